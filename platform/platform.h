@@ -1,0 +1,26 @@
+// The one header through which gif/, display/ and app/ reach the platform:
+// every call under its platform name. Each service declares its calls in a
+// header of its own folder; this file only gathers them.
+#pragma once
+
+#include "platform/core/growableArray.h"
+#include "platform/core/kernelHandles.h"
+#include "platform/core/messageBox.h"
+#include "platform/core/wideString.h"
+#include "platform/core/winTypes.h"
+#include "platform/posix/fileApi.h"
+#if __has_include("platform/software/gdi.h")
+#include "platform/software/gdi.h"
+#endif
+#if __has_include("platform/software/threads.h")
+#include "platform/software/threads.h"
+#endif
+#if __has_include("platform/window/window.h")
+#include "platform/window/window.h"
+#endif
+#if __has_include("platform/resources/resources.h")
+#include "platform/resources/resources.h"
+#endif
+#if __has_include("platform/window/shell.h")
+#include "platform/window/shell.h"
+#endif
