@@ -1,0 +1,51 @@
+// What a screen backend provides to the window system: a place to show the
+// emulated handheld screen and a source of input. The window system draws
+// the whole screen into a software surface and hands finished pixels over;
+// backends only present them and report what the user did.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/winTypes.h"
+
+enum class inputKind : uint8_t {
+    none,
+    keyDown,    // virtualKey set (VK_ codes; letters and digits as their ASCII capitals)
+    keyUp,
+    character,  // character set: text typed, after keyboard layout
+    mouseDown,  // x, y in screen pixels; button 0 left
+    mouseUp,
+    mouseMove,
+    rotate,     // the user asked to turn the screen between portrait and landscape
+    quit,       // the desktop window was closed
+    wake,       // woken by screenBackend::wake from another thread
+};
+
+struct inputEvent {
+    inputKind kind = inputKind::none;
+    uint32_t virtualKey = 0;
+    char16_t character = 0;
+    bool shift = false, control = false, alt = false;
+    int32_t x = 0, y = 0;
+    int32_t button = 0;
+};
+
+struct screenBackend {
+    const char* name;
+    const char* description;
+    // Opens the presentation for a screen of width x height pixels; false
+    // when this backend cannot work here (no display, say).
+    bool (*open)(int32_t width, int32_t height);
+    void (*close)();
+    // The screen changed size (rotation).
+    void (*resize)(int32_t width, int32_t height);
+    // Shows the screen; pixels are 0x00RRGGBB, `pitch` in pixels.
+    void (*present)(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch);
+    void (*setTitle)(const char* utf8Title);
+    // Waits up to timeoutMs (0: just polls) for input; false when none came.
+    bool (*waitInput)(inputEvent* event, uint32_t timeoutMs);
+    // Makes a waitInput on another thread return (with inputKind::wake).
+    void (*wake)();
+    // Brings the presentation to the front of the desktop.
+    void (*raise)();
+};
