@@ -1,0 +1,94 @@
+// The LZW decoder for GIF image data: the code reader, the string table and
+// the growable output buffer of one colour index per byte. Every displayer
+// carries one (through gifReader) and decodes all its images with it, one
+// after another; each decode starts and ends with resetTable.
+//
+// How decompress works: the table is a fixed array of (offset, length) pairs
+// in `codeTable`, not the heap strings of `strings`. Every string the table
+// holds has already been written to the output once, so an entry is just the
+// place of an earlier occurrence of its string in the output buffer (the
+// roots sit in a small area past the buffer's end), and outputting a code is
+// one copy from there. No allocation happens per code, and the time taken
+// grows linearly with the output. `strings`, `stringLengths`, initRoots,
+// readCode and reserveOutput keep their own meaning and can be used on their
+// own; between decodes the table is empty, as the reset leaves it.
+//
+// Memory is bounded in two ways. Entries that no code can name (past 4095
+// while codes are at most 12 bits wide, past 65535 always) are counted but
+// not stored; the output is the same. And `outputLimit`, when not 0, caps the
+// indices a decode keeps: the caller sets it to what the image can show plus
+// one, so a stream that carries more pixels than its image still comes out
+// longer than width x height (and is reported by the compositor), without
+// the memory a huge stream would take.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/growableArray.h"
+#include "platform/core/wideString.h"
+
+// One entry of the decode table: its string is `length` bytes at `offset` in
+// the output block.
+struct gifCodeEntry {
+    uint32_t offset;
+    uint32_t length;
+};
+
+class gifDecompressor {
+public:
+    explicit gifDecompressor(uint32_t initialCapacity);
+    virtual ~gifDecompressor();
+    gifDecompressor(const gifDecompressor&) = delete;
+    gifDecompressor& operator=(const gifDecompressor&) = delete;
+
+    // Decodes one image's joined data sub-blocks. Returns 1 when decoding
+    // ended at the end code or at the end of the data, 0 after a failure
+    // (shown in a message box). `outBuffer` and `outLength` receive the
+    // indices decoded (up to the failure, if any) on every return except
+    // "failed to init string table"; the buffer is malloc'd, at least 1 byte,
+    // exactly `outLength` bytes when `outLength` is not 0, and belongs to the
+    // caller, who frees it with free().
+    int32_t decompress(const uint8_t* data, uint32_t length, uint8_t** outBuffer, uint32_t* outLength,
+                       uint16_t minimumCodeSize);
+
+    // Empties the table, zeroes the output length and bit position, and gives
+    // the decoder a zero-filled output buffer of outputCapacity bytes and
+    // zeroed code buffers; initOk tells whether every buffer was obtained.
+    void resetTable();
+    // Fills `strings` with count roots (count clamped to 4..256), then the
+    // clear and end entries; sets clearCode and endCode. A failed allocation
+    // stops the filling there and sets initOk to 0.
+    void initRoots(uint32_t count);
+    // Reads the codeWidth bits at bitPosition (bits past the data read as 0)
+    // into codeBuffer, low byte first; bitPosition is left alone. Returns 1.
+    int32_t readCode(const uint8_t* data, uint32_t length);
+    // Makes outputBuffer hold at least `size` bytes, growing it to exactly
+    // that size; returns 0 (after a message box) when it cannot.
+    int32_t reserveOutput(uint32_t size);
+    // The decimal text of any 32-bit value.
+    wideString numberToText(int32_t value);
+
+    uint16_t clearCode;
+    uint16_t endCode;
+    growableArray<uint8_t*> strings;       // malloc'd strings, one per code (initRoots)
+    growableArray<uint32_t> stringLengths; // in step with strings
+    uint16_t codeWidth;
+    uint32_t bitPosition;
+    uint8_t* outputBuffer;
+    uint32_t outputCapacity; // exact size the buffer is known by; only raised
+    uint32_t outputLength;
+    uint8_t* codeBuffer;     // the code read last, low byte first
+    int32_t codeBufferLength; // always 2
+    uint8_t* previousCodeBuffer;
+    int32_t previousCodeBufferLength; // always 2
+    int32_t initOk;
+
+    // Most indices a decode keeps; 0: no limit. Set by the caller per image.
+    uint32_t outputLimit;
+
+    // Working storage of the decode loop, not part of the model.
+    gifCodeEntry* codeTable;   // 4096 entries, or 65536 when wider codes need them
+    uint32_t codeTableEntries;
+    uint32_t outputAllocated;  // usable bytes of the output block (it has a tail past them)
+    int32_t outputPristine;    // 1 while the block is as the reset left it (all zero)
+};

@@ -1,0 +1,93 @@
+// The in-memory model of one parsed GIF89a stream: the header and logical
+// screen descriptor (as read and decoded), the global colour table, one entry
+// per image in ten parallel lists, and the marker bytes the block reader
+// recognises. gifReader fills it, the displayer reads it, clearParts empties it.
+//
+// Ownership: every element of the eight pointer lists is a separate malloc'd
+// block of exactly its element's size (see gifMemory.h), owned by the model and
+// released with free() by clearParts and the destructor, never by readers.
+//
+// Pairing after a parse: entry i of every per-image list belongs to counted
+// image i. An image block that fails part-way leaves nothing behind in the
+// lists (its entries are removed again), so later images keep their places.
+// An image whose decoding yields no buffer at all keeps its place too: its
+// indexBuffers entry is null and its indexBufferLengths entry 0, a length that
+// differs from width x height, so the compositor reports it and never reads
+// the buffer. Those are the only null entries of indexBuffers. The graphic
+// control lists may hold one entry more than there are images (a control
+// that no image followed).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/growableArray.h"
+
+// The logical screen descriptor, decoded.
+struct gifScreenDescriptor {
+    uint16_t width;
+    uint16_t height;
+    uint16_t globalTableFlag;    // 0 or 1
+    uint16_t colorResolution;    // 1 to 8
+    uint16_t sortFlag;           // 0 or 1
+    uint16_t globalTableEntries; // 2 to 256, whether or not globalTableFlag is 1
+    uint16_t backgroundIndex;
+};
+
+// A graphic control extension, decoded.
+struct gifGraphicControl {
+    uint16_t disposalMethod; // 0 to 7
+    uint16_t userInputFlag;  // 0 or 1
+    uint16_t transparencyFlag; // 0 or 1
+    uint16_t delayTime;      // hundredths of a second
+    uint16_t transparentIndex;
+};
+
+// An image descriptor, decoded.
+struct gifImageDescriptor {
+    uint16_t left;
+    uint16_t top;
+    uint16_t width;
+    uint16_t height;
+    uint16_t localTableFlag; // 0 or 1
+    uint16_t interlaceFlag;  // 0 or 1
+    uint16_t sortFlag;       // 0 or 1
+    uint16_t localTableSize; // size code; the table has 2^(localTableSize+1) entries; 0 without a table
+};
+
+class gifPartDefenitions {
+public:
+    gifPartDefenitions();
+    virtual ~gifPartDefenitions();
+    gifPartDefenitions(const gifPartDefenitions&) = delete;
+    gifPartDefenitions& operator=(const gifPartDefenitions&) = delete;
+
+    // Releases every element of every list and empties all ten lists. The
+    // header, screen descriptor, global table and last-read copies stay.
+    void clearParts();
+
+    uint8_t expectedSignature[6];     // "GIF89a", no terminator
+    uint8_t header[6];                // the first six bytes of the stream
+    uint8_t rawScreenDescriptor[7];   // as read
+    gifScreenDescriptor screenDescriptor;
+    uint8_t globalColorTable[768];    // 256 entries of red, green, blue
+    uint8_t lastRawGraphicControl[8]; // the graphic control block read last, from its 0x21 on
+    growableArray<uint8_t*> rawGraphicControls;          // 8 bytes each; null: placeholder
+    growableArray<gifGraphicControl*> graphicControls;   // null: placeholder, in step with the raw list
+    uint8_t lastRawImageDescriptor[10]; // the image descriptor read last, from its 0x2C on
+    growableArray<uint8_t*> rawImageDescriptors;         // 10 bytes each
+    growableArray<gifImageDescriptor*> imageDescriptors;
+    growableArray<uint8_t*> localColorTables; // 768 bytes each (undeclared entries zero); null: no local table
+    growableArray<uint8_t*> minimumCodeSizes; // one byte each
+    growableArray<uint8_t*> imageData;        // the data sub-blocks' payloads, joined
+    growableArray<uint32_t> imageDataSizes;   // bytes of the matching imageData entry (at least 1)
+    growableArray<uint8_t*> indexBuffers;     // one colour index per pixel, as decoded (see above for null)
+    growableArray<uint32_t> indexBufferLengths;
+
+    uint8_t trailer;                 // 0x3B
+    uint8_t blockTerminator;         // 0x00
+    uint8_t imageSeparator;          // 0x2C
+    uint8_t graphicControlMarker[2]; // 0x21 0xF9
+    uint8_t commentMarker[2];        // 0x21 0xFE
+    uint8_t plainTextMarker[2];      // 0x21 0x01
+    uint8_t applicationMarker[2];    // 0x21 0xFF
+};
