@@ -1,0 +1,81 @@
+// gifgen: writes the demo animations and the benchmark set under a data
+// folder, e.g. `gifgen data` from the top of the source tree. The output is
+// the same on every run, so the committed files can be rebuilt and compared.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/gifgen/generators.h"
+
+namespace {
+
+struct outputFile {
+    const char* path; // under the data folder
+    std::function<std::vector<uint8_t>()> make;
+};
+
+const std::vector<outputFile>& outputs()
+{
+    static const std::vector<outputFile> files = {
+        {"Pellandor/forGif.GIF", makeBouncingBall},
+        {"Pellandor/forGif3.GIF", makeTwinklingStar},
+        {"bench/photo-100k.gif", [] { return makePhoto(384, 260, 11); }},
+        {"bench/photo-1m.gif", [] { return makePhoto(1200, 840, 12); }},
+        {"bench/flat-1m.gif", [] { return makeFlat(1280, 800, 21); }},
+        {"bench/bw-small.gif", [] { return makeBlackAndWhite(320, 240, 31); }},
+        {"bench/anim-320x240.gif", [] { return makeBallsAnimation(320, 240, 40, 41); }},
+        {"bench/anim-640x480.gif", [] { return makeCountrysideAnimation(640, 480, 30, 51); }},
+    };
+    return files;
+}
+
+bool writeWhole(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out)
+            return false;
+    }
+    std::filesystem::rename(temporary, path, error);
+    return !error;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: gifgen DATA_DIR [NAME]\n  writes");
+        for (const outputFile& f : outputs())
+            std::fprintf(stderr, " %s", f.path);
+        std::fprintf(stderr, "\n  under DATA_DIR; NAME writes only the files whose path contains it\n");
+        return 2;
+    }
+    std::filesystem::path root = argv[1];
+    int written = 0;
+    for (const outputFile& f : outputs()) {
+        if (argc == 3 && !std::strstr(f.path, argv[2]))
+            continue;
+        std::vector<uint8_t> bytes = f.make();
+        if (!writeWhole(root / f.path, bytes)) {
+            std::fprintf(stderr, "gifgen: cannot write %s\n", (root / f.path).c_str());
+            return 1;
+        }
+        std::printf("%-26s %9zu bytes\n", f.path, bytes.size());
+        ++written;
+    }
+    if (!written) {
+        std::fprintf(stderr, "gifgen: no file matches %s\n", argv[2]);
+        return 2;
+    }
+    return 0;
+}
