@@ -31,7 +31,18 @@ struct fontEngine {
     std::string boldFile = defaultBoldFile;
     // Key: pixel size, bold. A null entry remembers a file that did not open.
     std::map<std::pair<int32_t, bool>, TTF_Font*> fonts;
+
+    virtual ~fontEngine();
 };
+
+void closeFonts(fontEngine& e);
+
+fontEngine::~fontEngine()
+{
+    closeFonts(*this);
+    if (started)
+        TTF_Quit();
+}
 
 fontEngine& engine()
 {

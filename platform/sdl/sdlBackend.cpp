@@ -1,0 +1,468 @@
+// The SDL2 screen backend: one desktop window showing the emulated screen
+// through its window surface, scaled down (bilinear) only when the desktop is
+// too small. Input comes from SDL's event queue; wakes and presents from
+// other threads arrive there as user events, so the owner thread only ever
+// waits in one place.
+#include "platform/sdl/sdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/core/wideString.h"
+#include "platform/sdl/sdlKeys.h"
+
+namespace {
+
+struct sdlState {
+    // Owned by the thread that opened the window.
+    SDL_Window* window = nullptr;
+    std::thread::id owner;
+    std::deque<inputEvent> pending;
+    std::string title = "PellandorPPC";
+    int32_t screenWidth = 0, screenHeight = 0;
+
+    // Shared with presenting and waking threads, under `lock`.
+    std::mutex lock;
+    bool open = false;
+    uint32_t wakeEvent = 0;     // SDL user event type: wake()
+    uint32_t presentEvent = 0;  // SDL user event type: a frame waits in `frame`
+    bool wakePending = false, presentPending = false;
+    std::vector<uint32_t> frame;  // the latest screen, tightly packed
+    int32_t frameWidth = 0, frameHeight = 0;
+};
+
+sdlState& state()
+{
+    static sdlState instance;
+    return instance;
+}
+
+// Owner thread: the desktop area the window may take.
+sdlWindowSize desktopArea()
+{
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+        return {usable.w, usable.h};
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0)
+        return {mode.w, mode.h};
+    return {INT32_MAX / 2, INT32_MAX / 2};
+}
+
+sdlWindowSize currentWindowSize(sdlState& s)
+{
+    sdlWindowSize size;
+    if (s.window)
+        SDL_GetWindowSize(s.window, &size.width, &size.height);
+    return size;
+}
+
+// Owner thread: copies the latest frame to the window and shows it.
+void showFrame(sdlState& s)
+{
+    if (!s.window)
+        return;
+    SDL_Surface* target = SDL_GetWindowSurface(s.window);
+    if (!target)
+        return;
+    {
+        std::lock_guard<std::mutex> held(s.lock);
+        s.presentPending = false;
+        if (s.frame.empty())
+            return;
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            s.frame.data(), s.frameWidth, s.frameHeight, 32, s.frameWidth * 4, SDL_PIXELFORMAT_RGB888);
+        if (!source)
+            return;
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        if (source->w == target->w && source->h == target->h) {
+            SDL_BlitSurface(source, nullptr, target, nullptr);
+        } else {
+            // The bilinear stretch wants one format on both sides.
+            if (target->format->format == SDL_PIXELFORMAT_RGB888) {
+                SDL_SoftStretchLinear(source, nullptr, target, nullptr);
+            } else if (SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(
+                           0, target->w, target->h, 32, SDL_PIXELFORMAT_RGB888)) {
+                SDL_SoftStretchLinear(source, nullptr, scaled, nullptr);
+                SDL_BlitSurface(scaled, nullptr, target, nullptr);
+                SDL_FreeSurface(scaled);
+            }
+        }
+        SDL_FreeSurface(source);
+    }
+    SDL_UpdateWindowSurface(s.window);
+}
+
+void fitWindow(sdlState& s)
+{
+    sdlWindowSize area = desktopArea();
+    sdlWindowSize size = sdlFitScreen(s.screenWidth, s.screenHeight, area.width, area.height);
+    SDL_SetWindowSize(s.window, size.width, size.height);
+}
+
+bool sdlOpen(int32_t width, int32_t height)
+{
+    sdlState& s = state();
+    if (width <= 0 || height <= 0)
+        return false;
+    if (s.window) {
+        s.screenWidth = width;
+        s.screenHeight = height;
+        fitWindow(s);
+        return true;
+    }
+    // SIGINT and SIGTERM stay with the program; a click on an inactive
+    // window is a click, as on the handheld's touch screen.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_PING, "0");
+    // The plain X11 framebuffer: no GL context, which a virtual X server may lack.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return false;
+    uint32_t userEvents = SDL_RegisterEvents(2);
+    if (userEvents == uint32_t(-1)) {
+        SDL_Quit();
+        return false;
+    }
+    sdlWindowSize area = desktopArea();
+    sdlWindowSize size = sdlFitScreen(width, height, area.width, area.height);
+    s.window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                size.width, size.height, SDL_WINDOW_SHOWN);
+    if (!s.window) {
+        SDL_Quit();
+        return false;
+    }
+    s.owner = std::this_thread::get_id();
+    s.screenWidth = width;
+    s.screenHeight = height;
+    s.pending.clear();
+    std::lock_guard<std::mutex> held(s.lock);
+    s.wakeEvent = userEvents;
+    s.presentEvent = userEvents + 1;
+    s.wakePending = s.presentPending = false;
+    s.open = true;
+    return true;
+}
+
+void sdlClose()
+{
+    sdlState& s = state();
+    if (!s.window)
+        return;
+    {
+        std::lock_guard<std::mutex> held(s.lock);
+        s.open = false;
+        s.frame.clear();
+        s.frameWidth = s.frameHeight = 0;
+    }
+    SDL_DestroyWindow(s.window);
+    s.window = nullptr;
+    s.pending.clear();
+    SDL_Quit();
+}
+
+void sdlResize(int32_t width, int32_t height)
+{
+    sdlState& s = state();
+    if (!s.window || width <= 0 || height <= 0)
+        return;
+    s.screenWidth = width;
+    s.screenHeight = height;
+    fitWindow(s);
+}
+
+void sdlPresent(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch)
+{
+    sdlState& s = state();
+    if (!pixels || width <= 0 || height <= 0 || pitch < width)
+        return;
+    bool onOwner;
+    {
+        std::lock_guard<std::mutex> held(s.lock);
+        if (!s.open)
+            return;
+        s.frame.resize(size_t(width) * size_t(height));
+        for (int32_t y = 0; y < height; ++y)
+            std::memcpy(&s.frame[size_t(y) * width], pixels + size_t(y) * pitch, size_t(width) * 4);
+        s.frameWidth = width;
+        s.frameHeight = height;
+        onOwner = s.owner == std::this_thread::get_id();
+        if (!onOwner && !s.presentPending) {
+            SDL_Event e = {};
+            e.type = s.presentEvent;
+            s.presentPending = SDL_PushEvent(&e) == 1;
+        }
+    }
+    if (onOwner)
+        showFrame(s);
+}
+
+void sdlSetTitle(const char* utf8Title)
+{
+    sdlState& s = state();
+    s.title = utf8Title ? utf8Title : "";
+    if (s.window)
+        SDL_SetWindowTitle(s.window, s.title.c_str());
+}
+
+void sdlRaise()
+{
+    sdlState& s = state();
+    if (!s.window)
+        return;
+    if (SDL_GetWindowFlags(s.window) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(s.window);
+    SDL_RaiseWindow(s.window);
+}
+
+void sdlWake()
+{
+    sdlState& s = state();
+    std::lock_guard<std::mutex> held(s.lock);
+    if (!s.open || s.wakePending)
+        return;
+    SDL_Event e = {};
+    e.type = s.wakeEvent;
+    s.wakePending = SDL_PushEvent(&e) == 1;
+}
+
+void setModifiers(inputEvent& event, uint16_t mod)
+{
+    event.shift = (mod & KMOD_SHIFT) != 0;
+    event.control = (mod & KMOD_CTRL) != 0;
+    event.alt = (mod & KMOD_ALT) != 0;
+}
+
+void mouseEvent(sdlState& s, inputKind kind, int32_t x, int32_t y, uint8_t button)
+{
+    inputEvent event;
+    event.kind = kind;
+    sdlWindowToScreen(x, y, currentWindowSize(s), s.screenWidth, s.screenHeight, &event.x, &event.y);
+    event.button = button == SDL_BUTTON_RIGHT ? 1 : button == SDL_BUTTON_MIDDLE ? 2 : 0;
+    setModifiers(event, uint16_t(SDL_GetModState()));
+    s.pending.push_back(event);
+}
+
+// Owner thread: turns one SDL event into none, one or several input events.
+void translate(sdlState& s, const SDL_Event& e)
+{
+    uint32_t wakeEvent, presentEvent;
+    {
+        std::lock_guard<std::mutex> held(s.lock);
+        wakeEvent = s.wakeEvent;
+        presentEvent = s.presentEvent;
+        if (e.type == wakeEvent)
+            s.wakePending = false;
+    }
+    if (e.type == wakeEvent) {
+        inputEvent event;
+        event.kind = inputKind::wake;
+        s.pending.push_back(event);
+        return;
+    }
+    if (e.type == presentEvent) {
+        showFrame(s);
+        return;
+    }
+    switch (e.type) {
+    case SDL_QUIT: {
+        inputEvent event;
+        event.kind = inputKind::quit;
+        s.pending.push_back(event);
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+            inputEvent event;
+            event.kind = inputKind::quit;
+            s.pending.push_back(event);
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                   e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            showFrame(s);
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (e.key.keysym.sym == SDLK_F2) {
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+                inputEvent event;
+                event.kind = inputKind::rotate;
+                s.pending.push_back(event);
+            }
+            break;
+        }
+        uint32_t key = sdlVirtualKey(e.key.keysym.sym);
+        if (!key)
+            break;
+        inputEvent event;
+        event.kind = e.type == SDL_KEYDOWN ? inputKind::keyDown : inputKind::keyUp;
+        event.virtualKey = key;
+        setModifiers(event, e.key.keysym.mod);
+        s.pending.push_back(event);
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        uint16_t mod = uint16_t(SDL_GetModState());
+        for (char16_t unit : widen(e.text.text)) {
+            inputEvent event;
+            event.kind = inputKind::character;
+            event.character = unit;
+            setModifiers(event, mod);
+            s.pending.push_back(event);
+        }
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID)
+            break;
+        mouseEvent(s, e.type == SDL_MOUSEBUTTONDOWN ? inputKind::mouseDown : inputKind::mouseUp,
+                   e.button.x, e.button.y, e.button.button);
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID)
+            break;
+        mouseEvent(s, inputKind::mouseMove, e.motion.x, e.motion.y, SDL_BUTTON_LEFT);
+        break;
+    default:
+        break;
+    }
+}
+
+// SDL_PollEvent stops at a marker that an earlier wait may have left in the
+// queue, even with events queued behind it; peeking after a pump does not.
+int pollEvent(SDL_Event* e)
+{
+    SDL_PumpEvents();
+    return SDL_PeepEvents(e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+bool takePending(sdlState& s, inputEvent* event)
+{
+    if (s.pending.empty())
+        return false;
+    *event = s.pending.front();
+    s.pending.pop_front();
+    return true;
+}
+
+bool sdlWaitInput(inputEvent* event, uint32_t timeoutMs)
+{
+    sdlState& s = state();
+    if (takePending(s, event))
+        return true;
+    if (!s.window)
+        return false;
+    const bool forever = timeoutMs == INFINITE;
+    const uint64_t deadline = SDL_GetTicks64() + (forever ? 0 : timeoutMs);
+    for (;;) {
+        SDL_Event e;
+        int got;
+        uint64_t now = SDL_GetTicks64();
+        if (forever)
+            got = SDL_WaitEvent(&e);
+        else if (now >= deadline)
+            got = pollEvent(&e);
+        else
+            got = SDL_WaitEventTimeout(&e, int(std::min<uint64_t>(deadline - now, INT_MAX)));
+        if (got) {
+            translate(s, e);
+            if (takePending(s, event))
+                return true;
+            continue;
+        }
+        if (forever || SDL_GetTicks64() >= deadline)
+            return false;
+    }
+}
+
+}  // namespace
+
+const screenBackend sdlScreenBackend = {
+    "sdl",
+    "a desktop window through SDL2",
+    sdlOpen,
+    sdlClose,
+    sdlResize,
+    sdlPresent,
+    sdlSetTitle,
+    sdlWaitInput,
+    sdlWake,
+    sdlRaise,
+};
+
+sdlWindowSize sdlFitScreen(int32_t screenWidth, int32_t screenHeight, int32_t desktopWidth,
+                           int32_t desktopHeight)
+{
+    int64_t w = std::max(screenWidth, 1), h = std::max(screenHeight, 1);
+    int64_t roomW = std::max<int64_t>(int64_t(desktopWidth) - sdlDecorationWidth, 1);
+    int64_t roomH = std::max<int64_t>(int64_t(desktopHeight) - sdlDecorationHeight, 1);
+    if (w <= roomW && h <= roomH)
+        return {int32_t(w), int32_t(h)};
+    // The tighter of the two directions sets the scale.
+    if (roomW * h <= roomH * w)
+        return {int32_t(roomW), int32_t(std::max<int64_t>(h * roomW / w, 1))};
+    return {int32_t(std::max<int64_t>(w * roomH / h, 1)), int32_t(roomH)};
+}
+
+void sdlWindowToScreen(int32_t windowX, int32_t windowY, sdlWindowSize window, int32_t screenWidth,
+                       int32_t screenHeight, int32_t* screenX, int32_t* screenY)
+{
+    auto map = [](int32_t v, int32_t from, int32_t to) {
+        if (from <= 0 || to <= 0)
+            return 0;
+        int64_t mapped = from == to ? v : int64_t(v) * to / from;
+        return int32_t(std::clamp<int64_t>(mapped, 0, to - 1));
+    };
+    *screenX = map(windowX, window.width, screenWidth);
+    *screenY = map(windowY, window.height, screenHeight);
+}
+
+bool sdlGetWindowInfo(sdlWindowInfo* info)
+{
+    sdlState& s = state();
+    *info = sdlWindowInfo{};
+    if (!s.window)
+        return false;
+    SDL_GetWindowPosition(s.window, &info->x, &info->y);
+    info->size = currentWindowSize(s);
+    info->screen = {s.screenWidth, s.screenHeight};
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (SDL_GetWindowWMInfo(s.window, &wm) == SDL_TRUE && wm.subsystem == SDL_SYSWM_X11)
+        info->x11Window = uint64_t(wm.info.x11.window);
+    return true;
+}
+
+bool sdlReadWindowPixels(std::vector<uint32_t>* pixels, sdlWindowSize* size)
+{
+    sdlState& s = state();
+    pixels->clear();
+    *size = {};
+    if (!s.window)
+        return false;
+    SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+    if (!surface)
+        return false;
+    pixels->resize(size_t(surface->w) * size_t(surface->h));
+    if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                          surface->pitch, SDL_PIXELFORMAT_RGB888, pixels->data(), surface->w * 4) != 0) {
+        pixels->clear();
+        return false;
+    }
+    for (uint32_t& p : *pixels)
+        p &= 0x00FFFFFF;
+    *size = {surface->w, surface->h};
+    return true;
+}
