@@ -1,0 +1,34 @@
+// The decoder's output block and reports, shared by its parts and its decode
+// loop. The block holds `outputAllocated` usable bytes, then a tail: 32 bytes
+// of slack that the loop's 16-byte copies may run into, and the 256 root
+// strings (byte i holds i) with room for a 16-byte read past the last, so a
+// root is copied like any other string. Internal to gif/.
+#pragma once
+
+#include <cstdint>
+
+#include "gif/gifDecompressor.h"
+#include "platform/core/winTypes.h"
+
+constexpr uint32_t gifBaseTableEntries = 4096;
+constexpr uint32_t gifWideTableEntries = 65536;
+constexpr uint32_t gifOutputSlack = 32;
+constexpr uint32_t gifOutputTailBytes = gifOutputSlack + 256 + 16;
+
+// Offset in the block of root `code`'s one-byte string.
+inline uint32_t gifRootOffset(const gifDecompressor& decoder, uint32_t code)
+{
+    return decoder.outputAllocated + gifOutputSlack + code;
+}
+
+// Writes the root strings into the tail of the held block.
+void gifWriteRootArea(gifDecompressor& decoder);
+
+// Moves the block to one of `usable` bytes plus the tail, keeping its
+// contents; 1 on success, 0 (block unchanged) when memory runs out.
+int32_t gifResizeOutput(gifDecompressor& decoder, uint32_t usable);
+
+// The decoder's message box, with its caption.
+void gifShowDecoderMessage(LPCWSTR text, LPCWSTR caption);
+// "failed - could not reallocate enough memory".
+void gifReportOutputFailure();
