@@ -94,9 +94,10 @@ BOOL DestroyAcceleratorTable(HACCEL table);
 // Loads icon group `name` and decodes its image best suited to 32x32 at 32
 // bits per pixel.
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);
-// The same for a wanted square size and colour depth: the image of the size
-// nearest to it (a larger one preferred over a smaller one), then the depth
-// nearest to it (a deeper one preferred over a shallower one).
+// The same for a wanted square size and colour depth: the images of that
+// size, else of the smallest larger size, else of the largest; among them
+// the one of that depth, else the nearest deeper, else the deepest. Each
+// call gives a new icon, to be given back with DestroyIcon.
 HICON loadIconImage(HINSTANCE instance, LPCWSTR name, int32_t size, int32_t bitsPerPixel);
 
 // A decoded icon: pixels top row first, each 0xAARRGGBB where alpha 0 is
@@ -119,7 +120,8 @@ struct decodedBitmap {
     std::vector<uint32_t> pixels;
 };
 BOOL decodeBitmapResource(HINSTANCE instance, LPCWSTR name, decodedBitmap* bitmap);
-// The bitmap resource as a software bitmap (DeleteObject frees it).
+// The bitmap resource as a software bitmap (DeleteObject frees it). Defined
+// when the software GDI is built.
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 
 // ---- Menus and the menu bar -------------------------------------------------
