@@ -16,13 +16,16 @@ public:
     explicit resourceHandleTable(uint8_t kindTag) : tag(kindTag) {}
     virtual ~resourceHandleTable() = default;
 
-    // Never returns 0.
+    // 0 (a null handle) only when every slot is taken.
     uintptr_t add(std::shared_ptr<T> object)
     {
         std::lock_guard<std::mutex> hold(lock);
         size_t index = 0;
         while (index < slots.size() && slots[index].object) ++index;
-        if (index == slots.size()) slots.push_back({});
+        if (index == slots.size()) {
+            if (index >= largestSlotCount) return 0;
+            slots.push_back({});
+        }
         slot& s = slots[index];
         s.object = std::move(object);
         return (uintptr_t(tag) << 56) | (uintptr_t(s.generation) << 24) | uintptr_t(index + 1);
@@ -71,6 +74,8 @@ private:
         if (!s.object || s.generation != generation) return nullptr;
         return &s;
     }
+
+    static constexpr size_t largestSlotCount = 0xFFFFFF;
 
     std::mutex lock;
     std::vector<slot> slots;
