@@ -40,16 +40,16 @@ struct byteCase {
 TEST(gifDecompressor, decodesTheSmallStreamsOfGifsLzw)
 {
     const byteCase cases[] = {
-        {"clear, 0, end", {0x44, 0x01}, {1, {0}}},
-        {"clear, 1, 6 (the first free code), end", {0x8C, 0x0B}, {1, {1, 1, 1}}},
-        {"clear, 1, 7 (above the first free code), end", {0xCC, 0x0B}, {1, {1, 1, 1}}},
+        {"clear, 0, end", {0x44, 0x01}, {1, {0}, {}}},
+        {"clear, 1, 6 (the first free code), end", {0x8C, 0x0B}, {1, {1, 1, 1}, {}}},
+        {"clear, 1, 7 (above the first free code), end", {0xCC, 0x0B}, {1, {1, 1, 1}, {}}},
         {"clear, 1, 7, 7: the previous code is not in the table", {0xCC, 0x5F}, {0, {1, 1, 1}, {noStringAt("7")}}},
-        {"clear, end", {0x2C}, {1, {}}},
-        {"end alone", {0x05}, {1, {}}},
-        {"clear, clear, 2, end", {0xA4, 0x0A}, {1, {2}}},
-        {"1, 1, end: no clear code at the start", {0x49, 0x01}, {1, {1, 1}}},
-        {"clear, 0, 0, no end: the zero bits after are codes too", {0x04, 0x00}, {1, {0, 0, 0, 0}}},
-        {"no data: a first code and one loop code of zero bits", {}, {1, {0, 0}}},
+        {"clear, end", {0x2C}, {1, {}, {}}},
+        {"end alone", {0x05}, {1, {}, {}}},
+        {"clear, clear, 2, end", {0xA4, 0x0A}, {1, {2}, {}}},
+        {"1, 1, end: no clear code at the start", {0x49, 0x01}, {1, {1, 1}, {}}},
+        {"clear, 0, 0, no end: the zero bits after are codes too", {0x04, 0x00}, {1, {0, 0, 0, 0}, {}}},
+        {"no data: a first code and one loop code of zero bits", {}, {1, {0, 0}, {}}},
         // Damaged streams never read outside the table:
         {"clear, then a first code above the table", {0x3C}, {0, {}, {noStringAt("7")}}},
         {"a first code equal to the table size", {0x06}, {0, {}, {noStringAt("6")}}},
@@ -96,7 +96,7 @@ TEST(gifDecompressor, aResetWithoutMemoryIsReportedAndLeavesTheOutParametersAlon
     EXPECT_EQ(indices, &sentinel);
     EXPECT_EQ(length, 12345u);
     EXPECT_EQ(boxes.messages(), (std::vector<recordedMessage>{{"gifDecompressor", "failed to init string table"}}));
-    EXPECT_EQ(decode(decoder, {0x44, 0x01}, 2), (lzwOutcome{1, {0}}));
+    EXPECT_EQ(decode(decoder, {0x44, 0x01}, 2), (lzwOutcome{1, {0}, {}}));
 }
 
 TEST(gifDecompressor, outputThatCannotGrowIsReportedAndWhatWasDecodedIsHandedOver)
