@@ -1,0 +1,190 @@
+// gifframes bench FILE... [--repeat N] [--json]: reads each file once, then
+// parses and decodes it from memory N times (default 20), each pass with
+// parseStream on a freshly constructed reader (construction and destruction
+// are not timed). Prints per file and in total the median time per pass and
+// the throughput in MB/s (10^6 bytes) of decoded index bytes. Message boxes
+// raised while timing are counted, not shown.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/core/messageBox.h"
+#include "tools/gifframes/commands.h"
+#include "tools/gifframes/gifSummary.h"
+
+namespace {
+
+const char* benchUsage = "bench FILE... [--repeat N] [--json]";
+
+int messagesRaised = 0;
+
+int countMessageBox(HWND, LPCWSTR, LPCWSTR, UINT)
+{
+    ++messagesRaised;
+    return IDOK;
+}
+
+struct fileFigures {
+    std::string file;
+    std::vector<uint8_t> bytes;
+    int32_t result = 0;
+    uint64_t indexBytes = 0; // per pass
+    int messagesPerPass = 0;
+    double medianSeconds = 0;
+};
+
+bool readWhole(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    std::string where;
+    if (!checkInputFile(path, where))
+        return false;
+    std::ifstream in(where, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        reportProblem(path, "cannot be read");
+        return false;
+    }
+    if (bytes.empty()) {
+        reportProblem(path, "empty file");
+        return false;
+    }
+    return true;
+}
+
+// One pass: parse and decode on a fresh reader; returns the seconds taken.
+double onePass(fileFigures& f, bool keepFigures)
+{
+    gifReader reader(initialDecodeCapacity);
+    int before = messagesRaised;
+    auto start = std::chrono::steady_clock::now();
+    int32_t result = reader.parseStream(f.bytes.data(), uint32_t(f.bytes.size()));
+    auto end = std::chrono::steady_clock::now();
+    if (keepFigures) {
+        f.result = result;
+        f.messagesPerPass = messagesRaised - before;
+        f.indexBytes = 0;
+        for (uint32_t i = 0; i < reader.indexBufferLengths.size(); ++i)
+            f.indexBytes += reader.indexBufferLengths.at(i);
+    }
+    return std::chrono::duration<double>(end - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double megabytesPerSecond(uint64_t bytes, double seconds)
+{
+    return seconds > 0 ? double(bytes) / 1e6 / seconds : 0;
+}
+
+} // namespace
+
+int runBench(int argc, char** argv)
+{
+    int repeat = 20;
+    bool asJson = false;
+    std::vector<fileFigures> files;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--json") == 0) {
+            asJson = true;
+        } else if (std::strcmp(argv[i], "--repeat") == 0) {
+            if (i + 1 >= argc)
+                return usageError(benchUsage);
+            char* end = nullptr;
+            long n = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || end == argv[i] || n < 1 || n > 1000000)
+                return usageError(benchUsage);
+            repeat = int(n);
+        } else if (argv[i][0] == '-') {
+            return usageError(benchUsage);
+        } else {
+            files.push_back({argv[i]});
+        }
+    }
+    if (files.empty())
+        return usageError(benchUsage);
+    for (fileFigures& f : files)
+        if (!readWhole(f.file, f.bytes))
+            return 1;
+
+    messageBoxHandler previous = setMessageBoxHandler(countMessageBox);
+    for (fileFigures& f : files) {
+        onePass(f, true); // warm-up; also takes the figures of one pass
+        std::vector<double> times;
+        for (int pass = 0; pass < repeat; ++pass)
+            times.push_back(onePass(f, false));
+        f.medianSeconds = median(times);
+    }
+    setMessageBoxHandler(previous);
+
+    double totalSeconds = 0;
+    uint64_t totalBytes = 0;
+    bool allLoaded = true;
+    for (const fileFigures& f : files) {
+        totalSeconds += f.medianSeconds;
+        totalBytes += f.indexBytes;
+        allLoaded = allLoaded && f.result == 1;
+    }
+
+    if (asJson) {
+        jsonWriter json;
+        json.beginObject();
+        json.key("repeat");
+        json.number(int64_t(repeat));
+        json.key("files");
+        json.beginArray();
+        for (const fileFigures& f : files) {
+            json.beginObject();
+            json.key("file");
+            json.string(f.file);
+            json.key("medianSeconds");
+            json.number(f.medianSeconds);
+            json.key("indexBytes");
+            json.number(int64_t(f.indexBytes));
+            json.key("mbPerSecond");
+            json.number(megabytesPerSecond(f.indexBytes, f.medianSeconds));
+            json.key("result");
+            json.number(int64_t(f.result));
+            json.key("messagesPerPass");
+            json.number(int64_t(f.messagesPerPass));
+            json.endObject();
+        }
+        json.endArray();
+        json.key("total");
+        json.beginObject();
+        json.key("medianSeconds");
+        json.number(totalSeconds);
+        json.key("indexBytes");
+        json.number(int64_t(totalBytes));
+        json.key("mbPerSecond");
+        json.number(megabytesPerSecond(totalBytes, totalSeconds));
+        json.endObject();
+        json.endObject();
+        std::string document = json.finished();
+        std::fwrite(document.data(), 1, document.size(), stdout);
+    } else {
+        for (const fileFigures& f : files) {
+            std::printf("%s: %.3f ms per pass, %llu index bytes, %.1f MB/s", f.file.c_str(), f.medianSeconds * 1e3,
+                        (unsigned long long)f.indexBytes, megabytesPerSecond(f.indexBytes, f.medianSeconds));
+            if (f.result != 1)
+                std::printf(", parse result %d", int(f.result));
+            if (f.messagesPerPass)
+                std::printf(", %d message boxes per pass (not shown)", f.messagesPerPass);
+            std::printf("\n");
+        }
+        std::printf("total: %.3f ms per pass, %llu index bytes, %.1f MB/s (median of %d passes)\n",
+                    totalSeconds * 1e3, (unsigned long long)totalBytes, megabytesPerSecond(totalBytes, totalSeconds),
+                    repeat);
+    }
+    std::fflush(stdout);
+    return allLoaded ? 0 : 1;
+}

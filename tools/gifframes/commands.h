@@ -1,0 +1,19 @@
+// The subcommands of gifframes. Each lives in its own file and takes the
+// arguments from its own name on (argv[0] is the subcommand). To add one:
+// write fooCommand.cpp with `int runFoo(int argc, char** argv)`, declare it
+// here, add one line to the table in main.cpp and the file to CMakeLists.txt.
+//
+// Exit status of every command: 0 on success, 1 when the file did not load
+// (or output could not be written), 2 on bad usage.
+#pragma once
+
+#include <string>
+
+int runInfo(int argc, char** argv);
+int runIndices(int argc, char** argv);
+int runBench(int argc, char** argv);
+
+// Writes "usage: gifframes <usageLine>" to standard error and returns 2.
+int usageError(const char* usageLine);
+// Writes "gifframes: <subject>: <problem>" to standard error.
+void reportProblem(const std::string& subject, const std::string& problem);

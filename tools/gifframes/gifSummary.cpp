@@ -1,0 +1,224 @@
+// Loading and describing a GIF for info and indices. The model does not keep
+// what decompress returned for each image, only for the last one (the parse
+// result), so decodeResult of image i is found by parsing a stream that holds
+// image i alone: the parser then returns exactly that image's result, with
+// its own rules (output limits and all), and nothing is computed twice here.
+#include "tools/gifframes/gifSummary.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/messageBox.h"
+#include "platform/core/wideString.h"
+#include "platform/posix/devicePath.h"
+#include "tools/gifframes/commands.h"
+#include "tools/gifwrite/gifWriter.h"
+
+namespace {
+
+int quietMessageBox(HWND, LPCWSTR, LPCWSTR, UINT)
+{
+    return IDOK;
+}
+
+// The stream "GIF89a", the screen descriptor without its table, image i's
+// descriptor without its table, its code size and data, and the trailer.
+std::vector<uint8_t> streamOfOneImage(const gifReader& r, uint32_t i)
+{
+    gifWriter w;
+    w.header("GIF89a");
+    std::vector<uint8_t> screen(r.rawScreenDescriptor, r.rawScreenDescriptor + 7);
+    screen[4] &= 0x7F;
+    w.raw(screen);
+    std::vector<uint8_t> descriptor(r.rawImageDescriptors.at(i), r.rawImageDescriptors.at(i) + 10);
+    descriptor[9] &= 0x7F;
+    w.raw(descriptor);
+    const uint8_t* data = r.imageData.at(i);
+    w.imageData(*r.minimumCodeSizes.at(i), std::vector<uint8_t>(data, data + r.imageDataSizes.at(i)));
+    w.trailer();
+    return w.bytes;
+}
+
+std::vector<std::optional<int32_t>> findDecodeResults(const gifReader& r)
+{
+    uint32_t images = countedImages(r);
+    std::vector<std::optional<int32_t>> results(images);
+    // Images were decoded only when the walk succeeded; then every counted
+    // image has its place in indexBuffers.
+    if (r.indexBuffers.size() < images)
+        return results;
+    messageBoxHandler previous = setMessageBoxHandler(quietMessageBox);
+    for (uint32_t i = 0; i < images; ++i) {
+        if (!r.imageData.at(i) || r.imageDataSizes.at(i) == 0)
+            continue;
+        std::vector<uint8_t> stream = streamOfOneImage(r, i);
+        gifReader single(initialDecodeCapacity);
+        results[i] = single.parseStream(stream.data(), uint32_t(stream.size()));
+    }
+    setMessageBoxHandler(previous);
+    return results;
+}
+
+void writeGraphicControl(jsonWriter& json, const gifGraphicControl* c)
+{
+    if (!c) {
+        json.null();
+        return;
+    }
+    json.beginObject();
+    json.key("disposalMethod");
+    json.number(int64_t(c->disposalMethod));
+    json.key("userInputFlag");
+    json.number(int64_t(c->userInputFlag));
+    json.key("transparencyFlag");
+    json.number(int64_t(c->transparencyFlag));
+    json.key("delayTime");
+    json.number(int64_t(c->delayTime));
+    json.key("transparentIndex");
+    json.number(int64_t(c->transparentIndex));
+    json.endObject();
+}
+
+template <typename T>
+void numberOrNull(jsonWriter& json, const std::optional<T>& value)
+{
+    if (value)
+        json.number(int64_t(*value));
+    else
+        json.null();
+}
+
+} // namespace
+
+uint32_t countedImages(const gifReader& r)
+{
+    uint32_t n = r.imageDescriptors.size();
+    n = std::min(n, r.rawImageDescriptors.size());
+    n = std::min(n, r.minimumCodeSizes.size());
+    n = std::min(n, r.imageData.size());
+    n = std::min(n, r.imageDataSizes.size());
+    return n;
+}
+
+bool checkInputFile(const std::string& path, std::string& where)
+{
+    where = hostPath(widen(path).c_str());
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::status(where, error);
+    if (!std::filesystem::exists(status)) {
+        reportProblem(path, "no such file");
+        return false;
+    }
+    if (std::filesystem::is_directory(status)) {
+        reportProblem(path, "is a directory, not a GIF file");
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        reportProblem(path, "not a regular file");
+        return false;
+    }
+    errno = 0;
+    std::ifstream probe(where, std::ios::binary);
+    if (!probe) {
+        reportProblem(path, std::string("cannot be read: ") + (errno ? std::strerror(errno) : "open failed"));
+        return false;
+    }
+    return true;
+}
+
+bool loadGif(const std::string& path, loadedGif& loaded)
+{
+    loaded.path = path;
+    if (!checkInputFile(path, loaded.hostPath))
+        return false;
+    std::error_code error;
+    loaded.fileSize = std::filesystem::file_size(loaded.hostPath, error);
+    loaded.reader = std::make_unique<gifReader>(initialDecodeCapacity);
+    loaded.result = loaded.reader->loadFile(widen(path));
+    loaded.decodeResults = findDecodeResults(*loaded.reader);
+    return true;
+}
+
+void writeInfo(jsonWriter& json, const loadedGif& loaded)
+{
+    const gifReader& r = *loaded.reader;
+    const gifScreenDescriptor& s = r.screenDescriptor;
+    json.beginObject();
+    json.key("version");
+    if (loaded.fileSize >= 6)
+        json.string(std::string_view(reinterpret_cast<const char*>(r.header), 6));
+    else
+        json.null();
+    json.key("width");
+    json.number(int64_t(s.width));
+    json.key("height");
+    json.number(int64_t(s.height));
+    json.key("globalTableFlag");
+    json.number(int64_t(s.globalTableFlag));
+    json.key("globalTableEntries");
+    json.number(int64_t(s.globalTableEntries));
+    json.key("backgroundIndex");
+    json.number(int64_t(s.backgroundIndex));
+    json.key("result");
+    json.number(int64_t(loaded.result));
+    json.key("images");
+    json.beginArray();
+    uint32_t images = countedImages(r);
+    for (uint32_t i = 0; i < images; ++i) {
+        const gifImageDescriptor* d = r.imageDescriptors.at(i);
+        json.beginObject();
+        json.key("left");
+        json.number(int64_t(d->left));
+        json.key("top");
+        json.number(int64_t(d->top));
+        json.key("width");
+        json.number(int64_t(d->width));
+        json.key("height");
+        json.number(int64_t(d->height));
+        json.key("interlaceFlag");
+        json.number(int64_t(d->interlaceFlag));
+        json.key("localTableEntries");
+        bool hasTable = d->localTableFlag && i < r.localColorTables.size() && r.localColorTables.at(i);
+        if (hasTable)
+            json.number(int64_t(2) << d->localTableSize);
+        else
+            json.null();
+        json.key("minimumCodeSize");
+        json.number(int64_t(*r.minimumCodeSizes.at(i)));
+        json.key("graphicControl");
+        writeGraphicControl(json, i < r.graphicControls.size() ? r.graphicControls.at(i) : nullptr);
+        json.key("decodeResult");
+        numberOrNull(json, i < loaded.decodeResults.size() ? loaded.decodeResults[i] : std::nullopt);
+        json.key("indexLength");
+        numberOrNull(json, i < r.indexBufferLengths.size() ? std::optional<uint32_t>(r.indexBufferLengths.at(i))
+                                                           : std::nullopt);
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+}
+
+std::string whyNotLoaded(const loadedGif& loaded)
+{
+    const gifReader& r = *loaded.reader;
+    if (loaded.fileSize == 0)
+        return "empty file";
+    if (loaded.fileSize < 6 || std::memcmp(r.header, "GIF", 3) != 0)
+        return "not a GIF file";
+    if (std::memcmp(r.header, r.expectedSignature, 6) != 0) {
+        std::string version;
+        for (uint8_t c : r.header)
+            version += c >= 0x20 && c < 0x7F ? char(c) : '?';
+        return "not a GIF89a stream (its header is " + version + ")";
+    }
+    if (loaded.fileSize < 13)
+        return "cut short inside the logical screen descriptor";
+    uint32_t images = countedImages(r);
+    if (images == 0)
+        return "no image could be read";
+    if (r.indexBuffers.size() < images)
+        return "the block structure is damaged; nothing was decoded";
+    return "the last image did not decode";
+}

@@ -1,0 +1,49 @@
+// What the reporting commands share: loading a file the way the component
+// does (after checking that it is a readable file at all), the result of
+// each image's decoding, and the JSON description of the loaded model that
+// `info` prints and `indices` stores as info.json.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gif/gifReader.h"
+#include "tools/gifframes/jsonWriter.h"
+
+// The decoder's initial output buffer, as the program's displayers have it.
+constexpr uint32_t initialDecodeCapacity = 100000;
+
+struct loadedGif {
+    std::string path;     // as given
+    std::string hostPath; // where it is on this machine
+    uint64_t fileSize = 0;
+    std::unique_ptr<gifReader> reader;
+    int32_t result = 0;   // what loadFile returned
+    // Per counted image: what decompress returned for it; empty when the
+    // image was not decoded (the parse stopped before its decoding).
+    std::vector<std::optional<int32_t>> decodeResults;
+
+    virtual ~loadedGif() = default;
+};
+
+// Checks that `path` (a host path, or a device path under the data root) is
+// a readable regular file; on success `where` is its host path, otherwise a
+// one-line message has been written.
+bool checkInputFile(const std::string& path, std::string& where);
+
+// Checks that `path` is a readable regular file (else writes a one-line
+// message and returns false), then loads it with gifReader::loadFile. The
+// component's messages go to standard error as they are raised.
+bool loadGif(const std::string& path, loadedGif& loaded);
+
+// The images the parser counted: those with a descriptor, a code size and data.
+uint32_t countedImages(const gifReader& reader);
+
+// The info document: version, screen, result and one object per image.
+void writeInfo(jsonWriter& json, const loadedGif& loaded);
+
+// A one-line reason for a result other than 1, for standard error.
+std::string whyNotLoaded(const loadedGif& loaded);

@@ -1,0 +1,44 @@
+// A small streaming JSON writer for the tool's reports: objects, arrays,
+// numbers, strings, null, with two-space indentation. Keys and values are
+// written in the order they are given; commas and nesting are its business.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class jsonWriter {
+public:
+    virtual ~jsonWriter() = default;
+
+    std::string text; // the document so far
+
+    void beginObject();
+    void endObject();
+    void beginArray();
+    void endArray();
+    // Inside an object: the key of the value that follows.
+    void key(std::string_view name);
+    void number(int64_t value);
+    void number(double value);
+    void string(std::string_view value); // bytes above 0x7F are taken as Latin-1
+    void null();
+    void boolean(bool value);
+
+    // The document followed by a newline.
+    std::string finished() const { return text + "\n"; }
+
+private:
+    struct level {
+        bool isObject;
+        bool empty;
+    };
+    std::vector<level> levels;
+    bool afterKey = false;
+
+    void beforeValue();
+    void quoted(std::string_view value);
+    void close(char bracket);
+    void newline();
+};
