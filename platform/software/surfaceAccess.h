@@ -19,8 +19,8 @@ struct surfacePixels {
     int32_t width = 0;
     int32_t height = 0;
     int32_t pitch = 0;
-    // Goes up by one with every GDI call that writes to the surface (and with
-    // every accessBitmapPixels), so a presenter can tell whether it changed.
+    // Goes up with every GDI call that writes to the surface and with every
+    // access that may write, so a presenter can tell whether it changed.
     uint64_t changeCount = 0;
 };
 

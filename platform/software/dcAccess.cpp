@@ -1,0 +1,299 @@
+// Device contexts resolved to locked drawing targets, and the clipped pixel
+// work (fill, copy, nearest-pixel stretch) done on them.
+#include "platform/software/dcAccess.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void sortPair(gdiLock** pair)
+{
+    if (pair[0] == pair[1])
+        pair[1] = nullptr;
+    if (pair[0] && pair[1] && pair[1] < pair[0])
+        std::swap(pair[0], pair[1]);
+}
+
+bool intersect(const RECT& a, const RECT& b, RECT* out)
+{
+    out->left = std::max(a.left, b.left);
+    out->top = std::max(a.top, b.top);
+    out->right = std::min(a.right, b.right);
+    out->bottom = std::min(a.bottom, b.bottom);
+    return out->left < out->right && out->top < out->bottom;
+}
+
+// Brings a view context's clip list up to date with its view (both locked).
+void refreshViewClips(gdiDc* dc, surfaceView* view)
+{
+    if (dc->effectiveVersion == view->version)
+        return;
+    dc->effectiveClips.clear();
+    for (const RECT& visible : view->clips) {
+        if (!dc->restricted) {
+            dc->effectiveClips.push_back(visible);
+            continue;
+        }
+        for (const RECT& own : dc->ownClips) {
+            // Own clips are in context coordinates; they were clamped when set,
+            // so adding the origin stays within 32 bits after clamping here.
+            int64_t l = int64_t(own.left) + view->originX, t = int64_t(own.top) + view->originY;
+            int64_t r = int64_t(own.right) + view->originX, b = int64_t(own.bottom) + view->originY;
+            RECT moved{LONG(std::clamp<int64_t>(l, INT32_MIN, INT32_MAX)),
+                       LONG(std::clamp<int64_t>(t, INT32_MIN, INT32_MAX)),
+                       LONG(std::clamp<int64_t>(r, INT32_MIN, INT32_MAX)),
+                       LONG(std::clamp<int64_t>(b, INT32_MIN, INT32_MAX))};
+            RECT both;
+            if (intersect(visible, moved, &both))
+                dc->effectiveClips.push_back(both);
+        }
+    }
+    dc->effectiveVersion = view->version;
+}
+
+} // namespace
+
+dcAccess::dcAccess(HDC a, HDC b)
+{
+    HDC handles[2] = {a, b};
+    gdiHandleParts parts[2];
+    bool shaped[2];
+    for (int i = 0; i < 2; ++i)
+        shaped[i] = decodeGdiHandle(handles[i], &parts[i]) &&
+                    (parts[i].kind == gdiKind::memoryDc || parts[i].kind == gdiKind::viewDc);
+    bool sameSlot = shaped[0] && shaped[1] && parts[0].index == parts[1].index;
+    bool sameDc = sameSlot && parts[0].generation == parts[1].generation && parts[0].kind == parts[1].kind;
+    if (sameSlot && !sameDc)
+        shaped[1] = false; // at most one of them is live; never lock a slot twice
+    int order[2] = {0, 1};
+    if (shaped[0] && shaped[1] && parts[1].index < parts[0].index)
+        std::swap(order[0], order[1]);
+    for (int i : order) {
+        if (!shaped[i] || (i == 1 && sameDc))
+            continue;
+        slots[i] = lockLiveSlot(handles[i], parts[i].kind, parts[i].kind, &parts[i]);
+        if (slots[i])
+            dc[i] = static_cast<gdiDc*>(slots[i]->object);
+    }
+    if (sameDc)
+        dc[1] = dc[0];
+
+    surfaceView* views[2] = {dc[0] ? dc[0]->view : nullptr, dc[1] ? dc[1]->view : nullptr};
+    viewLocks[0] = views[0] ? &views[0]->lock : nullptr;
+    viewLocks[1] = views[1] ? &views[1]->lock : nullptr;
+    sortPair(viewLocks);
+    for (gdiLock* lock : viewLocks)
+        if (lock)
+            lock->lock();
+
+    for (int i = 0; i < 2; ++i) {
+        gdiDc* context = dc[i];
+        if (!context)
+            continue;
+        drawTarget& t = target[i];
+        if (surfaceView* view = context->view) {
+            if (view->destroyed || !view->target)
+                continue;
+            refreshViewClips(context, view);
+            t.surface = view->target.get();
+            t.originX = view->originX;
+            t.originY = view->originY;
+            t.clips = context->effectiveClips.data();
+            t.clipCount = int32_t(context->effectiveClips.size());
+        } else {
+            if (!context->surface)
+                continue;
+            t.surface = context->surface.get();
+            t.whole = RECT{0, 0, t.surface->width, t.surface->height};
+            t.clips = &t.whole;
+            t.clipCount = 1;
+        }
+        ok[i] = true;
+    }
+    surfaceLocks[0] = ok[0] ? &target[0].surface->lock : nullptr;
+    surfaceLocks[1] = ok[1] ? &target[1].surface->lock : nullptr;
+    sortPair(surfaceLocks);
+    for (gdiLock* lock : surfaceLocks)
+        if (lock)
+            lock->lock();
+}
+
+dcAccess::~dcAccess()
+{
+    for (int i = 1; i >= 0; --i)
+        if (surfaceLocks[i])
+            surfaceLocks[i]->unlock();
+    for (int i = 1; i >= 0; --i)
+        if (viewLocks[i])
+            viewLocks[i]->unlock();
+    for (int i = 1; i >= 0; --i)
+        if (slots[i])
+            slots[i]->lock.unlock();
+}
+
+// ---- pixel work ----
+
+namespace {
+
+// A rectangle in surface coordinates, 64-bit.
+struct span {
+    int64_t left, top, right, bottom;
+    bool empty() const { return left >= right || top >= bottom; }
+};
+
+span clipSpan(span a, const RECT& c)
+{
+    return span{std::max<int64_t>(a.left, c.left), std::max<int64_t>(a.top, c.top),
+                std::min<int64_t>(a.right, c.right), std::min<int64_t>(a.bottom, c.bottom)};
+}
+
+void fillSpan(gdiSurface* surface, const span& s, uint32_t pixel)
+{
+    int64_t width = s.right - s.left;
+    uint32_t* row = surface->pixels + s.top * int64_t(surface->width) + s.left;
+    for (int64_t y = s.top; y < s.bottom; ++y, row += surface->width) {
+        if (width <= 4) {
+            for (int64_t x = 0; x < width; ++x)
+                row[x] = pixel;
+        } else {
+            std::fill_n(row, width, pixel);
+        }
+    }
+}
+
+} // namespace
+
+void fillTarget(const drawTarget& target, int64_t left, int64_t top, int64_t right, int64_t bottom,
+                uint32_t pixel)
+{
+    span area{left + target.originX, top + target.originY, right + target.originX, bottom + target.originY};
+    if (area.empty())
+        return;
+    for (int32_t i = 0; i < target.clipCount; ++i) {
+        span s = clipSpan(area, target.clips[i]);
+        if (!s.empty())
+            fillSpan(target.surface, s, pixel);
+    }
+    ++target.surface->changeCount;
+}
+
+namespace {
+
+// Pixels of a source rectangle, read either straight from the surface or,
+// when source and destination are the same surface, from a private copy so
+// overlapping copies read what was there before.
+struct sourceView {
+    const uint32_t* pixels = nullptr;
+    int64_t pitch = 0;
+    int64_t baseX = 0, baseY = 0; // surface position of pixels[0]
+    span bounds{};                 // surface coordinates the pixels cover
+    std::vector<uint32_t> copy;
+
+    bool init(const drawTarget& source, span wanted, bool privateCopy)
+    {
+        gdiSurface* s = source.surface;
+        bounds = clipSpan(wanted, RECT{0, 0, s->width, s->height});
+        if (bounds.empty())
+            return false;
+        if (!privateCopy) {
+            pixels = s->pixels;
+            pitch = s->width;
+            bounds = span{0, 0, s->width, s->height};
+            return true;
+        }
+        int64_t w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+        copy.resize(size_t(w * h));
+        for (int64_t y = 0; y < h; ++y)
+            std::memcpy(&copy[size_t(y * w)], s->pixels + (bounds.top + y) * s->width + bounds.left,
+                        size_t(w) * 4);
+        pixels = copy.data();
+        pitch = w;
+        baseX = bounds.left;
+        baseY = bounds.top;
+        return true;
+    }
+    // Pixel (x, y) of the surface; (x, y) must lie within bounds.
+    const uint32_t* at(int64_t x, int64_t y) const { return pixels + (y - baseY) * pitch + (x - baseX); }
+};
+
+} // namespace
+
+void copyTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t width, int64_t height,
+                const drawTarget& source, int64_t sourceX, int64_t sourceY)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    int64_t dx = x + destination.originX, dy = y + destination.originY;
+    int64_t sx = sourceX + source.originX, sy = sourceY + source.originY;
+    sourceView from;
+    if (!from.init(source, span{sx, sy, sx + width, sy + height}, source.surface == destination.surface))
+        return;
+    // The part of the destination whose source pixels exist.
+    span area{dx, dy, dx + width, dy + height};
+    area = span{std::max(area.left, from.bounds.left - sx + dx), std::max(area.top, from.bounds.top - sy + dy),
+                std::min(area.right, from.bounds.right - sx + dx), std::min(area.bottom, from.bounds.bottom - sy + dy)};
+    if (area.empty())
+        return;
+    gdiSurface* to = destination.surface;
+    for (int32_t i = 0; i < destination.clipCount; ++i) {
+        span s = clipSpan(area, destination.clips[i]);
+        if (s.empty())
+            continue;
+        size_t bytes = size_t(s.right - s.left) * 4;
+        for (int64_t row = s.top; row < s.bottom; ++row)
+            std::memcpy(to->pixels + row * to->width + s.left, from.at(s.left - dx + sx, row - dy + sy), bytes);
+    }
+    ++to->changeCount;
+}
+
+void stretchTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t width, int64_t height,
+                   const drawTarget& source, int64_t sourceX, int64_t sourceY, int64_t sourceWidth,
+                   int64_t sourceHeight)
+{
+    if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
+        return;
+    if (width == sourceWidth && height == sourceHeight) {
+        copyTarget(destination, x, y, width, height, source, sourceX, sourceY);
+        return;
+    }
+    int64_t dx = x + destination.originX, dy = y + destination.originY;
+    int64_t sx = sourceX + source.originX, sy = sourceY + source.originY;
+    sourceView from;
+    if (!from.init(source, span{sx, sy, sx + sourceWidth, sy + sourceHeight},
+                   source.surface == destination.surface))
+        return;
+    gdiSurface* to = destination.surface;
+    span area{dx, dy, dx + width, dy + height};
+    for (int32_t i = 0; i < destination.clipCount; ++i) {
+        span s = clipSpan(area, destination.clips[i]);
+        for (int64_t row = s.top; row < s.bottom; ++row) {
+            // Nearest source pixel: the one under the destination pixel's
+            // top-left corner. Products stay far below 2^63: every factor is
+            // below 2^32.
+            int64_t srcRow = sy + (row - dy) * sourceHeight / height;
+            if (srcRow < from.bounds.top || srcRow >= from.bounds.bottom)
+                continue;
+            const uint32_t* in = from.at(from.bounds.left, srcRow);
+            uint32_t* out = to->pixels + row * to->width;
+            for (int64_t column = s.left; column < s.right; ++column) {
+                int64_t srcColumn = sx + (column - dx) * sourceWidth / width;
+                if (srcColumn >= from.bounds.left && srcColumn < from.bounds.right)
+                    out[column] = in[srcColumn - from.bounds.left];
+            }
+        }
+    }
+    ++to->changeCount;
+}
+
+uint32_t* pixelAt(const drawTarget& target, int64_t x, int64_t y)
+{
+    x += target.originX;
+    y += target.originY;
+    for (int32_t i = 0; i < target.clipCount; ++i) {
+        const RECT& c = target.clips[i];
+        if (x >= c.left && x < c.right && y >= c.top && y < c.bottom)
+            return target.surface->pixels + y * target.surface->width + x;
+    }
+    return nullptr;
+}

@@ -1,0 +1,162 @@
+// Inside the software GDI: the handle table, surfaces, device contexts and
+// views. A handle packs a slot index, the object kind and the slot's
+// generation; a slot's word holds the live generation and kind (and, for a
+// brush, its colour), so a brush is checked with one atomic load and any
+// other object under its slot's lock. Lock order: device context slot, then
+// bitmap slot or view, then surface; same-rank locks in address order.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/software/gdi.h"
+#include "platform/software/gdiLock.h"
+
+enum class gdiKind : uint8_t {
+    free = 0,
+    bitmap = 1,
+    brush = 2,
+    hollowBrush = 3,
+    memoryDc = 4,
+    viewDc = 5,
+};
+
+// Pixels of one bitmap; shared by the bitmap's handle and by the views and
+// contexts that refer to it, freed with the last of them.
+struct gdiSurface {
+    virtual ~gdiSurface();
+    gdiLock lock;
+    uint32_t* pixels = nullptr; // guarded by lock
+    void* allocation = nullptr; // what pixels lie in (they are aligned within it)
+    int32_t width = 0;
+    int32_t height = 0;
+    uint64_t byteCount = 0;
+    uint64_t changeCount = 0;  // guarded by lock
+    bool stock = false;
+    // Slot index + 1 of the memory context holding the bitmap, 0 when none;
+    // set under the bitmap's slot lock, cleared under the context's.
+    std::atomic<uint32_t> selectedBy{0};
+};
+
+// A new zero-filled surface, or null when it is too large, over the memory
+// limits or cannot be allocated.
+std::shared_ptr<gdiSurface> createSurface(int64_t width, int64_t height);
+
+struct gdiEntry {
+    virtual ~gdiEntry() = default;
+};
+
+struct gdiBitmap : gdiEntry {
+    std::shared_ptr<gdiSurface> surface;
+};
+
+struct surfaceView {
+    virtual ~surfaceView() = default;
+    gdiLock lock;
+    std::atomic<int32_t> references{1}; // the window system's, plus one per context
+    void* owner = nullptr;
+    // Guarded by lock:
+    bool destroyed = false;
+    std::shared_ptr<gdiSurface> target;
+    int32_t originX = 0;
+    int32_t originY = 0;
+    std::vector<RECT> clips; // target coordinates, inside the target
+    uint64_t version = 1;    // changes with every update
+};
+
+void releaseView(surfaceView* view);
+
+struct gdiDc : gdiEntry {
+    ~gdiDc() override;
+    // Memory contexts: the selected bitmap.
+    std::shared_ptr<gdiSurface> surface;
+    HGDIOBJ bitmapHandle = nullptr;
+    HGDIOBJ brushHandle = nullptr;
+    // Window contexts: the view, the context's own restriction (context
+    // coordinates) and its intersection with the view's clips, cached per
+    // view version.
+    surfaceView* view = nullptr;
+    bool restricted = false;
+    std::vector<RECT> ownClips;
+    std::vector<RECT> effectiveClips;
+    uint64_t effectiveVersion = 0;
+};
+
+struct gdiSlot {
+    std::atomic<uint64_t> word{0};
+    gdiLock lock;
+    gdiEntry* object = nullptr; // guarded by lock
+};
+
+constexpr uint32_t gdiSlotCount = 1u << 16;
+extern gdiSlot gdiSlots[gdiSlotCount];
+
+struct gdiHandleParts {
+    uint32_t index;
+    gdiKind kind;
+    uint32_t generation;
+};
+
+inline uint64_t gdiSlotWord(uint32_t generation, gdiKind kind, uint32_t payload)
+{
+    return (uint64_t(generation) << 32) | (uint64_t(kind) << 24) | (payload & 0xFFFFFFu);
+}
+
+// Decodes a handle; false for anything that is not shaped like one of ours.
+inline bool decodeGdiHandle(const void* handle, gdiHandleParts* parts)
+{
+    uint64_t value = uint64_t(reinterpret_cast<uintptr_t>(handle));
+    if ((value & 0xF) != 0x5 || ((value >> 24) & 0xFF) != 0xA7)
+        return false;
+    parts->index = uint32_t((value >> 4) & 0xFFFF);
+    parts->kind = gdiKind((value >> 20) & 0xF);
+    parts->generation = uint32_t(value >> 32);
+    return true;
+}
+
+inline void* encodeGdiHandle(uint32_t index, gdiKind kind, uint32_t generation)
+{
+    uint64_t value = (uint64_t(generation) << 32) | (uint64_t(0xA7) << 24) | (uint64_t(kind) << 20) |
+                     (uint64_t(index) << 4) | 0x5;
+    return reinterpret_cast<void*>(uintptr_t(value));
+}
+
+// The colour of a live brush handle (0x00RRGGBB); false for anything else,
+// and for the hollow brush, which paints nothing.
+inline bool lookupBrushColour(HBRUSH brush, uint32_t* colour)
+{
+    gdiHandleParts parts;
+    if (!decodeGdiHandle(brush, &parts) || parts.kind != gdiKind::brush)
+        return false;
+    uint64_t word = gdiSlots[parts.index].word.load(std::memory_order_acquire);
+    if ((word >> 24) != ((uint64_t(parts.generation) << 8) | uint64_t(gdiKind::brush)))
+        return false;
+    *colour = uint32_t(word & 0xFFFFFF);
+    return true;
+}
+
+// Locks the slot of a live handle whose kind is one of `kindA`/`kindB` and
+// returns it; null (nothing locked) otherwise.
+gdiSlot* lockLiveSlot(const void* handle, gdiKind kindA, gdiKind kindB, gdiHandleParts* parts);
+
+// A new handle for `object` (taken over) of `kind`; null when the table is full.
+void* addGdiObject(gdiKind kind, gdiEntry* object, uint32_t payload);
+// Retires the handle of a locked live slot and returns its object, which the
+// caller deletes after unlocking.
+gdiEntry* retireLockedSlot(gdiSlot* slot, const gdiHandleParts& parts);
+
+void ensureStockObjects();
+HGDIOBJ stockBitmapHandle();
+HGDIOBJ stockBrushHandle(int index);
+
+// Colour conversion between COLORREF (0x00BBGGRR) and pixels (0x00RRGGBB).
+inline uint32_t pixelFromColorref(COLORREF c)
+{
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+inline COLORREF colorrefFromPixel(uint32_t p)
+{
+    return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+}

@@ -1,0 +1,228 @@
+// What fills and copies put into surfaces: clipping at every edge, negative
+// origins and huge sizes, colour conversion, stretching, overlapping copies,
+// and the sizes for which no surface can be had.
+#include <climits>
+#include <cstdint>
+#include <gtest/gtest.h>
+
+#include "platform/software/surfaceAccess.h"
+#include "surfaceFixture.h"
+
+namespace {
+
+struct fillCase {
+    const char* name;
+    RECT rect;
+};
+
+TEST(drawing, fillRectFillsExactlyTheClippedRectangle)
+{
+    const fillCase cases[] = {
+        {"inside", {2, 1, 5, 4}},
+        {"one pixel", {3, 3, 4, 4}},
+        {"past the left and top", {-3, -2, 2, 1}},
+        {"past the right and bottom", {6, 4, 20, 30}},
+        {"whole plane", {INT_MIN, INT_MIN, INT_MAX, INT_MAX}},
+        {"entirely left", {-10, 0, 0, 6}},
+        {"entirely below", {0, 6, 8, 9}},
+        {"empty", {4, 4, 4, 5}},
+        {"inverted", {5, 5, 2, 2}},
+    };
+    HBRUSH brush = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+    for (const fillCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        memorySurface s(8, 6);
+        s.setAll(0x00ABCDEF);
+        EXPECT_EQ(FillRect(s.dc, &c.rect, brush), 1);
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) {
+                bool inside = x >= c.rect.left && x < c.rect.right && y >= c.rect.top && y < c.rect.bottom;
+                EXPECT_EQ(s.at(x, y), inside ? 0x00123456u : 0x00ABCDEFu) << x << "," << y;
+            }
+    }
+    DeleteObject(brush);
+}
+
+TEST(drawing, colourValuesConvertBetweenColorrefAndPixels)
+{
+    memorySurface s(2, 1);
+    EXPECT_EQ(SetPixel(s.dc, 0, 0, RGB(0xAA, 0xBB, 0xCC)), RGB(0xAA, 0xBB, 0xCC));
+    EXPECT_EQ(s.at(0, 0), 0x00AABBCCu);
+    EXPECT_EQ(GetPixel(s.dc, 0, 0), RGB(0xAA, 0xBB, 0xCC));
+    EXPECT_EQ(GetPixel(s.dc, 2, 0), CLR_INVALID);
+    EXPECT_EQ(GetPixel(s.dc, -1, 0), CLR_INVALID);
+    EXPECT_EQ(SetPixel(s.dc, 0, 1, RGB(1, 2, 3)), CLR_INVALID);
+    EXPECT_EQ(s.at(1, 0), 0u);
+}
+
+TEST(drawing, stockBrushesPaintTheirColours)
+{
+    memorySurface s(5, 1);
+    s.setAll(0x00777777);
+    const int stock[] = {WHITE_BRUSH, LTGRAY_BRUSH, GRAY_BRUSH, DKGRAY_BRUSH, BLACK_BRUSH};
+    for (int i = 0; i < 5; ++i) {
+        RECT r{i, 0, i + 1, 1};
+        FillRect(s.dc, &r, reinterpret_cast<HBRUSH>(GetStockObject(stock[i])));
+    }
+    RECT all{0, 0, 5, 1};
+    EXPECT_EQ(FillRect(s.dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(NULL_BRUSH))), 1);
+    EXPECT_EQ(s.pixels(), (std::vector<uint32_t>{0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000}));
+}
+
+struct copyCase {
+    const char* name;
+    int x, y, width, height, sourceX, sourceY;
+};
+
+// The reference: a destination pixel takes the source pixel it maps to when
+// both lie inside their surfaces and inside the copied rectangle.
+void expectCopy(const memorySurface& destination, const copyCase& c, int sourceWidth, int sourceHeight)
+{
+    for (int y = 0; y < destination.height; ++y)
+        for (int x = 0; x < destination.width; ++x) {
+            int64_t sx = int64_t(x) - c.x + c.sourceX, sy = int64_t(y) - c.y + c.sourceY;
+            bool copied = c.width > 0 && c.height > 0 && x >= c.x && int64_t(x) < int64_t(c.x) + c.width &&
+                          y >= c.y && int64_t(y) < int64_t(c.y) + c.height && sx >= 0 && sx < sourceWidth &&
+                          sy >= 0 && sy < sourceHeight;
+            uint32_t expected = copied ? 0x100000u + uint32_t(sy * 16 + sx) : 0x00EEEEEEu;
+            EXPECT_EQ(destination.at(x, y), expected) << x << "," << y;
+        }
+}
+
+const copyCase copyCases[] = {
+    {"whole source", 1, 1, 6, 4, 0, 0},
+    {"part of the source", 2, 0, 3, 2, 1, 1},
+    {"negative destination", -2, -1, 6, 4, 0, 0},
+    {"negative source", 0, 0, 6, 4, -3, -2},
+    {"past the destination's far edges", 5, 4, 6, 4, 0, 0},
+    {"past the source's far edges", 0, 0, 8, 6, 3, 2},
+    {"huge size", 0, 0, INT_MAX, INT_MAX, 0, 0},
+    {"huge offsets", INT_MAX - 2, INT_MAX - 2, 6, 4, 0, 0},
+    {"far negative source", 0, 0, 4, 4, INT_MIN, INT_MIN},
+    {"negative size", 3, 3, -2, -2, 0, 0},
+    {"zero size", 0, 0, 0, 4, 0, 0},
+};
+
+TEST(drawing, bitBltCopiesTheRectangleClippedToBothSurfaces)
+{
+    memorySurface source(6, 4);
+    source.setNumbered(0x100000);
+    for (const copyCase& c : copyCases) {
+        SCOPED_TRACE(c.name);
+        memorySurface destination(8, 6);
+        destination.setAll(0x00EEEEEE);
+        EXPECT_TRUE(BitBlt(destination.dc, c.x, c.y, c.width, c.height, source.dc, c.sourceX, c.sourceY, SRCCOPY));
+        expectCopy(destination, c, source.width, source.height);
+    }
+}
+
+TEST(drawing, stretchBltOfEqualSizesIsThePlainCopy)
+{
+    memorySurface source(6, 4);
+    source.setNumbered(0x100000);
+    for (const copyCase& c : copyCases) {
+        SCOPED_TRACE(c.name);
+        memorySurface destination(8, 6);
+        destination.setAll(0x00EEEEEE);
+        StretchBlt(destination.dc, c.x, c.y, c.width, c.height, source.dc, c.sourceX, c.sourceY, c.width, c.height,
+                   SRCCOPY);
+        expectCopy(destination, c, source.width, source.height);
+    }
+}
+
+TEST(drawing, stretchBltScalesToTheNearestPixelAndANullSourceDrawsNothing)
+{
+    memorySurface source(2, 2);
+    source.setNumbered(0x100000);
+    memorySurface destination(5, 4);
+    destination.setAll(0x00EEEEEE);
+    EXPECT_FALSE(StretchBlt(destination.dc, 0, 0, 4, 4, nullptr, 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(destination.pixels(), std::vector<uint32_t>(20, 0x00EEEEEE));
+
+    EXPECT_TRUE(StretchBlt(destination.dc, 1, 0, 4, 4, source.dc, 0, 0, 2, 2, SRCCOPY));
+    const uint32_t e = 0xEEEEEE, a = 0x100000, b = 0x100001, c = 0x100010, d = 0x100011;
+    EXPECT_EQ(destination.pixels(), (std::vector<uint32_t>{e, a, a, b, b, e, a, a, b, b, e, c, c, d, d, e, c, c, d, d}));
+}
+
+TEST(drawing, copyWithinOneSurfaceReadsThePixelsFromBeforeTheCopy)
+{
+    memorySurface s(6, 3);
+    s.setNumbered(0x100000);
+    EXPECT_TRUE(BitBlt(s.dc, 1, 1, 5, 2, s.dc, 0, 0, SRCCOPY));
+    std::vector<uint32_t> p = s.pixels();
+    for (int y = 1; y < 3; ++y)
+        for (int x = 1; x < 6; ++x)
+            EXPECT_EQ(p[size_t(y * 6 + x)], 0x100000u + uint32_t((y - 1) * 16 + x - 1)) << x << "," << y;
+    EXPECT_EQ(p[0], 0x100000u);
+    EXPECT_EQ(p[6], 0x100010u);
+}
+
+TEST(drawing, blacknessAndWhitenessFillWithoutASource)
+{
+    memorySurface s(3, 1);
+    s.setAll(0x123456);
+    EXPECT_TRUE(BitBlt(s.dc, 0, 0, 1, 1, nullptr, 0, 0, BLACKNESS));
+    EXPECT_TRUE(BitBlt(s.dc, 2, 0, 5, 5, nullptr, 0, 0, WHITENESS));
+    EXPECT_FALSE(BitBlt(s.dc, 0, 0, 3, 1, s.dc, 0, 0, 0x00EE0086u)); // SRCPAINT is not carried out
+    EXPECT_EQ(s.pixels(), (std::vector<uint32_t>{0, 0x123456, 0xFFFFFF}));
+}
+
+TEST(drawing, newBitmapsAreZeroFilledAndReportTheirSize)
+{
+    memorySurface s(7, 5);
+    EXPECT_EQ(s.pixels(), std::vector<uint32_t>(35, 0));
+    BITMAP info{};
+    EXPECT_EQ(GetObjectW(s.bitmap, sizeof info, &info), int(sizeof info));
+    EXPECT_EQ(info.bmWidth, 7);
+    EXPECT_EQ(info.bmHeight, 5);
+    EXPECT_EQ(info.bmBitsPixel, 32);
+    EXPECT_EQ(info.bmWidthBytes, 28);
+}
+
+TEST(drawing, createBitmapTakesRowsOfPixels)
+{
+    const uint32_t rows[6] = {1, 2, 3, 4, 5, 6};
+    HBITMAP bitmap = CreateBitmap(3, 2, 1, 32, rows);
+    uint32_t back[6] = {};
+    EXPECT_EQ(GetBitmapBits(bitmap, sizeof back, back), LONG(sizeof back));
+    EXPECT_EQ(std::vector<uint32_t>(back, back + 6), std::vector<uint32_t>(rows, rows + 6));
+    uint32_t part[2] = {9, 9};
+    EXPECT_EQ(GetBitmapBits(bitmap, 4, part), 4);
+    EXPECT_EQ(part[1], 9u);
+    EXPECT_EQ(CreateBitmap(3, 2, 1, 8, rows), nullptr);
+    DeleteObject(bitmap);
+}
+
+TEST(drawing, surfacesThatCannotBeHadGiveNull)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{0, 1}, {1, 0}, {-1, 5}, {5, INT_MIN}, {65535, 65535}, {INT_MAX, INT_MAX}, {INT_MAX, 1}, {8193, 8193}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        EXPECT_EQ(CreateCompatibleBitmap(nullptr, size.width, size.height), nullptr);
+        EXPECT_EQ(CreateBitmap(size.width, size.height, 1, 32, nullptr), nullptr);
+    }
+    // A surface of exactly the largest size is still had.
+    HBITMAP largest = CreateCompatibleBitmap(nullptr, 8192, 8192);
+    EXPECT_NE(largest, nullptr);
+    DeleteObject(largest);
+}
+
+TEST(drawing, theTotalMemoryLimitRefusesSurfacesPastIt)
+{
+    uint64_t base = surfaceBytesInUse();
+    setSurfaceMemoryLimits(uint64_t(256) << 20, base + 1000);
+    HBITMAP first = CreateCompatibleBitmap(nullptr, 10, 20);  // 800 bytes
+    HBITMAP second = CreateCompatibleBitmap(nullptr, 10, 20); // would pass the limit
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(second, nullptr);
+    DeleteObject(first);
+    EXPECT_EQ(surfaceBytesInUse(), base);
+    second = CreateCompatibleBitmap(nullptr, 10, 20);
+    EXPECT_NE(second, nullptr);
+    DeleteObject(second);
+    setSurfaceMemoryLimits(uint64_t(256) << 20, uint64_t(2) << 30);
+}
+
+} // namespace
