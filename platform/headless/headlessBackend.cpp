@@ -1,0 +1,227 @@
+// The headless backend: an input queue that the caller fills, a copy of the
+// last presented frame, and the bookkeeping that lets a test wait until the
+// screen's thread has dealt with everything it was given.
+#include "platform/headless/headlessBackend.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+namespace {
+
+std::mutex lock;
+std::condition_variable changed;
+std::deque<inputEvent> events;
+uint64_t injected = 0;
+uint64_t consumed = 0;
+bool idle = false;
+bool opened = false;
+headlessFrame frame;
+std::string title;
+int raises = 0;
+
+void push(const inputEvent& event)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    events.push_back(event);
+    ++injected;
+    changed.notify_all();
+}
+
+bool headlessOpenScreen(int32_t width, int32_t height)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    opened = true;
+    events.clear();
+    injected = consumed = 0;
+    idle = false;
+    frame = headlessFrame{};
+    frame.width = width;
+    frame.height = height;
+    title.clear();
+    raises = 0;
+    return true;
+}
+
+void headlessClose()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    opened = false;
+    events.clear();
+    consumed = injected;
+    idle = false;
+    changed.notify_all();
+}
+
+void headlessResize(int32_t width, int32_t height)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.clear();
+}
+
+void headlessPresent(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.resize(size_t(width) * size_t(height));
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(frame.pixels.data() + size_t(y) * size_t(width), pixels + size_t(y) * size_t(pitch),
+                    size_t(width) * 4);
+    ++frame.presentCount;
+}
+
+void headlessSetTitle(const char* utf8Title)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    title = utf8Title ? utf8Title : "";
+}
+
+bool headlessWaitInput(inputEvent* event, uint32_t timeoutMs)
+{
+    std::unique_lock<std::mutex> guard(lock);
+    if (events.empty() && timeoutMs > 0) {
+        idle = true;
+        changed.notify_all();
+        changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [] { return !events.empty(); });
+        idle = false;
+    }
+    if (events.empty())
+        return false;
+    *event = events.front();
+    events.pop_front();
+    ++consumed;
+    return true;
+}
+
+void headlessWake()
+{
+    inputEvent event;
+    event.kind = inputKind::wake;
+    push(event);
+}
+
+void headlessRaise()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    ++raises;
+}
+
+inputEvent keyEvent(inputKind kind, uint32_t virtualKey, bool control, bool shift, bool alt)
+{
+    inputEvent event;
+    event.kind = kind;
+    event.virtualKey = virtualKey;
+    event.control = control;
+    event.shift = shift;
+    event.alt = alt;
+    return event;
+}
+
+} // namespace
+
+const screenBackend headlessScreenBackend{
+    "headless",
+    "an in-memory screen; input and time come from the caller",
+    &headlessOpenScreen,
+    &headlessClose,
+    &headlessResize,
+    &headlessPresent,
+    &headlessSetTitle,
+    &headlessWaitInput,
+    &headlessWake,
+    &headlessRaise,
+};
+
+void headlessInject(const inputEvent& event)
+{
+    push(event);
+}
+
+void headlessKeyDown(uint32_t virtualKey, bool control, bool shift, bool alt)
+{
+    push(keyEvent(inputKind::keyDown, virtualKey, control, shift, alt));
+}
+
+void headlessKeyUp(uint32_t virtualKey, bool control, bool shift, bool alt)
+{
+    push(keyEvent(inputKind::keyUp, virtualKey, control, shift, alt));
+}
+
+void headlessKey(uint32_t virtualKey, bool control, bool shift, bool alt)
+{
+    headlessKeyDown(virtualKey, control, shift, alt);
+    headlessKeyUp(virtualKey, control, shift, alt);
+}
+
+void headlessCharacter(char16_t character)
+{
+    inputEvent event;
+    event.kind = inputKind::character;
+    event.character = character;
+    push(event);
+}
+
+void headlessMouse(inputKind kind, int32_t x, int32_t y)
+{
+    inputEvent event;
+    event.kind = kind;
+    event.x = x;
+    event.y = y;
+    push(event);
+}
+
+void headlessClick(int32_t x, int32_t y)
+{
+    headlessMouse(inputKind::mouseDown, x, y);
+    headlessMouse(inputKind::mouseUp, x, y);
+}
+
+void headlessRotate()
+{
+    inputEvent event;
+    event.kind = inputKind::rotate;
+    push(event);
+}
+
+void headlessQuit()
+{
+    inputEvent event;
+    event.kind = inputKind::quit;
+    push(event);
+}
+
+bool headlessWaitIdle(uint32_t realTimeoutMs)
+{
+    std::unique_lock<std::mutex> guard(lock);
+    return changed.wait_for(guard, std::chrono::milliseconds(realTimeoutMs),
+                            [] { return !opened || (idle && consumed == injected); });
+}
+
+headlessFrame headlessPresented()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return frame;
+}
+
+std::string headlessWindowTitle()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return title;
+}
+
+int headlessRaiseCount()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return raises;
+}
+
+bool headlessOpen()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return opened;
+}

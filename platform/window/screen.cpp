@@ -1,0 +1,409 @@
+// The screen: its surface, its size and orientation, the backend that
+// presents it, and the screen thread's pump that turns the backend's input
+// into messages for the windows and presents what changed, at most every
+// presentInterval while anything draws.
+#include "platform/window/screen.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+
+#include "platform/software/gdi.h"
+#include "platform/window/messageBoxes.h"
+#include "platform/window/shell.h"
+#include "platform/window/shellInternal.h"
+#include "platform/window/windowSystem.h"
+
+namespace {
+
+constexpr auto presentInterval = std::chrono::milliseconds(30);
+constexpr uint32_t waitSliceMs = 30;
+
+// Guarded by windowLock.
+int32_t currentWidth = screenDefaultWidth;
+int32_t currentHeight = screenDefaultHeight;
+HBITMAP screenBitmap = nullptr;
+
+std::atomic<const screenBackend*> backend{nullptr};
+std::atomic<std::thread::id> screenThread{};
+messageBoxHandler previousHandler = nullptr;
+
+// Screen thread only.
+uint64_t presentedChange = ~uint64_t(0);
+std::chrono::steady_clock::time_point lastPresent{};
+HWND mouseCapture = nullptr;
+bool mouseDown = false;
+
+uint32_t pixelOf(COLORREF color)
+{
+    return (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) | GetBValue(color);
+}
+
+void presentIfChanged()
+{
+    const screenBackend* shown = backend.load();
+    if (!shown)
+        return;
+    HBITMAP bitmap;
+    {
+        std::lock_guard<std::mutex> guard(windowLock);
+        bitmap = screenBitmapLocked();
+    }
+    std::vector<uint32_t> copy;
+    int32_t w = 0, h = 0;
+    accessBitmapPixels(bitmap, false, [&](const surfacePixels& pixels) {
+        if (pixels.changeCount == presentedChange)
+            return;
+        presentedChange = pixels.changeCount;
+        w = pixels.width;
+        h = pixels.height;
+        copy.resize(size_t(w) * size_t(h));
+        for (int32_t y = 0; y < h; ++y)
+            std::memcpy(copy.data() + size_t(y) * size_t(w), pixels.pixels + size_t(y) * size_t(pixels.pitch),
+                        size_t(w) * 4);
+    });
+    lastPresent = std::chrono::steady_clock::now();
+    if (!copy.empty())
+        shown->present(copy.data(), w, h, w);
+}
+
+void postInput(HWND target, UINT message, WPARAM wParam, LPARAM lParam, const inputEvent& event)
+{
+    std::shared_ptr<messageQueue> queue;
+    {
+        std::lock_guard<std::mutex> guard(windowLock);
+        windowRef window = findWindowLocked(target);
+        if (!window)
+            return;
+        queue = window->queue;
+    }
+    queuedMessage queued;
+    queued.msg.hwnd = target;
+    queued.msg.message = message;
+    queued.msg.wParam = wParam;
+    queued.msg.lParam = lParam;
+    queued.msg.pt = POINT{event.x, event.y};
+    queued.modifiers = keyModifiers{event.shift, event.control, event.alt};
+    postToQueue(queue, queued, true);
+}
+
+// The top-level window a window belongs to, and whether input may reach it
+// (a modal dialog or box disables what lies under it).
+HWND rootOfLocked(HWND handle, bool* enabled)
+{
+    *enabled = true;
+    windowRef window = findWindowLocked(handle);
+    while (window) {
+        if (!window->enabled)
+            *enabled = false;
+        if (!window->parent)
+            return window->handle;
+        window = findWindowLocked(window->parent);
+    }
+    return nullptr;
+}
+
+void handleMouse(const inputEvent& event)
+{
+    UINT message = event.kind == inputKind::mouseDown ? WM_LBUTTONDOWN
+                   : event.kind == inputKind::mouseUp ? WM_LBUTTONUP
+                                                      : WM_MOUSEMOVE;
+    if (event.kind == inputKind::mouseDown && shellMenuClickOutside(event.x, event.y))
+        return;
+    HWND target, root = nullptr;
+    bool enabled = true, activate = false;
+    POINT origin{};
+    {
+        std::lock_guard<std::mutex> guard(windowLock);
+        target = (mouseCapture && findWindowLocked(mouseCapture)) ? mouseCapture
+                                                                   : windowAtPointLocked(event.x, event.y);
+        if (!target)
+            return;
+        root = rootOfLocked(target, &enabled);
+        windowRef window = findWindowLocked(target);
+        origin = windowOriginLocked(*window);
+        windowRef top = findWindowLocked(root);
+        activate = event.kind == inputKind::mouseDown && top && !top->chrome;
+    }
+    if (!enabled && target != mouseCapture)
+        return;
+    if (event.kind == inputKind::mouseDown) {
+        mouseCapture = target;
+        mouseDown = true;
+        if (activate && activeWindowHandle() != root)
+            activateWindow(root);
+    } else if (event.kind == inputKind::mouseUp) {
+        mouseCapture = nullptr;
+        mouseDown = false;
+    }
+    WPARAM buttons = mouseDown ? 1 : 0; // MK_LBUTTON
+    postInput(target, message, buttons,
+              MAKELPARAM(WORD(int16_t(event.x - origin.x)), WORD(int16_t(event.y - origin.y))), event);
+}
+
+void handleInput(const inputEvent& event)
+{
+    switch (event.kind) {
+    case inputKind::keyDown:
+    case inputKind::keyUp:
+    case inputKind::character: {
+        HWND target;
+        {
+            std::lock_guard<std::mutex> guard(windowLock);
+            target = keyTargetLocked();
+        }
+        if (!target)
+            return;
+        if (event.kind == inputKind::character)
+            postInput(target, WM_CHAR, event.character, 1, event);
+        else if (event.kind == inputKind::keyDown)
+            postInput(target, WM_KEYDOWN, event.virtualKey, 1, event);
+        else
+            postInput(target, WM_KEYUP, event.virtualKey, LPARAM(0xC0000001u), event);
+        return;
+    }
+    case inputKind::mouseDown:
+    case inputKind::mouseUp:
+    case inputKind::mouseMove:
+        handleMouse(event);
+        return;
+    case inputKind::rotate:
+        rotateScreen();
+        return;
+    case inputKind::quit: {
+        // The desktop window was closed: the program is asked to close as
+        // its main window would be, or, in a modal state, to quit.
+        HWND root = nullptr;
+        bool enabled = true;
+        {
+            std::lock_guard<std::mutex> guard(windowLock);
+            for (HWND top : topLevelOrderLocked()) {
+                windowRef window = findWindowLocked(top);
+                if (window && !window->chrome && !window->owner && windowShownLocked(*window)) {
+                    root = window->handle;
+                    enabled = window->enabled;
+                    break;
+                }
+            }
+        }
+        if (root && enabled)
+            PostMessageW(root, WM_CLOSE, 0, 0);
+        else
+            PostQuitMessage(0);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+} // namespace
+
+HBITMAP screenBitmapLocked()
+{
+    if (!screenBitmap)
+        screenBitmap = CreateBitmap(currentWidth, currentHeight, 1, 32, nullptr);
+    return screenBitmap;
+}
+
+int32_t screenWidthLocked()
+{
+    return currentWidth;
+}
+
+int32_t screenHeightLocked()
+{
+    return currentHeight;
+}
+
+void fillScreenLocked(const screenRegion& region, COLORREF color)
+{
+    if (region.empty())
+        return;
+    uint32_t pixel = pixelOf(color);
+    accessBitmapPixels(screenBitmapLocked(), true, [&](const surfacePixels& target) {
+        for (RECT r : region.rects) {
+            r = rectIntersection(r, RECT{0, 0, target.width, target.height});
+            for (LONG y = r.top; y < r.bottom; ++y)
+                std::fill_n(target.pixels + size_t(y) * size_t(target.pitch) + size_t(r.left),
+                            size_t(r.right - r.left), pixel);
+        }
+    });
+}
+
+bool onScreenThread()
+{
+    return backend.load() && screenThread.load() == std::this_thread::get_id();
+}
+
+void wakeScreenThreadIfOwner(messageQueue& queue)
+{
+    const screenBackend* shown = backend.load();
+    if (shown && queue.thread == screenThread.load())
+        shown->wake();
+}
+
+void screenPollInput()
+{
+    const screenBackend* shown = backend.load();
+    if (!shown)
+        return;
+    inputEvent event;
+    while (shown->waitInput(&event, 0))
+        handleInput(event);
+    if (std::chrono::steady_clock::now() - lastPresent >= presentInterval)
+        presentIfChanged();
+}
+
+void screenWaitForWork(messageQueue& queue)
+{
+    const screenBackend* shown = backend.load();
+    while (shown && !queueHasWork(queue)) {
+        presentIfChanged();
+        inputEvent event;
+        if (shown->waitInput(&event, waitSliceMs))
+            handleInput(event);
+    }
+}
+
+std::vector<screenBackendEntry> screenBackends();
+
+const screenBackend* chooseScreenBackend(const char* name, int32_t width, int32_t height)
+{
+    for (const screenBackendEntry& entry : screenBackends()) {
+        if (name && *name && std::strcmp(name, entry.name) != 0)
+            continue;
+        if (entry.backend->open(width, height))
+            return entry.backend;
+        if (name && *name)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+bool startScreen(const char* backendName)
+{
+    int32_t w, h;
+    {
+        std::lock_guard<std::mutex> guard(windowLock);
+        w = currentWidth;
+        h = currentHeight;
+    }
+    const screenBackend* chosen = chooseScreenBackend(backendName, w, h);
+    if (!chosen)
+        return false;
+    presentedChange = ~uint64_t(0);
+    screenThread.store(std::this_thread::get_id());
+    backend.store(chosen);
+    previousHandler = setMessageBoxHandler(&drawnMessageBox);
+    registerSystemClassesOnce();
+    createTitleStrip();
+    return true;
+}
+
+void stopScreen()
+{
+    const screenBackend* shown = backend.load();
+    if (!shown)
+        return;
+    destroyTitleStrip();
+    setMessageBoxHandler(previousHandler);
+    previousHandler = nullptr;
+    backend.store(nullptr);
+    screenThread.store(std::thread::id{});
+    shown->close();
+}
+
+const screenBackend* activeScreenBackend()
+{
+    return backend.load();
+}
+
+int32_t screenWidth()
+{
+    std::lock_guard<std::mutex> guard(windowLock);
+    return currentWidth;
+}
+
+int32_t screenHeight()
+{
+    std::lock_guard<std::mutex> guard(windowLock);
+    return currentHeight;
+}
+
+void rotateScreen()
+{
+    std::vector<windowMove> moves;
+    std::vector<HWND> topLevel;
+    HBITMAP retired;
+    int32_t w, h;
+    {
+        std::lock_guard<std::mutex> guard(windowLock);
+        std::swap(currentWidth, currentHeight);
+        w = currentWidth;
+        h = currentHeight;
+        retired = screenBitmap;
+        screenBitmap = nullptr;
+        screenBitmapLocked();
+        forgetScreenLayoutLocked();
+        moves = shellLayoutForScreenLocked();
+        refreshLayoutLocked();
+        for (HWND top : topLevelOrderLocked())
+            if (windowRef window = findWindowLocked(top); window && !window->chrome)
+                topLevel.push_back(top);
+    }
+    DeleteObject(retired);
+    if (const screenBackend* shown = backend.load())
+        shown->resize(w, h);
+    applyWindowMoves(moves);
+    for (HWND window : topLevel)
+        SendMessageW(window, WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0);
+    shellChromeChanged();
+}
+
+void resetScreen()
+{
+    std::lock_guard<std::mutex> guard(windowLock);
+    currentWidth = screenDefaultWidth;
+    currentHeight = screenDefaultHeight;
+    if (screenBitmap)
+        DeleteObject(screenBitmap);
+    screenBitmap = nullptr;
+    forgetScreenLayoutLocked();
+    refreshLayoutLocked();
+}
+
+screenSnapshot captureScreen()
+{
+    screenSnapshot snapshot;
+    HBITMAP bitmap;
+    {
+        std::lock_guard<std::mutex> guard(windowLock);
+        bitmap = screenBitmapLocked();
+    }
+    accessBitmapPixels(bitmap, false, [&](const surfacePixels& pixels) {
+        snapshot.width = pixels.width;
+        snapshot.height = pixels.height;
+        snapshot.pixels.resize(size_t(pixels.width) * size_t(pixels.height));
+        for (int32_t y = 0; y < pixels.height; ++y)
+            std::memcpy(snapshot.pixels.data() + size_t(y) * size_t(pixels.width),
+                        pixels.pixels + size_t(y) * size_t(pixels.pitch), size_t(pixels.width) * 4);
+    });
+    return snapshot;
+}
+
+uint32_t screenPixel(int32_t x, int32_t y)
+{
+    HBITMAP bitmap;
+    {
+        std::lock_guard<std::mutex> guard(windowLock);
+        bitmap = screenBitmapLocked();
+    }
+    uint32_t pixel = 0;
+    accessBitmapPixels(bitmap, false, [&](const surfacePixels& pixels) {
+        if (x >= 0 && y >= 0 && x < pixels.width && y < pixels.height)
+            pixel = pixels.pixels[size_t(y) * size_t(pixels.pitch) + size_t(x)];
+    });
+    return pixel;
+}

@@ -1,0 +1,31 @@
+// Inside the shell: the title strip, menu bars and popups as the screen
+// needs them (layout after a rotation, clicks outside an open popup) and
+// the labels they show, for tests that drive a program by what it shows.
+#pragma once
+
+#include <vector>
+
+#include "platform/window/screen.h"
+#include "platform/window/windowSystem.h"
+
+// The title strip is made when the screen starts, on the screen's thread.
+void createTitleStrip();
+void destroyTitleStrip();
+
+// A mouse press that lands outside an open popup closes it and goes no
+// further; true when that happened.
+bool shellMenuClickOutside(LONG x, LONG y);
+
+// Where the shell's windows, full-screen windows included, go on a screen
+// of the current size.
+std::vector<windowMove> shellLayoutForScreenLocked();
+
+// The area between the title strip and the bottom of the screen, less a
+// menu bar when `withMenuBar`.
+RECT shellWorkAreaLocked(bool withMenuBar);
+
+// Extra state of windows that show clickable labels.
+struct labelledExtra : windowExtra {
+    // Appends labels in screen coordinates.
+    virtual void labels(const windowObject& window, std::vector<screenLabel>& out) const = 0;
+};

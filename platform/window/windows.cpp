@@ -1,0 +1,542 @@
+// Window classes and windows: registration, creation and destruction, the
+// window table behind the handles, text, enabling and the default window
+// procedure. Geometry and the screen layout are in layout.cpp.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/software/gdi.h"
+#include "platform/window/screen.h"
+#include "platform/window/windowSystem.h"
+
+std::mutex windowLock;
+
+namespace {
+
+struct windowSlot {
+    windowRef window;
+    uint32_t generation = 1;
+};
+
+std::vector<windowSlot> slots; // index 0 unused: no handle is null
+std::vector<uint32_t> freeSlots;
+std::vector<HWND> topLevelOrder;
+std::vector<std::shared_ptr<windowClassEntry>> classes;
+ATOM nextAtom = 0xC000;
+
+constexpr int slotBits = 20;
+constexpr uintptr_t slotMask = (uintptr_t(1) << slotBits) - 1;
+
+// Handles keep their low four bits clear: the lowest one is the platform's
+// "with owned windows" mark, the others tell local from remote windows.
+HWND encodeHandle(uint32_t index, uint32_t generation)
+{
+    return reinterpret_cast<HWND>(((uintptr_t(generation) << slotBits) | index) << 4);
+}
+
+bool sameClassName(const wideString& a, LPCWSTR b)
+{
+    size_t length = wideLength(b);
+    if (a.size() != length)
+        return false;
+    for (size_t i = 0; i < length; ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'a' && x <= u'z')
+            x = char16_t(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = char16_t(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::shared_ptr<windowClassEntry> findClassLocked(LPCWSTR name)
+{
+    if (!name)
+        return nullptr;
+    if (IS_INTRESOURCE(name)) {
+        ATOM atom = ATOM(reinterpret_cast<uintptr_t>(name));
+        for (auto& entry : classes)
+            if (entry->atom == atom)
+                return entry;
+        return nullptr;
+    }
+    for (auto& entry : classes)
+        if (sameClassName(entry->name, name))
+            return entry;
+    return nullptr;
+}
+
+void removeFromOrderLocked(windowObject& window)
+{
+    auto drop = [&](std::vector<HWND>& order) {
+        order.erase(std::remove(order.begin(), order.end(), window.handle), order.end());
+    };
+    if (window.parent) {
+        if (windowRef parent = findWindowLocked(window.parent))
+            drop(parent->children);
+    } else {
+        drop(topLevelOrder);
+    }
+}
+
+// Sends a message to a window of any thread: directly on its own thread.
+LRESULT sendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return SendMessageW(window, message, wParam, lParam);
+}
+
+} // namespace
+
+windowRef findWindowLocked(HWND window)
+{
+    uintptr_t value = reinterpret_cast<uintptr_t>(window) & ~uintptr_t(1);
+    if (value == 0 || (value & 0xF) != 0)
+        return nullptr;
+    value >>= 4;
+    uint32_t index = uint32_t(value & slotMask);
+    uint32_t generation = uint32_t(value >> slotBits);
+    if (index == 0 || index >= slots.size() || slots[index].generation != generation)
+        return nullptr;
+    const windowRef& found = slots[index].window;
+    if (!found || found->destroyed)
+        return nullptr;
+    return found;
+}
+
+windowRef findWindow(HWND window)
+{
+    std::lock_guard<std::mutex> guard(windowLock);
+    return findWindowLocked(window);
+}
+
+std::vector<HWND>& topLevelOrderLocked()
+{
+    return topLevelOrder;
+}
+
+std::vector<windowRef> allWindowsLocked()
+{
+    std::vector<windowRef> all;
+    auto visit = [&](auto&& self, HWND handle) -> void {
+        windowRef window = findWindowLocked(handle);
+        if (!window)
+            return;
+        all.push_back(window);
+        for (HWND child : window->children)
+            self(self, child);
+    };
+    for (HWND top : topLevelOrder)
+        visit(visit, top);
+    return all;
+}
+
+LRESULT callWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    WNDPROC procedure = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(windowLock);
+        windowRef found = findWindowLocked(window);
+        if (!found)
+            return 0;
+        procedure = found->procedure;
+    }
+    return procedure ? procedure(window, message, wParam, lParam) : 0;
+}
+
+ATOM RegisterClassW(const WNDCLASSW* windowClass)
+{
+    registerSystemClassesOnce();
+    return registerClassEntry(windowClass);
+}
+
+ATOM registerClassEntry(const WNDCLASSW* windowClass)
+{
+    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc)
+        return 0;
+    if (!IS_INTRESOURCE(windowClass->lpszClassName) && windowClass->lpszClassName[0] == 0)
+        return 0;
+    std::lock_guard<std::mutex> guard(windowLock);
+    if (IS_INTRESOURCE(windowClass->lpszClassName) || findClassLocked(windowClass->lpszClassName))
+        return 0;
+    auto entry = std::make_shared<windowClassEntry>();
+    entry->info = *windowClass;
+    entry->name = windowClass->lpszClassName;
+    entry->info.lpszClassName = nullptr; // the entry's own copy of the name serves
+    entry->info.lpszMenuName = nullptr;
+    entry->atom = nextAtom++;
+    classes.push_back(entry);
+    return entry->atom;
+}
+
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE)
+{
+    std::lock_guard<std::mutex> guard(windowLock);
+    std::shared_ptr<windowClassEntry> entry = findClassLocked(className);
+    if (!entry)
+        return FALSE;
+    classes.erase(std::remove(classes.begin(), classes.end(), entry), classes.end());
+    return TRUE; // windows of the class keep their own reference to it
+}
+
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+{
+    registerSystemClassesOnce();
+    auto window = std::make_shared<windowObject>();
+    HWND handle;
+    {
+        std::lock_guard<std::mutex> guard(windowLock);
+        window->windowClass = findClassLocked(className);
+        if (!window->windowClass)
+            return nullptr;
+        windowRef parentWindow;
+        if (parent) {
+            parentWindow = findWindowLocked(parent);
+            if (!parentWindow)
+                return nullptr;
+        }
+        if ((style & WS_CHILD) && !parentWindow)
+            return nullptr;
+        window->procedure = window->windowClass->info.lpfnWndProc;
+        window->style = style;
+        window->exStyle = exStyle;
+        if (style & WS_CHILD) {
+            window->parent = parentWindow->handle;
+            window->id = WORD(reinterpret_cast<uintptr_t>(menu));
+        } else if (parentWindow) {
+            window->owner = parentWindow->handle;
+        }
+        if (!(style & WS_CHILD)) {
+            // The default place of a top-level window is the screen below the
+            // title strip, to the bottom edge.
+            int32_t screenW = screenWidthLocked(), screenH = screenHeightLocked();
+            if (x == CW_USEDEFAULT) {
+                x = 0;
+                y = screenTitleStripHeight;
+            }
+            if (width == CW_USEDEFAULT) {
+                width = screenW - x;
+                height = screenH - y;
+            }
+        } else {
+            if (x == CW_USEDEFAULT)
+                x = y = 0;
+            if (width == CW_USEDEFAULT)
+                width = height = 0;
+        }
+        window->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+        window->text = windowName ? windowName : u"";
+        window->instance = instance;
+        window->enabled = !(style & WS_DISABLED);
+        window->queue = currentQueue();
+
+        uint32_t index;
+        if (!freeSlots.empty()) {
+            index = freeSlots.back();
+            freeSlots.pop_back();
+        } else {
+            if (slots.empty())
+                slots.emplace_back();
+            index = uint32_t(slots.size());
+            slots.emplace_back();
+        }
+        slots[index].window = window;
+        handle = encodeHandle(index, slots[index].generation);
+        window->handle = handle;
+        window->view = createSurfaceView(window.get());
+        if (parentWindow)
+            parentWindow->children.push_back(handle);
+        else
+            raiseWindowLocked(*window);
+    }
+
+    CREATESTRUCTW create{};
+    create.lpCreateParams = param;
+    create.hInstance = instance;
+    create.hMenu = menu;
+    create.hwndParent = parent;
+    create.x = window->rect.left;
+    create.y = window->rect.top;
+    create.cx = window->rect.right - window->rect.left;
+    create.cy = window->rect.bottom - window->rect.top;
+    create.style = LONG(style);
+    create.lpszName = windowName;
+    create.lpszClass = className;
+    create.dwExStyle = exStyle;
+    if (sendTo(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+        DestroyWindow(handle);
+        return nullptr;
+    }
+    if (!IsWindow(handle))
+        return nullptr;
+    sendTo(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(create.cx), WORD(create.cy)));
+    if (style & WS_VISIBLE) {
+        // Shown from the start: the layout gives it its first update region.
+        {
+            std::lock_guard<std::mutex> guard(windowLock);
+            windowRef found = findWindowLocked(handle);
+            if (found)
+                found->visible = true;
+            refreshLayoutLocked();
+        }
+        if (!(style & WS_CHILD))
+            activateWindow(handle);
+    }
+    return handle;
+}
+
+BOOL DestroyWindow(HWND handle)
+{
+    windowRef window = findWindow(handle);
+    if (!window)
+        return FALSE;
+    handle = window->handle;
+    // Owned windows go first, then the window, then its children.
+    std::vector<HWND> owned;
+    {
+        std::lock_guard<std::mutex> guard(windowLock);
+        for (HWND top : topLevelOrder)
+            if (windowRef other = findWindowLocked(top); other && other->owner == handle)
+                owned.push_back(top);
+    }
+    for (HWND child : owned)
+        DestroyWindow(child);
+    bool wasActive = activeWindowHandle() == handle;
+    sendTo(handle, WM_DESTROY, 0, 0);
+    std::vector<HWND> children;
+    {
+        std::lock_guard<std::mutex> guard(windowLock);
+        children = window->children;
+    }
+    for (HWND child : children)
+        DestroyWindow(child);
+
+    std::unique_ptr<windowExtra> extra;
+    {
+        std::lock_guard<std::mutex> guard(windowLock);
+        if (window->destroyed)
+            return TRUE;
+        removeFromOrderLocked(*window);
+        window->destroyed = true;
+        destroySurfaceView(window->view);
+        window->view = nullptr;
+        uintptr_t value = reinterpret_cast<uintptr_t>(handle) >> 4;
+        uint32_t index = uint32_t(value & slotMask);
+        slots[index].window.reset();
+        if (++slots[index].generation == (1u << 30))
+            slots[index].generation = 1;
+        freeSlots.push_back(index);
+        extra = std::move(window->extra);
+        refreshLayoutLocked();
+    }
+    forgetWindowForActivation(handle);
+    if (wasActive) {
+        // The owner, else the topmost ordinary window, becomes active.
+        HWND next = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(windowLock);
+            if (windowRef owner = findWindowLocked(window->owner); owner && windowShownLocked(*owner))
+                next = owner->handle;
+            for (size_t i = 0; !next && i < topLevelOrder.size(); ++i) {
+                windowRef other = findWindowLocked(topLevelOrder[i]);
+                if (other && !other->chrome && windowShownLocked(*other) && other->enabled)
+                    next = other->handle;
+            }
+        }
+        activateWindow(next);
+    }
+    shellChromeChanged();
+    return TRUE;
+}
+
+BOOL IsWindow(HWND window)
+{
+    return findWindow(window) ? TRUE : FALSE;
+}
+
+BOOL IsWindowVisible(HWND handle)
+{
+    std::lock_guard<std::mutex> guard(windowLock);
+    windowRef window = findWindowLocked(handle);
+    return window && windowShownLocked(*window) ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND handle)
+{
+    windowRef window = findWindow(handle);
+    return window && window->enabled ? TRUE : FALSE;
+}
+
+BOOL EnableWindow(HWND handle, BOOL enable)
+{
+    bool wasDisabled;
+    {
+        std::lock_guard<std::mutex> guard(windowLock);
+        windowRef window = findWindowLocked(handle);
+        if (!window)
+            return FALSE;
+        wasDisabled = !window->enabled;
+        window->enabled = enable != FALSE;
+        if (wasDisabled == !window->enabled)
+            return wasDisabled;
+    }
+    SendMessageW(handle, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return wasDisabled;
+}
+
+HWND GetParent(HWND handle)
+{
+    windowRef window = findWindow(handle);
+    if (!window)
+        return nullptr;
+    return window->parent ? window->parent : window->owner;
+}
+
+BOOL SetWindowTextW(HWND window, LPCWSTR text)
+{
+    return SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : u"")) ? TRUE
+                                                                                             : FALSE;
+}
+
+int GetWindowTextW(HWND window, LPWSTR buffer, int bufferLength)
+{
+    if (!buffer || bufferLength <= 0)
+        return 0;
+    return int(SendMessageW(window, WM_GETTEXT, WPARAM(bufferLength), reinterpret_cast<LPARAM>(buffer)));
+}
+
+int GetWindowTextLengthW(HWND window)
+{
+    return int(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
+}
+
+LONG GetWindowLongW(HWND handle, int index)
+{
+    std::lock_guard<std::mutex> guard(windowLock);
+    windowRef window = findWindowLocked(handle);
+    if (!window)
+        return 0;
+    switch (index) {
+    case GWL_STYLE:
+        return LONG(window->style);
+    case GWL_EXSTYLE:
+        return LONG(window->exStyle);
+    case GWL_ID:
+        return window->id;
+    case GWL_USERDATA:
+        return LONG(window->userData);
+    case DWL_MSGRESULT:
+        return window->isDialog ? LONG(window->userData) : 0;
+    default:
+        return 0;
+    }
+}
+
+LONG SetWindowLongW(HWND handle, int index, LONG value)
+{
+    std::lock_guard<std::mutex> guard(windowLock);
+    windowRef window = findWindowLocked(handle);
+    if (!window)
+        return 0;
+    LONG before = 0;
+    switch (index) {
+    case GWL_STYLE:
+        before = LONG(window->style);
+        window->style = DWORD(value);
+        break;
+    case GWL_EXSTYLE:
+        before = LONG(window->exStyle);
+        window->exStyle = DWORD(value);
+        break;
+    case GWL_ID:
+        before = window->id;
+        window->id = WORD(value);
+        break;
+    case GWL_USERDATA:
+        before = LONG(window->userData);
+        window->userData = value;
+        break;
+    default:
+        break;
+    }
+    return before;
+}
+
+LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return procedure ? procedure(window, message, wParam, lParam) : 0;
+}
+
+LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CLOSE:
+        DestroyWindow(handle);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(handle, &paint);
+        EndPaint(handle, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        HBRUSH brush = nullptr;
+        RECT client{};
+        {
+            std::lock_guard<std::mutex> guard(windowLock);
+            windowRef window = findWindowLocked(handle);
+            if (!window)
+                return 0;
+            brush = window->windowClass->info.hbrBackground;
+            client = RECT{0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top};
+        }
+        if (!brush)
+            return 0;
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        uintptr_t value = reinterpret_cast<uintptr_t>(brush);
+        if (value <= 64) // a system colour index + 1
+            fillDcRect(dc, client, systemColor(int(value) - 1));
+        else
+            FillRect(dc, &client, brush);
+        return 1;
+    }
+    case WM_SETTEXT: {
+        LPCWSTR text = reinterpret_cast<LPCWSTR>(lParam);
+        bool topLevel = false;
+        {
+            std::lock_guard<std::mutex> guard(windowLock);
+            windowRef window = findWindowLocked(handle);
+            if (!window)
+                return FALSE;
+            window->text = text ? text : u"";
+            topLevel = !window->parent;
+        }
+        if (topLevel)
+            shellChromeChanged();
+        return TRUE;
+    }
+    case WM_GETTEXT: {
+        LPWSTR buffer = reinterpret_cast<LPWSTR>(lParam);
+        size_t room = size_t(wParam);
+        if (!buffer || room == 0)
+            return 0;
+        std::lock_guard<std::mutex> guard(windowLock);
+        windowRef window = findWindowLocked(handle);
+        if (!window) {
+            buffer[0] = 0;
+            return 0;
+        }
+        size_t count = std::min(room - 1, window->text.size());
+        std::memcpy(buffer, window->text.data(), count * sizeof(WCHAR));
+        buffer[count] = 0;
+        return LRESULT(count);
+    }
+    case WM_GETTEXTLENGTH: {
+        windowRef window = findWindow(handle);
+        return window ? LRESULT(window->text.size()) : 0;
+    }
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,58 @@
+// Shared pieces of the window system tests: a fixture that starts each test
+// on an empty portrait screen and cleans up the windows it made, a test
+// window class that records its messages, and a pump for pending messages.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/window/screen.h"
+
+struct recordedWindowMessage {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// Every message the test class's procedure sees; `onPaint` (if set) draws.
+struct testWindowLog {
+    std::mutex lock;
+    std::vector<recordedWindowMessage> messages;
+    std::function<void(HWND, HDC, const PAINTSTRUCT&)> onPaint;
+    std::function<LRESULT(HWND, UINT, WPARAM, LPARAM, bool*)> onMessage;
+    size_t count(UINT message);
+    void clear();
+};
+extern testWindowLog testLog;
+
+// Registers (once) the class "windowTestClass" with a white background, or
+// "windowTestBlue" with a blue one; its procedure records into testLog.
+LPCWSTR testWindowClass();
+LPCWSTR blueWindowClass();
+constexpr COLORREF testBlue = RGB(0, 0, 255);
+
+HWND makeTestWindow(DWORD style, int x, int y, int width, int height, HWND parent = nullptr,
+                    LPCWSTR className = nullptr);
+
+// Dispatches every message that is waiting (paints included); returns how many.
+int pumpPending();
+
+// 0x00RRGGBB of a colour value, as the screen's pixels hold it.
+constexpr uint32_t pixelOf(COLORREF color)
+{
+    return (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) | GetBValue(color);
+}
+
+class windowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// Destroys every window the tests made.
+void destroyTestWindows();
