@@ -11,40 +11,56 @@
 namespace {
 
 using steadyClock = std::chrono::steady_clock;
-const steadyClock::time_point startTime = steadyClock::now();
 
-std::mutex clockLock;
-std::condition_variable clockChanged;
-// Guarded by clockLock. The manual tick is tickBase + elapsed (mod 2^32);
-// `elapsed` only grows, so sleepers' deadlines on it never wrap.
-bool manual = false;
-uint64_t elapsed = 0;
-uint32_t tickBase = 0;
-std::multiset<uint64_t> deadlines;
-int runningThreads = 0;
+// The clock's state lives for the whole process and is never destroyed, so
+// a thread still sleeping while the process exits never meets a destroyed
+// lock.
+struct clockState {
+    steadyClock::time_point startTime = steadyClock::now();
+    std::mutex lock;
+    std::condition_variable changed;
+    // Guarded by lock. The manual tick is tickBase + elapsed (mod 2^32);
+    // `elapsed` only grows, so sleepers' deadlines on it never wrap.
+    bool manual = false;
+    uint64_t elapsed = 0;
+    uint32_t tickBase = 0;
+    std::multiset<uint64_t> deadlines;
+    int runningThreads = 0;
+};
+
+clockState& state()
+{
+    static clockState* const only = new clockState;
+    return *only;
+}
+
+// Taken at start-up so the tick counts from there.
+const bool startNoted = (state(), true);
 
 uint32_t realTick()
 {
-    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(steadyClock::now() - startTime).count());
+    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(steadyClock::now() - state().startTime).count());
 }
 
-int dueLaterCount()
+int dueLaterCount(const clockState& c)
 {
-    return int(std::distance(deadlines.upper_bound(elapsed), deadlines.end()));
+    return int(std::distance(c.deadlines.upper_bound(c.elapsed), c.deadlines.end()));
 }
 
 } // namespace
 
 DWORD GetTickCount()
 {
-    std::lock_guard<std::mutex> guard(clockLock);
-    return manual ? uint32_t(tickBase + elapsed) : realTick();
+    clockState& c = state();
+    std::lock_guard<std::mutex> guard(c.lock);
+    return c.manual ? uint32_t(c.tickBase + c.elapsed) : realTick();
 }
 
 void Sleep(DWORD milliseconds)
 {
-    std::unique_lock<std::mutex> lock(clockLock);
-    if (!manual) {
+    clockState& c = state();
+    std::unique_lock<std::mutex> lock(c.lock);
+    if (!c.manual) {
         lock.unlock();
         if (milliseconds == INFINITE)
             for (;;)
@@ -57,84 +73,94 @@ void Sleep(DWORD milliseconds)
         std::this_thread::yield();
         return;
     }
-    uint64_t deadline = milliseconds == INFINITE ? UINT64_MAX : elapsed + milliseconds;
-    auto entry = deadlines.insert(deadline);
-    clockChanged.notify_all();
-    clockChanged.wait(lock, [&] { return !manual || elapsed >= deadline; });
-    deadlines.erase(entry);
+    uint64_t deadline = milliseconds == INFINITE ? UINT64_MAX : c.elapsed + milliseconds;
+    auto entry = c.deadlines.insert(deadline);
+    c.changed.notify_all();
+    c.changed.wait(lock, [&] { return !c.manual || c.elapsed >= deadline; });
+    c.deadlines.erase(entry);
 }
 
 void setManualClock(bool on)
 {
-    std::lock_guard<std::mutex> guard(clockLock);
-    if (on == manual)
+    clockState& c = state();
+    std::lock_guard<std::mutex> guard(c.lock);
+    if (on == c.manual)
         return;
     if (on)
-        tickBase = uint32_t(realTick() - uint32_t(elapsed));
-    manual = on;
-    clockChanged.notify_all();
+        c.tickBase = uint32_t(realTick() - uint32_t(c.elapsed));
+    c.manual = on;
+    c.changed.notify_all();
 }
 
 bool manualClockActive()
 {
-    std::lock_guard<std::mutex> guard(clockLock);
-    return manual;
+    clockState& c = state();
+    std::lock_guard<std::mutex> guard(c.lock);
+    return c.manual;
 }
 
 void setClockTick(DWORD tick)
 {
-    std::lock_guard<std::mutex> guard(clockLock);
-    if (manual)
-        tickBase = uint32_t(tick - uint32_t(elapsed));
+    clockState& c = state();
+    std::lock_guard<std::mutex> guard(c.lock);
+    if (c.manual)
+        c.tickBase = uint32_t(tick - uint32_t(c.elapsed));
 }
 
 void advanceClock(DWORD milliseconds)
 {
-    std::lock_guard<std::mutex> guard(clockLock);
-    if (!manual)
+    clockState& c = state();
+    std::lock_guard<std::mutex> guard(c.lock);
+    if (!c.manual)
         return;
-    elapsed += milliseconds;
-    clockChanged.notify_all();
+    c.elapsed += milliseconds;
+    c.changed.notify_all();
 }
 
 int sleeperCount()
 {
-    std::lock_guard<std::mutex> guard(clockLock);
-    return dueLaterCount();
+    clockState& c = state();
+    std::lock_guard<std::mutex> guard(c.lock);
+    return dueLaterCount(c);
 }
 
 bool waitForSleepers(int count, DWORD realTimeoutMs)
 {
-    std::unique_lock<std::mutex> lock(clockLock);
-    return clockChanged.wait_for(lock, std::chrono::milliseconds(realTimeoutMs),
-                                 [&] { return dueLaterCount() >= count; });
+    clockState& c = state();
+    std::unique_lock<std::mutex> lock(c.lock);
+    return c.changed.wait_for(lock, std::chrono::milliseconds(realTimeoutMs),
+                              [&] { return dueLaterCount(c) >= count; });
 }
 
 int runningThreadCount()
 {
-    std::lock_guard<std::mutex> guard(clockLock);
-    return runningThreads;
+    clockState& c = state();
+    std::lock_guard<std::mutex> guard(c.lock);
+    return c.runningThreads;
 }
 
 bool waitForRunningThreads(int count, DWORD realTimeoutMs)
 {
-    std::unique_lock<std::mutex> lock(clockLock);
-    return clockChanged.wait_for(lock, std::chrono::milliseconds(realTimeoutMs),
-                                 [&] { return runningThreads <= count; });
+    clockState& c = state();
+    std::unique_lock<std::mutex> lock(c.lock);
+    return c.changed.wait_for(lock, std::chrono::milliseconds(realTimeoutMs),
+                              [&] { return c.runningThreads <= count; });
 }
 
 void noteThreadStarted()
 {
-    std::lock_guard<std::mutex> guard(clockLock);
-    ++runningThreads;
-    clockChanged.notify_all();
+    clockState& c = state();
+    std::lock_guard<std::mutex> guard(c.lock);
+    ++c.runningThreads;
+    c.changed.notify_all();
 }
 
 void noteThreadEnded()
 {
-    std::lock_guard<std::mutex> guard(clockLock);
-    --runningThreads;
-    clockChanged.notify_all();
+    clockState& c = state();
+    std::lock_guard<std::mutex> guard(c.lock);
+    --c.runningThreads;
+    c.changed.notify_all();
 }
 
 bool waitWithClock(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,

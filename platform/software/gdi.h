@@ -9,7 +9,8 @@
 
 #include "platform/core/winTypes.h"
 
-// Raster operations. Only SRCCOPY is carried out; the others fail.
+// Raster operations: SRCCOPY copies, BLACKNESS and WHITENESS fill without a
+// source; any other fails.
 #define SRCCOPY 0x00CC0020u
 #define BLACKNESS 0x00000042u
 #define WHITENESS 0x00FF0062u

@@ -9,10 +9,20 @@ gdiSlot gdiSlots[gdiSlotCount];
 
 namespace {
 
-std::mutex tableLock;
-std::vector<uint32_t> freeSlots; // guarded by tableLock
-uint32_t nextUnusedSlot = 1;     // guarded by tableLock; slot 0 is never used
-uint32_t slotGenerations[gdiSlotCount]; // guarded by tableLock: the next generation of a free slot
+// Never destroyed, so a thread still drawing while the process exits never
+// meets a destroyed lock.
+struct tableState {
+    std::mutex lock;
+    std::vector<uint32_t> freeSlots;      // guarded by lock
+    uint32_t nextUnusedSlot = 1;          // guarded by lock; slot 0 is never used
+    uint32_t generations[gdiSlotCount]{}; // guarded by lock: the next generation of each slot
+};
+
+tableState& table()
+{
+    static tableState* const only = new tableState;
+    return *only;
+}
 
 HGDIOBJ stockBitmap;
 HGDIOBJ stockBrushes[6];
@@ -54,17 +64,18 @@ void* addGdiObject(gdiKind kind, gdiEntry* object, uint32_t payload)
     uint32_t index;
     uint32_t generation;
     {
-        std::lock_guard<std::mutex> guard(tableLock);
-        if (!freeSlots.empty()) {
-            index = freeSlots.back();
-            freeSlots.pop_back();
-        } else if (nextUnusedSlot < gdiSlotCount) {
-            index = nextUnusedSlot++;
+        tableState& t = table();
+        std::lock_guard<std::mutex> guard(t.lock);
+        if (!t.freeSlots.empty()) {
+            index = t.freeSlots.back();
+            t.freeSlots.pop_back();
+        } else if (t.nextUnusedSlot < gdiSlotCount) {
+            index = t.nextUnusedSlot++;
         } else {
             delete object;
             return nullptr;
         }
-        generation = slotGenerations[index];
+        generation = t.generations[index];
         if (generation == 0)
             generation = 1;
     }
@@ -82,10 +93,11 @@ gdiEntry* retireLockedSlot(gdiSlot* slot, const gdiHandleParts& parts)
     gdiEntry* object = slot->object;
     slot->object = nullptr;
     slot->word.store(0, std::memory_order_release);
-    std::lock_guard<std::mutex> guard(tableLock);
+    tableState& t = table();
+    std::lock_guard<std::mutex> guard(t.lock);
     uint32_t next = parts.generation + 1;
-    slotGenerations[parts.index] = next == 0 ? 1 : next;
-    freeSlots.push_back(parts.index);
+    t.generations[parts.index] = next == 0 ? 1 : next;
+    t.freeSlots.push_back(parts.index);
     return object;
 }
 

@@ -122,8 +122,15 @@ TEST_F(viewFixture, aPaintContextIsRestrictedToItsOwnRectangles)
 
 TEST_F(viewFixture, aMovedWindowDrawsAtItsNewPlace)
 {
-    RECT client{0, 7, 10, 10}; // moved to (0, 7), partly off the screen
-    setSurfaceView(view, screen.bitmap, 0, 7, &client, 1);
+    RECT client{-3, 7, 7, 12}; // moved to (-3, 7), partly off the screen
+    setSurfaceView(view, screen.bitmap, -3, 7, &client, 1);
+    RECT firstColumn{0, 0, 1, 1};
+    HBRUSH other = CreateSolidBrush(RGB(0, 0, 0xFF));
+    FillRect(dc, &firstColumn, other); // off the screen: nothing
+    RECT fourth{3, 0, 4, 1};
+    FillRect(dc, &fourth, other);
+    EXPECT_EQ(screen.at(0, 7), 0x000000FFu);
+    DeleteObject(other);
     fillEverything(dc);
     EXPECT_EQ(painted(), "....................\n"
                          "....................\n"
@@ -132,9 +139,9 @@ TEST_F(viewFixture, aMovedWindowDrawsAtItsNewPlace)
                          "....................\n"
                          "....................\n"
                          "....................\n"
-                         "##########..........\n"
-                         "##########..........\n"
-                         "##########..........\n");
+                         "#######.............\n"
+                         "#######.............\n"
+                         "#######.............\n");
 }
 
 TEST_F(viewFixture, aWindowThatIsGoneDrawsNothing)
