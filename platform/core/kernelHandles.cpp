@@ -12,9 +12,18 @@ struct slot {
     uint32_t generation = 1;
 };
 
-std::mutex tableLock;
-std::vector<slot> slots;
-std::vector<uint32_t> freeSlots;
+// Never destroyed: a thread still running while the process exits may yet
+// close or look up a handle after static destructors have run.
+struct handleTable {
+    std::mutex lock;
+    std::vector<slot> slots;
+    std::vector<uint32_t> freeSlots;
+};
+handleTable& table()
+{
+    static handleTable* instance = new handleTable;
+    return *instance;
+}
 
 constexpr int slotBits = 20;
 constexpr uintptr_t slotMask = (uintptr_t(1) << slotBits) - 1;
@@ -29,17 +38,18 @@ uintptr_t encode(uint32_t index, uint32_t generation)
 
 HANDLE registerKernelObject(std::shared_ptr<kernelObject> object)
 {
-    std::lock_guard<std::mutex> guard(tableLock);
+    handleTable& t = table();
+    std::lock_guard<std::mutex> guard(t.lock);
     uint32_t index;
-    if (!freeSlots.empty()) {
-        index = freeSlots.back();
-        freeSlots.pop_back();
+    if (!t.freeSlots.empty()) {
+        index = t.freeSlots.back();
+        t.freeSlots.pop_back();
     } else {
-        index = uint32_t(slots.size());
-        slots.emplace_back();
+        index = uint32_t(t.slots.size());
+        t.slots.emplace_back();
     }
-    slots[index].object = std::move(object);
-    return reinterpret_cast<HANDLE>(encode(index, slots[index].generation));
+    t.slots[index].object = std::move(object);
+    return reinterpret_cast<HANDLE>(encode(index, t.slots[index].generation));
 }
 
 std::shared_ptr<kernelObject> lookupKernelObject(HANDLE handle)
@@ -50,10 +60,11 @@ std::shared_ptr<kernelObject> lookupKernelObject(HANDLE handle)
     value >>= 2;
     uint32_t index = uint32_t(value & slotMask);
     uint32_t generation = uint32_t(value >> slotBits);
-    std::lock_guard<std::mutex> guard(tableLock);
-    if (index >= slots.size() || slots[index].generation != generation)
+    handleTable& t = table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (index >= t.slots.size() || t.slots[index].generation != generation)
         return nullptr;
-    return slots[index].object;
+    return t.slots[index].object;
 }
 
 BOOL CloseHandle(HANDLE handle)
@@ -66,13 +77,14 @@ BOOL CloseHandle(HANDLE handle)
     uint32_t index = uint32_t(value & slotMask);
     uint32_t generation = uint32_t(value >> slotBits);
     {
-        std::lock_guard<std::mutex> guard(tableLock);
-        if (index >= slots.size() || slots[index].generation != generation || !slots[index].object)
+        handleTable& t = table();
+        std::lock_guard<std::mutex> guard(t.lock);
+        if (index >= t.slots.size() || t.slots[index].generation != generation || !t.slots[index].object)
             return FALSE;
-        released = std::move(slots[index].object);
-        if (++slots[index].generation == 0)
-            slots[index].generation = 1;
-        freeSlots.push_back(index);
+        released = std::move(t.slots[index].object);
+        if (++t.slots[index].generation == 0)
+            t.slots[index].generation = 1;
+        t.freeSlots.push_back(index);
     }
     return TRUE; // `released` goes out of scope outside the lock
 }
