@@ -30,7 +30,12 @@ uint32_t nextGrowthAfter(uint32_t size)
     return neverGrows;
 }
 
-inline void copy16(uint8_t* to, const uint8_t* from)
+#define GIF_ALWAYS_INLINE inline __attribute__((always_inline))
+
+// The bits of a code that count: all of them up to 16, the low 16 of wider ones.
+GIF_ALWAYS_INLINE uint32_t codeMask(uint32_t width) { return width >= 16 ? 0xFFFFu : (uint32_t(1) << width) - 1; }
+
+GIF_ALWAYS_INLINE void copy16(uint8_t* to, const uint8_t* from)
 {
     uint8_t chunk[16];
     std::memcpy(chunk, from, 16);
@@ -39,7 +44,7 @@ inline void copy16(uint8_t* to, const uint8_t* from)
 
 // Copies `length` bytes that end at or before `to`; may write up to 15 bytes
 // past to + length and read up to 15 past from + length.
-inline void copyString(uint8_t* to, const uint8_t* from, uint32_t length)
+GIF_ALWAYS_INLINE void copyString(uint8_t* to, const uint8_t* from, uint32_t length)
 {
     copy16(to, from);
     for (uint32_t done = 16; done < length; done += 16)
@@ -47,79 +52,83 @@ inline void copyString(uint8_t* to, const uint8_t* from, uint32_t length)
 }
 
 // GIF's code stream, least significant bit first, held in a 64-bit buffer
-// refilled a word at a time. Bits past the data read as 0.
+// refilled a word at a time. Bits past the data read as 0. Kept in the
+// decode loop's own variables so that the output's byte stores, which may
+// alias anything, do not send them back to memory.
 struct codeStream {
     const uint8_t* data;
     uint64_t length;
-    uint64_t nextByte = 0;
-    uint64_t bits = 0;
-    uint32_t held = 0;
-    uint64_t consumed = 0;
-
-    void refill()
-    {
-        if (nextByte + 8 <= length) {
-            uint64_t word;
-            std::memcpy(&word, data + nextByte, 8);
-            if constexpr (std::endian::native == std::endian::big)
-                word = __builtin_bswap64(word);
-            bits |= word << held;
-            nextByte += (63 - held) >> 3;
-            held |= 56;
-        } else {
-            while (held <= 56) {
-                uint64_t byte = nextByte < length ? data[nextByte] : 0;
-                bits |= byte << held;
-                held += 8;
-                ++nextByte;
-            }
-        }
-    }
-
-    // The low min(width, 16) bits of the next code; `width` bits are used up.
-    inline uint32_t take(uint32_t width, uint32_t mask)
-    {
-        consumed += width;
-        if (held < width) {
-            if (width > 56)
-                return takeWide(width, mask);
-            refill();
-        }
-        uint32_t code = uint32_t(bits) & mask;
-        bits >>= width;
-        held -= width;
-        return code;
-    }
-
-    // Codes wider than the buffer: only 16 bits of them count; the rest is
-    // skipped by moving the buffer to the next code's first bit.
-    uint32_t takeWide(uint32_t width, uint32_t mask)
-    {
-        if (held < 16)
-            refill();
-        uint32_t code = uint32_t(bits) & mask;
-        if (width <= held) {
-            bits >>= width;
-            held -= width;
-            return code;
-        }
-        uint64_t skip = width - held;
-        nextByte += skip / 8;
-        bits = 0;
-        held = 0;
-        refill();
-        bits >>= skip % 8;
-        held -= uint32_t(skip % 8);
-        return code;
-    }
+    uint64_t nextByte;
+    uint64_t bits;
+    uint32_t held;
+    uint64_t consumed;
 };
 
+GIF_ALWAYS_INLINE void refill(codeStream& s)
+{
+    if (s.nextByte + 8 <= s.length) {
+        uint64_t word;
+        std::memcpy(&word, s.data + s.nextByte, 8);
+        if constexpr (std::endian::native == std::endian::big)
+            word = __builtin_bswap64(word);
+        s.bits |= word << s.held;
+        s.nextByte += (63 - s.held) >> 3;
+        s.held |= 56;
+    } else {
+        while (s.held <= 55) { // at most 63 bits held
+            uint64_t byte = s.nextByte < s.length ? s.data[s.nextByte] : 0;
+            s.bits |= byte << s.held;
+            s.held += 8;
+            ++s.nextByte;
+        }
+    }
+}
+
+// The low min(width, 16) bits of the next code (`mask` selects them); all
+// `width` bits are used up.
+GIF_ALWAYS_INLINE uint32_t takeCode(codeStream& s, uint32_t width, uint32_t mask)
+{
+    s.consumed += width;
+    if (s.held < width) {
+        refill(s);
+        if (__builtin_expect(s.held < width, 0)) {
+            // Wider than the buffer: keep 16 bits, skip the rest of the code.
+            uint32_t code = uint32_t(s.bits) & mask;
+            uint64_t skip = width - s.held;
+            s.nextByte += skip / 8;
+            s.bits = 0;
+            s.held = 0;
+            refill(s);
+            s.bits >>= skip % 8;
+            s.held -= uint32_t(skip % 8);
+            return code;
+        }
+    }
+    uint32_t code = uint32_t(s.bits) & mask;
+    s.bits >>= width;
+    s.held -= width;
+    return code;
+}
+
+// Writes the string of `length` bytes at `from` to `to` (`repeat`: the
+// length - 1 bytes at `from` and then the first of them again).
+GIF_ALWAYS_INLINE void writeString(uint8_t* out, uint32_t to, uint32_t from, uint32_t length, bool repeat)
+{
+    if (repeat) {
+        copyString(out + to, out + from, length - 1);
+        out[to + length - 1] = out[from];
+    } else {
+        copyString(out + to, out + from, length);
+    }
+}
+
+// The state the decode loop's rare paths work on.
 struct decodeRun {
     gifDecompressor& decoder;
     uint32_t rootCount;
-    uint32_t limit; // most bytes kept, never 0
+    uint32_t limit;        // most bytes kept, never 0
     uint32_t writeEnd = 0; // fast copies go up to here
-    int discarding = 0; // the limit was reached: further output is counted away
+    int discarding = 0;    // the limit was reached: further output is counted away
 
     void updateWriteEnd()
     {
@@ -153,10 +162,9 @@ struct decodeRun {
         return 1;
     }
 
-    // Output that does not fit below writeEnd: grow, or keep what the limit
-    // allows. `repeat` marks the string of a code not yet in the table (the
-    // `length` - 1 bytes at `from` and then the first of them again).
-    int outputSlowly(uint32_t from, uint32_t length, int repeat)
+    // Output that does not fit below writeEnd (decoder.outputLength is
+    // current): grow, or keep what the limit allows; 0 after a failure.
+    __attribute__((noinline)) int outputSlowly(uint32_t from, uint32_t length, bool repeat)
     {
         if (discarding)
             return 1;
@@ -178,9 +186,30 @@ struct decodeRun {
         }
         return 1;
     }
+
+    // An entry that does not fit the table: widens it when codes of more
+    // than 12 bits can name entries past 4095, else only counts it. The new
+    // table size, or 0 when no memory can be had for a wider table.
+    __attribute__((noinline)) uint32_t addEntrySlowly(uint32_t tableSize, uint32_t mask, gifCodeEntry entry)
+    {
+        if (tableSize == gifBaseTableEntries && decoder.codeTableEntries == gifBaseTableEntries &&
+            mask >= gifBaseTableEntries) {
+            gifCodeEntry* wide =
+                static_cast<gifCodeEntry*>(gifAllocate(sizeof(gifCodeEntry) * gifWideTableEntries));
+            if (!wide)
+                return 0;
+            std::memcpy(wide, decoder.codeTable, sizeof(gifCodeEntry) * gifBaseTableEntries);
+            gifRelease(decoder.codeTable);
+            decoder.codeTable = wide;
+            decoder.codeTableEntries = gifWideTableEntries;
+            wide[tableSize] = entry;
+            return tableSize + 1;
+        }
+        return tableSize < tableSizeCeiling ? tableSize + 1 : tableSize;
+    }
 };
 
-void showMissingString(gifDecompressor& decoder, uint32_t code)
+__attribute__((noinline)) void showMissingString(gifDecompressor& decoder, uint32_t code)
 {
     wideString text = decoder.numberToText(int32_t(code));
     gifShowDecoderMessage(text.c_str(), u"gifDecompressor - error - no string at:");
@@ -190,128 +219,116 @@ void showMissingString(gifDecompressor& decoder, uint32_t code)
 // the decode (1, or 0 after a failure that has been shown).
 int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t length, uint16_t minimumCodeSize)
 {
-    uint32_t rootCount = minimumCodeSize >= 2 && minimumCodeSize <= 7 ? uint32_t(1) << minimumCodeSize : 256;
-    uint16_t initialWidth = uint16_t(minimumCodeSize + 1);
-    decodeRun run{decoder, rootCount, decoder.outputLimit ? decoder.outputLimit : 0xFFFFFFFFu};
-    run.updateWriteEnd();
-    run.placeRoots();
-    decoder.clearCode = uint16_t(rootCount);
-    decoder.endCode = uint16_t(rootCount + 1);
-    decoder.outputPristine = 0;
-
-    codeStream stream{data, length};
-    const uint64_t totalBits = uint64_t(length) * 8;
+    const uint32_t rootCount = minimumCodeSize >= 2 && minimumCodeSize <= 7 ? uint32_t(1) << minimumCodeSize : 256;
+    const uint16_t initialWidth = uint16_t(minimumCodeSize + 1);
     const uint32_t clearCode = rootCount;
     const uint32_t endCode = rootCount + 1;
+    decodeRun run{decoder, rootCount, decoder.outputLimit ? decoder.outputLimit : 0xFFFFFFFFu};
+    decoder.outputLength = 0;
+    run.updateWriteEnd();
+    run.placeRoots();
+    decoder.clearCode = uint16_t(clearCode);
+    decoder.endCode = uint16_t(endCode);
+    decoder.outputPristine = 0;
 
+    codeStream stream{data, length, 0, 0, 0, 0};
+    const uint64_t totalBits = uint64_t(length) * 8;
     gifCodeEntry* table = decoder.codeTable;
     uint32_t stored = decoder.codeTableEntries;
     uint8_t* out = decoder.outputBuffer;
     uint32_t outLength = 0;
+    uint32_t writeEnd = run.writeEnd;
 
-    uint16_t width = 0;
-    uint32_t mask = 0;
-    uint32_t tableSize = 0;
-    uint32_t nextGrowth = 0;
+    uint16_t width = initialWidth;
+    uint32_t mask = codeMask(width);
+    uint32_t tableSize = rootCount + 2;
+    uint32_t nextGrowth = nextGrowthAfter(tableSize);
     uint32_t previousCode = 0;
     uint32_t previousOffset = 0;
     uint32_t previousLength = 0;
+    bool firstCode = true;    // the next code is a first code (at the start, after a clear code)
+    bool atTheStart = true;   // no end-of-data test follows the very first one
     int32_t result = 1;
 
-    auto setWidth = [&](uint16_t newWidth) {
-        width = newWidth;
-        mask = width >= 16 ? 0xFFFFu : (uint32_t(1) << width) - 1;
-    };
-    auto restartTable = [&] {
-        tableSize = rootCount + 2;
-        nextGrowth = nextGrowthAfter(tableSize);
-        setWidth(initialWidth);
-    };
-    // Writes the string at `from` (`repeat`: see outputSlowly); 0 on failure.
-    auto output = [&](uint32_t from, uint32_t stringLength, int repeat) -> int {
-        if (stringLength <= run.writeEnd - outLength) {
-            if (repeat) {
-                copyString(out + outLength, out + from, stringLength - 1);
-                out[outLength + stringLength - 1] = out[from];
-            } else {
-                copyString(out + outLength, out + from, stringLength);
-            }
-            outLength += stringLength;
-            return 1;
-        }
-        decoder.outputLength = outLength;
-        int ok = run.outputSlowly(from, stringLength, repeat);
-        out = decoder.outputBuffer;
-        outLength = decoder.outputLength;
-        return ok;
-    };
-    // Stores the entry that extends the previous string by one byte; 0 when
-    // no memory can be had for a wider table.
-    auto addEntry = [&]() -> int {
+    // Stores the entry that extends the previous string by one byte; false
+    // when no memory can be had for a wider table.
+    auto addEntry = [&]() __attribute__((always_inline)) {
+        const gifCodeEntry entry = {previousOffset, previousLength + 1};
         if (tableSize < stored) {
-            table[tableSize++] = {previousOffset, previousLength + 1};
-            return 1;
+            table[tableSize++] = entry;
+            return true;
         }
-        if (tableSize == gifBaseTableEntries && stored == gifBaseTableEntries && mask >= gifBaseTableEntries) {
-            // Codes of more than 12 bits can name entries past 4095.
-            gifCodeEntry* wide = static_cast<gifCodeEntry*>(gifAllocate(sizeof(gifCodeEntry) * gifWideTableEntries));
-            if (!wide)
-                return 0;
-            std::memcpy(wide, table, sizeof(gifCodeEntry) * gifBaseTableEntries);
-            gifRelease(table);
-            decoder.codeTable = table = wide;
-            decoder.codeTableEntries = stored = gifWideTableEntries;
-            table[tableSize++] = {previousOffset, previousLength + 1};
-            return 1;
-        }
-        if (tableSize < tableSizeCeiling)
-            ++tableSize;
-        return 1;
-    };
-    // Takes a first code, at the start and after every clear code; true
-    // when it ends decoding.
-    auto takeFirstCode = [&]() -> bool {
-        for (;;) {
-            uint32_t code = stream.take(width, mask);
-            if (code == clearCode) {
-                restartTable();
-                continue;
-            }
-            if (code == endCode)
-                return true;
-            if (code >= tableSize) {
-                showMissingString(decoder, code);
-                result = 0;
-                return true;
-            }
-            previousOffset = outLength;
-            previousLength = table[code].length;
-            if (!output(table[code].offset, previousLength, 0)) {
-                result = 0;
-                return true;
-            }
-            previousCode = code;
+        uint32_t grown = run.addEntrySlowly(tableSize, mask, entry);
+        if (grown == 0)
             return false;
-        }
+        tableSize = grown;
+        table = decoder.codeTable;
+        stored = decoder.codeTableEntries;
+        return true;
     };
 
-    restartTable();
-    bool done = takeFirstCode();
-    while (!done) {
-        uint32_t code = stream.take(width, mask);
+    for (;;) {
+        const uint32_t code = takeCode(stream, width, mask);
         if (code == clearCode) {
-            restartTable();
-            done = takeFirstCode();
-        } else if (code == endCode) {
-            done = true;
+            width = initialWidth;
+            mask = codeMask(width);
+            tableSize = rootCount + 2;
+            nextGrowth = nextGrowthAfter(tableSize);
+            firstCode = true;
+            continue;
+        }
+        if (code == endCode)
+            break;
+
+        const uint32_t offset = outLength;
+        uint32_t from;
+        uint32_t stringLength;
+        bool repeat = false;
+        if (code < tableSize) {
+            from = table[code].offset;
+            stringLength = table[code].length;
+        } else if (firstCode) {
+            showMissingString(decoder, code);
+            result = 0;
+            break;
         } else {
-            uint32_t offset = outLength;
-            if (code < tableSize) {
-                gifCodeEntry entry = table[code];
-                if (!output(entry.offset, entry.length, 0)) {
-                    result = 0;
-                    break;
-                }
+            // Not yet in the table: the previous string and its own first
+            // byte, entered before it is output.
+            if (previousCode >= tableSize) {
+                showMissingString(decoder, previousCode);
+                result = 0;
+                break;
+            }
+            if (!addEntry()) {
+                gifShowDecoderMessage(u"failed - could not allocate string (2)", u"gifDecompressor");
+                result = 0;
+                break;
+            }
+            from = previousOffset;
+            stringLength = previousLength + 1;
+            repeat = true;
+        }
+
+        if (stringLength <= writeEnd - outLength) {
+            writeString(out, outLength, from, stringLength, repeat);
+            outLength += stringLength;
+        } else {
+            decoder.outputLength = outLength;
+            int written = run.outputSlowly(from, stringLength, repeat);
+            out = decoder.outputBuffer;
+            outLength = decoder.outputLength;
+            writeEnd = run.writeEnd;
+            if (!written) {
+                result = 0;
+                break;
+            }
+        }
+
+        if (firstCode) {
+            // A first code adds no entry and never changes the width.
+            firstCode = false;
+        } else {
+            if (!repeat) {
                 if (previousCode >= tableSize) {
                     showMissingString(decoder, previousCode);
                     result = 0;
@@ -322,33 +339,22 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
                     result = 0;
                     break;
                 }
-                previousLength = entry.length;
-            } else {
-                if (previousCode >= tableSize) {
-                    showMissingString(decoder, previousCode);
-                    result = 0;
-                    break;
-                }
-                if (!addEntry()) {
-                    gifShowDecoderMessage(u"failed - could not allocate string (2)", u"gifDecompressor");
-                    result = 0;
-                    break;
-                }
-                if (!output(previousOffset, previousLength + 1, 1)) {
-                    result = 0;
-                    break;
-                }
-                ++previousLength;
             }
-            previousCode = code;
-            previousOffset = offset;
             if (tableSize == nextGrowth) {
-                setWidth(uint16_t(width + 1));
+                ++width;
+                mask = codeMask(width);
                 nextGrowth = nextGrowth < 2048 ? nextGrowth * 2 : neverGrows;
             }
         }
+        previousCode = code;
+        previousOffset = offset;
+        previousLength = stringLength;
+        if (atTheStart) {
+            atTheStart = false; // the very first code has no end-of-data test
+            continue;
+        }
         if (stream.consumed >= totalBits)
-            done = true;
+            break;
     }
     decoder.outputLength = outLength;
     decoder.codeWidth = width;

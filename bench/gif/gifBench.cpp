@@ -1,0 +1,163 @@
+// Decoding speed of the GIF layer on the benchmark set (data/bench): decode_*
+// runs the LZW decoder alone on a file's first image, parse_* the whole
+// stream (blocks, copies, every image decoded), giflib_parse_* the same file
+// through giflib when it is built in. Figures are MB/s of index bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "gif/gifReader.h"
+#include "platform/core/messageBox.h"
+
+#if PELLANDOR_WITH_GIFLIB
+#include <gif_lib.h>
+#endif
+
+namespace {
+
+struct benchFile {
+    const char* caseName; // what it holds and how big
+    const char* fileName;
+};
+
+const benchFile files[] = {
+    {"photo_100k", "photo-100k.gif"},  {"photo_1m", "photo-1m.gif"},         {"flat_1m", "flat-1m.gif"},
+    {"bw_77k", "bw-small.gif"},        {"anim_320x240", "anim-320x240.gif"}, {"anim_640x480", "anim-640x480.gif"},
+};
+
+std::vector<uint8_t> readBenchFile(const char* name)
+{
+    std::ifstream in(std::string(PELLANDOR_BENCH_DATA) + "/" + name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int silentBox(HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; }
+
+// The first image of a file, as the decoder is given it.
+struct firstImage {
+    std::vector<uint8_t> data;
+    uint16_t minimumCodeSize = 0;
+    uint32_t pixels = 0;
+};
+
+firstImage firstImageOf(const std::vector<uint8_t>& stream)
+{
+    firstImage image;
+    gifReader reader(100000);
+    if (!reader.parseStream(stream.data(), uint32_t(stream.size())) || reader.imageData.size() == 0)
+        return image;
+    image.data.assign(reader.imageData.at(0), reader.imageData.at(0) + reader.imageDataSizes.at(0));
+    image.minimumCodeSize = *reader.minimumCodeSizes.at(0);
+    image.pixels = reader.indexBufferLengths.at(0);
+    return image;
+}
+
+void decodeFirstImage(benchmark::State& state, const char* fileName)
+{
+    firstImage image = firstImageOf(readBenchFile(fileName));
+    if (image.data.empty()) {
+        state.SkipWithError("benchmark file missing or unreadable");
+        return;
+    }
+    gifDecompressor decoder(100000);
+    for (auto _ : state) {
+        uint8_t* indices = nullptr;
+        uint32_t length = 0;
+        decoder.decompress(image.data.data(), uint32_t(image.data.size()), &indices, &length, image.minimumCodeSize);
+        benchmark::DoNotOptimize(indices);
+        std::free(indices);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * image.pixels);
+}
+
+uint64_t indexBytesOf(const gifReader& reader)
+{
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < reader.indexBufferLengths.size(); ++i)
+        total += reader.indexBufferLengths.at(i);
+    return total;
+}
+
+void parseStream(benchmark::State& state, const char* fileName)
+{
+    std::vector<uint8_t> stream = readBenchFile(fileName);
+    gifReader reader(100000);
+    uint64_t indexBytes = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(reader.parseStream(stream.data(), uint32_t(stream.size())));
+        indexBytes = indexBytesOf(reader);
+        reader.clearParts();
+    }
+    if (indexBytes == 0)
+        state.SkipWithError("benchmark file missing or unreadable");
+    state.SetBytesProcessed(int64_t(state.iterations() * indexBytes));
+}
+
+#if PELLANDOR_WITH_GIFLIB
+struct memoryInput {
+    const std::vector<uint8_t>* bytes;
+    size_t position;
+};
+
+int readFromMemory(GifFileType* file, GifByteType* into, int wanted)
+{
+    memoryInput* input = static_cast<memoryInput*>(file->UserData);
+    size_t left = input->bytes->size() - input->position;
+    size_t count = size_t(wanted) < left ? size_t(wanted) : left;
+    std::memcpy(into, input->bytes->data() + input->position, count);
+    input->position += count;
+    return int(count);
+}
+
+void giflibSlurp(benchmark::State& state, const char* fileName)
+{
+    std::vector<uint8_t> stream = readBenchFile(fileName);
+    uint64_t indexBytes = 0;
+    for (auto _ : state) {
+        memoryInput input{&stream, 0};
+        int error = 0;
+        GifFileType* file = DGifOpen(&input, &readFromMemory, &error);
+        if (!file || DGifSlurp(file) != GIF_OK) {
+            state.SkipWithError("giflib could not read the file");
+            if (file)
+                DGifCloseFile(file, &error);
+            return;
+        }
+        indexBytes = 0;
+        for (int i = 0; i < file->ImageCount; ++i)
+            indexBytes += uint64_t(file->SavedImages[i].ImageDesc.Width) * file->SavedImages[i].ImageDesc.Height;
+        DGifCloseFile(file, &error);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * indexBytes));
+}
+#endif
+
+void registerCases()
+{
+    for (const benchFile& file : files) {
+        benchmark::RegisterBenchmark((std::string("decode_") + file.caseName).c_str(), &decodeFirstImage,
+                                     file.fileName);
+        benchmark::RegisterBenchmark((std::string("parse_") + file.caseName).c_str(), &parseStream, file.fileName);
+#if PELLANDOR_WITH_GIFLIB
+        benchmark::RegisterBenchmark((std::string("giflib_parse_") + file.caseName).c_str(), &giflibSlurp,
+                                     file.fileName);
+#endif
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setMessageBoxHandler(&silentBox);
+    registerCases();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
