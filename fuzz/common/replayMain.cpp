@@ -1,5 +1,7 @@
 // Runs a fuzz target's entry point over files and folders of inputs without
 // libFuzzer, so the corpora and regression inputs replay on any compiler.
+#include <algorithm>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
