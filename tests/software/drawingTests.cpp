@@ -211,6 +211,10 @@ TEST(drawing, surfacesThatCannotBeHadGiveNull)
 
 TEST(drawing, theTotalMemoryLimitRefusesSurfacesPastIt)
 {
+    // The stock 1x1 bitmap of memory contexts is made on first use; let it
+    // exist before the count is taken, whichever test runs first.
+    DeleteDC(CreateCompatibleDC(nullptr));
+    DeleteObject(CreateCompatibleBitmap(nullptr, 1, 1));
     uint64_t base = surfaceBytesInUse();
     setSurfaceMemoryLimits(uint64_t(256) << 20, base + 1000);
     HBITMAP first = CreateCompatibleBitmap(nullptr, 10, 20);  // 800 bytes
