@@ -20,6 +20,8 @@ const command commands[] = {
     {"info", "info FILE", runInfo},
     {"indices", "indices FILE DIR", runIndices},
     {"bench", "bench FILE... [--repeat N] [--json]", runBench},
+    {"render", "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]", runRender},
+    {"animate", "animate FILE --ticks N [--zoom Z] [--at X,Y]", runAnimate},
 };
 
 int usageAll(FILE* stream, int status)

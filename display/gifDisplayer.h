@@ -1,0 +1,83 @@
+// One animation on one window: a parsed GIF (through gifReader) plus the
+// display state, one finished off-screen bitmap per frame with its delay,
+// and the process-wide registry through which the one shared animation
+// thread finds the displayers it draws.
+#pragma once
+
+#include <cstdint>
+
+#include "gif/gifReader.h"
+#include "platform/platform.h"
+
+// Frame slots of one displayer; the block walk yields at most this many images.
+constexpr int32_t gifFrameSlots = 128;
+// Entries of animationSlots. A displayer constructed after the first
+// gifAnimationSlots has a slotIndex past the table: it loads, builds and
+// releases as any other, but startAnimation leaves it unregistered.
+constexpr int32_t gifAnimationSlots = 128;
+
+class gifDisplayer : public gifReader {
+public:
+    explicit gifDisplayer(int32_t initialCapacity);
+    virtual ~gifDisplayer();
+    gifDisplayer(const gifDisplayer&) = delete;
+    gifDisplayer& operator=(const gifDisplayer&) = delete;
+
+    // Leaves animationSlots, gives back every bitmap and device context and
+    // empties the parsed model. Safe on a displayer never loaded, and twice.
+    void releaseResources();
+
+    // Reads, parses and decodes `path`, then builds the frames for `dc`
+    // (allFrames 0: only the first). 1 on success, 0 otherwise.
+    int32_t load(wideString path, HDC dc, int32_t allFrames, HWND window, int32_t zoomFactor, int32_t x,
+                 int32_t y);
+    // Composites the decoded images into frame bitmaps; called by load.
+    int32_t buildFrames(int32_t allFrames);
+
+    // Registers the displayer for animation from frame 0 and starts the
+    // animation thread when none runs. Always 0.
+    int32_t startAnimation();
+    // One visit of the animation thread, with animationMutex held: copies the
+    // current frame to targetDc and moves on when its delay has run out.
+    void drawTick();
+
+    HDC targetDc;
+    HWND targetWindow;
+    int32_t zoom;
+    int32_t originX;
+    int32_t originY;
+    HBITMAP frameBitmaps[gifFrameSlots];
+    HGDIOBJ frameSavedObjects[gifFrameSlots];
+    HDC frameDcs[gifFrameSlots];
+    uint32_t frameDelays[gifFrameSlots];
+    HBITMAP snapshotBitmap;
+    HGDIOBJ snapshotSavedObject;
+    HDC snapshotDc;
+    int32_t currentFrame;
+    int32_t frameCount;
+    uint32_t frameStartTick;
+    uint8_t tickPeriod;
+    int32_t slotIndex;
+    // 1 after a load that returned 1, until releaseResources: a second load
+    // then returns 1 at once instead of parsing into a filled model.
+    int32_t loaded;
+};
+
+// Each construction takes this value as its slotIndex, then adds 1; never reused.
+extern int32_t nextDisplayerId;
+// Entry i: the registered displayer whose slotIndex is i, or null. Guarded by
+// animationMutex.
+extern gifDisplayer* animationSlots[gifAnimationSlots];
+// Created by the first startAnimation and kept for the rest of the process.
+extern HANDLE animationMutex;
+// The one animation thread, null when none runs. Read and written only with
+// animationMutex held; the thread gives back its own handle as it ends.
+extern HANDLE animationThread;
+
+// The animation thread: one pass over the slots per tick until a pass finds
+// none filled.
+DWORD animationThreadProc(LPVOID parameter);
+// One pass, with animationMutex held: drawTick on every filled slot in index
+// order. Returns the tickPeriod of the filled slot with the highest index
+// (the sleep before the next pass), or -1 when no slot is filled.
+int32_t animationPass();

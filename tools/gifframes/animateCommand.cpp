@@ -1,0 +1,124 @@
+// `gifframes animate FILE --ticks N [--zoom Z] [--at X,Y]`: loads FILE and
+// lets the real animation thread make N passes against an in-memory window
+// (a memory surface to draw on, a hidden window for the paint messages), on
+// the manual clock, so it runs at once and the same way every time. Prints,
+// per pass, the frame the pass drew and whether it posted a paint message.
+#include <charconv>
+#include <cstdio>
+
+#include "display/gifDisplayer.h"
+#include "display/memorySurface.h"
+#include "platform/software/clock.h"
+#include "tools/gifframes/commands.h"
+#include "tools/gifframes/displayCommands.h"
+
+namespace {
+
+const char* const animateUsage = "animate FILE --ticks N [--zoom Z] [--at X,Y]";
+
+LRESULT paintTarget(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// Takes every WM_PAINT waiting in this thread's queue; true when there was one.
+bool takePaint()
+{
+    bool any = false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+        any = true;
+    return any;
+}
+
+int32_t upcomingFrame(const gifDisplayer& d)
+{
+    WaitForSingleObject(animationMutex, INFINITE);
+    int32_t frame = d.currentFrame;
+    ReleaseMutex(animationMutex);
+    return frame;
+}
+
+bool threadRunning()
+{
+    WaitForSingleObject(animationMutex, INFINITE);
+    bool running = animationThread != nullptr;
+    ReleaseMutex(animationMutex);
+    return running;
+}
+
+} // namespace
+
+int runAnimate(int argc, char** argv)
+{
+    std::string file;
+    displayPlacement placement;
+    int64_t ticks = -1;
+    for (int i = 1; i < argc;) {
+        bool taken = false;
+        std::string problem;
+        if (!parsePlacementOption(argc, argv, i, placement, taken, problem)) {
+            std::fprintf(stderr, "gifframes animate: %s\n", problem.c_str());
+            return usageError(animateUsage);
+        }
+        if (taken)
+            continue;
+        const std::string word = argv[i];
+        if (word == "--ticks") {
+            const std::string value = i + 1 < argc ? argv[i + 1] : "";
+            auto [stop, failure] = std::from_chars(value.data(), value.data() + value.size(), ticks);
+            if (value.empty() || failure != std::errc() || stop != value.data() + value.size() || ticks < 0) {
+                std::fprintf(stderr, "gifframes animate: --ticks takes a count of passes\n");
+                return usageError(animateUsage);
+            }
+            i += 2;
+        } else if ((word.size() > 1 && word[0] == '-') || !file.empty()) {
+            return usageError(animateUsage);
+        } else {
+            file = word;
+            ++i;
+        }
+    }
+    if (file.empty() || ticks < 0)
+        return usageError(animateUsage);
+
+    setManualClock(true);
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = paintTarget;
+    windowClass.lpszClassName = u"gifframesAnimate";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, u"gifframesAnimate", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    HBITMAP bitmap = nullptr;
+    HDC dc = nullptr;
+    HGDIOBJ saved = nullptr;
+    // The window's pixels, the size of the handheld's screen; the frames
+    // are copied to it clipped, as to a real window.
+    createMemorySurface(nullptr, 480, 640, bitmap, dc, saved);
+
+    gifDisplayer d(100000);
+    int32_t result = d.load(widen(file), dc, 1, window, placement.zoom, placement.x, placement.y);
+    takePaint();
+
+    // startAnimation begins at frame 0 and its thread makes the first pass
+    // at once; every further pass is one tick of the clock.
+    int32_t frame = 0;
+    d.startAnimation();
+    for (int64_t pass = 0; pass < ticks; ++pass) {
+        if (pass > 0)
+            advanceClock(d.tickPeriod);
+        waitForSleepers(1);
+        std::printf("pass %lld: frame %d, paint %s\n", static_cast<long long>(pass), int(frame),
+                    takePaint() ? "yes" : "no");
+        frame = upcomingFrame(d);
+    }
+
+    d.releaseResources();
+    while (threadRunning())
+        if (sleeperCount() > 0)
+            advanceClock(d.tickPeriod);
+    waitForRunningThreads(0);
+    setManualClock(false);
+    freeMemorySurface(bitmap, dc, saved);
+    DestroyWindow(window);
+    return result == 1 ? 0 : 1;
+}
