@@ -45,15 +45,18 @@ public:
     // ended at the end code or at the end of the data, 0 after a failure
     // (shown in a message box). `outBuffer` and `outLength` receive the
     // indices decoded (up to the failure, if any) on every return except
-    // "failed to init string table"; the buffer is malloc'd, at least 1 byte,
-    // exactly `outLength` bytes when `outLength` is not 0, and belongs to the
-    // caller, who frees it with free().
+    // "failed to init string table"; the buffer is malloc'd, fitted to
+    // `outLength` bytes (at least 1), and belongs to the caller, who frees it
+    // with free(). The caller sets both to null and 0 beforehand.
     int32_t decompress(const uint8_t* data, uint32_t length, uint8_t** outBuffer, uint32_t* outLength,
                        uint16_t minimumCodeSize);
 
     // Empties the table, zeroes the output length and bit position, and gives
     // the decoder a zero-filled output buffer of outputCapacity bytes and
     // zeroed code buffers; initOk tells whether every buffer was obtained.
+    // A block that no decode or reservation has used since the last reset is
+    // still zero and is kept rather than allocated again: the buffer is the
+    // decoder's own, written only by decompress and reserveOutput.
     void resetTable();
     // Fills `strings` with count roots (count clamped to 4..256), then the
     // clear and end entries; sets clearCode and endCode. A failed allocation
