@@ -7,3 +7,7 @@
 
 // The MessageBoxW handler that the screen installs.
 int drawnMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
+// The topmost message box on the screen, null when none is open. While one
+// is, input reaches only it.
+HWND openMessageBoxLocked();

@@ -29,7 +29,11 @@ std::atomic<const screenBackend*> backend{nullptr};
 std::atomic<std::thread::id> screenThread{};
 messageBoxHandler previousHandler = nullptr;
 
+std::atomic<bool> raisePending{false};
+std::atomic<bool> titlePending{true};
+
 // Screen thread only.
+std::string presentedTitle;
 uint64_t presentedChange = ~uint64_t(0);
 std::chrono::steady_clock::time_point lastPresent{};
 HWND mouseCapture = nullptr;
@@ -40,11 +44,36 @@ uint32_t pixelOf(COLORREF color)
     return (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) | GetBValue(color);
 }
 
+// Requests from other threads that only the screen's thread may carry out:
+// raising the presentation and giving it the main window's title.
+void serveRequests(const screenBackend* shown)
+{
+    if (raisePending.exchange(false))
+        shown->raise();
+    if (titlePending.exchange(false)) {
+        std::string title;
+        {
+            std::lock_guard<std::mutex> guard(windowLock);
+            for (HWND top : topLevelOrderLocked())
+                if (windowRef window = findWindowLocked(top);
+                    window && !window->chrome && !window->owner && windowShownLocked(*window)) {
+                    title = narrow(window->text);
+                    break;
+                }
+        }
+        if (title != presentedTitle) {
+            presentedTitle = title;
+            shown->setTitle(title.c_str());
+        }
+    }
+}
+
 void presentIfChanged()
 {
     const screenBackend* shown = backend.load();
     if (!shown)
         return;
+    serveRequests(shown);
     HBITMAP bitmap;
     {
         std::lock_guard<std::mutex> guard(windowLock);
@@ -97,8 +126,13 @@ HWND rootOfLocked(HWND handle, bool* enabled)
     while (window) {
         if (!window->enabled)
             *enabled = false;
-        if (!window->parent)
+        if (!window->parent) {
+            // The shell's windows (a menu bar) follow the window they serve.
+            if (window->chrome && window->owner)
+                if (windowRef owner = findWindowLocked(window->owner); owner && !owner->enabled)
+                    *enabled = false;
             return window->handle;
+        }
         window = findWindowLocked(window->parent);
     }
     return nullptr;
@@ -119,6 +153,9 @@ void handleMouse(const inputEvent& event)
         target = (mouseCapture && findWindowLocked(mouseCapture)) ? mouseCapture
                                                                    : windowAtPointLocked(event.x, event.y);
         if (!target)
+            return;
+        HWND modalBox = openMessageBoxLocked();
+        if (modalBox && target != modalBox)
             return;
         root = rootOfLocked(target, &enabled);
         windowRef window = findWindowLocked(target);
@@ -232,6 +269,18 @@ void fillScreenLocked(const screenRegion& region, COLORREF color)
     });
 }
 
+void requestScreenRaise()
+{
+    raisePending.store(true);
+    if (const screenBackend* shown = backend.load())
+        shown->wake();
+}
+
+void screenTitleMayHaveChanged()
+{
+    titlePending.store(true);
+}
+
 bool onScreenThread()
 {
     return backend.load() && screenThread.load() == std::this_thread::get_id();
@@ -252,6 +301,7 @@ void screenPollInput()
     inputEvent event;
     while (shown->waitInput(&event, 0))
         handleInput(event);
+    serveRequests(shown);
     if (std::chrono::steady_clock::now() - lastPresent >= presentInterval)
         presentIfChanged();
 }
@@ -294,6 +344,8 @@ bool startScreen(const char* backendName)
     if (!chosen)
         return false;
     presentedChange = ~uint64_t(0);
+    presentedTitle.clear();
+    titlePending.store(true);
     screenThread.store(std::this_thread::get_id());
     backend.store(chosen);
     previousHandler = setMessageBoxHandler(&drawnMessageBox);
@@ -334,6 +386,7 @@ int32_t screenHeight()
 
 void rotateScreen()
 {
+    shellCloseMenus();
     std::vector<windowMove> moves;
     std::vector<HWND> topLevel;
     HBITMAP retired;

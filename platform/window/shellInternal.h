@@ -16,6 +16,9 @@ void destroyTitleStrip();
 // further; true when that happened.
 bool shellMenuClickOutside(LONG x, LONG y);
 
+// Closes an open popup menu.
+void shellCloseMenus();
+
 // Where the shell's windows, full-screen windows included, go on a screen
 // of the current size.
 std::vector<windowMove> shellLayoutForScreenLocked();

@@ -123,6 +123,7 @@ void destroyTitleStrip()
 
 void shellChromeChanged()
 {
+    screenTitleMayHaveChanged();
     HWND strip = titleStrip.load();
     if (strip)
         InvalidateRect(strip, nullptr, FALSE);

@@ -94,6 +94,7 @@ struct windowObject {
     bool isDialog = false;
     bool dialogEnded = false;
     INT_PTR dialogResult = 0;
+    LONG_PTR messageResult = 0;  // DWL_MSGRESULT
     int fontPoints = 0;
     wideString fontName;
     bool doneButton = false;     // the title strip shows an OK button for it
@@ -206,3 +207,17 @@ COLORREF systemColor(int index);
 // The classes that the system itself registers (controls, the shell's windows).
 void registerSystemClassesOnce();
 ATOM registerClassEntry(const WNDCLASSW* windowClass);
+// Class names match without regard to ASCII case.
+bool sameClassName(const wideString& a, LPCWSTR b);
+
+// Top-level windows with a class and a title can be found from other
+// processes (FindWindowW) and raised by them (SetForegroundWindow).
+void registerInstanceWindow(HWND window);
+void unregisterInstanceWindow(HWND window);
+// Brings a window of this process to the front: itself, or the window it
+// owns that takes input in its place (a modal dialog), and the screen.
+void raiseLocalWindow(HWND window);
+// Asks the screen's thread to bring the backend's presentation forward.
+void requestScreenRaise();
+// The desktop window's title follows the main window's.
+void screenTitleMayHaveChanged();

@@ -33,6 +33,8 @@ HWND encodeHandle(uint32_t index, uint32_t generation)
     return reinterpret_cast<HWND>(((uintptr_t(generation) << slotBits) | index) << 4);
 }
 
+} // namespace
+
 bool sameClassName(const wideString& a, LPCWSTR b)
 {
     size_t length = wideLength(b);
@@ -49,6 +51,8 @@ bool sameClassName(const wideString& a, LPCWSTR b)
     }
     return true;
 }
+
+namespace {
 
 std::shared_ptr<windowClassEntry> findClassLocked(LPCWSTR name)
 {
@@ -283,6 +287,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         if (!(style & WS_CHILD))
             activateWindow(handle);
     }
+    if (!(style & WS_CHILD) && !parent)
+        registerInstanceWindow(handle);
     return handle;
 }
 
@@ -331,6 +337,7 @@ BOOL DestroyWindow(HWND handle)
         refreshLayoutLocked();
     }
     forgetWindowForActivation(handle);
+    unregisterInstanceWindow(handle);
     if (wasActive) {
         // The owner, else the topmost ordinary window, becomes active.
         HWND next = nullptr;
@@ -427,7 +434,7 @@ LONG GetWindowLongW(HWND handle, int index)
     case GWL_USERDATA:
         return LONG(window->userData);
     case DWL_MSGRESULT:
-        return window->isDialog ? LONG(window->userData) : 0;
+        return window->isDialog ? LONG(window->messageResult) : 0;
     default:
         return 0;
     }
@@ -456,6 +463,12 @@ LONG SetWindowLongW(HWND handle, int index, LONG value)
     case GWL_USERDATA:
         before = LONG(window->userData);
         window->userData = value;
+        break;
+    case DWL_MSGRESULT:
+        if (window->isDialog) {
+            before = LONG(window->messageResult);
+            window->messageResult = value;
+        }
         break;
     default:
         break;

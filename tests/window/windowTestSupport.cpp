@@ -123,3 +123,17 @@ void windowTest::TearDown()
     testLog.onPaint = nullptr;
     testLog.onMessage = nullptr;
 }
+
+void screenTest::SetUp()
+{
+    windowTest::SetUp();
+    clearScreenMessageBoxes();
+    ASSERT_TRUE(startScreen("headless"));
+}
+
+void screenTest::TearDown()
+{
+    windowTest::TearDown();
+    stopScreen();
+    resetScreen();
+}

@@ -9,7 +9,9 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/headless/headlessBackend.h"
 #include "platform/platform.h"
+#include "platform/window/region.h"
 #include "platform/window/screen.h"
 
 struct recordedWindowMessage {
@@ -49,6 +51,13 @@ constexpr uint32_t pixelOf(COLORREF color)
 }
 
 class windowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// The same on a started headless screen: the test's thread is the screen's.
+class screenTest : public windowTest {
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -1,0 +1,139 @@
+// Message boxes drawn on the screen: shown above everything while the
+// caller waits, dismissed by Return, Escape or a click on OK, recorded in
+// order; the screen keeps being presented and other threads keep drawing.
+#include <atomic>
+#include <thread>
+
+#include "tests/window/windowTestSupport.h"
+
+namespace {
+
+class messageBoxTest : public screenTest {};
+
+constexpr uint32_t red = 0xFF0000;
+
+screenLabel boxOkLabel()
+{
+    for (const screenLabel& label : screenLabels())
+        if (label.text == u"OK")
+            return label;
+    ADD_FAILURE() << "no OK on the screen";
+    return screenLabel{};
+}
+
+TEST_F(messageBoxTest, aBoxIsDrawnAndDismissedWhileAnotherThreadDraws)
+{
+    HWND main = makeTestWindow(WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+    pumpPending();
+    HDC dc = GetDC(main);
+    struct dismissCase {
+        const char* name;
+        std::function<void()> dismiss;
+    } cases[] = {
+        {"Return", [] { headlessKey(VK_RETURN); }},
+        {"Escape", [] { headlessKey(VK_ESCAPE); }},
+        {"a click on OK",
+         [] {
+             screenLabel ok = boxOkLabel();
+             headlessClick((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
+         }},
+    };
+    size_t shown = 0;
+    for (const dismissCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> drawing{true};
+        std::atomic<int> passes{0};
+        // Another thread keeps drawing over the whole main window, as an
+        // animation does.
+        std::thread drawer([&] {
+            HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+            RECT all{0, 0, 480, 600};
+            while (drawing.load()) {
+                FillRect(dc, &all, brush);
+                ++passes;
+                std::this_thread::yield();
+            }
+            DeleteObject(brush);
+        });
+        std::thread user([&] {
+            ASSERT_TRUE(waitForScreenMessageBoxes(shown + 1));
+            ASSERT_TRUE(headlessWaitIdle());
+            int before = passes.load();
+            while (passes.load() < before + 2)
+                std::this_thread::yield();
+            screenSnapshot screen = captureScreen();
+            screenLabel ok = boxOkLabel();
+            EXPECT_EQ(screen.at(5, 100), red);                    // drawn around the box
+            EXPECT_EQ(screen.at(ok.left + 3, ok.top + 3), 0xDEDEDEu); // the box's button, not drawn over
+            EXPECT_EQ(screen.at(30, ok.top - 6), 0xFFFFFFu);      // its white face
+            // The waiting caller's loop keeps presenting.
+            EXPECT_EQ(headlessPresented().at(ok.left + 3, ok.top + 3), 0xDEDEDEu);
+            c.dismiss();
+        });
+        EXPECT_EQ(MessageBoxW(nullptr, u"Something went wrong here.", u"failed", MB_TOPMOST | MB_SETFOREGROUND),
+                  IDOK);
+        user.join();
+        drawing.store(false);
+        drawer.join();
+        ++shown;
+        std::vector<screenMessageBox> boxes = screenMessageBoxes();
+        ASSERT_EQ(boxes.size(), shown);
+        EXPECT_EQ(boxes.back().caption, "failed");
+        EXPECT_EQ(boxes.back().text, "Something went wrong here.");
+        EXPECT_FALSE(boxes.back().open);
+        // Gone, it leaves the main window to paint what it covered.
+        pumpPending();
+        EXPECT_EQ(screenPixel(240, 320), 0xFFFFFFu);
+    }
+    ReleaseDC(main, dc);
+}
+
+TEST_F(messageBoxTest, boxesComeOneAfterAnotherAndInputReachesOnlyTheBox)
+{
+    HWND main = makeTestWindow(WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+    pumpPending();
+    std::thread user([&] {
+        for (size_t count = 1; count <= 2; ++count) {
+            ASSERT_TRUE(waitForScreenMessageBoxes(count));
+            ASSERT_TRUE(headlessWaitIdle());
+            headlessClick(5, 100); // on the main window: the box keeps it
+            ASSERT_TRUE(headlessWaitIdle());
+            EXPECT_TRUE(answerScreenMessageBox());
+        }
+    });
+    testLog.clear();
+    MessageBoxW(nullptr, u"first", u"error", MB_TOPMOST);
+    MessageBoxW(nullptr, u"second", u"gifDecompressor", MB_TOPMOST);
+    user.join();
+    EXPECT_EQ(testLog.count(WM_LBUTTONDOWN), 0u);
+    std::vector<screenMessageBox> boxes = screenMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "first");
+    EXPECT_EQ(boxes[1].caption, "gifDecompressor");
+    EXPECT_FALSE(answerScreenMessageBox());
+    EXPECT_EQ(GetForegroundWindow(), main);
+}
+
+TEST_F(messageBoxTest, aBoxFromAnotherThreadWaitsThereWhileTheScreenRuns)
+{
+    HWND main = makeTestWindow(WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+    pumpPending();
+    std::atomic<int> answer{0};
+    std::thread worker([&] {
+        answer = MessageBoxW(nullptr, u"from a worker", u"error", MB_TOPMOST);
+        PostMessageW(main, WM_USER, 0, 0);
+    });
+    std::thread user([&] {
+        ASSERT_TRUE(waitForScreenMessageBoxes(1));
+        ASSERT_TRUE(headlessWaitIdle());
+        headlessKey(VK_RETURN);
+    });
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) && message.message != WM_USER)
+        DispatchMessageW(&message);
+    worker.join();
+    user.join();
+    EXPECT_EQ(answer.load(), IDOK);
+}
+
+} // namespace
