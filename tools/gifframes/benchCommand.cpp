@@ -49,8 +49,9 @@ bool readWhole(const std::string& path, std::vector<uint8_t>& bytes)
         reportProblem(path, "cannot be read");
         return false;
     }
-    if (bytes.empty()) {
-        reportProblem(path, "empty file");
+    std::string problem = headerProblem(bytes.data(), bytes.size());
+    if (!problem.empty()) {
+        reportProblem(path, problem);
         return false;
     }
     return true;
@@ -107,7 +108,8 @@ int runBench(int argc, char** argv)
         } else if (argv[i][0] == '-') {
             return usageError(benchUsage);
         } else {
-            files.push_back({argv[i]});
+            files.emplace_back();
+            files.back().file = argv[i];
         }
     }
     if (files.empty())

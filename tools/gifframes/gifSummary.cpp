@@ -200,19 +200,28 @@ void writeInfo(jsonWriter& json, const loadedGif& loaded)
     json.endObject();
 }
 
+std::string headerProblem(const uint8_t* bytes, uint64_t length)
+{
+    static const uint8_t signature[6] = {'G', 'I', 'F', '8', '9', 'a'};
+    if (length == 0)
+        return "empty file";
+    if (length < 6 || std::memcmp(bytes, signature, 3) != 0)
+        return "not a GIF file";
+    if (std::memcmp(bytes, signature, 6) != 0) {
+        std::string version;
+        for (int i = 0; i < 6; ++i)
+            version += bytes[i] >= 0x20 && bytes[i] < 0x7F ? char(bytes[i]) : '?';
+        return "not a GIF89a stream (its header is " + version + ")";
+    }
+    return "";
+}
+
 std::string whyNotLoaded(const loadedGif& loaded)
 {
     const gifReader& r = *loaded.reader;
-    if (loaded.fileSize == 0)
-        return "empty file";
-    if (loaded.fileSize < 6 || std::memcmp(r.header, "GIF", 3) != 0)
-        return "not a GIF file";
-    if (std::memcmp(r.header, r.expectedSignature, 6) != 0) {
-        std::string version;
-        for (uint8_t c : r.header)
-            version += c >= 0x20 && c < 0x7F ? char(c) : '?';
-        return "not a GIF89a stream (its header is " + version + ")";
-    }
+    std::string problem = headerProblem(r.header, loaded.fileSize);
+    if (!problem.empty())
+        return problem;
     if (loaded.fileSize < 13)
         return "cut short inside the logical screen descriptor";
     uint32_t images = countedImages(r);

@@ -45,5 +45,9 @@ uint32_t countedImages(const gifReader& reader);
 // The info document: version, screen, result and one object per image.
 void writeInfo(jsonWriter& json, const loadedGif& loaded);
 
+// What is wrong with a stream's first bytes ("empty file", "not a GIF file",
+// "not a GIF89a stream ..."), or "" when they begin a GIF89a stream.
+std::string headerProblem(const uint8_t* bytes, uint64_t length);
+
 // A one-line reason for a result other than 1, for standard error.
 std::string whyNotLoaded(const loadedGif& loaded);

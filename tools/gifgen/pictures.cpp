@@ -168,8 +168,13 @@ void drawText(gifRgbImage& p, const pseudoFont& font, seededRandom& random, int 
     int at = 0;
     while (at + 6 * 3 < width) {
         int letters = 2 + random.below(8);
-        for (int i = 0; i < letters && at + 6 < width; ++i, at += 6)
-            font.draw(p, x + at, y, random.below(26) + (i == 0 && random.below(4) == 0 ? 26 : 0), colour);
+        for (int i = 0; i < letters && at + 6 < width; ++i, at += 6) {
+            // One draw per statement: the order of the draws must not depend on the compiler.
+            int glyph = random.below(26);
+            if (i == 0 && random.below(4) == 0)
+                glyph += 26; // a capital
+            font.draw(p, x + at, y, glyph, colour);
+        }
         at += 6;
     }
 }
@@ -222,9 +227,12 @@ gifRgbImage paintDesktop(uint32_t width, uint32_t height, uint32_t seed)
         fillRect(p, cx, cy, cw, 1, dark);
         if (win == 0) {
             for (int line = 0; line * 12 + 14 < ch; ++line)
-                if (random.below(6))
-                    drawText(p, font, random, cx + 6 + (random.below(5) == 0 ? 24 : 0), cy + 4 + line * 12,
-                             cw - 40 - random.below(cw / 3), random.below(12) ? black : link);
+                if (random.below(6)) {
+                    int indent = random.below(5) == 0 ? 24 : 0;
+                    int shorter = random.below(cw / 3);
+                    gifColor ink = random.below(12) ? black : link;
+                    drawText(p, font, random, cx + 6 + indent, cy + 4 + line * 12, cw - 40 - shorter, ink);
+                }
         } else if (win == 1) {
             for (int gx = cx; gx < cx + cw; gx += 64)
                 fillRect(p, gx, cy, 1, ch, grid);

@@ -1,0 +1,330 @@
+// The gifframes program as a user runs it: the built binary on GIFs made by
+// our writer, checking its JSON, the files it writes, its messages on
+// standard error and its exit status, for good files, damaged files, files
+// that are not GIFs at all, and bad usage.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tools/gifwrite/gifWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct runResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);)
+        out.push_back(line);
+    return out;
+}
+
+// Two images: the first with a graphic control, the second interlaced with a local table.
+const std::vector<uint8_t> firstIndices = {0, 1, 2, 3, 2, 1};
+const std::vector<uint8_t> secondIndices = {7, 6, 5, 4, 3, 2, 1, 0, 1, 3, 5, 7};
+
+std::vector<uint8_t> twoImageGif()
+{
+    return gifWriter()
+        .header()
+        .screen({.width = 8, .height = 6, .globalTable = gifGrayPalette(4), .backgroundIndex = 2})
+        .graphicControl({.disposalMethod = 2, .userInputFlag = 1, .transparencyFlag = 1, .delayTime = 10,
+                         .transparentIndex = 3})
+        .image({.left = 1, .top = 2, .width = 3, .height = 2}, firstIndices)
+        .comment("between the images")
+        .image({.width = 4, .height = 3, .localTable = gifGrayPalette(8), .interlaceFlag = 1}, secondIndices)
+        .trailer()
+        .bytes;
+}
+
+// Three images; the one at `failing` carries codes clear, 1, 7, 7, end, which
+// decode to 1, 1, 1 and then fail (7 has no string).
+std::vector<uint8_t> gifWithFailingImage(int failing)
+{
+    gifWriter w;
+    w.header().screen({.width = 3, .height = 1, .globalTable = gifGrayPalette(4)});
+    for (int i = 0; i < 3; ++i) {
+        if (i == failing)
+            w.imageDescriptor({.width = 3, .height = 1}).imageData(2, {0xCC, 0x5F});
+        else
+            w.image({.width = 3, .height = 1}, {2, 1, 0});
+    }
+    return w.trailer().bytes;
+}
+
+const char* expectedTwoImageInfo = R"({
+  "version": "GIF89a",
+  "width": 8,
+  "height": 6,
+  "globalTableFlag": 1,
+  "globalTableEntries": 4,
+  "backgroundIndex": 2,
+  "result": 1,
+  "images": [
+    {
+      "left": 1,
+      "top": 2,
+      "width": 3,
+      "height": 2,
+      "interlaceFlag": 0,
+      "localTableEntries": null,
+      "minimumCodeSize": 2,
+      "graphicControl": {
+        "disposalMethod": 2,
+        "userInputFlag": 1,
+        "transparencyFlag": 1,
+        "delayTime": 10,
+        "transparentIndex": 3
+      },
+      "decodeResult": 1,
+      "indexLength": 6
+    },
+    {
+      "left": 0,
+      "top": 0,
+      "width": 4,
+      "height": 3,
+      "interlaceFlag": 1,
+      "localTableEntries": 8,
+      "minimumCodeSize": 3,
+      "graphicControl": null,
+      "decodeResult": 1,
+      "indexLength": 12
+    }
+  ]
+}
+)";
+
+class gifframesProgram : public testing::Test {
+protected:
+    fs::path dir;
+
+    void SetUp() override
+    {
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::path(testing::TempDir()) / (std::string("gifframes-") + info->test_suite_name() + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path file(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        fs::path p = dir / name;
+        writeBytes(p, bytes);
+        return p;
+    }
+
+    runResult run(const std::vector<std::string>& args)
+    {
+        std::string command = std::string("'") + GIFFRAMES_PATH + "'";
+        for (const std::string& a : args)
+            command += " '" + a + "'";
+        fs::path out = dir / "stdout", err = dir / "stderr", status = dir / "status";
+        // std::system runs the line with sh; the status comes back through a file.
+        command += " >'" + out.string() + "' 2>'" + err.string() + "'; echo $? >'" + status.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        runResult r{std::stoi(readText(status)), readText(out), readText(err)};
+        fs::remove(out);
+        fs::remove(err);
+        fs::remove(status);
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(gifframesProgram, infoDescribesEveryImageInStreamOrder)
+{
+    runResult r = run({"info", file("two.gif", twoImageGif()).string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, expectedTwoImageInfo);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(gifframesProgram, infoReportsEachImagesDecodeResultAndTheComponentsMessagesInOrder)
+{
+    struct failingCase {
+        int failing;
+        int status;
+        const char* results; // decodeResult of images 0, 1, 2
+    };
+    for (failingCase c : {failingCase{1, 0, "101"}, failingCase{2, 1, "110"}}) {
+        SCOPED_TRACE(c.failing);
+        fs::path gif = file("failing.gif", gifWithFailingImage(c.failing));
+        runResult r = run({"info", gif.string()});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.out.find(std::string("\"result\": ") + (c.status == 0 ? "1" : "0")), std::string::npos);
+        size_t at = 0;
+        for (int i = 0; i < 3; ++i) {
+            at = r.out.find("\"decodeResult\": ", at);
+            ASSERT_NE(at, std::string::npos);
+            at += 16;
+            EXPECT_EQ(r.out[at], c.results[i]) << "image " << i;
+            size_t length = r.out.find("\"indexLength\": ", at);
+            EXPECT_EQ(r.out.substr(length + 15, 1), "3"); // the failing image keeps the indices it had
+        }
+        std::vector<std::string> expected = {"gifDecompressor - error - no string at:: 7",
+                                             "error: Decompression of giff failed."};
+        if (c.status != 0)
+            expected.push_back("gifframes: " + gif.string() + ": the last image did not decode");
+        EXPECT_EQ(lines(r.err), expected);
+    }
+}
+
+TEST_F(gifframesProgram, indicesWritesTheDecodedBytesAndTheInfoDocument)
+{
+    fs::path out = dir / "out";
+    fs::create_directories(out);
+    writeBytes(out / "image-005.idx", {1, 2, 3}); // left by an earlier run of a longer file
+    writeBytes(out / "notes.txt", {'k'});
+    runResult r = run({"indices", file("two.gif", twoImageGif()).string(), out.string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    auto bytes = [](const fs::path& p) {
+        std::string s = readText(p);
+        return std::vector<uint8_t>(s.begin(), s.end());
+    };
+    EXPECT_EQ(bytes(out / "image-000.idx"), firstIndices);
+    EXPECT_EQ(bytes(out / "image-001.idx"), gifInterlaceRows(secondIndices, 4, 3)); // as stored
+    EXPECT_EQ(readText(out / "info.json"), expectedTwoImageInfo);
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(out))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"image-000.idx", "image-001.idx", "info.json", "notes.txt"}));
+}
+
+TEST_F(gifframesProgram, indicesIntoAFolderThatCannotBeMadeLeavesNothing)
+{
+    fs::path blocker = file("plain-file", {'x'});
+    runResult r = run({"indices", file("two.gif", twoImageGif()).string(), (blocker / "out").string()});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(lines(r.err).size(), 1u) << r.err;
+    EXPECT_NE(r.err.find("cannot create the output folder"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(blocker));
+
+    // A file that cannot be read does not create the folder either.
+    r = run({"indices", (dir / "missing.gif").string(), (dir / "never").string()});
+    EXPECT_NE(r.status, 0);
+    EXPECT_FALSE(fs::exists(dir / "never"));
+}
+
+TEST_F(gifframesProgram, badFilesGiveOneClearLineAndAFailingStatusInEveryCommand)
+{
+    struct badFile {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool isDirectory;
+        const char* problem;
+    };
+    std::vector<badFile> cases = {
+        {"missing.gif", {}, false, "no such file"},
+        {"folder.gif", {}, true, "is a directory"},
+        {"empty.gif", {}, false, "empty file"},
+        {"text.gif", {'h', 'e', 'l', 'l', 'o', '\n', 'w', 'o', 'r', 'l', 'd'}, false, "not a GIF file"},
+        {"old.gif", gifWriter().header("GIF87a").screen({}).image({}, {0}).trailer().bytes, false,
+         "not a GIF89a stream"},
+    };
+    for (const badFile& c : cases) {
+        fs::path p = dir / c.name;
+        if (c.isDirectory)
+            fs::create_directories(p);
+        else if (std::string(c.name) != "missing.gif")
+            writeBytes(p, c.bytes);
+        for (const char* command : {"info", "indices", "bench"}) {
+            SCOPED_TRACE(std::string(command) + " " + c.name);
+            std::vector<std::string> args = {command, p.string()};
+            if (std::string(command) == "indices")
+                args.push_back((dir / "out").string());
+            runResult r = run(args);
+            EXPECT_EQ(r.status, 1);
+            ASSERT_EQ(lines(r.err).size(), 1u) << r.err;
+            EXPECT_EQ(r.err.rfind("gifframes: " + p.string() + ": ", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find(c.problem), std::string::npos) << r.err;
+            fs::remove_all(dir / "out");
+        }
+    }
+}
+
+TEST_F(gifframesProgram, unreadableFileIsReported)
+{
+    fs::path p = file("locked.gif", twoImageGif());
+    fs::permissions(p, fs::perms::none);
+    if (std::ifstream(p))
+        GTEST_SKIP() << "running with rights that read any file";
+    runResult r = run({"info", p.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot be read"), std::string::npos) << r.err;
+}
+
+TEST_F(gifframesProgram, benchMeasuresDecodedBytesAndCountsMessagesInsteadOfShowingThem)
+{
+    fs::path two = file("two.gif", twoImageGif()), failing = file("failing.gif", gifWithFailingImage(1));
+    runResult r = run({"bench", "--repeat", "3", two.string(), failing.string(), "--json"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    for (const char* expected : {"\"repeat\": 3", "\"indexBytes\": 18", "\"indexBytes\": 9", "\"indexBytes\": 27",
+                                 "\"messagesPerPass\": 0", "\"messagesPerPass\": 2", "\"mbPerSecond\": ",
+                                 "\"medianSeconds\": ", "\"total\": {"})
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+    EXPECT_NE(r.out.find("\"file\": \"" + two.string() + "\""), std::string::npos);
+
+    r = run({"bench", "--repeat", "2", two.string()});
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> text = lines(r.out);
+    ASSERT_EQ(text.size(), 2u) << r.out;
+    EXPECT_EQ(text[0].rfind(two.string() + ": ", 0), 0u);
+    EXPECT_NE(text[0].find("18 index bytes"), std::string::npos);
+    EXPECT_EQ(text[1].rfind("total: ", 0), 0u);
+}
+
+TEST_F(gifframesProgram, badUsageExitsWithTwoAndAUsageLine)
+{
+    fs::path gif = file("two.gif", twoImageGif());
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"info"},
+        {"info", gif.string(), gif.string()},
+        {"indices", gif.string()},
+        {"bench"},
+        {"bench", gif.string(), "--repeat"},
+        {"bench", gif.string(), "--repeat", "0"},
+        {"bench", gif.string(), "--repeat", "ten"},
+        {"bench", gif.string(), "--fast"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        runResult r = run(args);
+        std::string shown;
+        for (const std::string& a : args)
+            shown += a + " ";
+        EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_NE(r.err.find("usage: gifframes "), std::string::npos) << shown << r.err;
+        EXPECT_EQ(r.out, "") << shown;
+    }
+}
