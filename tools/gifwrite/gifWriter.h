@@ -59,8 +59,10 @@ struct gifFrame {
     uint8_t sortFlag = 0;
 };
 
-// Encoding choices of one image's data. minimumCodeSize 0 picks the smallest
-// that holds the indices (at least 2).
+// Encoding choices of one image's data. minimumCodeSize 0 (the default here)
+// picks the smallest that holds the indices, at least 2; note that a
+// `.lzw = {...}` that names other fields but not minimumCodeSize gets
+// gifLzwOptions' own default, 8.
 struct gifImageOptions {
     gifLzwOptions lzw = {.minimumCodeSize = 0};
     int subBlockSize = 255; // 1..255
