@@ -172,8 +172,13 @@ struct decodeRun {
         if (uint64_t(decoder.outputLength) + length > limit)
             kept = limit - decoder.outputLength;
         uint32_t needed = decoder.outputLength + kept;
+        const uint32_t tailBefore = decoder.outputAllocated;
         if (needed > decoder.outputAllocated && !grow(needed))
             return 0;
+        // A root's string lies in the block's tail, which moves with the
+        // block's end when it grows: `from` follows it there.
+        if (from >= tailBefore)
+            from += decoder.outputAllocated - tailBefore;
         uint8_t* out = decoder.outputBuffer;
         uint32_t copied = repeat && kept == length ? length - 1 : kept;
         std::memmove(out + decoder.outputLength, out + from, copied);

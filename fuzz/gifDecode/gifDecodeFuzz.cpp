@@ -1,0 +1,89 @@
+// Fuzz target: gifDecompressor::decompress on arbitrary data. Byte 0 is the
+// minimum code size (any value, as a file may carry), byte 1 chooses the cap
+// on the indices kept (outputLimit), the rest is the LZW data. The hand-over
+// is checked (exact buffer, only root values, one message per failure) and,
+// for inputs small enough, compared with the reference decoder's indices,
+// result and messages. One decoder decodes the data twice, so that what a
+// decode leaves behind is proved not to change the next one.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "gif/gifDecompressor.h"
+#include "tests/gif/gifTestSupport.h"
+#include "tests/malformed/gifModelChecks.h"
+
+namespace {
+void fail(const std::string& problem)
+{
+    std::fprintf(stderr, "gifDecode: %s\n", problem.c_str());
+    std::abort();
+}
+
+// Byte 1: 0 keeps everything up to 16 MiB, others cap the output at a size
+// around the small and the 100000-byte buffer sizes.
+uint32_t limitFor(uint8_t choice)
+{
+    if (choice == 0)
+        return 16u << 20;
+    if (choice < 128)
+        return choice;
+    return uint32_t(choice - 127) * 1000;
+}
+
+struct decodeOutcome {
+    int32_t result;
+    std::vector<uint8_t> indices;
+    std::vector<gifChecks::shownMessage> messages;
+};
+
+decodeOutcome decodeOnce(gifDecompressor& decoder, const std::vector<uint8_t>& lzw, uint16_t codeSize,
+                         uint32_t limit)
+{
+    gifChecks::messageCapture capture;
+    uint8_t* buffer = nullptr;
+    uint32_t length = 0;
+    decoder.outputLimit = limit;
+    int32_t result = decoder.decompress(lzw.data(), uint32_t(lzw.size()), &buffer, &length, codeSize);
+    std::string problem = gifChecks::checkDecode(result, buffer, length, codeSize, capture.messages());
+    if (!problem.empty())
+        fail(problem);
+    if (length > limit)
+        fail("kept " + std::to_string(length) + " indices past a limit of " + std::to_string(limit));
+    decodeOutcome outcome{result, std::vector<uint8_t>(buffer, buffer + length), capture.messages()};
+    std::free(buffer);
+    if (decoder.strings.size() || decoder.stringLengths.size() || decoder.outputLength || decoder.bitPosition)
+        fail("the decoder is not reset after the hand-over");
+    return outcome;
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    const uint16_t codeSize = data[0];
+    const uint32_t limit = limitFor(data[1]);
+    // An exact copy, so a read past the data is caught.
+    std::vector<uint8_t> lzw(data + 2, data + size);
+
+    gifDecompressor decoder(100);
+    decodeOutcome first = decodeOnce(decoder, lzw, codeSize, limit);
+    decodeOutcome second = decodeOnce(decoder, lzw, codeSize, limit);
+    if (first.result != second.result || first.indices != second.indices || first.messages != second.messages)
+        fail("a second decode of the same data differs from the first");
+
+    if (lzw.size() <= 2048) {
+        lzwOutcome expected = referenceDecode(lzw, codeSize, limit);
+        std::vector<gifChecks::shownMessage> expectedMessages;
+        for (const recordedMessage& m : expected.messages)
+            expectedMessages.push_back({m.caption, m.text});
+        if (expected.result != first.result || expected.indices != first.indices ||
+            expectedMessages != first.messages)
+            fail("differs from the reference decoder: result " + std::to_string(first.result) + " vs " +
+                 std::to_string(expected.result) + ", " + std::to_string(first.indices.size()) + " vs " +
+                 std::to_string(expected.indices.size()) + " indices");
+    }
+    return 0;
+}

@@ -1,0 +1,50 @@
+// Fuzz target: arbitrary bytes parsed as a whole GIF stream by
+// gifReader::parseStream, then the model checked: lists in step, every
+// counted image paired, index buffers of exactly their lengths, messages in
+// the order the parser shows them. The model is then emptied with clearParts
+// and a second, fixed stream parsed into it, which must come out whole.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "gif/gifReader.h"
+#include "tests/malformed/gifModelChecks.h"
+
+namespace {
+// One 2x1 image after a graphic control: what a reused model must still parse.
+const uint8_t wellFormed[] = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+                              0x21, 0xF9, 4, 0, 10, 0, 0, 0, 0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,
+                              2, 2, 0x4C, 0x0A, 0, 0x3B};
+
+void fail(const char* stage, const std::string& problem)
+{
+    std::fprintf(stderr, "gifParse: %s: %s\n", stage, problem.c_str());
+    std::abort();
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 0xFFFFFFFFu)
+        return 0;
+    gifChecks::messageCapture capture;
+    gifReader reader(100000);
+    int32_t result = reader.parseStream(data, uint32_t(size));
+    std::string problem = gifChecks::checkParsedModel(reader, result, capture.messages());
+    if (!problem.empty())
+        fail("after the parse", problem);
+
+    reader.clearParts();
+    problem = gifChecks::checkEmptied(reader);
+    if (!problem.empty())
+        fail("after clearParts", problem);
+    capture.clear();
+    result = reader.parseStream(wellFormed, sizeof wellFormed);
+    problem = gifChecks::checkParsedModel(reader, result, capture.messages());
+    if (!problem.empty())
+        fail("reparsing", problem);
+    if (result != 1 || reader.indexBufferLengths.size() != 1 || reader.indexBufferLengths.at(0) != 2)
+        fail("reparsing", "the well-formed stream did not decode to its 2 indices");
+    return 0;
+}
