@@ -165,6 +165,16 @@ TEST(gifDecompressor, keepsAtMostTheLimitAndStillDecodesTheRest)
     EXPECT_EQ(decode(decoder, {0xCC, 0x5F}, 2), (lzwOutcome{0, {1, 1}, {noStringAt("7")}}));
 }
 
+TEST(gifDecompressor, readsARootFromItsNewPlaceWhenTheBufferGrowsALittle)
+{
+    // Capacity 5 and a limit of 6: the sixth index grows the buffer by one
+    // byte, which moves the roots kept past its end by one byte too.
+    gifDecompressor decoder(5);
+    decoder.outputLimit = 6;
+    std::vector<uint8_t> data = packWithWidthRule(2, {4, 1, 2, 3, 1, 2, 3, 5});
+    EXPECT_EQ(decode(decoder, data, 2), (lzwOutcome{1, {1, 2, 3, 1, 2, 3}, {}}));
+}
+
 TEST(gifDecompressor, growsTheBufferToTheOutputAndStartsTheNextDecodeThere)
 {
     gifDecompressor decoder(16);
