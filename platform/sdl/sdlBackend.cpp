@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -109,6 +110,20 @@ void fitWindow(sdlState& s)
     SDL_SetWindowSize(s.window, size.width, size.height);
 }
 
+// Where no display is found, SDL falls back to drivers that show nothing
+// ("offscreen"); a window there would be invisible, so only a driver asked
+// for by name (SDL_VIDEODRIVER) counts then.
+bool showsOnADesktop()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver)
+        return false;
+    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)
+        return true;
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    return asked && std::strstr(asked, driver) != nullptr;
+}
+
 bool sdlOpen(int32_t width, int32_t height)
 {
     sdlState& s = state();
@@ -120,6 +135,11 @@ bool sdlOpen(int32_t width, int32_t height)
         fitWindow(s);
         return true;
     }
+    // Without a driver asked for by name and with no X or Wayland display
+    // named, there is no desktop to show on: say so without waking SDL,
+    // whose probing would print the Wayland library's complaints.
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return false;
     // SIGINT and SIGTERM stay with the program; a click on an inactive
     // window is a click, as on the handheld's touch screen.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -130,6 +150,10 @@ bool sdlOpen(int32_t width, int32_t height)
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return false;
+    if (!showsOnADesktop()) {
+        SDL_Quit();
+        return false;
+    }
     uint32_t userEvents = SDL_RegisterEvents(2);
     if (userEvents == uint32_t(-1)) {
         SDL_Quit();

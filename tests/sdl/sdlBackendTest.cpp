@@ -158,12 +158,26 @@ TEST_F(sdlDummy, waitsWakesAndPresentsAcrossThreads)
 
 TEST_F(sdlDummy, withoutADisplayOpenFailsAndEveryCallIsHarmless)
 {
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    // SDL left to pick its driver finds no display and would fall back to one
+    // that shows nothing; the backend refuses that.
+    unsetenv("SDL_VIDEODRIVER");
     std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    std::string wayland = getenv("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : "";
     unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
     EXPECT_FALSE(sdlScreenBackend.open(480, 640));
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    EXPECT_FALSE(sdlScreenBackend.open(480, 640));
+    // A display variable that names nothing reachable: SDL's own probing
+    // ends on the driver that shows nothing, which is refused too.
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("DISPLAY", ":none", 1);
+    EXPECT_FALSE(sdlScreenBackend.open(480, 640));
+    unsetenv("DISPLAY");
     if (!display.empty())
         setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty())
+        setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
 
     testScreen picture = quadrantPattern(8, 8, 1, 1);
     inputEvent event;
