@@ -1,0 +1,390 @@
+// peerBench: the component beside the decoders users would otherwise pick, on
+// the benchmark set (data/bench), in one run: decoding to indices against
+// giflib, loading (parse, decode, composite every frame at zoom 1) against
+// stb_image, one animation pass over two 640x480 displayers against memcpy
+// of their frames, and the heap a load needs at its peak against what the
+// loaded displayer keeps. A summary of medians and ratios closes the run.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "bench/peers/heapCount.h"
+#include "bench/peers/peerLibraries.h"
+#include "bench/peers/peerReporter.h"
+#include "display/gifDisplayer.h"
+#include "display/memorySurface.h"
+#include "platform/core/messageBox.h"
+#include "platform/software/clock.h"
+
+namespace {
+
+enum class content { photographic, flat };
+
+struct benchFile {
+    const char* caseName;
+    const char* fileName;
+    content kind;
+    bool animation;
+};
+
+const benchFile files[] = {
+    {"photo_100k", "photo-100k.gif", content::photographic, false},
+    {"photo_1m", "photo-1m.gif", content::photographic, false},
+    {"flat_1m", "flat-1m.gif", content::flat, false},
+    {"bw_small", "bw-small.gif", content::flat, false},
+    {"anim_320x240", "anim-320x240.gif", content::photographic, true},
+    {"anim_640x480", "anim-640x480.gif", content::photographic, true},
+};
+
+// The two 640x480 displayers of the animation pass show this file.
+const char* const passFile = "anim-640x480.gif";
+
+std::string benchPath(const char* fileName) { return std::string(PELLANDOR_BENCH_DATA) + "/" + fileName; }
+
+std::vector<uint8_t> readBenchFile(const char* fileName)
+{
+    std::ifstream in(benchPath(fileName), std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int silentBox(HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; }
+
+std::string caseName(const char* group, const benchFile& file, const char* who)
+{
+    return std::string(group) + "/" + file.caseName + "/" + who;
+}
+
+// A memory surface standing in for the window a displayer is loaded onto.
+struct windowSurface {
+    HBITMAP bitmap = nullptr;
+    HDC dc = nullptr;
+    HGDIOBJ saved = nullptr;
+    windowSurface(int32_t width, int32_t height)
+    {
+        createMemorySurface(nullptr, width, height, bitmap, dc, saved);
+        RECT all = {0, 0, width, height};
+        FillRect(dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    }
+    ~windowSurface() { freeMemorySurface(bitmap, dc, saved); }
+};
+
+// The logical screen of a file, read from its descriptor.
+void screenSizeOf(const std::vector<uint8_t>& stream, int32_t* width, int32_t* height)
+{
+    *width = stream.size() >= 10 ? stream[6] | stream[7] << 8 : 1;
+    *height = stream.size() >= 10 ? stream[8] | stream[9] << 8 : 1;
+}
+
+uint64_t indexBytesOf(const gifReader& reader)
+{
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < reader.indexBufferLengths.size(); ++i)
+        total += reader.indexBufferLengths.at(i);
+    return total;
+}
+
+// ---- decoding to indices
+
+void oursToIndices(benchmark::State& state, const benchFile* file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file->fileName);
+    gifReader reader(100000);
+    uint64_t indexBytes = 0;
+    for (auto _ : state) {
+        if (reader.parseStream(stream.data(), uint32_t(stream.size())) != 1) {
+            state.SkipWithError("the file did not parse");
+            break;
+        }
+        indexBytes = indexBytesOf(reader);
+        reader.clearParts();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * indexBytes));
+}
+
+void giflibToIndices(benchmark::State& state, const benchFile* file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file->fileName);
+    uint64_t indexBytes = 0;
+    for (auto _ : state) {
+        if (!giflibDecodeToIndices(stream, &indexBytes)) {
+            state.SkipWithError("giflib refused the file");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * indexBytes));
+}
+
+// ---- loading: parse, decode and composite every frame at zoom 1
+
+void oursLoad(benchmark::State& state, const benchFile* file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file->fileName);
+    int32_t width, height;
+    screenSizeOf(stream, &width, &height);
+    windowSurface window(width, height);
+    wideString path = widen(benchPath(file->fileName));
+    gifDisplayer displayer(100000);
+    int32_t frames = 0;
+    for (auto _ : state) {
+        if (displayer.load(path, window.dc, 1, nullptr, 1, 0, 0) != 1) {
+            state.SkipWithError("the file did not load");
+            break;
+        }
+        frames = displayer.frameCount;
+        state.PauseTiming();
+        displayer.releaseResources();
+        state.ResumeTiming();
+    }
+    displayer.releaseResources();
+    state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+}
+
+void stbImageLoad(benchmark::State& state, const benchFile* file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file->fileName);
+    int frames = 0;
+    for (auto _ : state) {
+        if (!stbImageDecodeFrames(stream, &frames)) {
+            state.SkipWithError("stb_image refused the file");
+            break;
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+}
+
+// ---- one animation pass over two 640x480 displayers
+
+void oursAnimationPass(benchmark::State& state)
+{
+    std::vector<uint8_t> stream = readBenchFile(passFile);
+    int32_t width, height;
+    screenSizeOf(stream, &width, &height);
+    windowSurface screen(2 * width, height);
+    wideString path = widen(benchPath(passFile));
+    setManualClock(true); // the animation thread, once started, sleeps until told
+    gifDisplayer first(100000), second(100000);
+    bool loaded = first.load(path, screen.dc, 1, nullptr, 1, 0, 0) == 1 &&
+                  second.load(path, screen.dc, 1, nullptr, 1, width, 0) == 1;
+    if (loaded) {
+        first.startAnimation();
+        second.startAnimation();
+        waitForSleepers(1);
+        for (auto _ : state) {
+            WaitForSingleObject(animationMutex, INFINITE);
+            benchmark::DoNotOptimize(animationPass());
+            ReleaseMutex(animationMutex);
+        }
+    } else {
+        state.SkipWithError("the file did not load");
+    }
+    first.releaseResources();
+    second.releaseResources();
+    setManualClock(false); // wakes the thread, which ends at its next, empty pass
+    waitForRunningThreads(0);
+    state.SetBytesProcessed(int64_t(state.iterations()) * 2 * width * height * 4);
+}
+
+// Page-aligned, written once so no page is first touched while timed.
+struct pixelBlock {
+    size_t bytes;
+    void* data;
+    explicit pixelBlock(size_t size) : bytes(size), data(std::aligned_alloc(4096, (size + 4095) & ~size_t(4095)))
+    {
+        std::memset(data, 0x5A, bytes);
+    }
+    ~pixelBlock() { std::free(data); }
+};
+
+void memcpyTwoFrames(benchmark::State& state)
+{
+    std::vector<uint8_t> stream = readBenchFile(passFile);
+    int32_t width, height;
+    screenSizeOf(stream, &width, &height);
+    size_t frameBytes = size_t(width) * height * 4;
+    pixelBlock fromA(frameBytes), fromB(frameBytes), toA(frameBytes), toB(frameBytes);
+    for (auto _ : state) {
+        std::memcpy(toA.data, fromA.data, frameBytes);
+        std::memcpy(toB.data, fromB.data, frameBytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * 2 * frameBytes));
+}
+
+// ---- memory of one load, counted outside the timed benchmarks
+
+struct loadMemory {
+    int64_t peak = -1;       // heap above the starting point at the load's peak
+    int64_t held = -1;       // heap above the starting point once the load returned
+    int64_t named = 0;       // frame bitmaps, snapshot and index buffers at their lengths
+    int64_t largestSlack = 0; // most usable bytes an index buffer has past its length
+};
+
+int64_t bitmapBytes(HBITMAP bitmap)
+{
+    BITMAP info{};
+    if (!bitmap || !GetObjectW(bitmap, sizeof info, &info))
+        return 0;
+    return int64_t(info.bmWidthBytes) * info.bmHeight;
+}
+
+loadMemory measureLoad(const benchFile& file)
+{
+    loadMemory m;
+    std::vector<uint8_t> stream = readBenchFile(file.fileName);
+    int32_t width, height;
+    screenSizeOf(stream, &width, &height);
+    windowSurface window(width, height);
+    wideString path = widen(benchPath(file.fileName));
+    gifDisplayer displayer(100000);
+    int64_t start = heapBytesInUse();
+    resetHeapPeak();
+    if (displayer.load(path, window.dc, 1, nullptr, 1, 0, 0) == 1) {
+        m.peak = heapPeakBytes() - start;
+        m.held = heapBytesInUse() - start;
+        for (int32_t g = 0; g < gifFrameSlots; ++g)
+            m.named += bitmapBytes(displayer.frameBitmaps[g]);
+        m.named += bitmapBytes(displayer.snapshotBitmap);
+        for (uint32_t i = 0; i < displayer.indexBuffers.size(); ++i) {
+            uint8_t* buffer = displayer.indexBuffers.at(i);
+            int64_t length = displayer.indexBufferLengths.at(i);
+            m.named += length;
+            if (buffer)
+                m.largestSlack = std::max<int64_t>(m.largestSlack, int64_t(malloc_usable_size(buffer)) - length);
+        }
+    }
+    displayer.releaseResources();
+    return m;
+}
+
+// ---- the summary
+
+double ratio(double numerator, double denominator) { return numerator > 0 && denominator > 0 ? numerator / denominator : -1; }
+
+void printRatio(double value, double target, bool atLeast)
+{
+    if (value < 0) {
+        std::printf("  %8s  %-10s", "-", "");
+        return;
+    }
+    bool met = atLeast ? value >= target : value <= target;
+    std::printf("  %7.2fx  %s %s%.2fx", value, met ? "met   " : "MISSED", atLeast ? ">=" : "<=", target);
+}
+
+void printSummary(const peerReporter& figures)
+{
+    std::printf("\n==== Peer comparison: medians of the run above, same machine, same run ====\n");
+    int64_t repetitions = figures.repetitionsOf(caseName("indices", files[0], "ours"));
+    std::printf("(medians over %lld repetition%s; ratios are ours against the peer)\n",
+                (long long)repetitions, repetitions == 1 ? "" : "s");
+
+    std::printf("\nDecoding to indices (MB/s of indices)%s\n", giflibBuiltIn() ? "" : ": giflib not built in");
+    std::printf("  %-14s %10s %10s %9s  %s\n", "file", "ours", "giflib", "ratio", "target");
+    for (const benchFile& file : files) {
+        std::vector<uint8_t> stream = readBenchFile(file.fileName);
+        gifReader reader(100000);
+        reader.parseStream(stream.data(), uint32_t(stream.size()));
+        double megabytes = double(indexBytesOf(reader)) / 1e6;
+        double ours = figures.seconds(caseName("indices", file, "ours"));
+        double peer = figures.seconds(caseName("indices", file, "giflib"));
+        std::printf("  %-14s %10.1f %10.1f", file.caseName, ours > 0 ? megabytes / ours : 0.0,
+                    peer > 0 ? megabytes / peer : 0.0);
+        printRatio(ratio(peer, ours), file.kind == content::flat ? 4.0 : 2.5, true);
+        std::printf("\n");
+    }
+
+    std::printf("\nLoading: parse, decode, composite every frame at zoom 1 (ms per file)%s\n",
+                stbImageBuiltIn() ? "" : ": stb_image not built in");
+    std::printf("  %-14s %10s %10s %9s  %s\n", "file", "ours", "stb_image", "ratio", "target");
+    for (const benchFile& file : files) {
+        double ours = figures.seconds(caseName("load", file, "ours"));
+        double peer = figures.seconds(caseName("load", file, "stb_image"));
+        std::printf("  %-14s %10.3f %10.3f", file.caseName, ours > 0 ? ours * 1e3 : 0.0, peer > 0 ? peer * 1e3 : 0.0);
+        if (file.animation)
+            printRatio(ratio(peer, ours), 2.0, true);
+        else
+            std::printf("  %7.2fx", ratio(peer, ours));
+        std::printf("\n");
+    }
+
+    std::printf("\nOne animation pass over two registered 640x480 displayers (us)\n");
+    std::printf("  %-14s %10s %10s %9s  %s\n", "", "pass", "memcpy", "cost", "target");
+    double pass = figures.seconds("pass/2x640x480/ours");
+    double copy = figures.seconds("pass/2x640x480/memcpy");
+    std::printf("  %-14s %10.1f %10.1f", "2 x 640x480", pass > 0 ? pass * 1e6 : 0.0, copy > 0 ? copy * 1e6 : 0.0);
+    printRatio(ratio(pass, copy), 2.0, false);
+    std::printf("\n");
+
+    if (!heapCountAvailable()) {
+        std::printf("\nPeak memory while loading: not counted in a sanitizer build\n");
+        return;
+    }
+    std::printf("\nPeak heap while loading against what the loaded displayer keeps (KiB)\n");
+    std::printf("  %-14s %10s %10s %10s %9s  %-16s %9s %s\n", "file", "peak", "held", "named", "peak/held",
+                "target", "peak/named", "index slack");
+    for (const benchFile& file : files) {
+        loadMemory m = measureLoad(file);
+        std::printf("  %-14s %10.0f %10.0f %10.0f", file.caseName, double(m.peak) / 1024, double(m.held) / 1024,
+                    double(m.named) / 1024);
+        printRatio(ratio(double(m.peak), double(m.held)), 1.25, false);
+        std::printf(" %8.2fx %6lld B\n", ratio(double(m.peak), double(m.named)), (long long)m.largestSlack);
+    }
+    std::printf("  (held: all the displayer keeps, compressed data and decoder included; named: frame\n"
+                "   bitmaps, snapshot and index buffers at their lengths; index slack: allocator rounding)\n");
+}
+
+void registerCases()
+{
+    for (const benchFile& file : files) {
+        benchmark::RegisterBenchmark(caseName("indices", file, "ours").c_str(), &oursToIndices, &file)
+            ->Unit(benchmark::kMicrosecond);
+        if (giflibBuiltIn())
+            benchmark::RegisterBenchmark(caseName("indices", file, "giflib").c_str(), &giflibToIndices, &file)
+                ->Unit(benchmark::kMicrosecond);
+    }
+    for (const benchFile& file : files) {
+        benchmark::RegisterBenchmark(caseName("load", file, "ours").c_str(), &oursLoad, &file)
+            ->Unit(benchmark::kMillisecond);
+        if (stbImageBuiltIn())
+            benchmark::RegisterBenchmark(caseName("load", file, "stb_image").c_str(), &stbImageLoad, &file)
+                ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("pass/2x640x480/ours", &oursAnimationPass)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("pass/2x640x480/memcpy", &memcpyTwoFrames)->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setMessageBoxHandler(&silentBox);
+    // Medians of interleaved repetitions unless told otherwise: ours and the
+    // peers' then share whatever the machine is doing meanwhile.
+    std::vector<char*> arguments = {argv[0]};
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    char aggregatesOnly[] = "--benchmark_display_aggregates_only=true";
+    char minimumTime[] = "--benchmark_min_time=0.2";
+    for (char* preset : {repetitions, interleaving, aggregatesOnly, minimumTime})
+        arguments.push_back(preset);
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+
+    registerCases();
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        return 1;
+    peerReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printSummary(reporter);
+    benchmark::Shutdown();
+    return 0;
+}
