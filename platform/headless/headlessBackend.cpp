@@ -197,6 +197,9 @@ void headlessQuit()
 
 bool headlessWaitIdle(uint32_t realTimeoutMs)
 {
+    // A wake of its own makes the screen's thread go round once more, so it
+    // has presented what any thread drew before it is found idle again.
+    headlessWake();
     std::unique_lock<std::mutex> guard(lock);
     return changed.wait_for(guard, std::chrono::milliseconds(realTimeoutMs),
                             [] { return !opened || (idle && consumed == injected); });

@@ -28,7 +28,8 @@ void headlessRotate();
 void headlessQuit();
 
 // Blocks until the screen's thread has taken every event injected so far
-// (and every wake) and is waiting for input with nothing left to do. False
+// (and every wake), has presented the screen as it stands, and is waiting
+// for input with nothing left to do. False
 // if that did not happen within `realTimeoutMs` of real time (a guard that
 // makes a broken test fail instead of hang).
 bool headlessWaitIdle(uint32_t realTimeoutMs = 10000);

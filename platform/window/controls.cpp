@@ -168,6 +168,7 @@ LRESULT staticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             labelStyle style;
             style.points = info.points;
             style.wrap = true;
+            style.shrinkToFit = true;
             style.align = type == SS_CENTER ? labelAlign::center : type == SS_RIGHT ? labelAlign::right : labelAlign::left;
             drawLabel(dc, info.client, controlBackground, controlText, info.text, style);
         }

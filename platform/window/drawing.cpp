@@ -95,12 +95,25 @@ void drawLabel(HDC dc, const RECT& box, COLORREF background, COLORREF color, std
     RECT clip{0, 0, w, h};
     textFont font = fontOf(style);
     textLineMetrics metrics;
-    textGetLineMetrics(font, &metrics);
     std::vector<textLine> lines;
-    if (style.wrap)
-        textWrap(font, text, w, &lines);
-    else
-        lines.push_back(textLine{0, text.size()});
+    int32_t smallest = style.shrinkToFit ? (font.pixelSize * 2 + 2) / 3 : font.pixelSize;
+    for (;; --font.pixelSize) {
+        textGetLineMetrics(font, &metrics);
+        lines.clear();
+        if (style.wrap)
+            textWrap(font, text, w, &lines);
+        else
+            lines.push_back(textLine{0, text.size()});
+        int32_t widest = 0;
+        for (const textLine& line : lines) {
+            int32_t lineWidth = 0, lineHeight = 0;
+            textMeasure(font, text.substr(line.start, line.length), &lineWidth, &lineHeight);
+            widest = std::max(widest, lineWidth);
+        }
+        bool fits = metrics.lineHeight * int32_t(lines.size() - 1) + metrics.height <= h && widest <= w;
+        if (fits || font.pixelSize <= smallest)
+            break;
+    }
     int32_t y = style.middle ? (h - metrics.height * int32_t(lines.size())) / 2 : 0;
     for (const textLine& line : lines) {
         std::u16string_view part = text.substr(line.start, line.length);

@@ -193,6 +193,9 @@ struct labelStyle {
     labelAlign align = labelAlign::left;
     bool wrap = false;         // break into lines at the box's width
     bool middle = false;       // centred vertically (single line)
+    // Wrapped text that does not fit the box is drawn smaller, down to two
+    // thirds of its size: the stand-in face is wider than the handheld's.
+    bool shrinkToFit = false;
 };
 // Fills `box` (dc coordinates) with `background` and draws `text` in it.
 void drawLabel(HDC dc, const RECT& box, COLORREF background, COLORREF color, std::u16string_view text,

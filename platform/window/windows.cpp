@@ -17,11 +17,22 @@ struct windowSlot {
     uint32_t generation = 1;
 };
 
-std::vector<windowSlot> slots; // index 0 unused: no handle is null
-std::vector<uint32_t> freeSlots;
-std::vector<HWND> topLevelOrder;
-std::vector<std::shared_ptr<windowClassEntry>> classes;
-ATOM nextAtom = 0xC000;
+// The tables outlive static destruction: a thread still running at exit
+// (the single-instance listener, an animation) may still look a handle up.
+struct windowTables {
+    std::vector<windowSlot> slots; // index 0 unused: no handle is null
+    std::vector<uint32_t> freeSlots;
+    std::vector<HWND> topLevelOrder;
+    std::vector<std::shared_ptr<windowClassEntry>> classes;
+    ATOM nextAtom = 0xC000;
+};
+
+windowTables& tables()
+{
+    static windowTables* shared = new windowTables;
+    return *shared;
+}
+
 
 constexpr int slotBits = 20;
 constexpr uintptr_t slotMask = (uintptr_t(1) << slotBits) - 1;
@@ -60,12 +71,12 @@ std::shared_ptr<windowClassEntry> findClassLocked(LPCWSTR name)
         return nullptr;
     if (IS_INTRESOURCE(name)) {
         ATOM atom = ATOM(reinterpret_cast<uintptr_t>(name));
-        for (auto& entry : classes)
+        for (auto& entry : tables().classes)
             if (entry->atom == atom)
                 return entry;
         return nullptr;
     }
-    for (auto& entry : classes)
+    for (auto& entry : tables().classes)
         if (sameClassName(entry->name, name))
             return entry;
     return nullptr;
@@ -80,7 +91,7 @@ void removeFromOrderLocked(windowObject& window)
         if (windowRef parent = findWindowLocked(window.parent))
             drop(parent->children);
     } else {
-        drop(topLevelOrder);
+        drop(tables().topLevelOrder);
     }
 }
 
@@ -100,9 +111,9 @@ windowRef findWindowLocked(HWND window)
     value >>= 4;
     uint32_t index = uint32_t(value & slotMask);
     uint32_t generation = uint32_t(value >> slotBits);
-    if (index == 0 || index >= slots.size() || slots[index].generation != generation)
+    if (index == 0 || index >= tables().slots.size() || tables().slots[index].generation != generation)
         return nullptr;
-    const windowRef& found = slots[index].window;
+    const windowRef& found = tables().slots[index].window;
     if (!found || found->destroyed)
         return nullptr;
     return found;
@@ -116,7 +127,7 @@ windowRef findWindow(HWND window)
 
 std::vector<HWND>& topLevelOrderLocked()
 {
-    return topLevelOrder;
+    return tables().topLevelOrder;
 }
 
 std::vector<windowRef> allWindowsLocked()
@@ -130,7 +141,7 @@ std::vector<windowRef> allWindowsLocked()
         for (HWND child : window->children)
             self(self, child);
     };
-    for (HWND top : topLevelOrder)
+    for (HWND top : tables().topLevelOrder)
         visit(visit, top);
     return all;
 }
@@ -168,8 +179,8 @@ ATOM registerClassEntry(const WNDCLASSW* windowClass)
     entry->name = windowClass->lpszClassName;
     entry->info.lpszClassName = nullptr; // the entry's own copy of the name serves
     entry->info.lpszMenuName = nullptr;
-    entry->atom = nextAtom++;
-    classes.push_back(entry);
+    entry->atom = tables().nextAtom++;
+    tables().classes.push_back(entry);
     return entry->atom;
 }
 
@@ -179,7 +190,7 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE)
     std::shared_ptr<windowClassEntry> entry = findClassLocked(className);
     if (!entry)
         return FALSE;
-    classes.erase(std::remove(classes.begin(), classes.end(), entry), classes.end());
+    tables().classes.erase(std::remove(tables().classes.begin(), tables().classes.end(), entry), tables().classes.end());
     return TRUE; // windows of the class keep their own reference to it
 }
 
@@ -236,17 +247,17 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         window->queue = currentQueue();
 
         uint32_t index;
-        if (!freeSlots.empty()) {
-            index = freeSlots.back();
-            freeSlots.pop_back();
+        if (!tables().freeSlots.empty()) {
+            index = tables().freeSlots.back();
+            tables().freeSlots.pop_back();
         } else {
-            if (slots.empty())
-                slots.emplace_back();
-            index = uint32_t(slots.size());
-            slots.emplace_back();
+            if (tables().slots.empty())
+                tables().slots.emplace_back();
+            index = uint32_t(tables().slots.size());
+            tables().slots.emplace_back();
         }
-        slots[index].window = window;
-        handle = encodeHandle(index, slots[index].generation);
+        tables().slots[index].window = window;
+        handle = encodeHandle(index, tables().slots[index].generation);
         window->handle = handle;
         window->view = createSurfaceView(window.get());
         if (parentWindow)
@@ -302,7 +313,7 @@ BOOL DestroyWindow(HWND handle)
     std::vector<HWND> owned;
     {
         std::lock_guard<std::mutex> guard(windowLock);
-        for (HWND top : topLevelOrder)
+        for (HWND top : tables().topLevelOrder)
             if (windowRef other = findWindowLocked(top); other && other->owner == handle)
                 owned.push_back(top);
     }
@@ -329,10 +340,10 @@ BOOL DestroyWindow(HWND handle)
         window->view = nullptr;
         uintptr_t value = reinterpret_cast<uintptr_t>(handle) >> 4;
         uint32_t index = uint32_t(value & slotMask);
-        slots[index].window.reset();
-        if (++slots[index].generation == (1u << 30))
-            slots[index].generation = 1;
-        freeSlots.push_back(index);
+        tables().slots[index].window.reset();
+        if (++tables().slots[index].generation == (1u << 30))
+            tables().slots[index].generation = 1;
+        tables().freeSlots.push_back(index);
         extra = std::move(window->extra);
         refreshLayoutLocked();
     }
@@ -345,8 +356,8 @@ BOOL DestroyWindow(HWND handle)
             std::lock_guard<std::mutex> guard(windowLock);
             if (windowRef owner = findWindowLocked(window->owner); owner && windowShownLocked(*owner))
                 next = owner->handle;
-            for (size_t i = 0; !next && i < topLevelOrder.size(); ++i) {
-                windowRef other = findWindowLocked(topLevelOrder[i]);
+            for (size_t i = 0; !next && i < tables().topLevelOrder.size(); ++i) {
+                windowRef other = findWindowLocked(tables().topLevelOrder[i]);
                 if (other && !other->chrome && windowShownLocked(*other) && other->enabled)
                     next = other->handle;
             }

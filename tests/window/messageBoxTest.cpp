@@ -2,6 +2,8 @@
 // caller waits, dismissed by Return, Escape or a click on OK, recorded in
 // order; the screen keeps being presented and other threads keep drawing.
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "tests/window/windowTestSupport.h"
@@ -41,39 +43,54 @@ TEST_F(messageBoxTest, aBoxIsDrawnAndDismissedWhileAnotherThreadDraws)
     size_t shown = 0;
     for (const dismissCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::atomic<bool> drawing{true};
-        std::atomic<int> passes{0};
-        // Another thread keeps drawing over the whole main window, as an
-        // animation does.
+        // Another thread draws over the whole main window while the box is
+        // up, as an animation does; the user's thread asks it for each pass.
+        std::mutex lock;
+        std::condition_variable changed;
+        int asked = 0, drawn = 0;
+        bool stop = false;
         std::thread drawer([&] {
             HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
             RECT all{0, 0, 480, 600};
-            while (drawing.load()) {
+            std::unique_lock<std::mutex> guard(lock);
+            for (;;) {
+                changed.wait(guard, [&] { return stop || asked > drawn; });
+                if (stop)
+                    break;
                 FillRect(dc, &all, brush);
-                ++passes;
-                std::this_thread::yield();
+                ++drawn;
+                changed.notify_all();
             }
             DeleteObject(brush);
         });
         std::thread user([&] {
             ASSERT_TRUE(waitForScreenMessageBoxes(shown + 1));
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                ++asked;
+                changed.notify_all();
+                changed.wait(guard, [&] { return drawn == asked; });
+            }
             ASSERT_TRUE(headlessWaitIdle());
-            int before = passes.load();
-            while (passes.load() < before + 2)
-                std::this_thread::yield();
             screenSnapshot screen = captureScreen();
             screenLabel ok = boxOkLabel();
-            EXPECT_EQ(screen.at(5, 100), red);                    // drawn around the box
+            EXPECT_EQ(screen.at(5, 100), red);                        // drawn around the box
             EXPECT_EQ(screen.at(ok.left + 3, ok.top + 3), 0xDEDEDEu); // the box's button, not drawn over
-            EXPECT_EQ(screen.at(30, ok.top - 6), 0xFFFFFFu);      // its white face
-            // The waiting caller's loop keeps presenting.
-            EXPECT_EQ(headlessPresented().at(ok.left + 3, ok.top + 3), 0xDEDEDEu);
+            EXPECT_EQ(screen.at(30, ok.top - 6), 0xFFFFFFu);          // its white face
+            // The waiting caller's loop keeps presenting what any thread drew.
+            headlessFrame presented = headlessPresented();
+            EXPECT_EQ(presented.at(ok.left + 3, ok.top + 3), 0xDEDEDEu);
+            EXPECT_EQ(presented.at(5, 100), red);
             c.dismiss();
         });
         EXPECT_EQ(MessageBoxW(nullptr, u"Something went wrong here.", u"failed", MB_TOPMOST | MB_SETFOREGROUND),
                   IDOK);
         user.join();
-        drawing.store(false);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stop = true;
+            changed.notify_all();
+        }
         drawer.join();
         ++shown;
         std::vector<screenMessageBox> boxes = screenMessageBoxes();
