@@ -14,6 +14,7 @@ int runIndices(int argc, char** argv);
 int runBench(int argc, char** argv);
 int runRender(int argc, char** argv);
 int runAnimate(int argc, char** argv);
+int runPlay(int argc, char** argv);
 
 // Writes "usage: gifframes <usageLine>" to standard error and returns 2.
 int usageError(const char* usageLine);

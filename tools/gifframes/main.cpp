@@ -22,6 +22,7 @@ const command commands[] = {
     {"bench", "bench FILE... [--repeat N] [--json]", runBench},
     {"render", "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]", runRender},
     {"animate", "animate FILE --ticks N [--zoom Z] [--at X,Y]", runAnimate},
+    {"play", "play FILE... [--zoom Z]", runPlay},
 };
 
 int usageAll(FILE* stream, int status)
