@@ -3,8 +3,9 @@
 // (a memory surface to draw on, a hidden window for the paint messages), on
 // the manual clock, so it runs at once and the same way every time. Prints,
 // per pass, the frame the pass drew and whether it posted a paint message.
-#include <charconv>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
@@ -51,36 +52,16 @@ bool threadRunning()
 
 int runAnimate(int argc, char** argv)
 {
-    std::string file;
     displayPlacement placement;
     int64_t ticks = -1;
-    for (int i = 1; i < argc;) {
-        bool taken = false;
-        std::string problem;
-        if (!parsePlacementOption(argc, argv, i, placement, taken, problem)) {
-            std::fprintf(stderr, "gifframes animate: %s\n", problem.c_str());
-            return usageError(animateUsage);
-        }
-        if (taken)
-            continue;
-        const std::string word = argv[i];
-        if (word == "--ticks") {
-            const std::string value = i + 1 < argc ? argv[i + 1] : "";
-            auto [stop, failure] = std::from_chars(value.data(), value.data() + value.size(), ticks);
-            if (value.empty() || failure != std::errc() || stop != value.data() + value.size() || ticks < 0) {
-                std::fprintf(stderr, "gifframes animate: --ticks takes a count of passes\n");
-                return usageError(animateUsage);
-            }
-            i += 2;
-        } else if ((word.size() > 1 && word[0] == '-') || !file.empty()) {
-            return usageError(animateUsage);
-        } else {
-            file = word;
-            ++i;
-        }
-    }
-    if (file.empty() || ticks < 0)
+    const commandOption ticksOption = {
+        "--ticks", [&](const std::string& value) { return parseWhole(value, ticks) && ticks >= 0; },
+        "--ticks takes a count of passes"};
+    std::vector<std::string> positional;
+    if (!parseDisplayArguments(argc, argv, placement, ticksOption, positional, 1) || positional.size() != 1 ||
+        ticks < 0)
         return usageError(animateUsage);
+    const std::string& file = positional[0];
 
     setManualClock(true);
     WNDCLASSW windowClass{};

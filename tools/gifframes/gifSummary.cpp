@@ -231,3 +231,11 @@ std::string whyNotLoaded(const loadedGif& loaded)
         return "the block structure is damaged; nothing was decoded";
     return "the last image did not decode";
 }
+
+int loadStatus(const loadedGif& loaded)
+{
+    if (loaded.result == 1)
+        return 0;
+    reportProblem(loaded.path, whyNotLoaded(loaded));
+    return 1;
+}

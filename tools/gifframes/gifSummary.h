@@ -51,3 +51,7 @@ std::string headerProblem(const uint8_t* bytes, uint64_t length);
 
 // A one-line reason for a result other than 1, for standard error.
 std::string whyNotLoaded(const loadedGif& loaded);
+
+// The exit status of a command that loaded the file: 0 when loadFile
+// returned 1; else 1, with whyNotLoaded reported first.
+int loadStatus(const loadedGif& loaded);

@@ -18,9 +18,5 @@ int runInfo(int argc, char** argv)
     std::string document = json.finished();
     std::fwrite(document.data(), 1, document.size(), stdout);
     std::fflush(stdout);
-    if (loaded.result != 1) {
-        reportProblem(loaded.path, whyNotLoaded(loaded));
-        return 1;
-    }
-    return 0;
+    return loadStatus(loaded);
 }

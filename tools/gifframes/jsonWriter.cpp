@@ -12,6 +12,15 @@ void jsonWriter::newline()
     text.append(levels.size() * 2, ' ');
 }
 
+void jsonWriter::separate()
+{
+    if (!levels.empty()) {
+        if (!levels.back().empty)
+            text += ',';
+        levels.back().empty = false;
+    }
+}
+
 void jsonWriter::beforeValue()
 {
     if (afterKey) {
@@ -19,20 +28,14 @@ void jsonWriter::beforeValue()
         return;
     }
     if (!levels.empty()) {
-        if (!levels.back().empty)
-            text += ',';
-        levels.back().empty = false;
+        separate();
         newline();
     }
 }
 
 void jsonWriter::key(std::string_view name)
 {
-    if (!levels.empty()) {
-        if (!levels.back().empty)
-            text += ',';
-        levels.back().empty = false;
-    }
+    separate();
     newline();
     quoted(name);
     text += ": ";

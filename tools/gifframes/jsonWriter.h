@@ -37,6 +37,7 @@ private:
     std::vector<level> levels;
     bool afterKey = false;
 
+    void separate(); // the comma before every member or element but the first of its level
     void beforeValue();
     void quoted(std::string_view value);
     void close(char bracket);

@@ -1,21 +1,18 @@
 // gifframes render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]: loads
 // FILE into a displayer whose target is a backdrop surface (white unless
 // told) just large enough for the snapshot, and writes every built frame as
-// DIR/frame-NNN.png (W*Z by H*Z, 8-bit RGB) and DIR/frames.json. frames.json
-// goes in place last and marks a complete output: every file is written under
-// a temporary name first and renamed once all are written; on a failure
-// everything written is removed. Also the placement options of `animate`.
-#include <charconv>
-#include <cstdio>
+// DIR/frame-NNN.png (W*Z by H*Z, 8-bit RGB) and DIR/frames.json, written as an
+// outputFolder: frames.json goes in place last and marks a complete output.
 #include <filesystem>
-#include <fstream>
-#include <regex>
+#include <string>
+#include <vector>
 
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/jsonWriter.h"
+#include "tools/gifframes/outputFolder.h"
 #include "tools/gifframes/pngWriter.h"
 
 namespace fs = std::filesystem;
@@ -23,13 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const renderUsage = "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]";
-
-bool parseInt(const std::string& text, int32_t& value)
-{
-    const char* end = text.data() + text.size();
-    auto [stop, failure] = std::from_chars(text.data(), end, value);
-    return !text.empty() && failure == std::errc() && stop == end;
-}
 
 // The logical screen size from the file's header, so the backdrop can be
 // made before load takes its snapshot; 0 x 0 when the file has none. Read
@@ -69,18 +59,6 @@ struct backdropSurface {
     ~backdropSurface() { freeMemorySurface(bitmap, dc, saved); }
 };
 
-struct pendingFile {
-    fs::path temporary;
-    fs::path final;
-};
-
-std::string frameFileName(int32_t g)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%03d.png", int(g));
-    return name;
-}
-
 // Frame g of `d` as a PNG at `path`.
 bool writeFrame(const gifDisplayer& d, int32_t g, const fs::path& path, std::string& problem)
 {
@@ -97,18 +75,6 @@ bool writeFrame(const gifDisplayer& d, int32_t g, const fs::path& path, std::str
         return true;
     problem = "cannot write " + path.filename().string() + ": " + why;
     return false;
-}
-
-bool writeText(const fs::path& path, const std::string& text, std::string& problem)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        problem = "cannot write " + path.filename().string();
-        return false;
-    }
-    return true;
 }
 
 std::string framesDocument(const gifDisplayer& d, int32_t result)
@@ -136,106 +102,29 @@ std::string framesDocument(const gifDisplayer& d, int32_t result)
     return json.finished();
 }
 
-void removeAll(const std::vector<pendingFile>& files)
-{
-    std::error_code ignored;
-    for (const pendingFile& f : files) {
-        fs::remove(f.temporary, ignored);
-        fs::remove(f.final, ignored);
-    }
-}
-
-// frame-NNN.png files of an earlier run that this run did not write.
-void removeStaleFrames(const fs::path& dir, const std::vector<pendingFile>& written)
-{
-    static const std::regex pattern("frame-[0-9]{3}\\.png");
-    std::error_code error;
-    std::vector<fs::path> stale;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
-        std::string name = entry.path().filename().string();
-        bool ours = false;
-        for (const pendingFile& f : written)
-            ours = ours || f.final.filename() == name;
-        if (!ours && std::regex_match(name, pattern))
-            stale.push_back(entry.path());
-    }
-    for (const fs::path& path : stale)
-        fs::remove(path, error);
-}
-
 } // namespace
-
-bool parsePlacementOption(int argc, char** argv, int& i, displayPlacement& placement, bool& taken,
-                          std::string& problem)
-{
-    const std::string option = argv[i];
-    taken = option == "--zoom" || option == "--at";
-    if (!taken)
-        return true;
-    if (i + 1 >= argc) {
-        problem = option + " needs a value";
-        return false;
-    }
-    const std::string value = argv[i + 1];
-    i += 2;
-    if (option == "--zoom") {
-        if (parseInt(value, placement.zoom))
-            return true;
-        problem = "--zoom takes a whole number";
-        return false;
-    }
-    size_t comma = value.find(',');
-    if (comma != std::string::npos && parseInt(value.substr(0, comma), placement.x) &&
-        parseInt(value.substr(comma + 1), placement.y))
-        return true;
-    problem = "--at takes X,Y";
-    return false;
-}
 
 int runRender(int argc, char** argv)
 {
-    std::vector<std::string> positional;
     displayPlacement placement;
     COLORREF backdrop = RGB(255, 255, 255);
-    for (int i = 1; i < argc;) {
-        bool taken = false;
-        std::string problem;
-        if (!parsePlacementOption(argc, argv, i, placement, taken, problem)) {
-            std::fprintf(stderr, "gifframes render: %s\n", problem.c_str());
-            return usageError(renderUsage);
-        }
-        if (taken)
-            continue;
-        const std::string word = argv[i];
-        if (word == "--backdrop") {
-            const std::string value = i + 1 < argc ? argv[i + 1] : "";
-            uint32_t rgb = 0;
-            auto [stop, failure] = std::from_chars(value.data(), value.data() + value.size(), rgb, 16);
-            if (value.size() != 6 || failure != std::errc() || stop != value.data() + value.size()) {
-                std::fprintf(stderr, "gifframes render: --backdrop takes RRGGBB\n");
-                return usageError(renderUsage);
-            }
-            backdrop = RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb));
-            i += 2;
-        } else if (word.size() > 1 && word[0] == '-') {
-            return usageError(renderUsage);
-        } else {
-            positional.push_back(word);
-            ++i;
-        }
-    }
-    if (positional.size() != 2)
+    const commandOption backdropOption = {"--backdrop",
+                                          [&](const std::string& value) {
+                                              uint32_t rgb = 0;
+                                              if (value.size() != 6 || !parseWhole(value, rgb, 16))
+                                                  return false;
+                                              backdrop = RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb));
+                                              return true;
+                                          },
+                                          "--backdrop takes RRGGBB"};
+    std::vector<std::string> positional;
+    if (!parseDisplayArguments(argc, argv, placement, backdropOption, positional, SIZE_MAX) ||
+        positional.size() != 2)
         return usageError(renderUsage);
     const std::string& file = positional[0];
-    const fs::path dir = positional[1];
-
-    std::error_code error;
-    fs::create_directories(dir, error);
-    if (error || !fs::is_directory(dir)) {
-        reportProblem(dir.string(), "cannot create the output folder: " +
-                                        (error ? error.message() : std::string("not a folder")));
+    outputFolder out(positional[1]);
+    if (!out.create())
         return 1;
-    }
 
     // The backdrop is as large as the snapshot load takes: (X + W * Z) by
     // (Y + H * Z), with the zoom as load stores it (1 for anything below).
@@ -247,37 +136,16 @@ int runRender(int argc, char** argv)
     gifDisplayer d(100000);
     int32_t result = d.load(widen(file), target.dc, 1, nullptr, placement.zoom, placement.x, placement.y);
 
-    std::vector<pendingFile> files;
-    std::string problem;
     bool ok = true;
-    for (int32_t g = 0; ok && g < d.frameCount; ++g) {
-        if (!d.frameBitmaps[g])
-            continue;
-        std::string name = frameFileName(g);
-        files.push_back({dir / (name + ".part"), dir / name});
-        ok = writeFrame(d, g, files.back().temporary, problem);
-    }
+    for (int32_t g = 0; ok && g < d.frameCount; ++g)
+        if (d.frameBitmaps[g])
+            ok = writeFrame(d, g, out.stage(numberedFileName("frame-", uint32_t(g), ".png")), out.problem);
     if (ok) {
-        files.push_back({dir / "frames.json.part", dir / "frames.json"});
-        ok = writeText(files.back().temporary, framesDocument(d, result), problem);
+        std::string document = framesDocument(d, result);
+        out.write("frames.json", document.data(), document.size());
     }
     d.releaseResources();
-    if (ok) {
-        fs::remove(dir / "frames.json", error); // until the new one is in place the output is incomplete
-        for (const pendingFile& f : files) {
-            fs::rename(f.temporary, f.final, error);
-            if (error) {
-                problem = "cannot rename " + f.temporary.filename().string() + ": " + error.message();
-                ok = false;
-                break;
-            }
-        }
-    }
-    if (!ok) {
-        removeAll(files);
-        reportProblem(dir.string(), problem);
+    if (!out.finish("frames.json", "frame-", ".png"))
         return 1;
-    }
-    removeStaleFrames(dir, files);
     return result == 1 ? 0 : 1;
 }
