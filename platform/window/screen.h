@@ -45,9 +45,10 @@ const screenBackend* activeScreenBackend();
 
 int32_t screenWidth();
 int32_t screenHeight();
-// Turns the screen between portrait and landscape, as the rotate input does:
-// every full-screen window is resized to the new screen, every top-level
-// window gets WM_SETTINGCHANGE.
+// Turns the screen between portrait and landscape, as the rotate input does
+// (call it on the screen's thread): the title strip, menu bars and
+// full-screen dialogs are fitted to the new screen (WM_SIZE), then every
+// top-level window gets WM_SETTINGCHANGE with SETTINGCHANGE_RESET.
 void rotateScreen();
 // Back to an empty portrait screen of the default size. Tests only: call
 // with no window left.

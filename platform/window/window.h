@@ -238,8 +238,10 @@ HWND GetFocus();
 int GetSystemMetrics(int index);
 
 // Finds a top-level window by class and title, in this process or in
-// another running one; SetForegroundWindow raises it (the handle may carry
-// its lowest bit set, which also raises the window's owned windows).
+// another running one of the same user; SetForegroundWindow raises it (the
+// handle may carry its lowest bit set, which also raises the window's owned
+// windows). Processes meet only within one PELLANDOR_INSTANCE_SCOPE (unset:
+// the user's own), which lets tests run programs side by side.
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 BOOL SetForegroundWindow(HWND window);
 

@@ -2,6 +2,8 @@
 // controls made from the items (ordinal and named classes, titles as text
 // or resource ordinals, creation data), dialog units, the control calls,
 // and how a modal dialog ends.
+#include <thread>
+
 #include "platform/window/dialogTemplate.h"
 #include "tests/window/windowResources.h"
 #include "tests/window/windowTestSupport.h"
@@ -306,6 +308,42 @@ TEST_F(dialogTest, returnEscapeAndCloseEndTheDialogAndTheOwnerComesBack)
         EXPECT_TRUE(IsWindowEnabled(owner));
         EXPECT_EQ(GetForegroundWindow(), owner);
     }
+}
+
+// What another thread draws on the owner's device context stays off the
+// dialog; once the dialog is gone, the owner paints what it covered.
+TEST_F(dialogTest, theOwnersDcIsClippedUnderTheDialog)
+{
+    HWND owner = makeTestWindow(WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                                blueWindowClass());
+    pumpPending();
+    HDC dc = GetDC(owner);
+    header head;
+    head.cx = 100; // 300 x 240 pixels below the title strip
+    head.cy = 80;
+    runDialog(
+        dialogTemplate(head, {}),
+        [&](HWND dialog) {
+            ShowWindow(dialog, SW_SHOW);
+            pumpPending();
+            std::thread drawer([&] {
+                HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+                RECT all{0, 0, 480, 600};
+                FillRect(dc, &all, brush);
+                DeleteObject(brush);
+            });
+            drawer.join();
+            EXPECT_EQ(screenPixel(100, 100), 0xFFFFFFu); // the dialog
+            EXPECT_EQ(screenPixel(299, 279), 0xFFFFFFu);
+            EXPECT_EQ(screenPixel(300, 100), 0xFF0000u); // the owner beside it
+            EXPECT_EQ(screenPixel(100, 280), 0xFF0000u); // and below it
+            EndDialog(dialog, 0);
+        },
+        owner);
+    pumpPending();
+    EXPECT_EQ(screenPixel(100, 100), pixelOf(testBlue)); // painted again by the owner
+    EXPECT_EQ(screenPixel(300, 100), 0xFF0000u); // left as the other thread drew it
+    ReleaseDC(owner, dc);
 }
 
 TEST_F(dialogTest, aTemplateWithAnUnknownClassMakesNoDialog)
