@@ -74,10 +74,14 @@ TEST(concurrency, twoThreadsBlitFillCreateAndDeleteAtOnce)
         DeleteObject(brush);
     });
     uint64_t changes = 0;
-    while (!done.load())
+    auto present = [&] {
         accessBitmapPixels(screen, false, [&](const surfacePixels& s) { changes = s.changeCount + s.pixels[0]; });
+    };
+    while (!done.load())
+        present();
     ui.join();
     animation.join();
+    present(); // the drawing threads may all have finished before the first look
     EXPECT_GT(changes, 0u);
 
     DeleteDC(windowA);
