@@ -1,11 +1,14 @@
 // Finding and raising the windows of other processes, for programs that
 // run as a single instance. Every top-level window with a class and a title
-// listens on an abstract unix socket named after the user, an optional
-// scope (PELLANDOR_INSTANCE_SCOPE, so that tests running side by side do
-// not meet), the class (upper-cased) and the title. FindWindowW connects to
-// the name it looks for; SetForegroundWindow sends "R" and the owner raises
-// the window and answers "K". A listener thread serves the sockets while any
-// is open.
+// listens on an abstract unix socket named after the user, the scope, the
+// class (upper-cased) and the title. FindWindowW connects to the name it
+// looks for; SetForegroundWindow sends "R" and the owner raises the window
+// and answers "K". A listener thread serves the sockets while any is open.
+//
+// The scope is the device the program runs on: PELLANDOR_INSTANCE_SCOPE
+// when set; else a desktop backend's name and display, so programs on one
+// desktop meet; else (the headless screen, or none) the process alone, so
+// that tests running side by side never meet unless they name a scope.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -19,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/headless/headlessBackend.h"
+#include "platform/window/screen.h"
 #include "platform/window/windowSystem.h"
 
 namespace {
@@ -54,11 +59,22 @@ std::string upper(std::string text)
     return text;
 }
 
+std::string instanceScope()
+{
+    if (const char* scope = std::getenv("PELLANDOR_INSTANCE_SCOPE"))
+        return scope;
+    const screenBackend* backend = activeScreenBackend();
+    if (backend && std::strcmp(backend->name, headlessScreenBackend.name) != 0) {
+        const char* display = std::getenv("DISPLAY");
+        return std::string(backend->name) + ":" + (display ? display : "");
+    }
+    return "process-" + std::to_string(getpid());
+}
+
 // The socket address for a class and title (abstract: the first byte is 0).
 sockaddr_un addressFor(const wideString& className, const wideString& title, socklen_t* length)
 {
-    const char* scope = std::getenv("PELLANDOR_INSTANCE_SCOPE");
-    std::string key = "pellandor-window/" + std::to_string(getuid()) + "/" + (scope ? scope : "") + "/" +
+    std::string key = "pellandor-window/" + std::to_string(getuid()) + "/" + instanceScope() + "/" +
                       upper(narrow(className)) + "/" + narrow(title);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;

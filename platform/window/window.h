@@ -240,8 +240,9 @@ int GetSystemMetrics(int index);
 // Finds a top-level window by class and title, in this process or in
 // another running one of the same user; SetForegroundWindow raises it (the
 // handle may carry its lowest bit set, which also raises the window's owned
-// windows). Processes meet only within one PELLANDOR_INSTANCE_SCOPE (unset:
-// the user's own), which lets tests run programs side by side.
+// windows). Processes meet within one scope: PELLANDOR_INSTANCE_SCOPE when
+// set; else programs on the same desktop display meet, and a program on the
+// headless screen (or on none) meets no other.
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName);
 BOOL SetForegroundWindow(HWND window);
 
