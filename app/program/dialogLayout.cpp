@@ -1,0 +1,185 @@
+// The template walker and the per-control refresh of a dialog re-layout.
+// The template is read into records first (dialogTemplate.cpp); the walk
+// then finds, maps, queues and refreshes one control per item, in order,
+// and commits every queued move together at the end.
+#include "app/program/dialogLayout.h"
+
+#include <vector>
+
+namespace {
+
+// Static control type bits of an item's style.
+constexpr DWORD iconTypeBits = SS_ICON;      // both low bits
+constexpr DWORD bitmapTypeBits = SS_BITMAP;  // bits 1 to 3
+
+}  // namespace
+
+// GetDlgItem finds the first control with an id only, so each one found is
+// given a spare id until the next is found; the ids are put back before
+// returning.
+std::vector<HWND> dialogControlsWithId(HWND dialog, WORD id)
+{
+    std::vector<HWND> found;
+    LONG spare = 0xFFFE;
+    for (HWND control = GetDlgItem(dialog, id); control != nullptr; control = GetDlgItem(dialog, id)) {
+        while (spare > 0 && GetDlgItem(dialog, int(spare)) != nullptr) {
+            --spare;
+        }
+        if (spare <= 0) {
+            break;
+        }
+        found.push_back(control);
+        SetWindowLongW(control, GWL_ID, spare--);
+    }
+    for (HWND control : found) {
+        SetWindowLongW(control, GWL_ID, LONG(id));
+    }
+    return found;
+}
+
+bool deferredMoves::queue(HWND control, const RECT& rect)
+{
+    if (batch == nullptr) {
+        return false;
+    }
+    batch = DeferWindowPos(batch, control, nullptr, rect.left, rect.top, rect.right - rect.left,
+                           rect.bottom - rect.top, SWP_NOZORDER);
+    return batch != nullptr;
+}
+
+bool deferredMoves::commit()
+{
+    if (batch == nullptr) {
+        return false;
+    }
+    BOOL committed = EndDeferWindowPos(batch);
+    batch = nullptr;
+    return committed != FALSE;
+}
+
+namespace {
+
+// Gives a static control the image `loaded` in place of its current one;
+// the old image is destroyed only once the new one is in place.
+template <typename handle, typename loader, typename destroyer>
+void replaceControlImage(HWND control, WPARAM imageKind, loader load, destroyer destroy)
+{
+    handle old = reinterpret_cast<handle>(SendMessageW(control, STM_GETIMAGE, imageKind, 0));
+    handle loaded = load();
+    if (loaded == nullptr) {
+        return;
+    }
+    SendMessageW(control, STM_SETIMAGE, imageKind, reinterpret_cast<LPARAM>(loaded));
+    if (old != nullptr) {
+        destroy(old);
+    }
+}
+
+void reselect(HWND control, UINT getMessage, UINT setMessage, LRESULT none)
+{
+    LRESULT selection = SendMessageW(control, getMessage, 0, 0);
+    if (selection != none) {
+        SendMessageW(control, setMessage, WPARAM(selection), 0);
+    }
+}
+
+}  // namespace
+
+void refreshControlWindow(HINSTANCE instance, HWND control, const DLGITEMTEMPLATE& item,
+                          const dialogTemplateField& classField, const dialogTemplateField& titleField)
+{
+    if (!classField.isOrdinal) {
+        return;
+    }
+    switch (classField.ordinal) {
+    case dialogClassButton:
+    case dialogClassStatic:
+        if (!titleField.isOrdinal) {
+            SetWindowTextW(control, titleField.name.c_str());
+        } else if ((item.style & iconTypeBits) == iconTypeBits) {
+            WORD icon = titleField.ordinal;
+            replaceControlImage<HICON>(
+                control, IMAGE_ICON, [&] { return LoadIconW(instance, MAKEINTRESOURCEW(icon)); },
+                [](HICON old) { DestroyIcon(old); });
+        } else if ((item.style & bitmapTypeBits) == bitmapTypeBits) {
+            WORD bitmap = titleField.ordinal;
+            replaceControlImage<HBITMAP>(
+                control, IMAGE_BITMAP, [&] { return LoadBitmapW(instance, MAKEINTRESOURCEW(bitmap)); },
+                [](HBITMAP old) { DeleteObject(old); });
+        }
+        break;
+    case dialogClassListBox:
+        reselect(control, LB_GETCURSEL, LB_SETCURSEL, LB_ERR);
+        break;
+    case dialogClassComboBox:
+        reselect(control, CB_GETCURSEL, CB_SETCURSEL, CB_ERR);
+        break;
+    default:
+        break;
+    }
+}
+
+void refreshDialogControl(HINSTANCE instance, HWND dialog, const DLGITEMTEMPLATE& item,
+                          const dialogTemplateField& classField, const dialogTemplateField& titleField)
+{
+    refreshControlWindow(instance, GetDlgItem(dialog, item.id), item, classField, titleField);
+}
+
+bool layoutDialogFromTemplate(HINSTANCE instance, HWND dialog, int templateId)
+{
+    HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(templateId), RT_DIALOG);
+    if (found == nullptr) {
+        return false;
+    }
+    HGLOBAL loaded = LoadResource(instance, found);
+    if (loaded == nullptr) {
+        return false;
+    }
+    dialogTemplateRecords records;
+    if (!readDialogTemplate(LockResource(loaded), SizeofResource(instance, found), &records)) {
+        return false;
+    }
+    deferredMoves moves(records.header.cdit);
+    if (moves.batch == nullptr) {
+        return false;
+    }
+
+    bool result = records.complete;
+    std::vector<HWND> unnamedControls = dialogControlsWithId(dialog, unnamedControlId);
+    size_t unnamedCount = 0;
+    for (const dialogTemplateItem& item : records.items) {
+        HWND control = nullptr;
+        if (item.fixed.id == unnamedControlId) {
+            control = unnamedCount < unnamedControls.size() ? unnamedControls[unnamedCount] : nullptr;
+        } else {
+            control = GetDlgItem(dialog, item.fixed.id);
+        }
+        if (control == nullptr) {
+            result = false;
+            break;
+        }
+        RECT rect{item.fixed.x, item.fixed.y, item.fixed.x + item.fixed.cx, item.fixed.y + item.fixed.cy};
+        if (!MapDialogRect(dialog, &rect)) {
+            result = false;
+            break;
+        }
+        if (!moves.queue(control, rect)) {
+            // The batch is gone with every move queued so far; the later
+            // items would have nothing to be queued into.
+            result = false;
+            break;
+        }
+        refreshControlWindow(instance, control, item.fixed, item.classField, item.titleField);
+        if (item.fixed.id == unnamedControlId) {
+            ++unnamedCount;
+        }
+    }
+
+    if (!moves.commit()) {
+        result = false;
+    }
+    if (unnamedCount >= 2) {
+        result = false;
+    }
+    return result;
+}
