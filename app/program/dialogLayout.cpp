@@ -169,9 +169,11 @@ bool layoutDialogFromTemplate(HINSTANCE instance, HWND dialog, int templateId)
             result = false;
             break;
         }
-        refreshControlWindow(instance, control, item.fixed, item.classField, item.titleField);
         if (item.fixed.id == unnamedControlId) {
+            refreshControlWindow(instance, control, item.fixed, item.classField, item.titleField);
             ++unnamedCount;
+        } else {
+            refreshDialogControl(instance, dialog, item.fixed, item.classField, item.titleField);
         }
     }
 

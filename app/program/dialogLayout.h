@@ -24,6 +24,11 @@ bool layoutDialogFromTemplate(HINSTANCE instance, HWND dialog, int templateId);
 void refreshDialogControl(HINSTANCE instance, HWND dialog, const DLGITEMTEMPLATE& item,
                           const dialogTemplateField& classField, const dialogTemplateField& titleField);
 
+// The same for a control already found (the walker finds controls that
+// share an id by their order, not by GetDlgItem).
+void refreshControlWindow(HINSTANCE instance, HWND control, const DLGITEMTEMPLATE& item,
+                          const dialogTemplateField& classField, const dialogTemplateField& titleField);
+
 // Every control of the dialog with the id, in creation order.
 std::vector<HWND> dialogControlsWithId(HWND dialog, WORD id);
 
@@ -41,8 +46,3 @@ struct deferredMoves {
     // batch is left.
     bool commit();
 };
-
-// The same for a control already found (the walker finds controls that
-// share an id by their order, not by GetDlgItem).
-void refreshControlWindow(HINSTANCE instance, HWND control, const DLGITEMTEMPLATE& item,
-                          const dialogTemplateField& classField, const dialogTemplateField& titleField);

@@ -49,7 +49,6 @@ size_t readDialogTemplateField(const BYTE* base, size_t size, size_t offset,
     if (!readWord(base, size, offset, &first)) {
         return 0;
     }
-    field->start = base + offset;
     if (first == ordinalMark) {
         if (!readWord(base, size, offset + 2, &field->ordinal)) {
             return 0;
@@ -100,8 +99,7 @@ bool readDialogTemplate(const void* data, size_t size, dialogTemplateRecords* re
             return true;
         }
         dialogTemplateItem item;
-        item.header = base + offset;
-        std::memcpy(&item.fixed, item.header, sizeof(DLGITEMTEMPLATE));
+        std::memcpy(&item.fixed, base + offset, sizeof(DLGITEMTEMPLATE));
         offset = readDialogTemplateField(base, size, offset + sizeof(DLGITEMTEMPLATE), &item.classField);
         if (offset != 0) {
             offset = readDialogTemplateField(base, size, offset, &item.titleField);

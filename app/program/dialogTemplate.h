@@ -1,6 +1,6 @@
 // Reads a standard (not extended) dialog template into plain records: the
-// header, and for each item its fixed part with pointers to its class and
-// title fields. Every read is bounded by the template's size and makes no
+// header, and for each item its fixed part with its class and title
+// fields. Every read is bounded by the template's size and makes no
 // assumption beyond 2-byte alignment; the layout code works on the records.
 #pragma once
 
@@ -12,15 +12,13 @@
 // A menu, class, title or typeface field: an ordinal (0xFFFF then the
 // ordinal, 4 bytes) or a zero-terminated UTF-16 name.
 struct dialogTemplateField {
-    const BYTE* start = nullptr;
     bool isOrdinal = false;
     WORD ordinal = 0;
     wideString name;  // empty for an ordinal
 };
 
 struct dialogTemplateItem {
-    DLGITEMTEMPLATE fixed{};                  // a copy of the item's fixed part
-    const BYTE* header = nullptr;             // the fixed part inside the template
+    DLGITEMTEMPLATE fixed{};  // a copy of the item's fixed part
     dialogTemplateField classField;
     dialogTemplateField titleField;
 };
