@@ -25,8 +25,7 @@ struct buttonExtra : labelledExtra {
     bool pressed = false;
     void labels(const windowObject& window, std::vector<screenLabel>& out) const override
     {
-        RECT r = windowScreenRectLocked(window);
-        out.push_back(screenLabel{window.text, r.left, r.top, r.right, r.bottom});
+        out.push_back(screenLabelAt(window, window.text, clientRectLocked(window)));
     }
 };
 
@@ -67,7 +66,7 @@ controlInfo infoOf(HWND handle)
     info.id = window->id;
     info.parent = window->parent;
     info.text = window->text;
-    info.client = RECT{0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top};
+    info.client = clientRectLocked(*window);
     if (windowRef parent = findWindowLocked(window->parent); parent && parent->fontPoints > 0)
         info.points = parent->fontPoints;
     return info;
@@ -204,9 +203,8 @@ LRESULT buttonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         }
         InvalidateRect(window, nullptr, TRUE);
         controlInfo info = infoOf(window);
-        POINT at{int16_t(LOWORD(uintptr_t(lParam))), int16_t(HIWORD(uintptr_t(lParam)))};
-        bool inside = at.x >= 0 && at.y >= 0 && at.x < info.client.right && at.y < info.client.bottom;
-        if (message == WM_LBUTTONUP && wasPressed && inside && IsWindowEnabled(window))
+        POINT at = pointFromLParam(lParam);
+        if (message == WM_LBUTTONUP && wasPressed && rectContains(info.client, at.x, at.y) && IsWindowEnabled(window))
             notifyParent(info, window, BN_CLICKED);
         return 0;
     }
@@ -225,9 +223,8 @@ LRESULT buttonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         style.align = labelAlign::center;
         style.middle = true;
         COLORREF face = pressed ? RGB(160, 160, 160) : buttonFace;
-        RECT inner{1, 1, info.client.right - 1, info.client.bottom - 1};
-        frameDcRect(dc, info.client, controlFrame);
-        drawLabel(dc, inner, face, IsWindowEnabled(window) ? controlText : RGB(128, 128, 128), info.text, style);
+        drawFramedLabel(dc, info.client, controlFrame, face, IsWindowEnabled(window) ? controlText : RGB(128, 128, 128),
+                        info.text, style);
         EndPaint(window, &paint);
         return 0;
     }
@@ -347,7 +344,7 @@ LRESULT listBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_LBUTTONDOWN: {
         controlInfo info = infoOf(window);
-        int row = int16_t(HIWORD(uintptr_t(lParam))) / itemHeight(info.points);
+        int row = pointFromLParam(lParam).y / itemHeight(info.points);
         int before = int(SendMessageW(window, LB_GETCURSEL, 0, 0));
         if (row < int(SendMessageW(window, LB_GETCOUNT, 0, 0)) && row != before) {
             SendMessageW(window, LB_SETCURSEL, WPARAM(row), 0);

@@ -10,11 +10,6 @@
 
 namespace {
 
-uint32_t pixelOf(COLORREF color)
-{
-    return (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) | GetBValue(color);
-}
-
 textFont fontOf(const labelStyle& style)
 {
     return textFont{textPixelsForPoints(style.points), style.bold};
@@ -77,6 +72,13 @@ void frameDcRect(HDC dc, const RECT& r, COLORREF color)
     DeleteObject(brush);
 }
 
+void drawFramedLabel(HDC dc, const RECT& box, COLORREF frame, COLORREF face, COLORREF color,
+                     std::u16string_view text, const labelStyle& style)
+{
+    frameDcRect(dc, box, frame);
+    drawLabel(dc, RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, face, color, text, style);
+}
+
 int32_t measureLabel(std::u16string_view text, const labelStyle& style)
 {
     int32_t w = 0, h = 0;
@@ -90,7 +92,7 @@ void drawLabel(HDC dc, const RECT& box, COLORREF background, COLORREF color, std
     LONG w = box.right - box.left, h = box.bottom - box.top;
     if (w <= 0 || h <= 0)
         return;
-    std::vector<uint32_t> buffer(size_t(w) * size_t(h), pixelOf(background));
+    std::vector<uint32_t> buffer(size_t(w) * size_t(h), pixelOfColor(background));
     textPixelBuffer target{buffer.data(), w, h, w};
     RECT clip{0, 0, w, h};
     textFont font = fontOf(style);
@@ -122,7 +124,7 @@ void drawLabel(HDC dc, const RECT& box, COLORREF background, COLORREF color, std
         int32_t x = style.align == labelAlign::center ? (w - lineWidth) / 2
                     : style.align == labelAlign::right ? w - lineWidth
                                                        : 0;
-        textDraw(target, clip, x, y, pixelOf(color), font, part);
+        textDraw(target, clip, x, y, pixelOfColor(color), font, part);
         y += metrics.lineHeight;
     }
     copyOntoDc(dc, box, buffer);

@@ -130,7 +130,7 @@ void invalidateLocked(windowObject& window, const screenRegion& region, bool era
 {
     if (region.empty())
         return;
-    RECT client{0, 0, width(window.rect), height(window.rect)};
+    RECT client = clientRectLocked(window);
     bool added = false;
     for (const RECT& r : region.rects) {
         RECT cut = rectIntersection(r, client);
@@ -323,7 +323,7 @@ BOOL GetClientRect(HWND handle, RECT* rect)
     windowRef window = findWindowLocked(handle);
     if (!window || !rect)
         return FALSE;
-    *rect = RECT{0, 0, width(window->rect), height(window->rect)};
+    *rect = clientRectLocked(*window);
     return TRUE;
 }
 
@@ -366,10 +366,7 @@ int GetSystemMetrics(int index)
 
 HWND windowAtPointLocked(LONG x, LONG y)
 {
-    auto holds = [&](const windowObject& window) {
-        RECT r = windowScreenRectLocked(window);
-        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-    };
+    auto holds = [&](const windowObject& window) { return rectContains(windowScreenRectLocked(window), x, y); };
     // The topmost shown window holding the point, then its deepest child there.
     for (HWND top : topLevelOrderLocked()) {
         windowRef hit = findWindowLocked(top);

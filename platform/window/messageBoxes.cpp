@@ -38,8 +38,7 @@ struct boxExtra : labelledExtra {
 
     void labels(const windowObject& window, std::vector<screenLabel>& out) const override
     {
-        out.push_back(screenLabel{u"OK", window.rect.left + okButton.left, window.rect.top + okButton.top,
-                                  window.rect.left + okButton.right, window.rect.top + okButton.bottom});
+        out.push_back(screenLabelAt(window, u"OK", okButton));
     }
 };
 
@@ -61,7 +60,7 @@ boxContent contentOf(HWND window)
         content.text = extra->text;
         content.okButton = extra->okButton;
     }
-    content.client = RECT{0, 0, box->rect.right - box->rect.left, box->rect.bottom - box->rect.top};
+    content.client = clientRectLocked(*box);
     return content;
 }
 
@@ -98,10 +97,7 @@ LRESULT messageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                   content.caption, captionStyle);
         drawLabel(dc, RECT{padding, captionHeight + padding, all.right - padding, content.okButton.top - padding},
                   boxBackground, boxText, content.text, textStyle);
-        frameDcRect(dc, content.okButton, boxFrame);
-        RECT inner{content.okButton.left + 1, content.okButton.top + 1, content.okButton.right - 1,
-                   content.okButton.bottom - 1};
-        drawLabel(dc, inner, RGB(222, 222, 222), boxText, u"OK", okStyle);
+        drawFramedLabel(dc, content.okButton, boxFrame, RGB(222, 222, 222), boxText, u"OK", okStyle);
         frameDcRect(dc, all, boxFrame);
         EndPaint(window, &paint);
         return 0;
@@ -114,9 +110,8 @@ LRESULT messageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_LBUTTONUP: {
         boxContent content = contentOf(window);
-        POINT at{int16_t(LOWORD(uintptr_t(lParam))), int16_t(HIWORD(uintptr_t(lParam)))};
-        if (at.x >= content.okButton.left && at.x < content.okButton.right && at.y >= content.okButton.top &&
-            at.y < content.okButton.bottom)
+        POINT at = pointFromLParam(lParam);
+        if (rectContains(content.okButton, at.x, at.y))
             dismiss(window);
         return 0;
     }

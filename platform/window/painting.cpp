@@ -11,9 +11,6 @@ namespace {
 // outside the client area, which no view ever shows.
 constexpr RECT paintNothing{-1, -1, 0, 0};
 
-LONG width(const RECT& r) { return r.right - r.left; }
-LONG height(const RECT& r) { return r.bottom - r.top; }
-
 } // namespace
 
 HDC GetDC(HWND handle)
@@ -88,7 +85,7 @@ BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase)
     }
     for (const windowRef& window : targets) {
         screenRegion region;
-        region.add(rect && handle ? *rect : RECT{0, 0, width(window->rect), height(window->rect)});
+        region.add(rect && handle ? *rect : clientRectLocked(*window));
         invalidateLocked(*window, region, erase != FALSE);
     }
     return TRUE;

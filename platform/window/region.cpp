@@ -23,6 +23,11 @@ RECT rectOffset(const RECT& rect, LONG dx, LONG dy)
     return RECT{rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
 }
 
+bool rectContains(const RECT& rect, LONG x, LONG y)
+{
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+}
+
 namespace {
 
 // Appends the parts of `piece` outside `hole` to `out`.
@@ -82,18 +87,6 @@ void screenRegion::intersect(const RECT& rect)
     rects.swap(kept);
 }
 
-void screenRegion::intersect(const screenRegion& other)
-{
-    std::vector<RECT> kept;
-    for (const RECT& piece : rects)
-        for (const RECT& with : other.rects) {
-            RECT cut = rectIntersection(piece, with);
-            if (!rectEmpty(cut))
-                kept.push_back(cut);
-        }
-    rects.swap(kept);
-}
-
 void screenRegion::offset(LONG dx, LONG dy)
 {
     for (RECT& piece : rects)
@@ -112,12 +105,4 @@ RECT screenRegion::bounds() const
         b.bottom = std::max(b.bottom, r.bottom);
     }
     return b;
-}
-
-bool screenRegion::contains(LONG x, LONG y) const
-{
-    for (const RECT& r : rects)
-        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
-            return true;
-    return false;
 }

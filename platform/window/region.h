@@ -15,12 +15,12 @@ struct screenRegion {
     void add(const RECT& rect);
     void subtract(const RECT& rect);
     void intersect(const RECT& rect);
-    void intersect(const screenRegion& other);
     void offset(LONG dx, LONG dy);
     RECT bounds() const;
-    bool contains(LONG x, LONG y) const;
 };
 
 bool rectEmpty(const RECT& rect);
 RECT rectIntersection(const RECT& a, const RECT& b);
 RECT rectOffset(const RECT& rect, LONG dx, LONG dy);
+// Right and bottom edges excluded.
+bool rectContains(const RECT& rect, LONG x, LONG y);

@@ -39,11 +39,6 @@ std::chrono::steady_clock::time_point lastPresent{};
 HWND mouseCapture = nullptr;
 bool mouseDown = false;
 
-uint32_t pixelOf(COLORREF color)
-{
-    return (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) | GetBValue(color);
-}
-
 // Requests from other threads that only the screen's thread may carry out:
 // raising the presentation and giving it the main window's title.
 void serveRequests(const screenBackend* shown)
@@ -258,7 +253,7 @@ void fillScreenLocked(const screenRegion& region, COLORREF color)
 {
     if (region.empty())
         return;
-    uint32_t pixel = pixelOf(color);
+    uint32_t pixel = pixelOfColor(color);
     accessBitmapPixels(screenBitmapLocked(), true, [&](const surfacePixels& target) {
         for (RECT r : region.rects) {
             r = rectIntersection(r, RECT{0, 0, target.width, target.height});

@@ -44,10 +44,8 @@ struct menuBarExtra : labelledExtra {
     }
     void labels(const windowObject& window, std::vector<screenLabel>& out) const override
     {
-        for (size_t i = 0; i < buttons.size(); ++i) {
-            RECT r = rectOffset(buttonRect(i, window.rect.right - window.rect.left), window.rect.left, window.rect.top);
-            out.push_back(screenLabel{buttons[i].label, r.left, r.top, r.right, r.bottom});
-        }
+        for (size_t i = 0; i < buttons.size(); ++i)
+            out.push_back(screenLabelAt(window, buttons[i].label, buttonRect(i, clientRectLocked(window).right)));
     }
 };
 
@@ -77,12 +75,9 @@ struct popupExtra : labelledExtra {
     }
     void labels(const windowObject& window, std::vector<screenLabel>& out) const override
     {
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (isSeparator(items[i]))
-                continue;
-            RECT r = rectOffset(itemRect(i, window.rect.right - window.rect.left), window.rect.left, window.rect.top);
-            out.push_back(screenLabel{items[i].text, r.left, r.top, r.right, r.bottom});
-        }
+        for (size_t i = 0; i < items.size(); ++i)
+            if (!isSeparator(items[i]))
+                out.push_back(screenLabelAt(window, items[i].text, itemRect(i, clientRectLocked(window).right)));
     }
 };
 
@@ -98,7 +93,7 @@ bool copyExtra(HWND handle, T* copy, RECT* client = nullptr)
         return false;
     *copy = *extra;
     if (client)
-        *client = RECT{0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top};
+        *client = clientRectLocked(*window);
     return true;
 }
 
@@ -111,11 +106,6 @@ void changeExtra(HWND handle, F&& change)
         return;
     if (auto* extra = dynamic_cast<T*>(window->extra.get()))
         change(*extra);
-}
-
-POINT pointOf(LPARAM lParam)
-{
-    return POINT{int16_t(LOWORD(uintptr_t(lParam))), int16_t(HIWORD(uintptr_t(lParam)))};
 }
 
 void closePopup()
@@ -206,13 +196,11 @@ LRESULT menuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         RECT client{};
         if (!copyExtra(window, &state, &client))
             return 0;
-        POINT at = pointOf(lParam);
+        POINT at = pointFromLParam(lParam);
         int hit = -1;
-        for (size_t i = 0; i < state.buttons.size(); ++i) {
-            RECT r = state.buttonRect(i, client.right);
-            if (at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom)
+        for (size_t i = 0; i < state.buttons.size(); ++i)
+            if (rectContains(state.buttonRect(i, client.right), at.x, at.y))
                 hit = int(i);
-        }
         changeExtra<menuBarExtra>(window, [&](menuBarExtra& extra) {
             extra.pressed = message == WM_LBUTTONDOWN ? hit : -1;
         });
@@ -276,7 +264,7 @@ LRESULT popupMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         popupExtra state;
         RECT client{};
         copyExtra(window, &state, &client);
-        int hit = state.itemAt(pointOf(lParam).y, client.right);
+        int hit = state.itemAt(pointFromLParam(lParam).y, client.right);
         changeExtra<popupExtra>(window, [&](popupExtra& extra) { extra.highlight = hit; });
         InvalidateRect(window, nullptr, FALSE);
         return 0;
@@ -285,7 +273,7 @@ LRESULT popupMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         popupExtra state;
         RECT client{};
         copyExtra(window, &state, &client);
-        POINT at = pointOf(lParam);
+        POINT at = pointFromLParam(lParam);
         if (at.x >= 0 && at.x < client.right)
             choosePopupItem(window, state.itemAt(at.y, client.right));
         return 0;
@@ -349,7 +337,7 @@ bool shellMenuClickOutside(LONG x, LONG y)
     if (!popup)
         return false;
     RECT rect;
-    if (GetWindowRect(popup, &rect) && x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom)
+    if (GetWindowRect(popup, &rect) && rectContains(rect, x, y))
         return false;
     closePopup();
     return true;

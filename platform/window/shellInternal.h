@@ -32,3 +32,5 @@ struct labelledExtra : windowExtra {
     // Appends labels in screen coordinates.
     virtual void labels(const windowObject& window, std::vector<screenLabel>& out) const = 0;
 };
+// The label over `box` (client coordinates of `window`), placed on the screen.
+screenLabel screenLabelAt(const windowObject& window, std::u16string text, const RECT& box);

@@ -44,6 +44,13 @@ HWND createSystemWindow(LPCWSTR className, DWORD style, const RECT& rect, HWND p
     return window;
 }
 
+screenLabel screenLabelAt(const windowObject& window, std::u16string text, const RECT& box)
+{
+    POINT origin = windowOriginLocked(window);
+    RECT r = rectOffset(box, origin.x, origin.y);
+    return screenLabel{std::move(text), r.left, r.top, r.right, r.bottom};
+}
+
 std::vector<screenLabel> screenLabels()
 {
     std::vector<screenLabel> labels;

@@ -19,6 +19,7 @@ struct stripState {
     wideString title;
     HWND okTarget = nullptr;
     RECT okButton{};
+    RECT client{};
 };
 
 stripState currentStateLocked(const windowObject& strip)
@@ -30,9 +31,17 @@ stripState currentStateLocked(const windowObject& strip)
         if (active->isDialog && (active->doneButton || (active->exStyle & WS_EX_CAPTIONOKBTN)))
             state.okTarget = active->handle;
     }
-    LONG w = strip.rect.right - strip.rect.left;
+    state.client = clientRectLocked(strip);
+    LONG w = state.client.right;
     state.okButton = RECT{w - margin - okButtonWidth, 4, w - margin, screenTitleStripHeight - 4};
     return state;
+}
+
+stripState stateOf(HWND window)
+{
+    std::lock_guard<std::mutex> guard(windowLock);
+    windowRef strip = findWindowLocked(window);
+    return strip ? currentStateLocked(*strip) : stripState{};
 }
 
 struct stripExtra : labelledExtra {
@@ -40,10 +49,7 @@ struct stripExtra : labelledExtra {
     {
         stripState state = currentStateLocked(window);
         if (state.okTarget)
-            out.push_back(screenLabel{u"OK", window.rect.left + state.okButton.left,
-                                      window.rect.top + state.okButton.top,
-                                      window.rect.left + state.okButton.right,
-                                      window.rect.top + state.okButton.bottom});
+            out.push_back(screenLabelAt(window, u"OK", state.okButton));
     }
 };
 
@@ -53,15 +59,8 @@ LRESULT titleStripProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
-        stripState state;
-        RECT client{};
-        {
-            std::lock_guard<std::mutex> guard(windowLock);
-            windowRef strip = findWindowLocked(window);
-            if (strip)
-                state = currentStateLocked(*strip);
-        }
-        GetClientRect(window, &client);
+        stripState state = stateOf(window);
+        const RECT& client = state.client;
         labelStyle titleStyle;
         titleStyle.bold = true;
         titleStyle.middle = true;
@@ -74,25 +73,15 @@ LRESULT titleStripProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             okStyle.bold = true;
             okStyle.middle = true;
             okStyle.align = labelAlign::center;
-            RECT inner{state.okButton.left + 1, state.okButton.top + 1, state.okButton.right - 1,
-                       state.okButton.bottom - 1};
-            frameDcRect(dc, state.okButton, stripText);
-            drawLabel(dc, inner, stripColor, stripText, u"OK", okStyle);
+            drawFramedLabel(dc, state.okButton, stripText, stripColor, stripText, u"OK", okStyle);
         }
         EndPaint(window, &paint);
         return 0;
     }
     case WM_LBUTTONUP: {
-        POINT at{int16_t(LOWORD(uintptr_t(lParam))), int16_t(HIWORD(uintptr_t(lParam)))};
-        stripState state;
-        {
-            std::lock_guard<std::mutex> guard(windowLock);
-            windowRef strip = findWindowLocked(window);
-            if (strip)
-                state = currentStateLocked(*strip);
-        }
-        if (state.okTarget && at.x >= state.okButton.left && at.x < state.okButton.right &&
-            at.y >= state.okButton.top && at.y < state.okButton.bottom)
+        POINT at = pointFromLParam(lParam);
+        stripState state = stateOf(window);
+        if (state.okTarget && rectContains(state.okButton, at.x, at.y))
             PostMessageW(state.okTarget, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         return 0;
     }

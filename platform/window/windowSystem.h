@@ -103,6 +103,18 @@ struct windowObject {
 
 typedef std::shared_ptr<windowObject> windowRef;
 
+// A window's client area in its own coordinates: (0, 0) to its size.
+inline RECT clientRectLocked(const windowObject& window)
+{
+    return RECT{0, 0, window.rect.right - window.rect.left, window.rect.bottom - window.rect.top};
+}
+
+// The client point a mouse message carries in lParam (signed 16-bit x, y).
+inline POINT pointFromLParam(LPARAM lParam)
+{
+    return POINT{int16_t(LOWORD(uintptr_t(lParam))), int16_t(HIWORD(uintptr_t(lParam)))};
+}
+
 extern std::mutex windowLock;
 
 // Looks a window up by handle (the lowest bit ignored); null when stale.
@@ -169,6 +181,11 @@ void forgetWindowForActivation(HWND window);
 
 // The screen: its surface (the view target) and the strips at its edges.
 HBITMAP screenBitmapLocked();
+// A colour as the screen's pixels hold it, 0x00RRGGBB.
+constexpr uint32_t pixelOfColor(COLORREF color)
+{
+    return (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) | GetBValue(color);
+}
 // Fills screen rectangles directly (the desktop behind every window).
 void fillScreenLocked(const screenRegion& region, COLORREF color);
 constexpr COLORREF screenDesktopColor = 0x00303030;
@@ -205,6 +222,9 @@ int32_t measureLabel(std::u16string_view text, const labelStyle& style);
 void fillDcRect(HDC dc, const RECT& rect, COLORREF color);
 // A one-pixel frame inside `rect`.
 void frameDcRect(HDC dc, const RECT& rect, COLORREF color);
+// A button: a one-pixel `frame` inside `box`, the label on `face` within it.
+void drawFramedLabel(HDC dc, const RECT& box, COLORREF frame, COLORREF face, COLORREF color,
+                     std::u16string_view text, const labelStyle& style);
 COLORREF systemColor(int index);
 
 // The classes that the system itself registers (controls, the shell's windows).

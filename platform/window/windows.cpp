@@ -513,7 +513,7 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
             if (!window)
                 return 0;
             brush = window->windowClass->info.hbrBackground;
-            client = RECT{0, 0, window->rect.right - window->rect.left, window->rect.bottom - window->rect.top};
+            client = clientRectLocked(*window);
         }
         if (!brush)
             return 0;
