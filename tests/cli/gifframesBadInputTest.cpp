@@ -1,0 +1,255 @@
+// gifframes on bad usage, on files it cannot use and on output folders it
+// cannot write: a non-zero exit status, one clear line on standard error,
+// and no output folder left looking complete (its marker document, info.json
+// or frames.json, is absent, or is the earlier complete run's, untouched).
+// The tool runs as a child process; where the case needs it, the child
+// drops to the unprivileged user (root reads and writes anything) or runs
+// under a limit on the size of the files it writes.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tools/gifwrite/gifWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t unprivileged = 65534; // nobody
+
+struct toolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+struct runOptions {
+    bool unprivileged = false;   // run as nobody (when the test runs as root)
+    rlim_t fileSizeLimit = 0;    // 0: none; else writes past it fail with EFBIG
+};
+
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class gifframesBadInput : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("gifframesBadInput-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        gifWriter w;
+        w.header().screen({.width = 4, .height = 4, .globalTable = gifGrayPalette(4)});
+        for (int i = 0; i < 12; ++i) // enough data that a small file-size limit is passed part-way
+            w.graphicControl({.delayTime = 10}).image({.width = 4, .height = 4}, std::vector<uint8_t>(16, uint8_t(i % 4)));
+        good = write("good.gif", w.trailer().bytes);
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::permissions(root / "locked.gif", fs::perms::owner_all, ignored);
+        fs::remove_all(root, ignored);
+    }
+
+    fs::path write(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream out(root / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return root / name;
+    }
+
+    toolRun run(const std::vector<std::string>& args, const runOptions& options = {})
+    {
+        // Pipes, not files: a limit on file sizes would cut a file short too.
+        int out[2], err[2];
+        if (pipe(out) != 0 || pipe(err) != 0)
+            return {};
+        pid_t child = fork();
+        if (child == 0) {
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+            close(out[0]), close(out[1]), close(err[0]), close(err[1]);
+            if (options.fileSizeLimit) {
+                rlimit limit = {options.fileSizeLimit, options.fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &limit);
+                signal(SIGXFSZ, SIG_IGN); // kept across exec: a write past the limit fails instead
+            }
+            if (options.unprivileged && geteuid() == 0) {
+                if (setgroups(0, nullptr) != 0 || setgid(unprivileged) != 0 || setuid(unprivileged) != 0)
+                    _exit(126);
+            }
+            std::vector<char*> argv = {const_cast<char*>(GIFFRAMES_PATH)};
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(GIFFRAMES_PATH, argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        close(err[1]);
+        toolRun result;
+        pollfd streams[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+        std::string* texts[2] = {&result.out, &result.err};
+        int open = 2;
+        while (open > 0 && poll(streams, 2, 30000) > 0) {
+            for (int i = 0; i < 2; ++i) {
+                if (streams[i].fd < 0 || !streams[i].revents)
+                    continue;
+                char buffer[4096];
+                ssize_t n = read(streams[i].fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    texts[i]->append(buffer, size_t(n));
+                } else {
+                    close(streams[i].fd);
+                    streams[i].fd = -1;
+                    --open;
+                }
+            }
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return result;
+    }
+
+    // Files left in `dir` whose names end in ".part", and whether `marker` is there.
+    static std::vector<std::string> leftovers(const fs::path& dir)
+    {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        if (fs::is_directory(dir))
+            for (const auto& entry : fs::directory_iterator(dir, ignored))
+                if (entry.path().string().find(".part") != std::string::npos)
+                    names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    fs::path root;
+    fs::path good;
+};
+
+// One line: text, then a single newline at its end.
+::testing::AssertionResult oneLine(const std::string& text)
+{
+    if (!text.empty() && text.find('\n') == text.size() - 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "not one line: '" << text << "'";
+}
+
+TEST_F(gifframesBadInput, badUsageExitsWithTwoAndSaysHowToUseIt)
+{
+    const std::vector<std::vector<std::string>> usages = {
+        {}, {"frobnicate"}, {"info"}, {"info", good.string(), "extra"}, {"indices", good.string()},
+        {"render", good.string()}, {"animate", good.string()}, {"animate", good.string(), "--ticks", "many"},
+    };
+    for (const auto& args : usages) {
+        SCOPED_TRACE(args.empty() ? std::string("no arguments") : args[0] + (args.size() > 1 ? " ..." : ""));
+        toolRun r = run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(gifframesBadInput, filesThatCannotBeLoadedGiveOneLineAndStatusOne)
+{
+    fs::create_directories(root / "folder.gif");
+    fs::path locked = write("locked.gif", std::vector<uint8_t>(40, 'G'));
+    fs::permissions(locked, fs::perms::none);
+    struct badFile {
+        const char* what;
+        fs::path path;
+        const char* says; // a part of the line on standard error
+    };
+    const badFile files[] = {
+        {"missing", root / "missing.gif", "no such file"},
+        {"a directory", root / "folder.gif", "directory"},
+        {"empty", write("empty.gif", {}), "empty"},
+        {"not a GIF", write("notes.gif", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}), "not a GIF"},
+        {"unreadable", locked, ""},
+    };
+    for (const badFile& f : files) {
+        for (const char* command : {"info", "bench"}) {
+            SCOPED_TRACE(std::string(command) + " on a file that is " + f.what);
+            toolRun r = run({command, f.path.string()}, {.unprivileged = true});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(oneLine(r.err));
+            EXPECT_NE(r.err.find(f.says), std::string::npos) << r.err;
+        }
+        for (const char* command : {"indices", "render"}) {
+            SCOPED_TRACE(std::string(command) + " on a file that is " + f.what);
+            fs::path out = root / (std::string("out-") + command + "-" + f.what);
+            toolRun r = run({command, f.path.string(), out.string()}, {.unprivileged = false});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(oneLine(r.err));
+            EXPECT_TRUE(leftovers(out).empty());
+            // A marker, if written, reports the failed load: it is no
+            // complete output of a GIF.
+            for (const char* marker : {"info.json", "frames.json"}) {
+                if (fs::exists(out / marker)) {
+                    EXPECT_NE(slurp(out / marker).find("\"result\": 0"), std::string::npos) << slurp(out / marker);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(gifframesBadInput, anOutputFolderThatCannotBeWrittenLeavesNothingLookingComplete)
+{
+    fs::path plainFile = write("plain.txt", {'x'});
+    fs::create_directories(root / "earlier");
+    for (const char* command : {"indices", "render"}) {
+        const char* marker = std::string(command) == "indices" ? "info.json" : "frames.json";
+        {
+            SCOPED_TRACE(std::string(command) + " into a folder under a plain file");
+            toolRun r = run({command, good.string(), (plainFile / "out").string()});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(oneLine(r.err));
+            EXPECT_NE(r.err.find("cannot create the output folder"), std::string::npos) << r.err;
+        }
+        if (geteuid() == 0) {
+            SCOPED_TRACE(std::string(command) + " into a folder it may not write");
+            fs::path out = root / "earlier";
+            toolRun r = run({command, good.string(), out.string()}, {.unprivileged = true});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(oneLine(r.err));
+            EXPECT_TRUE(fs::is_empty(out));
+        }
+        {
+            // An earlier complete run, then one whose files cannot all be
+            // written: the folder holds no staged file, and its marker is
+            // either gone or the earlier run's with the earlier files.
+            SCOPED_TRACE(std::string(command) + " running out of room part-way");
+            fs::path out = root / (std::string("full-") + command);
+            ASSERT_EQ(run({command, good.string(), out.string()}).status, 0);
+            std::string earlierMarker = slurp(out / marker);
+            toolRun r = run({command, good.string(), out.string()}, {.fileSizeLimit = 20});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(oneLine(r.err));
+            EXPECT_EQ(leftovers(out), std::vector<std::string>{});
+            if (fs::exists(out / marker)) {
+                EXPECT_EQ(slurp(out / marker), earlierMarker);
+            }
+            fs::path fresh = root / (std::string("fresh-") + command);
+            r = run({command, good.string(), fresh.string()}, {.fileSizeLimit = 20});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_FALSE(fs::exists(fresh / marker));
+            EXPECT_EQ(leftovers(fresh), std::vector<std::string>{});
+        }
+    }
+}
+
+} // namespace
