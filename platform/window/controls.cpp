@@ -78,32 +78,39 @@ void notifyParent(const controlInfo& info, HWND control, WORD code)
         PostMessageW(info.parent, WM_COMMAND, MAKEWPARAM(info.id, code), reinterpret_cast<LPARAM>(control));
 }
 
-// Messages every control treats alike: its text, and painting it anew after.
+// Messages every control treats alike: its extra state made at creation, a
+// paint that covers everything, its text, and painting it anew after.
+template <typename T>
 bool commonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    if (message == WM_SETTEXT) {
+    switch (message) {
+    case WM_CREATE:
+        extraOf<T>(window);
+        *result = 0;
+        return true;
+    case WM_ERASEBKGND:
+        *result = 1;
+        return true;
+    case WM_SETTEXT:
         *result = DefWindowProcW(window, message, wParam, lParam);
         InvalidateRect(window, nullptr, TRUE);
         return true;
-    }
-    if (message == WM_ENABLE) {
+    case WM_ENABLE:
         InvalidateRect(window, nullptr, TRUE);
         *result = 0;
         return true;
+    default:
+        return false;
     }
-    return false;
 }
 
 // Handles and images kept by statics.
 LRESULT staticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result;
-    if (commonMessage(window, message, wParam, lParam, &result))
+    if (commonMessage<staticExtra>(window, message, wParam, lParam, &result))
         return result;
     switch (message) {
-    case WM_CREATE:
-        extraOf<staticExtra>(window);
-        return 0;
     case STM_SETIMAGE: {
         staticExtra* extra = extraOf<staticExtra>(window);
         if (!extra)
@@ -174,8 +181,6 @@ LRESULT staticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         EndPaint(window, &paint);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1; // the paint covers everything
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -184,12 +189,9 @@ LRESULT staticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT buttonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result;
-    if (commonMessage(window, message, wParam, lParam, &result))
+    if (commonMessage<buttonExtra>(window, message, wParam, lParam, &result))
         return result;
     switch (message) {
-    case WM_CREATE:
-        extraOf<buttonExtra>(window);
-        return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP: {
         buttonExtra* extra = extraOf<buttonExtra>(window);
@@ -228,8 +230,6 @@ LRESULT buttonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         EndPaint(window, &paint);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -334,14 +334,11 @@ int itemHeight(int points)
 LRESULT listBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result;
-    if (commonMessage(window, message, wParam, lParam, &result))
+    if (commonMessage<listExtra>(window, message, wParam, lParam, &result))
         return result;
     if (listMessage(window, listBoxMessages, message, wParam, lParam, &result))
         return result;
     switch (message) {
-    case WM_CREATE:
-        extraOf<listExtra>(window);
-        return 0;
     case WM_LBUTTONDOWN: {
         controlInfo info = infoOf(window);
         int row = pointFromLParam(lParam).y / itemHeight(info.points);
@@ -379,8 +376,6 @@ LRESULT listBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         EndPaint(window, &paint);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -389,14 +384,11 @@ LRESULT listBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT comboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result;
-    if (commonMessage(window, message, wParam, lParam, &result))
+    if (commonMessage<listExtra>(window, message, wParam, lParam, &result))
         return result;
     if (listMessage(window, comboBoxMessages, message, wParam, lParam, &result))
         return result;
     switch (message) {
-    case WM_CREATE:
-        extraOf<listExtra>(window);
-        return 0;
     case WM_LBUTTONDOWN: {
         // A tap moves on to the next item (the list is not dropped).
         int count = int(SendMessageW(window, CB_GETCOUNT, 0, 0));
@@ -434,8 +426,6 @@ LRESULT comboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         EndPaint(window, &paint);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1;
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
