@@ -16,6 +16,19 @@ bool desktopFilled = false;
 LONG width(const RECT& r) { return r.right - r.left; }
 LONG height(const RECT& r) { return r.bottom - r.top; }
 
+// Takes the shown windows of `order` (top first) out of `region`, those
+// above `stop` only when it is given.
+void subtractShownLocked(screenRegion& region, const std::vector<HWND>& order, HWND stop = nullptr)
+{
+    for (HWND handle : order) {
+        if (handle == stop)
+            break;
+        windowRef window = findWindowLocked(handle);
+        if (window && windowShownLocked(*window))
+            region.subtract(windowScreenRectLocked(*window));
+    }
+}
+
 screenRegion visibleRegionLocked(const windowObject& window)
 {
     screenRegion region;
@@ -30,48 +43,13 @@ screenRegion visibleRegionLocked(const windowObject& window)
         if (!parent)
             return screenRegion{};
         region.intersect(windowScreenRectLocked(*parent));
-        for (HWND sibling : parent->children) {
-            if (sibling == node->handle)
-                break;
-            windowRef above = findWindowLocked(sibling);
-            if (above && windowShownLocked(*above))
-                region.subtract(windowScreenRectLocked(*above));
-        }
+        subtractShownLocked(region, parent->children, node->handle);
         node = parent.get();
     }
-    for (HWND top : topLevelOrderLocked()) {
-        if (top == node->handle)
-            break;
-        windowRef above = findWindowLocked(top);
-        if (above && windowShownLocked(*above))
-            region.subtract(windowScreenRectLocked(*above));
-    }
+    subtractShownLocked(region, topLevelOrderLocked(), node->handle);
     // A window never draws over its own children.
-    for (HWND child : window.children) {
-        windowRef below = findWindowLocked(child);
-        if (below && windowShownLocked(*below))
-            region.subtract(windowScreenRectLocked(*below));
-    }
+    subtractShownLocked(region, window.children);
     return region;
-}
-
-// Puts a top-level window at the top of its layer: topmost windows stay
-// above the others.
-void raiseLocked(windowObject& window)
-{
-    if (window.parent)
-        return;
-    std::vector<HWND>& order = topLevelOrderLocked();
-    order.erase(std::remove(order.begin(), order.end(), window.handle), order.end());
-    size_t at = 0;
-    if (!window.topmost)
-        while (at < order.size()) {
-            windowRef other = findWindowLocked(order[at]);
-            if (!other || !other->topmost)
-                break;
-            ++at;
-        }
-    order.insert(order.begin() + long(at), window.handle);
 }
 
 // Sends to a window of this thread; posts to a window of another, so that
@@ -88,6 +66,23 @@ void notify(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 } // namespace
+
+void raiseWindowLocked(windowObject& window)
+{
+    if (window.parent)
+        return;
+    std::vector<HWND>& order = topLevelOrderLocked();
+    order.erase(std::remove(order.begin(), order.end(), window.handle), order.end());
+    size_t at = 0;
+    if (!window.topmost)
+        while (at < order.size()) {
+            windowRef other = findWindowLocked(order[at]);
+            if (!other || !other->topmost)
+                break;
+            ++at;
+        }
+    order.insert(order.begin() + long(at), window.handle);
+}
 
 POINT windowOriginLocked(const windowObject& window)
 {
@@ -168,11 +163,7 @@ void refreshLayoutLocked(HWND keepUpdate)
     // What no window covers shows the desktop colour.
     screenRegion desktop;
     desktop.add(RECT{0, 0, screenWidthLocked(), screenHeightLocked()});
-    for (HWND top : topLevelOrderLocked()) {
-        windowRef window = findWindowLocked(top);
-        if (window && windowShownLocked(*window))
-            desktop.subtract(windowScreenRectLocked(*window));
-    }
+    subtractShownLocked(desktop, topLevelOrderLocked());
     screenRegion exposed = desktop;
     if (desktopFilled)
         for (const RECT& r : desktopShown.rects)
@@ -237,7 +228,7 @@ bool applyWindowMoves(const std::vector<windowMove>& moves)
                 window->visible = false;
             if (!(move.flags & SWP_NOZORDER) && !window->parent) {
                 if (move.insertAfter == HWND_TOP || !findWindowLocked(move.insertAfter)) {
-                    raiseLocked(*window);
+                    raiseWindowLocked(*window);
                 } else {
                     std::vector<HWND>& order = topLevelOrderLocked();
                     order.erase(std::remove(order.begin(), order.end(), window->handle), order.end());
@@ -282,7 +273,7 @@ BOOL ShowWindow(HWND handle, int command)
         wasVisible = window->visible;
         window->visible = command != SW_HIDE;
         if (window->visible && !wasVisible && !window->parent)
-            raiseLocked(*window);
+            raiseWindowLocked(*window);
         refreshLayoutLocked();
         activate = window->visible && !window->parent && !window->chrome && command != SW_SHOWNA &&
                    command != SW_SHOWNOACTIVATE;
@@ -291,16 +282,10 @@ BOOL ShowWindow(HWND handle, int command)
     if (activate)
         activateWindow(handle);
     if (deactivate) {
-        HWND next = nullptr;
+        HWND next;
         {
             std::lock_guard<std::mutex> guard(windowLock);
-            for (HWND top : topLevelOrderLocked()) {
-                windowRef other = findWindowLocked(top);
-                if (other && !other->chrome && windowShownLocked(*other) && other->enabled) {
-                    next = top;
-                    break;
-                }
-            }
+            next = nextActiveWindowLocked();
         }
         activateWindow(next);
     }
@@ -404,7 +389,7 @@ void activateWindow(HWND handle)
         activeWindow = handle;
         focusWindow = handle;
         if (window)
-            raiseLocked(*window);
+            raiseWindowLocked(*window);
         // Windows it owns stay above it.
         if (window) {
             std::vector<HWND> owned;
@@ -412,7 +397,7 @@ void activateWindow(HWND handle)
                 if (windowRef other = findWindowLocked(top); other && other->owner == handle && !other->topmost)
                     owned.push_back(top);
             for (auto it = owned.rbegin(); it != owned.rend(); ++it)
-                raiseLocked(*findWindowLocked(*it));
+                raiseWindowLocked(*findWindowLocked(*it));
         }
         refreshLayoutLocked();
     }
@@ -421,6 +406,15 @@ void activateWindow(HWND handle)
     if (handle)
         notify(handle, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(before));
     shellChromeChanged();
+}
+
+HWND nextActiveWindowLocked()
+{
+    for (HWND top : topLevelOrderLocked())
+        if (windowRef window = findWindowLocked(top);
+            window && !window->chrome && windowShownLocked(*window) && window->enabled)
+            return top;
+    return nullptr;
 }
 
 HWND activeWindowHandle()
@@ -485,9 +479,4 @@ HWND keyTargetLocked()
     if (activeWindow && findWindowLocked(activeWindow))
         return activeWindow;
     return nullptr;
-}
-
-void raiseWindowLocked(windowObject& window)
-{
-    raiseLocked(window);
 }

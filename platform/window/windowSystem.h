@@ -175,6 +175,9 @@ void raiseWindowLocked(windowObject& window);
 
 // Activation: the active window gets WM_ACTIVATE; the title strip follows it.
 void activateWindow(HWND window);
+// The window that takes activation when the active one goes: the topmost
+// shown, enabled window that is not one of the screen's own; null if none.
+HWND nextActiveWindowLocked();
 HWND activeWindowHandle();
 HWND activeWindowLocked();
 void forgetWindowForActivation(HWND window);

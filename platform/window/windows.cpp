@@ -33,7 +33,6 @@ windowTables& tables()
     return *shared;
 }
 
-
 constexpr int slotBits = 20;
 constexpr uintptr_t slotMask = (uintptr_t(1) << slotBits) - 1;
 
@@ -42,6 +41,22 @@ constexpr uintptr_t slotMask = (uintptr_t(1) << slotBits) - 1;
 HWND encodeHandle(uint32_t index, uint32_t generation)
 {
     return reinterpret_cast<HWND>(((uintptr_t(generation) << slotBits) | index) << 4);
+}
+
+struct handleParts {
+    uint32_t index = 0;
+    uint32_t generation = 0;
+};
+
+// The slot and generation a handle names (the mark bit ignored); slot 0,
+// which no window has, for a value that is no handle.
+handleParts decodeHandle(HWND window)
+{
+    uintptr_t value = reinterpret_cast<uintptr_t>(window) & ~uintptr_t(1);
+    if ((value & 0xF) != 0)
+        return handleParts{};
+    value >>= 4;
+    return handleParts{uint32_t(value & slotMask), uint32_t(value >> slotBits)};
 }
 
 } // namespace
@@ -95,25 +110,15 @@ void removeFromOrderLocked(windowObject& window)
     }
 }
 
-// Sends a message to a window of any thread: directly on its own thread.
-LRESULT sendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return SendMessageW(window, message, wParam, lParam);
-}
-
 } // namespace
 
 windowRef findWindowLocked(HWND window)
 {
-    uintptr_t value = reinterpret_cast<uintptr_t>(window) & ~uintptr_t(1);
-    if (value == 0 || (value & 0xF) != 0)
+    handleParts parts = decodeHandle(window);
+    if (parts.index == 0 || parts.index >= tables().slots.size() ||
+        tables().slots[parts.index].generation != parts.generation)
         return nullptr;
-    value >>= 4;
-    uint32_t index = uint32_t(value & slotMask);
-    uint32_t generation = uint32_t(value >> slotBits);
-    if (index == 0 || index >= tables().slots.size() || tables().slots[index].generation != generation)
-        return nullptr;
-    const windowRef& found = tables().slots[index].window;
+    const windowRef& found = tables().slots[parts.index].window;
     if (!found || found->destroyed)
         return nullptr;
     return found;
@@ -279,13 +284,13 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     create.lpszName = windowName;
     create.lpszClass = className;
     create.dwExStyle = exStyle;
-    if (sendTo(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+    if (SendMessageW(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         DestroyWindow(handle);
         return nullptr;
     }
     if (!IsWindow(handle))
         return nullptr;
-    sendTo(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(create.cx), WORD(create.cy)));
+    SendMessageW(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(WORD(create.cx), WORD(create.cy)));
     if (style & WS_VISIBLE) {
         // Shown from the start: the layout gives it its first update region.
         {
@@ -320,7 +325,7 @@ BOOL DestroyWindow(HWND handle)
     for (HWND child : owned)
         DestroyWindow(child);
     bool wasActive = activeWindowHandle() == handle;
-    sendTo(handle, WM_DESTROY, 0, 0);
+    SendMessageW(handle, WM_DESTROY, 0, 0);
     std::vector<HWND> children;
     {
         std::lock_guard<std::mutex> guard(windowLock);
@@ -338,8 +343,7 @@ BOOL DestroyWindow(HWND handle)
         window->destroyed = true;
         destroySurfaceView(window->view);
         window->view = nullptr;
-        uintptr_t value = reinterpret_cast<uintptr_t>(handle) >> 4;
-        uint32_t index = uint32_t(value & slotMask);
+        uint32_t index = decodeHandle(handle).index;
         tables().slots[index].window.reset();
         if (++tables().slots[index].generation == (1u << 30))
             tables().slots[index].generation = 1;
@@ -356,11 +360,8 @@ BOOL DestroyWindow(HWND handle)
             std::lock_guard<std::mutex> guard(windowLock);
             if (windowRef owner = findWindowLocked(window->owner); owner && windowShownLocked(*owner))
                 next = owner->handle;
-            for (size_t i = 0; !next && i < tables().topLevelOrder.size(); ++i) {
-                windowRef other = findWindowLocked(tables().topLevelOrder[i]);
-                if (other && !other->chrome && windowShownLocked(*other) && other->enabled)
-                    next = other->handle;
-            }
+            else
+                next = nextActiveWindowLocked();
         }
         activateWindow(next);
     }
