@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <mutex>
 
@@ -68,10 +67,7 @@ void headlessPresent(const uint32_t* pixels, int32_t width, int32_t height, int3
     std::lock_guard<std::mutex> guard(lock);
     frame.width = width;
     frame.height = height;
-    frame.pixels.resize(size_t(width) * size_t(height));
-    for (int32_t y = 0; y < height; ++y)
-        std::memcpy(frame.pixels.data() + size_t(y) * size_t(width), pixels + size_t(y) * size_t(pitch),
-                    size_t(width) * 4);
+    packPixelRows(pixels, width, height, pitch, &frame.pixels);
     ++frame.presentCount;
 }
 
@@ -100,9 +96,7 @@ bool headlessWaitInput(inputEvent* event, uint32_t timeoutMs)
 
 void headlessWake()
 {
-    inputEvent event;
-    event.kind = inputKind::wake;
-    push(event);
+    push(inputEvent{inputKind::wake});
 }
 
 void headlessRaise()
@@ -183,16 +177,12 @@ void headlessClick(int32_t x, int32_t y)
 
 void headlessRotate()
 {
-    inputEvent event;
-    event.kind = inputKind::rotate;
-    push(event);
+    push(inputEvent{inputKind::rotate});
 }
 
 void headlessQuit()
 {
-    inputEvent event;
-    event.kind = inputKind::quit;
-    push(event);
+    push(inputEvent{inputKind::quit});
 }
 
 bool headlessWaitIdle(uint32_t realTimeoutMs)

@@ -216,9 +216,7 @@ void sdlPresent(const uint32_t* pixels, int32_t width, int32_t height, int32_t p
         std::lock_guard<std::mutex> held(s.lock);
         if (!s.open)
             return;
-        s.frame.resize(size_t(width) * size_t(height));
-        for (int32_t y = 0; y < height; ++y)
-            std::memcpy(&s.frame[size_t(y) * width], pixels + size_t(y) * pitch, size_t(width) * 4);
+        packPixelRows(pixels, width, height, pitch, &s.frame);
         s.frameWidth = width;
         s.frameHeight = height;
         onOwner = s.owner == std::this_thread::get_id();
@@ -290,9 +288,7 @@ void translate(sdlState& s, const SDL_Event& e)
             s.wakePending = false;
     }
     if (e.type == wakeEvent) {
-        inputEvent event;
-        event.kind = inputKind::wake;
-        s.pending.push_back(event);
+        s.pending.push_back(inputEvent{inputKind::wake});
         return;
     }
     if (e.type == presentEvent) {
@@ -300,17 +296,12 @@ void translate(sdlState& s, const SDL_Event& e)
         return;
     }
     switch (e.type) {
-    case SDL_QUIT: {
-        inputEvent event;
-        event.kind = inputKind::quit;
-        s.pending.push_back(event);
+    case SDL_QUIT:
+        s.pending.push_back(inputEvent{inputKind::quit});
         break;
-    }
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-            inputEvent event;
-            event.kind = inputKind::quit;
-            s.pending.push_back(event);
+            s.pending.push_back(inputEvent{inputKind::quit});
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             showFrame(s);
@@ -319,11 +310,8 @@ void translate(sdlState& s, const SDL_Event& e)
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         if (e.key.keysym.sym == SDLK_F2) {
-            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-                inputEvent event;
-                event.kind = inputKind::rotate;
-                s.pending.push_back(event);
-            }
+            if (e.type == SDL_KEYDOWN && !e.key.repeat)
+                s.pending.push_back(inputEvent{inputKind::rotate});
             break;
         }
         uint32_t key = sdlVirtualKey(e.key.keysym.sym);

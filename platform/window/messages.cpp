@@ -169,38 +169,30 @@ void postToQueue(const std::shared_ptr<messageQueue>& queue, const queuedMessage
     wakeScreenThreadIfOwner(*queue);
 }
 
+std::shared_ptr<messageQueue> windowQueue(HWND* window)
+{
+    std::lock_guard<std::mutex> guard(windowLock);
+    windowRef target = findWindowLocked(*window);
+    if (!target)
+        return nullptr;
+    *window = target->handle;
+    return target->queue;
+}
+
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    std::shared_ptr<messageQueue> queue;
-    {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef target = findWindowLocked(window);
-        if (!target)
-            return FALSE;
-        queue = target->queue;
-        window = target->handle;
-    }
-    queuedMessage queued;
-    queued.msg.hwnd = window;
-    queued.msg.message = message;
-    queued.msg.wParam = wParam;
-    queued.msg.lParam = lParam;
-    queued.msg.time = GetTickCount();
-    postToQueue(queue, queued, false);
+    std::shared_ptr<messageQueue> queue = windowQueue(&window);
+    if (!queue)
+        return FALSE;
+    postToQueue(queue, queuedMessage{MSG{window, message, wParam, lParam, GetTickCount(), {}}, {}}, false);
     return TRUE;
 }
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    std::shared_ptr<messageQueue> queue;
-    {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef target = findWindowLocked(window);
-        if (!target)
-            return 0;
-        queue = target->queue;
-        window = target->handle;
-    }
+    std::shared_ptr<messageQueue> queue = windowQueue(&window);
+    if (!queue)
+        return 0;
     if (queue->thread == std::this_thread::get_id())
         return callWindowProcedure(window, message, wParam, lParam);
     auto sent = std::make_shared<sentMessage>();

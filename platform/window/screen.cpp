@@ -39,6 +39,17 @@ std::chrono::steady_clock::time_point lastPresent{};
 HWND mouseCapture = nullptr;
 bool mouseDown = false;
 
+// The program's main window as the desktop sees it: the topmost shown
+// top-level window that is neither owned nor one of the screen's own.
+windowRef mainWindowLocked()
+{
+    for (HWND top : topLevelOrderLocked())
+        if (windowRef window = findWindowLocked(top);
+            window && !window->chrome && !window->owner && windowShownLocked(*window))
+            return window;
+    return nullptr;
+}
+
 // Requests from other threads that only the screen's thread may carry out:
 // raising the presentation and giving it the main window's title.
 void serveRequests(const screenBackend* shown)
@@ -49,12 +60,8 @@ void serveRequests(const screenBackend* shown)
         std::string title;
         {
             std::lock_guard<std::mutex> guard(windowLock);
-            for (HWND top : topLevelOrderLocked())
-                if (windowRef window = findWindowLocked(top);
-                    window && !window->chrome && !window->owner && windowShownLocked(*window)) {
-                    title = narrow(window->text);
-                    break;
-                }
+            if (windowRef window = mainWindowLocked())
+                title = narrow(window->text);
         }
         if (title != presentedTitle) {
             presentedTitle = title;
@@ -82,10 +89,7 @@ void presentIfChanged()
         presentedChange = pixels.changeCount;
         w = pixels.width;
         h = pixels.height;
-        copy.resize(size_t(w) * size_t(h));
-        for (int32_t y = 0; y < h; ++y)
-            std::memcpy(copy.data() + size_t(y) * size_t(w), pixels.pixels + size_t(y) * size_t(pixels.pitch),
-                        size_t(w) * 4);
+        packPixelRows(pixels.pixels, w, h, pixels.pitch, &copy);
     });
     lastPresent = std::chrono::steady_clock::now();
     if (!copy.empty())
@@ -94,21 +98,12 @@ void presentIfChanged()
 
 void postInput(HWND target, UINT message, WPARAM wParam, LPARAM lParam, const inputEvent& event)
 {
-    std::shared_ptr<messageQueue> queue;
-    {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef window = findWindowLocked(target);
-        if (!window)
-            return;
-        queue = window->queue;
-    }
-    queuedMessage queued;
-    queued.msg.hwnd = target;
-    queued.msg.message = message;
-    queued.msg.wParam = wParam;
-    queued.msg.lParam = lParam;
-    queued.msg.pt = POINT{event.x, event.y};
-    queued.modifiers = keyModifiers{event.shift, event.control, event.alt};
+    HWND handle = target;
+    std::shared_ptr<messageQueue> queue = windowQueue(&handle);
+    if (!queue)
+        return;
+    queuedMessage queued{MSG{target, message, wParam, lParam, 0, POINT{event.x, event.y}},
+                         keyModifiers{event.shift, event.control, event.alt}};
     postToQueue(queue, queued, true);
 }
 
@@ -207,19 +202,12 @@ void handleInput(const inputEvent& event)
         // The desktop window was closed: the program is asked to close as
         // its main window would be, or, in a modal state, to quit.
         HWND root = nullptr;
-        bool enabled = true;
         {
             std::lock_guard<std::mutex> guard(windowLock);
-            for (HWND top : topLevelOrderLocked()) {
-                windowRef window = findWindowLocked(top);
-                if (window && !window->chrome && !window->owner && windowShownLocked(*window)) {
-                    root = window->handle;
-                    enabled = window->enabled;
-                    break;
-                }
-            }
+            if (windowRef window = mainWindowLocked(); window && window->enabled)
+                root = window->handle;
         }
-        if (root && enabled)
+        if (root)
             PostMessageW(root, WM_CLOSE, 0, 0);
         else
             PostQuitMessage(0);
@@ -433,10 +421,7 @@ screenSnapshot captureScreen()
     accessBitmapPixels(bitmap, false, [&](const surfacePixels& pixels) {
         snapshot.width = pixels.width;
         snapshot.height = pixels.height;
-        snapshot.pixels.resize(size_t(pixels.width) * size_t(pixels.height));
-        for (int32_t y = 0; y < pixels.height; ++y)
-            std::memcpy(snapshot.pixels.data() + size_t(y) * size_t(pixels.width),
-                        pixels.pixels + size_t(y) * size_t(pixels.pitch), size_t(pixels.width) * 4);
+        packPixelRows(pixels.pixels, pixels.width, pixels.height, pixels.pitch, &snapshot.pixels);
     });
     return snapshot;
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "platform/core/winTypes.h"
 
@@ -49,3 +51,13 @@ struct screenBackend {
     // Brings the presentation to the front of the desktop.
     void (*raise)();
 };
+
+// Copies `height` rows of `width` pixels that lie `pitch` pixels apart into
+// `out`, packed row after row: how a frame handed to present() is kept.
+inline void packPixelRows(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
+                          std::vector<uint32_t>* out)
+{
+    out->resize(size_t(width) * size_t(height));
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(out->data() + size_t(y) * size_t(width), pixels + size_t(y) * size_t(pitch), size_t(width) * 4);
+}

@@ -128,6 +128,9 @@ std::vector<HWND>& topLevelOrderLocked();
 
 // The queue of the calling thread, made on first use.
 std::shared_ptr<messageQueue> currentQueue();
+// The queue of a window's thread, *window made the window's own handle;
+// null when the window is gone.
+std::shared_ptr<messageQueue> windowQueue(HWND* window);
 // Appends a posted or an input message and wakes the queue's thread.
 void postToQueue(const std::shared_ptr<messageQueue>& queue, const queuedMessage& message,
                  bool isInput);
