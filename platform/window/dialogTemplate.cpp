@@ -38,6 +38,21 @@ struct templateReader {
     }
 };
 
+// A zero-terminated string whose first unit was read already; returns the
+// position after its terminator.
+size_t readRestOfString(templateReader& reader, WORD first, wideString* text)
+{
+    text->clear();
+    for (WORD c = first; c != 0 && !reader.failed; c = reader.word())
+        text->push_back(char16_t(c));
+    return reader.at;
+}
+
+size_t readString(templateReader& reader, wideString* text)
+{
+    return readRestOfString(reader, reader.word(), text);
+}
+
 // Returns the position after the field.
 size_t readField(templateReader& reader, dialogField* field)
 {
@@ -48,17 +63,7 @@ size_t readField(templateReader& reader, dialogField* field)
         field->ordinal = reader.word();
         return reader.at;
     }
-    for (WORD c = first; c != 0 && !reader.failed; c = reader.word())
-        field->text.push_back(char16_t(c));
-    return reader.at;
-}
-
-size_t readString(templateReader& reader, wideString* text)
-{
-    text->clear();
-    for (WORD c = reader.word(); c != 0 && !reader.failed; c = reader.word())
-        text->push_back(char16_t(c));
-    return reader.at;
+    return readRestOfString(reader, first, &field->text);
 }
 
 // Reads one item from the next 4-byte boundary; returns the position after it.

@@ -32,10 +32,17 @@ LONG mulDiv(LONG a, LONG b, LONG c)
     return LONG(product >= 0 ? (product + half) / c : -((-product + half) / c));
 }
 
+// Dialog units to pixels: x by the horizontal base unit / 4, y by the
+// vertical one / 8.
+RECT mapDialogUnits(const RECT& units, int points)
+{
+    return RECT{mulDiv(units.left, baseUnitX(points), 4), mulDiv(units.top, baseUnitY(points), 8),
+                mulDiv(units.right, baseUnitX(points), 4), mulDiv(units.bottom, baseUnitY(points), 8)};
+}
+
 RECT dialogUnitsToPixels(short x, short y, short cx, short cy, int points)
 {
-    LONG left = mulDiv(x, baseUnitX(points), 4), top = mulDiv(y, baseUnitY(points), 8);
-    return RECT{left, top, mulDiv(x + cx, baseUnitX(points), 4), mulDiv(y + cy, baseUnitY(points), 8)};
+    return mapDialogUnits(RECT{x, y, x + cx, y + cy}, points);
 }
 
 LPCWSTR predefinedClass(WORD ordinal)
@@ -295,9 +302,6 @@ BOOL MapDialogRect(HWND dialog, RECT* rect)
             return FALSE;
         points = window->fontPoints;
     }
-    rect->left = mulDiv(rect->left, baseUnitX(points), 4);
-    rect->right = mulDiv(rect->right, baseUnitX(points), 4);
-    rect->top = mulDiv(rect->top, baseUnitY(points), 8);
-    rect->bottom = mulDiv(rect->bottom, baseUnitY(points), 8);
+    *rect = mapDialogUnits(*rect, points);
     return TRUE;
 }

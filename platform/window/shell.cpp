@@ -246,12 +246,11 @@ LRESULT popupMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             }
             bool lit = int(i) == state.highlight;
             bool grayed = (state.items[i].flags & menuResourceGrayed) != 0;
-            drawLabel(dc, RECT{1, r.top, r.right - 1, r.bottom}, lit ? systemColor(COLOR_HIGHLIGHT) : popupColor,
-                      grayed ? RGB(128, 128, 128) : lit ? systemColor(COLOR_HIGHLIGHTTEXT) : popupText, u"", style);
-            drawLabel(dc, RECT{popupPadding, r.top, r.right - popupPadding, r.bottom},
-                      lit ? systemColor(COLOR_HIGHLIGHT) : popupColor,
-                      grayed ? RGB(128, 128, 128) : lit ? systemColor(COLOR_HIGHLIGHTTEXT) : popupText,
-                      state.items[i].text, style);
+            COLORREF back = lit ? systemColor(COLOR_HIGHLIGHT) : popupColor;
+            COLORREF ink = grayed ? RGB(128, 128, 128) : lit ? systemColor(COLOR_HIGHLIGHTTEXT) : popupText;
+            drawLabel(dc, RECT{1, r.top, r.right - 1, r.bottom}, back, ink, u"", style);
+            drawLabel(dc, RECT{popupPadding, r.top, r.right - popupPadding, r.bottom}, back, ink, state.items[i].text,
+                      style);
         }
         frameDcRect(dc, client, RGB(0, 0, 0));
         EndPaint(window, &paint);
@@ -299,6 +298,13 @@ LRESULT popupMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
+}
+
+// A move that fits a window to `area`, keeping its place in the z-order.
+windowMove fitMove(HWND window, const RECT& area)
+{
+    return windowMove{window, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                      SWP_NOZORDER | SWP_NOACTIVATE};
 }
 
 bool hasMenuBarLocked(HWND window)
@@ -352,21 +358,17 @@ RECT shellWorkAreaLocked(bool withMenuBar)
 std::vector<windowMove> shellLayoutForScreenLocked()
 {
     std::vector<windowMove> moves;
-    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     LONG w = screenWidthLocked(), h = screenHeightLocked();
     for (HWND top : topLevelOrderLocked()) {
         windowRef window = findWindowLocked(top);
         if (!window)
             continue;
-        if (top == titleStripWindow()) {
-            moves.push_back(windowMove{top, nullptr, 0, 0, w, screenTitleStripHeight, flags});
-        } else if (dynamic_cast<menuBarExtra*>(window->extra.get())) {
-            moves.push_back(windowMove{top, nullptr, 0, h - screenMenuBarHeight, w, screenMenuBarHeight, flags});
-        } else if (window->fullScreen) {
-            RECT area = shellWorkAreaLocked(hasMenuBarLocked(top));
-            moves.push_back(windowMove{top, nullptr, area.left, area.top, area.right - area.left,
-                                       area.bottom - area.top, flags});
-        }
+        if (top == titleStripWindow())
+            moves.push_back(fitMove(top, RECT{0, 0, w, screenTitleStripHeight}));
+        else if (dynamic_cast<menuBarExtra*>(window->extra.get()))
+            moves.push_back(fitMove(top, RECT{0, h - screenMenuBarHeight, w, h}));
+        else if (window->fullScreen)
+            moves.push_back(fitMove(top, shellWorkAreaLocked(hasMenuBarLocked(top))));
     }
     return moves;
 }
@@ -435,8 +437,7 @@ BOOL SHHandleWMSettingChange(HWND handle, WPARAM wParam, LPARAM, SHACTIVATEINFO*
         area = shellWorkAreaLocked(hasMenuBarLocked(window->handle));
         handle = window->handle;
     }
-    SetWindowPos(handle, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    applyWindowMoves({fitMove(handle, area)});
     return TRUE;
 }
 
@@ -465,8 +466,7 @@ BOOL SHInitDialog(SHINITDLGINFO* info)
             window->fullScreen = true;
             area = shellWorkAreaLocked(hasMenuBarLocked(dialog));
         }
-        SetWindowPos(dialog, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        applyWindowMoves({fitMove(dialog, area)});
     }
     shellChromeChanged();
     return TRUE;

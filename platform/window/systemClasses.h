@@ -27,10 +27,4 @@ extern const systemClass messageBoxClass;
 // window, the parent of a child (WS_CHILD in `style`).
 HWND createSystemWindow(LPCWSTR className, DWORD style, const RECT& rect, HWND parent, bool chrome,
                         bool topmost, std::unique_ptr<windowExtra> extra, LPCWSTR text = nullptr);
-// The extra state of a window as the type its class gave it; null otherwise.
-template <typename T>
-T* windowExtraAs(windowObject& window)
-{
-    return dynamic_cast<T*>(window.extra.get());
-}
 HWND titleStripWindow();
