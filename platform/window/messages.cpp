@@ -34,13 +34,15 @@ thread_local queueHolder threadQueue;
 thread_local keyModifiers takenModifiers;
 thread_local bool keysDown[256];
 
+// A message filter's range; 0 to 0 lets every message through.
+bool inFilter(UINT message, UINT low, UINT high)
+{
+    return (low == 0 && high == 0) || (message >= low && message <= high);
+}
+
 bool matches(const MSG& msg, HWND window, UINT low, UINT high)
 {
-    if (window && msg.hwnd != window)
-        return false;
-    if (low == 0 && high == 0)
-        return true;
-    return msg.message >= low && msg.message <= high;
+    return (!window || msg.hwnd == window) && inFilter(msg.message, low, high);
 }
 
 bool hasWorkLocked(const messageQueue& queue)
@@ -49,9 +51,20 @@ bool hasWorkLocked(const messageQueue& queue)
            queue.paintHint;
 }
 
-void notifyQueueLocked(messageQueue& queue)
+// Changes a queue under its lock and wakes its thread, out of the
+// backend's wait too when it is the screen's; `change` returns false when
+// it changed nothing (a closed queue), and then no one is woken.
+template <typename F>
+bool changeQueue(messageQueue& queue, F&& change)
 {
-    queue.wake.notify_all();
+    {
+        std::lock_guard<std::mutex> guard(queue.lock);
+        if (!change())
+            return false;
+        queue.wake.notify_all();
+    }
+    wakeScreenThreadIfOwner(queue);
+    return true;
 }
 
 void runSent(const std::shared_ptr<sentMessage>& sent)
@@ -103,7 +116,7 @@ bool takeMessage(messageQueue& queue, MSG* out, HWND window, UINT low, UINT high
                 return true;
             }
         }
-        if (queue.quitPosted && (low == 0 && high == 0 ? true : (WM_QUIT >= low && WM_QUIT <= high))) {
+        if (queue.quitPosted && inFilter(WM_QUIT, low, high)) {
             *out = MSG{};
             out->message = WM_QUIT;
             out->wParam = WPARAM(queue.quitCode);
@@ -115,7 +128,7 @@ bool takeMessage(messageQueue& queue, MSG* out, HWND window, UINT low, UINT high
         if (!queue.paintHint)
             return false;
     }
-    if (!matches(MSG{window, WM_PAINT, 0, 0, 0, {}}, window, low, high))
+    if (!inFilter(WM_PAINT, low, high))
         return false;
     std::lock_guard<std::mutex> guard(windowLock);
     for (const windowRef& candidate : allWindowsLocked()) {
@@ -149,24 +162,20 @@ std::shared_ptr<messageQueue> currentQueue()
 
 void wakeQueue(messageQueue& queue)
 {
-    {
-        std::lock_guard<std::mutex> guard(queue.lock);
+    changeQueue(queue, [&] {
         queue.paintHint = true;
-        notifyQueueLocked(queue);
-    }
-    wakeScreenThreadIfOwner(queue);
+        return true;
+    });
 }
 
 void postToQueue(const std::shared_ptr<messageQueue>& queue, const queuedMessage& message, bool isInput)
 {
-    {
-        std::lock_guard<std::mutex> guard(queue->lock);
+    changeQueue(*queue, [&] {
         if (queue->closed)
-            return;
+            return false;
         (isInput ? queue->input : queue->posted).push_back(message);
-        notifyQueueLocked(*queue);
-    }
-    wakeScreenThreadIfOwner(*queue);
+        return true;
+    });
 }
 
 std::shared_ptr<messageQueue> windowQueue(HWND* window)
@@ -200,14 +209,14 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     sent->message = message;
     sent->wParam = wParam;
     sent->lParam = lParam;
-    {
-        std::lock_guard<std::mutex> guard(queue->lock);
+    bool queued = changeQueue(*queue, [&] {
         if (queue->closed)
-            return 0;
+            return false;
         queue->sent.push_back(sent);
-        notifyQueueLocked(*queue);
-    }
-    wakeScreenThreadIfOwner(*queue);
+        return true;
+    });
+    if (!queued)
+        return 0;
     std::unique_lock<std::mutex> wait(sent->lock);
     sent->finished.wait(wait, [&] { return sent->done; });
     return sent->result;
@@ -265,13 +274,11 @@ LRESULT DispatchMessageW(const MSG* message)
 void PostQuitMessage(int exitCode)
 {
     std::shared_ptr<messageQueue> queue = currentQueue();
-    {
-        std::lock_guard<std::mutex> guard(queue->lock);
+    changeQueue(*queue, [&] {
         queue->quitPosted = true;
         queue->quitCode = exitCode;
-        notifyQueueLocked(*queue);
-    }
-    wakeScreenThreadIfOwner(*queue);
+        return true;
+    });
 }
 
 short GetKeyState(int virtualKey)
