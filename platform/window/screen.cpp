@@ -36,8 +36,7 @@ std::atomic<bool> titlePending{true};
 std::string presentedTitle;
 uint64_t presentedChange = ~uint64_t(0);
 std::chrono::steady_clock::time_point lastPresent{};
-HWND mouseCapture = nullptr;
-bool mouseDown = false;
+HWND mouseCapture = nullptr; // the window pressed on, while the button is down
 
 // The program's main window as the desktop sees it: the topmost shown
 // top-level window that is neither owned nor one of the screen's own.
@@ -157,14 +156,12 @@ void handleMouse(const inputEvent& event)
         return;
     if (event.kind == inputKind::mouseDown) {
         mouseCapture = target;
-        mouseDown = true;
         if (activate && activeWindowHandle() != root)
             activateWindow(root);
     } else if (event.kind == inputKind::mouseUp) {
         mouseCapture = nullptr;
-        mouseDown = false;
     }
-    WPARAM buttons = mouseDown ? 1 : 0; // MK_LBUTTON
+    WPARAM buttons = mouseCapture ? 1 : 0; // MK_LBUTTON
     postInput(target, message, buttons,
               MAKELPARAM(WORD(int16_t(event.x - origin.x)), WORD(int16_t(event.y - origin.y))), event);
 }

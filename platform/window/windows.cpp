@@ -224,26 +224,23 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         if (style & WS_CHILD) {
             window->parent = parentWindow->handle;
             window->id = WORD(reinterpret_cast<uintptr_t>(menu));
-        } else if (parentWindow) {
-            window->owner = parentWindow->handle;
-        }
-        if (!(style & WS_CHILD)) {
+            if (x == CW_USEDEFAULT)
+                x = y = 0;
+            if (width == CW_USEDEFAULT)
+                width = height = 0;
+        } else {
+            if (parentWindow)
+                window->owner = parentWindow->handle;
             // The default place of a top-level window is the screen below the
             // title strip, to the bottom edge.
-            int32_t screenW = screenWidthLocked(), screenH = screenHeightLocked();
             if (x == CW_USEDEFAULT) {
                 x = 0;
                 y = screenTitleStripHeight;
             }
             if (width == CW_USEDEFAULT) {
-                width = screenW - x;
-                height = screenH - y;
+                width = screenWidthLocked() - x;
+                height = screenHeightLocked() - y;
             }
-        } else {
-            if (x == CW_USEDEFAULT)
-                x = y = 0;
-            if (width == CW_USEDEFAULT)
-                width = height = 0;
         }
         window->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
         window->text = windowName ? windowName : u"";
