@@ -14,15 +14,6 @@ class messageBoxTest : public screenTest {};
 
 constexpr uint32_t red = 0xFF0000;
 
-screenLabel boxOkLabel()
-{
-    for (const screenLabel& label : screenLabels())
-        if (label.text == u"OK")
-            return label;
-    ADD_FAILURE() << "no OK on the screen";
-    return screenLabel{};
-}
-
 TEST_F(messageBoxTest, aBoxIsDrawnAndDismissedWhileAnotherThreadDraws)
 {
     HWND main = makeTestWindow(WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
@@ -34,11 +25,7 @@ TEST_F(messageBoxTest, aBoxIsDrawnAndDismissedWhileAnotherThreadDraws)
     } cases[] = {
         {"Return", [] { headlessKey(VK_RETURN); }},
         {"Escape", [] { headlessKey(VK_ESCAPE); }},
-        {"a click on OK",
-         [] {
-             screenLabel ok = boxOkLabel();
-             headlessClick((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
-         }},
+        {"a click on OK", [] { clickMiddleOf(labelNamed(u"OK")); }},
     };
     size_t shown = 0;
     for (const dismissCase& c : cases) {
@@ -73,7 +60,7 @@ TEST_F(messageBoxTest, aBoxIsDrawnAndDismissedWhileAnotherThreadDraws)
             }
             ASSERT_TRUE(headlessWaitIdle());
             screenSnapshot screen = captureScreen();
-            screenLabel ok = boxOkLabel();
+            screenLabel ok = labelNamed(u"OK");
             EXPECT_EQ(screen.at(5, 100), red);                        // drawn around the box
             EXPECT_EQ(screen.at(ok.left + 3, ok.top + 3), 0xDEDEDEu); // the box's button, not drawn over
             EXPECT_EQ(screen.at(30, ok.top - 6), 0xFFFFFFu);          // its white face

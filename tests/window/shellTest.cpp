@@ -44,28 +44,9 @@ protected:
     }
 };
 
-// The label with this text on the screen; fails the test when there is none.
-screenLabel labelNamed(const std::u16string& text)
-{
-    for (const screenLabel& label : screenLabels())
-        if (label.text == text)
-            return label;
-    ADD_FAILURE() << "no label " << narrow(text);
-    return screenLabel{};
-}
-
-bool hasLabel(const std::u16string& text)
-{
-    for (const screenLabel& label : screenLabels())
-        if (label.text == text)
-            return true;
-    return false;
-}
-
 void clickLabel(const std::u16string& text)
 {
-    screenLabel label = labelNamed(text);
-    headlessClick((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+    clickMiddleOf(labelNamed(text));
     pumpPending();
 }
 
@@ -215,7 +196,7 @@ BOOL fullScreenDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         EXPECT_EQ(screenTitle(), "Full screen");
         screenLabel ok = labelNamed(u"OK");
         EXPECT_EQ(ok.right, 640 - 8);
-        headlessClick((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
+        clickMiddleOf(ok);
         return TRUE;
     }
     case WM_COMMAND:

@@ -106,6 +106,30 @@ int pumpPending()
     return count;
 }
 
+bool hasLabel(const std::u16string& text, screenLabel* found)
+{
+    for (const screenLabel& label : screenLabels())
+        if (label.text == text) {
+            if (found)
+                *found = label;
+            return true;
+        }
+    return false;
+}
+
+screenLabel labelNamed(const std::u16string& text)
+{
+    screenLabel label;
+    if (!hasLabel(text, &label))
+        ADD_FAILURE() << "no label " << narrow(text) << " on the screen";
+    return label;
+}
+
+void clickMiddleOf(const screenLabel& label)
+{
+    headlessClick((label.left + label.right) / 2, (label.top + label.bottom) / 2);
+}
+
 void windowTest::SetUp()
 {
     testWindowClass();

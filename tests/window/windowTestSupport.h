@@ -44,6 +44,13 @@ HWND makeTestWindow(DWORD style, int x, int y, int width, int height, HWND paren
 // Dispatches every message that is waiting (paints included); returns how many.
 int pumpPending();
 
+// Whether a label with this text is on the screen, and (when asked) which.
+bool hasLabel(const std::u16string& text, screenLabel* found = nullptr);
+// The label with this text on the screen; fails the test when there is none.
+screenLabel labelNamed(const std::u16string& text);
+// A click (headless input) in the middle of a label.
+void clickMiddleOf(const screenLabel& label);
+
 // 0x00RRGGBB of a colour value, as the screen's pixels hold it.
 constexpr uint32_t pixelOf(COLORREF color)
 {
