@@ -19,6 +19,65 @@ struct canvas {
     HGDIOBJ saved = nullptr;
 };
 
+// The picture a frame starts from when a disposal says so: the previous
+// canvas of the compositing rules, canvas-sized, of which only the part
+// inside the frame surface at (0, 0) is ever read. After a disposal 1 that
+// part is exactly the frame just finished, so rather than copying the frame
+// into the canvas, the frame itself is read from then on. A canvas is made
+// only when that picture must change in place (disposal 2). When no canvas
+// of that size can be had, the picture is a surface that does not exist:
+// nothing is written to it and nothing read from it.
+struct previousPicture {
+    HDC reference;           // what the canvas is made compatible with
+    int32_t canvasWidth, canvasHeight;
+    int32_t frameWidth, frameHeight;
+    bool canvasPossible;     // a surface of the canvas size can be had
+    canvas own;
+    HDC frame = nullptr;     // when set, the picture is this frame's
+
+    previousPicture(HDC referenceDc, int32_t width, int32_t height, int32_t frameW, int32_t frameH, bool possible)
+        : reference(referenceDc), canvasWidth(width), canvasHeight(height), frameWidth(frameW), frameHeight(frameH),
+          canvasPossible(possible)
+    {
+    }
+    previousPicture(const previousPicture&) = delete;
+    previousPicture& operator=(const previousPicture&) = delete;
+    ~previousPicture() { freeMemorySurface(own.bitmap, own.dc, own.saved); }
+
+    // The canvas itself, made and given the picture when it is first needed;
+    // null when it cannot be had.
+    HDC canvasDc()
+    {
+        if (!canvasPossible)
+            return nullptr;
+        if (!own.dc)
+            createMemorySurface(reference, canvasWidth, canvasHeight, own.bitmap, own.dc, own.saved);
+        if (frame) {
+            BitBlt(own.dc, 0, 0, frameWidth, frameHeight, frame, 0, 0, SRCCOPY);
+            frame = nullptr;
+        }
+        return own.dc;
+    }
+
+    // Disposal 1: the finished frame (one with a bitmap) becomes the picture.
+    void keep(HDC frameDc)
+    {
+        if (canvasPossible)
+            frame = frameDc;
+    }
+
+    // The base of a frame starting from the picture; a canvas never written
+    // reads as zero, which a new frame bitmap is already.
+    void copyTo(HDC frameDc) const
+    {
+        if (frame)
+            BitBlt(frameDc, 0, 0, std::min(frameWidth, canvasWidth), std::min(frameHeight, canvasHeight), frame, 0,
+                   0, SRCCOPY);
+        else if (own.dc)
+            BitBlt(frameDc, 0, 0, frameWidth, frameHeight, own.dc, 0, 0, SRCCOPY);
+    }
+};
+
 void toColors(const uint8_t* table, COLORREF* colors)
 {
     for (int i = 0; i < 256; ++i)
@@ -65,11 +124,19 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
     createMemorySurface(targetDc, canvasWidth, canvasHeight, snapshotBitmap, snapshotDc, snapshotSavedObject);
     BitBlt(snapshotDc, 0, 0, canvasWidth, canvasHeight, targetDc, 0, 0, SRCCOPY);
 
-    // 2, 3. The picture the next frame may start from, and the background.
-    canvas previous, colour;
-    createMemorySurface(targetDc, canvasWidth, canvasHeight, previous.bitmap, previous.dc, previous.saved);
-    createMemorySurface(targetDc, canvasWidth, canvasHeight, colour.bitmap, colour.dc, colour.saved);
+    // The two canvases have the snapshot's size: when the snapshot could not
+    // be had, neither could they.
+    const bool canvasPossible = snapshotBitmap != nullptr;
+
+    // 2. The picture the next frame may start from.
+    previousPicture previous{targetDc, canvasWidth, canvasHeight, frameWidth, frameHeight, canvasPossible};
     bool startFromPrevious = false;
+
+    // 3. The background: a canvas covered with one colour, so copying from
+    // it at the origin is a fill of the part of the frame it reaches. The
+    // fill stands in for the canvas.
+    const RECT backgroundArea = {LONG(std::clamp<int64_t>(-int64_t(originX), 0, frameWidth)),
+                                 LONG(std::clamp<int64_t>(-int64_t(originY), 0, frameHeight)), frameWidth, frameHeight};
 
     int32_t result = 0;
     uint32_t images = indexBuffers.size();
@@ -77,13 +144,9 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
     if (frameCount > 0) {
         int32_t toBuild = allFrames ? frameCount : 1;
 
-        // The background colour never changes within one call, so the colour
-        // canvas is covered once rather than before every frame.
+        // 6. The background colour never changes within one call.
         const uint8_t* background = globalColorTable + 3 * screenDescriptor.backgroundIndex;
         HBRUSH backgroundBrush = CreateSolidBrush(RGB(background[0], background[1], background[2]));
-        RECT whole = {0, 0, canvasWidth, canvasHeight};
-        FillRect(colour.dc, &whole, backgroundBrush);
-        DeleteObject(backgroundBrush);
 
         uint8_t lastLocalTable[768];
         bool lastLocalValid = false;
@@ -110,11 +173,13 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
                 continue;
             }
 
-            // 2. The frame's own surface.
+            // 2. The frame's own surface. One that could not be had is drawn
+            // into by nothing below, nor read from: its context holds only
+            // the platform's shared 1 x 1 stock bitmap.
             result = 1;
             createMemorySurface(targetDc, frameWidth, frameHeight, frameBitmaps[g], frameDcs[g],
                                 frameSavedObjects[g]);
-            HDC frameDc = frameDcs[g];
+            HDC frameDc = frameBitmaps[g] ? frameDcs[g] : nullptr;
 
             // 3, 4. Transparency and delay from the graphic control as read.
             bool transparent = false;
@@ -146,12 +211,14 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
 
             // 8. Base: the previous picture, the window's own content where the
             // background is the transparent colour, or the background colour.
-            if (startFromPrevious)
-                BitBlt(frameDc, 0, 0, frameWidth, frameHeight, previous.dc, 0, 0, SRCCOPY);
-            else if (transparent && screenDescriptor.backgroundIndex == transparentIndex)
-                BitBlt(frameDc, 0, 0, frameWidth, frameHeight, snapshotDc, originX, originY, SRCCOPY);
-            else
-                BitBlt(frameDc, 0, 0, frameWidth, frameHeight, colour.dc, originX, originY, SRCCOPY);
+            if (startFromPrevious) {
+                previous.copyTo(frameDc);
+            } else if (transparent && screenDescriptor.backgroundIndex == transparentIndex) {
+                if (snapshotBitmap)
+                    BitBlt(frameDc, 0, 0, frameWidth, frameHeight, snapshotDc, originX, originY, SRCCOPY);
+            } else if (canvasPossible) {
+                FillRect(frameDc, &backgroundArea, backgroundBrush);
+            }
 
             // 9. The image itself.
             gifImagePaint paint;
@@ -175,7 +242,8 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
                 startFromPrevious = false;
                 break;
             case 1:
-                BitBlt(previous.dc, 0, 0, frameWidth, frameHeight, frameDc, 0, 0, SRCCOPY);
+                if (frameDc)
+                    previous.keep(frameDc);
                 startFromPrevious = true;
                 break;
             case 2: {
@@ -185,7 +253,7 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
                 if (left < screenWidth && top < screenHeight) {
                     int64_t width = std::min<uint32_t>(image->width, screenWidth - left);
                     int64_t height = std::min<uint32_t>(image->height, screenHeight - top);
-                    BitBlt(previous.dc, deviceExtent(left * int64_t(zoom)), deviceExtent(top * int64_t(zoom)),
+                    BitBlt(previous.canvasDc(), deviceExtent(left * int64_t(zoom)), deviceExtent(top * int64_t(zoom)),
                            deviceExtent(width * zoom), deviceExtent(height * zoom), snapshotDc,
                            deviceExtent(originX + left * int64_t(zoom)),
                            deviceExtent(originY + top * int64_t(zoom)), SRCCOPY);
@@ -200,10 +268,9 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
                 break;
             }
         }
+        DeleteObject(backgroundBrush);
     }
 
-    // 7. The canvases go; the snapshot stays until releaseResources.
-    freeMemorySurface(previous.bitmap, previous.dc, previous.saved);
-    freeMemorySurface(colour.bitmap, colour.dc, colour.saved);
+    // 7. The canvas goes with `previous`; the snapshot stays until releaseResources.
     return result;
 }

@@ -41,6 +41,8 @@ struct gifImagePaint {
 
 // Fills, for every pixel that is not transparent, the zoom x zoom square of
 // logical-screen pixel (left + c, top + r) with its palette colour; each
-// stored row lands on its image row (interlace passes undone). Runs of one
-// index in a row are filled as one rectangle, with one brush per index used.
+// stored row lands on its image row (interlace passes undone). The squares
+// are written straight into the pixels the device context draws on, clipped
+// as a FillRect of each square would be: the picture is the same, without a
+// call and a brush per square.
 void paintImage(HDC frameDc, const gifImagePaint& image);

@@ -267,6 +267,18 @@ loadMemory measureLoad(const benchFile& file)
 
 double ratio(double numerator, double denominator) { return numerator > 0 && denominator > 0 ? numerator / denominator : -1; }
 
+// A figure in `format`, or a dash in its width when there is none.
+void printFigure(double value, const char* format)
+{
+    if (value >= 0) {
+        std::printf(format, value);
+        return;
+    }
+    char blank[32];
+    int width = std::snprintf(blank, sizeof blank, format, 0.0);
+    std::printf("%*s", width, "-");
+}
+
 void printRatio(double value, double target, bool atLeast)
 {
     if (value < 0) {
@@ -280,9 +292,11 @@ void printRatio(double value, double target, bool atLeast)
 void printSummary(const peerReporter& figures)
 {
     std::printf("\n==== Peer comparison: medians of the run above, same machine, same run ====\n");
-    int64_t repetitions = figures.repetitionsOf(caseName("indices", files[0], "ours"));
-    std::printf("(medians over %lld repetition%s; ratios are ours against the peer)\n",
+    int64_t repetitions = figures.repetitions();
+    std::printf("(medians over %lld repetition%s; ratios are the peer's time over ours, the pass's over memcpy's)\n",
                 (long long)repetitions, repetitions == 1 ? "" : "s");
+    if (!heapCountAvailable())
+        std::printf("(a sanitizer build: the figures say nothing about speed)\n");
 
     std::printf("\nDecoding to indices (MB/s of indices)%s\n", giflibBuiltIn() ? "" : ": giflib not built in");
     std::printf("  %-14s %10s %10s %9s  %s\n", "file", "ours", "giflib", "ratio", "target");
@@ -293,8 +307,11 @@ void printSummary(const peerReporter& figures)
         double megabytes = double(indexBytesOf(reader)) / 1e6;
         double ours = figures.seconds(caseName("indices", file, "ours"));
         double peer = figures.seconds(caseName("indices", file, "giflib"));
-        std::printf("  %-14s %10.1f %10.1f", file.caseName, ours > 0 ? megabytes / ours : 0.0,
-                    peer > 0 ? megabytes / peer : 0.0);
+        if (ours < 0 && peer < 0)
+            continue;
+        std::printf("  %-14s", file.caseName);
+        printFigure(ours > 0 ? megabytes / ours : -1, "%10.1f");
+        printFigure(peer > 0 ? megabytes / peer : -1, "%10.1f");
         printRatio(ratio(peer, ours), file.kind == content::flat ? 4.0 : 2.5, true);
         std::printf("\n");
     }
@@ -305,11 +322,15 @@ void printSummary(const peerReporter& figures)
     for (const benchFile& file : files) {
         double ours = figures.seconds(caseName("load", file, "ours"));
         double peer = figures.seconds(caseName("load", file, "stb_image"));
-        std::printf("  %-14s %10.3f %10.3f", file.caseName, ours > 0 ? ours * 1e3 : 0.0, peer > 0 ? peer * 1e3 : 0.0);
+        if (ours < 0 && peer < 0)
+            continue;
+        std::printf("  %-14s", file.caseName);
+        printFigure(ours > 0 ? ours * 1e3 : -1, "%10.3f");
+        printFigure(peer > 0 ? peer * 1e3 : -1, "%10.3f");
         if (file.animation)
             printRatio(ratio(peer, ours), 2.0, true);
         else
-            std::printf("  %7.2fx", ratio(peer, ours));
+            printFigure(ratio(peer, ours), "  %7.2fx");
         std::printf("\n");
     }
 
@@ -317,7 +338,9 @@ void printSummary(const peerReporter& figures)
     std::printf("  %-14s %10s %10s %9s  %s\n", "", "pass", "memcpy", "cost", "target");
     double pass = figures.seconds("pass/2x640x480/ours");
     double copy = figures.seconds("pass/2x640x480/memcpy");
-    std::printf("  %-14s %10.1f %10.1f", "2 x 640x480", pass > 0 ? pass * 1e6 : 0.0, copy > 0 ? copy * 1e6 : 0.0);
+    std::printf("  %-14s", "2 x 640x480");
+    printFigure(pass > 0 ? pass * 1e6 : -1, "%10.1f");
+    printFigure(copy > 0 ? copy * 1e6 : -1, "%10.1f");
     printRatio(ratio(pass, copy), 2.0, false);
     std::printf("\n");
 

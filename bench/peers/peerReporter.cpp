@@ -1,6 +1,8 @@
 // peerReporter: the console output as usual, plus the medians kept by name.
 #include "bench/peers/peerReporter.h"
 
+#include <algorithm>
+
 void peerReporter::ReportRuns(const std::vector<Run>& runs)
 {
     for (const Run& run : runs) {
@@ -23,8 +25,10 @@ double peerReporter::seconds(const std::string& name) const
     return found == figures.end() ? -1 : found->second.seconds;
 }
 
-int64_t peerReporter::repetitionsOf(const std::string& name) const
+int64_t peerReporter::repetitions() const
 {
-    auto found = figures.find(name);
-    return found == figures.end() ? 0 : found->second.repetitions;
+    int64_t most = 1;
+    for (const auto& [name, f] : figures)
+        most = std::max(most, f.repetitions);
+    return most;
 }

@@ -17,8 +17,8 @@ public:
     // Median seconds per iteration of the benchmark registered as `name`;
     // negative when it did not run or failed.
     double seconds(const std::string& name) const;
-    // How many repetitions the median was taken over (1 without repetitions).
-    int64_t repetitionsOf(const std::string& name) const;
+    // Most repetitions any median was taken over (1 without repetitions).
+    int64_t repetitions() const;
 
 private:
     struct figure {

@@ -1,5 +1,6 @@
 // What the rest of platform/ (window system, text rendering, presentation)
-// needs of the software surfaces beyond the GDI calls: direct pixel access
+// and the display's frame painter need of the software surfaces beyond the
+// GDI calls: direct pixel access
 // under a surface's lock, views that let device contexts draw onto a region
 // of another surface (a window on the screen), and the memory limits.
 //

@@ -4,6 +4,13 @@
 // process.
 #include <cstdlib>
 #include <cstring>
+#if defined(__linux__) && __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#define PELLANDOR_POPULATE_SURFACES 1
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+#endif
 
 #include "platform/software/gdiObjects.h"
 #include "platform/software/surfaceAccess.h"
@@ -34,6 +41,29 @@ bool reserveBytes(uint64_t bytes)
 constexpr uint64_t pageBytes = 4096;
 constexpr uint64_t alignThreshold = 64 * 1024;
 
+// A surface is written whole soon after it is made (a frame, a snapshot, a
+// window), so its pages are asked for in one go rather than faulted in one
+// at a time by the first copy: a load makes dozens of frames, and taking
+// their pages one fault each cost a quarter of it. Up to a size that is
+// surely written; a kernel that cannot do it leaves the pages to the faults.
+constexpr uint64_t populateLimit = uint64_t(32) << 20;
+
+namespace {
+
+void populate(uintptr_t start, uint64_t bytes)
+{
+#if PELLANDOR_POPULATE_SURFACES
+    uintptr_t end = (start + bytes) & ~uintptr_t(pageBytes - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)start;
+    (void)bytes;
+#endif
+}
+
+} // namespace
+
 gdiSurface::~gdiSurface()
 {
     std::free(allocation);
@@ -61,6 +91,8 @@ std::shared_ptr<gdiSurface> createSurface(int64_t width, int64_t height)
                 start = (start + pageBytes - 1) & ~uintptr_t(pageBytes - 1);
             raw->allocation = allocation;
             raw->pixels = reinterpret_cast<uint32_t*>(start);
+            if (slack && bytes <= populateLimit)
+                populate(start, bytes);
             raw->width = int32_t(width);
             raw->height = int32_t(height);
             raw->byteCount = bytes;
