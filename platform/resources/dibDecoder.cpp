@@ -34,11 +34,16 @@ bool readHeader(const resourceBytes& bytes, dibHeader* header)
     return true;
 }
 
+// Blue, green and red bytes as 0x00RRGGBB.
+uint32_t rgbOf(const uint8_t* bgr) { return (uint32_t(bgr[2]) << 16) | (uint32_t(bgr[1]) << 8) | bgr[0]; }
+
+// Bit x of a row of 1-bit pixels, the leftmost pixel in the high bit.
+uint32_t bitAt(const uint8_t* row, int32_t x) { return (row[x / 8] >> (7 - x % 8)) & 1; }
+
 uint32_t paletteColour(const resourceBytes& bytes, size_t paletteOffset, uint32_t entries, uint32_t index)
 {
     if (index >= entries) return 0;
-    const uint8_t* quad = bytes.data + paletteOffset + size_t(index) * 4;  // blue, green, red, unused
-    return (uint32_t(quad[2]) << 16) | (uint32_t(quad[1]) << 8) | quad[0];
+    return rgbOf(bytes.data + paletteOffset + size_t(index) * 4);  // blue, green, red, unused
 }
 
 }  // namespace
@@ -95,7 +100,7 @@ bool decodeDib(const resourceBytes& bytes, dibKind kind, decodedDib* image)
             uint32_t pixel = 0;
             switch (bits) {
             case 1:
-                pixel = paletteColour(bytes, paletteOffset, paletteEntries, (colours[x / 8] >> (7 - x % 8)) & 1);
+                pixel = paletteColour(bytes, paletteOffset, paletteEntries, bitAt(colours, x));
                 break;
             case 4:
                 pixel = paletteColour(bytes, paletteOffset, paletteEntries, (colours[x / 2] >> (x % 2 ? 0 : 4)) & 15);
@@ -103,14 +108,12 @@ bool decodeDib(const resourceBytes& bytes, dibKind kind, decodedDib* image)
             case 8:
                 pixel = paletteColour(bytes, paletteOffset, paletteEntries, colours[x]);
                 break;
-            case 24: {
-                const uint8_t* p = colours + size_t(x) * 3;
-                pixel = (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+            case 24:
+                pixel = rgbOf(colours + size_t(x) * 3);
                 break;
-            }
             case 32: {
                 const uint8_t* p = colours + size_t(x) * 4;
-                pixel = (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+                pixel = (uint32_t(p[3]) << 24) | rgbOf(p);
                 anyAlpha = anyAlpha || p[3] != 0;
                 break;
             }
@@ -127,7 +130,7 @@ bool decodeDib(const resourceBytes& bytes, dibKind kind, decodedDib* image)
         const uint8_t* mask = kind == dibKind::icon ? bytes.data + maskOffset + size_t(height - 1 - row) * maskStride
                                                     : nullptr;
         for (int32_t x = 0; x < width; ++x) {
-            bool transparent = mask && ((mask[x / 8] >> (7 - x % 8)) & 1);
+            bool transparent = mask && bitAt(mask, x);
             out[x] = (out[x] & 0x00FFFFFFu) | (transparent ? 0u : 0xFF000000u);
         }
     }
