@@ -312,28 +312,31 @@ BOOL GetClientRect(HWND handle, RECT* rect)
     return TRUE;
 }
 
-BOOL ClientToScreen(HWND handle, POINT* point)
+namespace {
+
+// Moves a point by a window's screen origin, forward (`sign` 1) or back (-1).
+BOOL moveByOrigin(HWND handle, POINT* point, LONG sign)
 {
     std::lock_guard<std::mutex> guard(windowLock);
     windowRef window = findWindowLocked(handle);
     if (!window || !point)
         return FALSE;
     POINT origin = windowOriginLocked(*window);
-    point->x += origin.x;
-    point->y += origin.y;
+    point->x += sign * origin.x;
+    point->y += sign * origin.y;
     return TRUE;
+}
+
+} // namespace
+
+BOOL ClientToScreen(HWND handle, POINT* point)
+{
+    return moveByOrigin(handle, point, 1);
 }
 
 BOOL ScreenToClient(HWND handle, POINT* point)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
-    if (!window || !point)
-        return FALSE;
-    POINT origin = windowOriginLocked(*window);
-    point->x -= origin.x;
-    point->y -= origin.y;
-    return TRUE;
+    return moveByOrigin(handle, point, -1);
 }
 
 int GetSystemMetrics(int index)
