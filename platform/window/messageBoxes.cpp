@@ -66,12 +66,7 @@ boxContent contentOf(HWND window)
 
 void dismiss(HWND window)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef box = findWindowLocked(window);
-    if (!box)
-        return;
-    if (auto* extra = dynamic_cast<boxExtra*>(box->extra.get()))
-        extra->done->store(true);
+    changeExtra<boxExtra>(window, [](boxExtra& extra) { extra.done->store(true); });
 }
 
 LRESULT messageBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

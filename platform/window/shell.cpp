@@ -97,17 +97,6 @@ bool copyExtra(HWND handle, T* copy, RECT* client = nullptr)
     return true;
 }
 
-template <typename T, typename F>
-void changeExtra(HWND handle, F&& change)
-{
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
-    if (!window)
-        return;
-    if (auto* extra = dynamic_cast<T*>(window->extra.get()))
-        change(*extra);
-}
-
 void closePopup()
 {
     HWND popup = openPopup.exchange(nullptr);

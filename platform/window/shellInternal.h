@@ -32,5 +32,18 @@ struct labelledExtra : windowExtra {
     // Appends labels in screen coordinates.
     virtual void labels(const windowObject& window, std::vector<screenLabel>& out) const = 0;
 };
+// Changes a window's extra state of type T under windowLock; nothing when
+// the window is gone or its state is of another type.
+template <typename T, typename F>
+void changeExtra(HWND handle, F&& change)
+{
+    std::lock_guard<std::mutex> guard(windowLock);
+    windowRef window = findWindowLocked(handle);
+    if (!window)
+        return;
+    if (auto* extra = dynamic_cast<T*>(window->extra.get()))
+        change(*extra);
+}
+
 // The label over `box` (client coordinates of `window`), placed on the screen.
 screenLabel screenLabelAt(const windowObject& window, std::u16string text, const RECT& box);
