@@ -12,7 +12,7 @@
 
 #include "display/gifDisplayer.h"
 #include "platform/software/surfaceAccess.h"
-#include "tests/malformed/gifModelChecks.h"
+#include "tests/malformed/displayChecks.h"
 
 namespace {
 void fail(const std::string& problem)
@@ -20,8 +20,6 @@ void fail(const std::string& problem)
     std::fprintf(stderr, "gifComposite: %s\n", problem.c_str());
     std::abort();
 }
-
-const gifChecks::shownMessage inconsistent = {"error", "The gif file contains details that are inconsistant."};
 
 // Surfaces of a fuzzed screen are kept small, so that each input stays
 // quick; larger ones come out as null handles, a case the display handles.
@@ -62,38 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (parsed == 1) {
             capture.clear();
             int32_t built = displayer.buildFrames(allFrames);
-            if (built != 0 && built != 1)
-                fail("buildFrames returned " + std::to_string(built));
-            const int32_t images = int32_t(displayer.indexBuffers.size());
-            if (displayer.frameCount != (images < gifFrameSlots ? images : gifFrameSlots))
-                fail("frameCount " + std::to_string(displayer.frameCount) + " for " + std::to_string(images) +
-                     " images");
-            const int32_t toBuild = allFrames ? displayer.frameCount : 1;
-            size_t expectedMessages = 0;
-            for (int32_t g = 0; g < gifFrameSlots; ++g) {
-                bool built = displayer.frameDcs[g] != nullptr;
-                if (g >= toBuild && (built || displayer.frameBitmaps[g] || displayer.frameDelays[g]))
-                    fail("frame " + std::to_string(g) + " exists past the frames to build");
-                if (!built)
-                    continue;
-                const gifImageDescriptor* image = displayer.imageDescriptors.at(g);
-                if (uint64_t(image->width) * image->height != displayer.indexBufferLengths.at(g) ||
-                    !displayer.indexBuffers.at(g))
-                    ++expectedMessages;
-                const uint8_t* control = displayer.rawGraphicControls.at(g);
-                uint32_t delay = control ? uint32_t(control[4] | control[5] << 8) : 0;
-                if (displayer.frameDelays[g] != (delay ? delay * 10 : 100))
-                    fail("frame " + std::to_string(g) + " delay " + std::to_string(displayer.frameDelays[g]));
-            }
-            const auto& shown = capture.messages();
-            if (shown.size() != expectedMessages)
-                fail(std::to_string(shown.size()) + " messages for " + std::to_string(expectedMessages) +
-                     " inconsistent frames");
-            for (const auto& m : shown)
-                if (m != inconsistent)
-                    fail("message '" + m.caption + ": " + m.text + "'");
-            if (!displayer.snapshotDc)
-                fail("no snapshot after buildFrames");
+            problem = gifChecks::checkBuiltFrames(displayer, built, allFrames, capture.messages());
+            if (!problem.empty())
+                fail(problem);
             // What the animation thread does on each pass, without the thread.
             for (int pass = 0; pass < 3; ++pass) {
                 displayer.frameStartTick = GetTickCount() - 1000000;
@@ -101,12 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
         displayer.releaseResources();
-        for (int32_t g = 0; g < gifFrameSlots; ++g)
-            if (displayer.frameDcs[g] || displayer.frameBitmaps[g] || displayer.frameSavedObjects[g])
-                fail("frame " + std::to_string(g) + " left after releaseResources");
-        if (displayer.snapshotDc || displayer.snapshotBitmap || displayer.snapshotSavedObject)
-            fail("snapshot left after releaseResources");
-        problem = gifChecks::checkEmptied(displayer);
+        problem = gifChecks::checkReleased(displayer);
         if (!problem.empty())
             fail(problem);
     }

@@ -1,0 +1,140 @@
+// Fuzz target: arbitrary bytes as a standard dialog template. The window
+// system's reader takes an exact-size copy; what it accepts (with a modest
+// item count) becomes a modal dialog on the headless screen, ended at once.
+// With the shell built, its own template reader reads the bytes too, and the
+// About dialog, made from the program's portrait template, is laid out from
+// them by layoutDialogFromTemplate, as on a turn of the screen, with the
+// bytes registered as dialog 105 of a resource module of their own.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/resources/embeddedResources.h"
+#include "platform/platform.h"
+#include "platform/window/dialogTemplate.h"
+#include "platform/window/screen.h"
+#include "tests/resources/resImageBuilder.h"
+#ifdef PELLANDOR_FUZZ_SHELL
+#include "app/program/dialogLayout.h"
+#include "app/program/dialogTemplate.h"
+#endif
+
+namespace {
+
+void fail(const char* what)
+{
+    std::fprintf(stderr, "dialogTemplate: %s\n", what);
+    std::abort();
+}
+
+int quietBox(HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; }
+
+// The headless screen, started once for the whole run.
+struct headlessScreen {
+    headlessScreen()
+    {
+        if (!startScreen("headless"))
+            fail("the headless screen does not start");
+        setMessageBoxHandler(&quietBox);
+    }
+};
+
+HINSTANCE programModule()
+{
+    static HINSTANCE module = registerResourceModule(pellandorResources, pellandorResourcesSize);
+    return module;
+}
+
+// The template bytes as a loaded resource would hold them: 4-byte aligned,
+// followed by zeros up to the most a template reader without a size reads.
+std::vector<uint32_t> alignedCopy(const uint8_t* data, size_t size)
+{
+    std::vector<uint32_t> words((std::max(size, dialogTemplateMaxSize) + 3) / 4, 0);
+    std::memcpy(words.data(), data, size);
+    return words;
+}
+
+HINSTANCE layoutModule = nullptr; // the fuzzed template as dialog 105
+
+BOOL endAtOnce(HWND dialog, UINT message, WPARAM, LPARAM)
+{
+    if (message != WM_INITDIALOG)
+        return FALSE;
+#ifdef PELLANDOR_FUZZ_SHELL
+    if (layoutModule)
+        layoutDialogFromTemplate(layoutModule, dialog, 105);
+#endif
+    EndDialog(dialog, 1);
+    return TRUE;
+}
+
+// What the dialogs left in this thread's queue (EndDialog's wake-up, paints
+// of windows gone): a program's message loop takes it; here it would pile up.
+void drainQueue()
+{
+    MSG msg;
+    for (int i = 0; i < 1000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
+        DispatchMessageW(&msg);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static headlessScreen screen;
+    std::vector<uint8_t> exact(data, data + size);
+
+    dialogSpec spec;
+    bool accepted = parseDialogTemplate(exact.data(), exact.size(), &spec);
+    if (accepted && size >= 10 && spec.items.size() != size_t(data[8] | data[9] << 8))
+        fail("the reader accepted a template with another number of items than it declares");
+    if (accepted && spec.items.size() <= 64) {
+        std::vector<uint32_t> aligned = alignedCopy(data, size);
+        DialogBoxIndirectParamW(programModule(), reinterpret_cast<const DLGTEMPLATE*>(aligned.data()), nullptr,
+                                &endAtOnce, 0);
+        drainQueue();
+    }
+
+#ifdef PELLANDOR_FUZZ_SHELL
+    dialogTemplateRecords records;
+    if (readDialogTemplate(exact.data(), exact.size(), &records)) {
+        if (records.items.size() > records.header.cdit)
+            fail("the shell's reader found more items than the template declares");
+        if (records.complete && records.items.size() != records.header.cdit)
+            fail("a complete template with another number of items than it declares");
+        // Two readers of one format: where the window system's accepts the
+        // whole template, the shell's must read the same items.
+        if (accepted) {
+            if (!records.complete || records.items.size() != spec.items.size())
+                fail("the shell's reader stops where the window system's reads on");
+            auto same = [](const dialogTemplateField& a, const dialogField& b) {
+                return a.isOrdinal == b.isOrdinal && (a.isOrdinal ? a.ordinal == b.ordinal : a.name == b.text);
+            };
+            for (size_t i = 0; i < spec.items.size(); ++i) {
+                const dialogTemplateItem& mine = records.items[i];
+                const dialogItemSpec& theirs = spec.items[i];
+                if (mine.fixed.id != theirs.id || mine.fixed.style != theirs.style || mine.fixed.x != theirs.x ||
+                    mine.fixed.y != theirs.y || mine.fixed.cx != theirs.cx || mine.fixed.cy != theirs.cy ||
+                    !same(mine.classField, theirs.windowClass) || !same(mine.titleField, theirs.title))
+                    fail("the two readers disagree on an item");
+            }
+        }
+    }
+
+    // The About dialog, laid out from the fuzzed bytes.
+    resImage::builder image;
+    image.add(5, 105, 0x409, resImage::bytes(data, data + size));
+    layoutModule = registerResourceModule(image.image.data(), image.image.size());
+    HRSRC found = FindResourceW(programModule(), MAKEINTRESOURCEW(105), RT_DIALOG);
+    const void* about = LockResource(LoadResource(programModule(), found));
+    if (layoutModule && about)
+        DialogBoxIndirectParamW(programModule(), static_cast<const DLGTEMPLATE*>(about), nullptr, &endAtOnce, 0);
+    drainQueue();
+    if (layoutModule)
+        unregisterResourceModule(layoutModule);
+    layoutModule = nullptr;
+#endif
+    return 0;
+}

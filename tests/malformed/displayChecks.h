@@ -1,0 +1,66 @@
+// What must hold of a gifDisplayer after buildFrames on any parsed stream,
+// and after releaseResources: the frame table against the decoded images,
+// the delays against the graphic controls, one message per frame whose data
+// does not fill its image, and nothing left behind. Shared by the fuzz
+// target and the malformed-input suite; each check returns what is wrong,
+// empty when all is well.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "display/gifDisplayer.h"
+#include "tests/malformed/gifModelChecks.h"
+
+namespace gifChecks {
+
+inline const shownMessage inconsistentDetails = {"error", "The gif file contains details that are inconsistant."};
+
+inline std::string checkBuiltFrames(const gifDisplayer& d, int32_t built, int32_t allFrames,
+                                    const std::vector<shownMessage>& messages)
+{
+    if (built != 0 && built != 1)
+        return "buildFrames returned " + std::to_string(built);
+    const int32_t images = int32_t(d.indexBuffers.size());
+    if (d.frameCount != (images < gifFrameSlots ? images : gifFrameSlots))
+        return "frameCount " + std::to_string(d.frameCount) + " for " + std::to_string(images) + " images";
+    const int32_t toBuild = allFrames ? d.frameCount : 1;
+    size_t inconsistent = 0;
+    for (int32_t g = 0; g < gifFrameSlots; ++g) {
+        const bool exists = d.frameDcs[g] != nullptr;
+        if (g >= toBuild && (exists || d.frameBitmaps[g] || d.frameDelays[g]))
+            return "frame " + std::to_string(g) + " exists past the frames to build";
+        if (!exists)
+            continue;
+        const gifImageDescriptor* image = d.imageDescriptors.at(g);
+        if (!d.indexBuffers.at(g) || uint64_t(image->width) * image->height != d.indexBufferLengths.at(g))
+            ++inconsistent;
+        const uint8_t* control = d.rawGraphicControls.at(g);
+        const uint32_t delay = control ? uint32_t(control[4] | control[5] << 8) : 0;
+        if (d.frameDelays[g] != (delay ? delay * 10 : 100))
+            return "frame " + std::to_string(g) + " has a delay of " + std::to_string(d.frameDelays[g]);
+    }
+    if (messages.size() != inconsistent)
+        return std::to_string(messages.size()) + " messages for " + std::to_string(inconsistent) +
+               " frames whose data does not fill the image";
+    for (const shownMessage& m : messages)
+        if (m != inconsistentDetails)
+            return "message '" + m.caption + ": " + m.text + "'";
+    if (!d.snapshotDc)
+        return "no snapshot after buildFrames";
+    return {};
+}
+
+inline std::string checkReleased(const gifDisplayer& d)
+{
+    for (int32_t g = 0; g < gifFrameSlots; ++g)
+        if (d.frameDcs[g] || d.frameBitmaps[g] || d.frameSavedObjects[g])
+            return "frame " + std::to_string(g) + " left after releaseResources";
+    if (d.snapshotDc || d.snapshotBitmap || d.snapshotSavedObject)
+        return "snapshot left after releaseResources";
+    if (d.slotIndex >= 0 && d.slotIndex < gifAnimationSlots && animationSlots[d.slotIndex])
+        return "still registered after releaseResources";
+    return checkEmptied(d);
+}
+
+} // namespace gifChecks
