@@ -2,7 +2,7 @@
 // the benchmark set (data/bench), in one run: decoding to indices against
 // giflib, loading (parse, decode, composite every frame at zoom 1) against
 // stb_image, one animation pass over two 640x480 displayers against memcpy
-// of their frames, and the heap a load needs at its peak against what the
+// of their frames, and the memory a load needs at its peak against what the
 // loaded displayer keeps. A summary of medians and ratios closes the run.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/peers/heapCount.h"
+#include "bench/peers/memoryCount.h"
 #include "bench/peers/peerLibraries.h"
 #include "bench/peers/peerReporter.h"
 #include "display/gifDisplayer.h"
@@ -220,8 +220,8 @@ void memcpyTwoFrames(benchmark::State& state)
 // ---- memory of one load, counted outside the timed benchmarks
 
 struct loadMemory {
-    int64_t peak = -1;       // heap above the starting point at the load's peak
-    int64_t held = -1;       // heap above the starting point once the load returned
+    int64_t peak = -1;       // memory above the starting point at the load's peak
+    int64_t held = -1;       // memory above the starting point once the load returned
     int64_t named = 0;       // frame bitmaps, snapshot and index buffers at their lengths
     int64_t largestSlack = 0; // most usable bytes an index buffer has past its length
 };
@@ -243,11 +243,11 @@ loadMemory measureLoad(const benchFile& file)
     windowSurface window(width, height);
     wideString path = widen(benchPath(file.fileName));
     gifDisplayer displayer(100000);
-    int64_t start = heapBytesInUse();
-    resetHeapPeak();
+    int64_t start = memoryInUse();
+    resetMemoryPeak();
     if (displayer.load(path, window.dc, 1, nullptr, 1, 0, 0) == 1) {
-        m.peak = heapPeakBytes() - start;
-        m.held = heapBytesInUse() - start;
+        m.peak = memoryPeak() - start;
+        m.held = memoryInUse() - start;
         for (int32_t g = 0; g < gifFrameSlots; ++g)
             m.named += bitmapBytes(displayer.frameBitmaps[g]);
         m.named += bitmapBytes(displayer.snapshotBitmap);
@@ -295,7 +295,7 @@ void printSummary(const peerReporter& figures)
     int64_t repetitions = figures.repetitions();
     std::printf("(medians over %lld repetition%s; ratios are the peer's time over ours, the pass's over memcpy's)\n",
                 (long long)repetitions, repetitions == 1 ? "" : "s");
-    if (!heapCountAvailable())
+    if (!memoryCountAvailable())
         std::printf("(a sanitizer build: the figures say nothing about speed)\n");
 
     std::printf("\nDecoding to indices (MB/s of indices)%s\n", giflibBuiltIn() ? "" : ": giflib not built in");
@@ -344,11 +344,11 @@ void printSummary(const peerReporter& figures)
     printRatio(ratio(pass, copy), 2.0, false);
     std::printf("\n");
 
-    if (!heapCountAvailable()) {
+    if (!memoryCountAvailable()) {
         std::printf("\nPeak memory while loading: not counted in a sanitizer build\n");
         return;
     }
-    std::printf("\nPeak heap while loading against what the loaded displayer keeps (KiB)\n");
+    std::printf("\nPeak memory (heap and surfaces) while loading against what the loaded displayer keeps (KiB)\n");
     std::printf("  %-14s %10s %10s %10s %9s  %-16s %9s %s\n", "file", "peak", "held", "named", "peak/held",
                 "target", "peak/named", "index slack");
     for (const benchFile& file : files) {

@@ -29,7 +29,8 @@ struct gdiSurface {
     virtual ~gdiSurface();
     gdiLock lock;
     uint32_t* pixels = nullptr; // guarded by lock
-    void* allocation = nullptr; // what pixels lie in (they are aligned within it)
+    void* allocation = nullptr; // what pixels lie in (they are aligned within it), when not in an arena
+    bool inArena = false;       // pixels come from allocateArenaPixels (pixelArena.h)
     int32_t width = 0;
     int32_t height = 0;
     uint64_t byteCount = 0;

@@ -4,15 +4,9 @@
 // process.
 #include <cstdlib>
 #include <cstring>
-#if defined(__linux__) && __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#define PELLANDOR_POPULATE_SURFACES 1
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-#endif
 
 #include "platform/software/gdiObjects.h"
+#include "platform/software/pixelArena.h"
 #include "platform/software/surfaceAccess.h"
 
 namespace {
@@ -41,34 +35,34 @@ bool reserveBytes(uint64_t bytes)
 constexpr uint64_t pageBytes = 4096;
 constexpr uint64_t alignThreshold = 64 * 1024;
 
-// A surface is written whole soon after it is made (a frame, a snapshot, a
-// window), so its pages are asked for in one go rather than faulted in one
-// at a time by the first copy: a load makes dozens of frames, and taking
-// their pages one fault each cost a quarter of it. Up to a size that is
-// surely written; a kernel that cannot do it leaves the pages to the faults.
-constexpr uint64_t populateLimit = uint64_t(32) << 20;
+gdiSurface::~gdiSurface()
+{
+    if (inArena)
+        releaseArenaPixels(pixels, byteCount);
+    else
+        std::free(allocation);
+    bytesInUse.fetch_sub(byteCount, std::memory_order_relaxed);
+}
 
 namespace {
 
-void populate(uintptr_t start, uint64_t bytes)
+// The surface record around pixels that are already zero-filled.
+std::shared_ptr<gdiSurface> surfaceOver(uint32_t* pixels, void* allocation, bool inArena, int64_t width,
+                                        int64_t height, uint64_t bytes)
 {
-#if PELLANDOR_POPULATE_SURFACES
-    uintptr_t end = (start + bytes) & ~uintptr_t(pageBytes - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#else
-    (void)start;
-    (void)bytes;
-#endif
+    gdiSurface* raw = new (std::nothrow) gdiSurface;
+    if (!raw)
+        return nullptr;
+    raw->allocation = allocation;
+    raw->inArena = inArena;
+    raw->pixels = pixels;
+    raw->width = int32_t(width);
+    raw->height = int32_t(height);
+    raw->byteCount = bytes;
+    return std::shared_ptr<gdiSurface>(raw);
 }
 
 } // namespace
-
-gdiSurface::~gdiSurface()
-{
-    std::free(allocation);
-    bytesInUse.fetch_sub(byteCount, std::memory_order_relaxed);
-}
 
 std::shared_ptr<gdiSurface> createSurface(int64_t width, int64_t height)
 {
@@ -80,25 +74,22 @@ std::shared_ptr<gdiSurface> createSurface(int64_t width, int64_t height)
     uint64_t bytes = pixelCount * 4;
     if (!reserveBytes(bytes))
         return nullptr;
-    uint64_t slack = bytes >= alignThreshold ? pageBytes : 0;
-    void* allocation = std::calloc(size_t(bytes + slack), 1);
-    std::shared_ptr<gdiSurface> surface;
-    if (allocation) {
-        gdiSurface* raw = new (std::nothrow) gdiSurface;
-        if (raw) {
-            uintptr_t start = reinterpret_cast<uintptr_t>(allocation);
-            if (slack)
-                start = (start + pageBytes - 1) & ~uintptr_t(pageBytes - 1);
-            raw->allocation = allocation;
-            raw->pixels = reinterpret_cast<uint32_t*>(start);
-            if (slack && bytes <= populateLimit)
-                populate(start, bytes);
-            raw->width = int32_t(width);
-            raw->height = int32_t(height);
-            raw->byteCount = bytes;
-            surface.reset(raw);
-            return surface;
+    if (bytes >= pixelArenaThreshold && pixelArenaAvailable()) {
+        if (void* pixels = allocateArenaPixels(bytes)) {
+            if (auto surface = surfaceOver(static_cast<uint32_t*>(pixels), nullptr, true, width, height, bytes))
+                return surface;
+            releaseArenaPixels(pixels, bytes);
         }
+        bytesInUse.fetch_sub(bytes, std::memory_order_relaxed);
+        return nullptr;
+    }
+    uint64_t slack = bytes >= alignThreshold ? pageBytes : 0;
+    if (void* allocation = std::calloc(size_t(bytes + slack), 1)) {
+        uintptr_t start = reinterpret_cast<uintptr_t>(allocation);
+        if (slack)
+            start = (start + pageBytes - 1) & ~uintptr_t(pageBytes - 1);
+        if (auto surface = surfaceOver(reinterpret_cast<uint32_t*>(start), allocation, false, width, height, bytes))
+            return surface;
         std::free(allocation);
     }
     bytesInUse.fetch_sub(bytes, std::memory_order_relaxed);

@@ -1,13 +1,17 @@
-// The counting allocator behind heapCount.h: every allocation function of the
-// C library is replaced by one that forwards to the library's own entry point
-// and adds the block's usable size to one counter; free takes it off again.
-#include "bench/peers/heapCount.h"
+// The counting allocator behind memoryCount.h: every allocation function of
+// the C library is replaced by one that forwards to the library's own entry
+// point and adds the block's usable size to one counter; free takes it off
+// again. Every surface is made with a heap allocation beside its pixels, so
+// the peak, taken at each allocation, sees the surfaces too.
+#include "bench/peers/memoryCount.h"
 
 #include <malloc.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+
+#include "platform/software/surfaceAccess.h"
 
 extern "C" {
 void* __libc_malloc(size_t size);
@@ -26,8 +30,8 @@ void counted(void* block)
 {
     if (!block)
         return;
-    int64_t now = inUse.fetch_add(int64_t(malloc_usable_size(block)), std::memory_order_relaxed) +
-                  int64_t(malloc_usable_size(block));
+    int64_t size = int64_t(malloc_usable_size(block));
+    int64_t now = inUse.fetch_add(size, std::memory_order_relaxed) + size + int64_t(surfaceBytesInUse());
     int64_t high = peak.load(std::memory_order_relaxed);
     while (now > high && !peak.compare_exchange_weak(high, now, std::memory_order_relaxed)) {
     }
@@ -41,10 +45,10 @@ void uncounted(void* block)
 
 } // namespace
 
-bool heapCountAvailable() { return true; }
-int64_t heapBytesInUse() { return inUse.load(std::memory_order_relaxed); }
-int64_t heapPeakBytes() { return peak.load(std::memory_order_relaxed); }
-void resetHeapPeak() { peak.store(inUse.load(std::memory_order_relaxed), std::memory_order_relaxed); }
+bool memoryCountAvailable() { return true; }
+int64_t memoryInUse() { return inUse.load(std::memory_order_relaxed) + int64_t(surfaceBytesInUse()); }
+int64_t memoryPeak() { return peak.load(std::memory_order_relaxed); }
+void resetMemoryPeak() { peak.store(memoryInUse(), std::memory_order_relaxed); }
 
 extern "C" {
 

@@ -1,0 +1,22 @@
+// Storage for the pixels of large surfaces, carved out of big mappings that
+// the system backs with 2 MiB pages. A load makes dozens of frame surfaces
+// in a row; taking their memory a 4 KiB page fault at a time cost more than
+// everything else the load did, while one fault per 2 MiB page is cheap.
+// Not used in AddressSanitizer builds, whose own allocator checks every
+// access to a surface, nor where the system has no such mappings: the
+// caller then allocates as before (pixelArenaAvailable is false).
+#pragma once
+
+#include <cstdint>
+
+// Surfaces of at least this many bytes are worth an arena.
+constexpr uint64_t pixelArenaThreshold = 64 * 1024;
+
+bool pixelArenaAvailable();
+// `bytes` of zero-filled storage starting on a 4 KiB boundary, or null when
+// no memory can be had.
+void* allocateArenaPixels(uint64_t bytes);
+// Gives back what allocateArenaPixels returned, with the same size. Freed
+// storage at the end of an arena goes back to the system at once; an arena
+// left empty is unmapped.
+void releaseArenaPixels(void* pixels, uint64_t bytes);
