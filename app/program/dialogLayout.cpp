@@ -14,25 +14,17 @@ constexpr DWORD bitmapTypeBits = SS_BITMAP;  // bits 1 to 3
 
 }  // namespace
 
-// GetDlgItem finds the first control with an id only, so each one found is
-// given a spare id until the next is found; the ids are put back before
-// returning.
+// A dialog's children are listed in z-order, which for a dialog made from a
+// template is the order the template created its controls in; nothing here
+// restacks them (the moves keep their z-order).
 std::vector<HWND> dialogControlsWithId(HWND dialog, WORD id)
 {
     std::vector<HWND> found;
-    LONG spare = 0xFFFE;
-    for (HWND control = GetDlgItem(dialog, id); control != nullptr; control = GetDlgItem(dialog, id)) {
-        while (spare > 0 && GetDlgItem(dialog, int(spare)) != nullptr) {
-            --spare;
+    for (HWND control = GetWindow(dialog, GW_CHILD); control != nullptr;
+         control = GetWindow(control, GW_HWNDNEXT)) {
+        if (GetDlgCtrlID(control) == int(id)) {
+            found.push_back(control);
         }
-        if (spare <= 0) {
-            break;
-        }
-        found.push_back(control);
-        SetWindowLongW(control, GWL_ID, spare--);
-    }
-    for (HWND control : found) {
-        SetWindowLongW(control, GWL_ID, LONG(id));
     }
     return found;
 }

@@ -29,7 +29,8 @@ void refreshDialogControl(HINSTANCE instance, HWND dialog, const DLGITEMTEMPLATE
 void refreshControlWindow(HINSTANCE instance, HWND control, const DLGITEMTEMPLATE& item,
                           const dialogTemplateField& classField, const dialogTemplateField& titleField);
 
-// Every control of the dialog with the id, in creation order.
+// Every control of the dialog with the id, in z-order: creation order for a
+// dialog made from a template whose controls were not restacked.
 std::vector<HWND> dialogControlsWithId(HWND dialog, WORD id);
 
 // One batch of deferred moves. When a queueing fails the platform discards

@@ -156,6 +156,14 @@ struct CREATESTRUCTW {
 #define VK_F1 0x70
 #define VK_F2 0x71
 
+// GetWindow commands.
+#define GW_HWNDFIRST 0
+#define GW_HWNDLAST 1
+#define GW_HWNDNEXT 2
+#define GW_HWNDPREV 3
+#define GW_OWNER 4
+#define GW_CHILD 5
+
 // GetSystemMetrics.
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
@@ -187,6 +195,15 @@ BOOL IsWindowVisible(HWND window);
 BOOL IsWindowEnabled(HWND window);
 BOOL EnableWindow(HWND window, BOOL enable);
 HWND GetParent(HWND window);
+// Walks the window tree in z-order, topmost first: GW_CHILD gives a
+// window's top child, GW_HWNDFIRST / GW_HWNDLAST the top and bottom of its
+// siblings (for a topmost window, the lowest topmost one), GW_HWNDNEXT /
+// GW_HWNDPREV the sibling below and above it, and GW_OWNER a top-level
+// window's owner. A child goes below its siblings when it is made, so a
+// dialog's controls are listed in the order its template creates them. The
+// screen's own windows are not listed. Null at either end of a list, for a
+// window that is gone and for an unknown command.
+HWND GetWindow(HWND window, UINT command);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
                         LPARAM lParam);

@@ -1,8 +1,10 @@
 // Window classes and windows: registration, creation and destruction, the
-// window table behind the handles, text, enabling and the default window
-// procedure. Geometry and the screen layout are in layout.cpp.
+// window table behind the handles, the walk of the window tree, text,
+// enabling and the default window procedure. Geometry and the screen layout
+// are in layout.cpp.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/software/gdi.h"
 #include "platform/window/screen.h"
@@ -407,6 +409,64 @@ HWND GetParent(HWND handle)
     if (!window)
         return nullptr;
     return window->parent ? window->parent : window->owner;
+}
+
+namespace {
+
+// The list a window is kept in among its siblings, top first: its parent's
+// children, or the top-level windows.
+const std::vector<HWND>* siblingOrderLocked(const windowObject& window)
+{
+    if (!window.parent)
+        return &tables().topLevelOrder;
+    windowRef parent = findWindowLocked(window.parent);
+    return parent ? &parent->children : nullptr;
+}
+
+// The first window from `from` to `to` that is live, not one of the
+// screen's own, and (when asked) topmost.
+template <typename iterator>
+HWND firstListedLocked(iterator from, iterator to, bool topmostOnly)
+{
+    for (; from != to; ++from)
+        if (windowRef other = findWindowLocked(*from); other && !other->chrome && (!topmostOnly || other->topmost))
+            return other->handle;
+    return nullptr;
+}
+
+} // namespace
+
+HWND GetWindow(HWND handle, UINT command)
+{
+    std::lock_guard<std::mutex> guard(windowLock);
+    windowRef window = findWindowLocked(handle);
+    if (!window)
+        return nullptr;
+    if (command == GW_OWNER) {
+        windowRef owner = window->parent ? nullptr : findWindowLocked(window->owner);
+        return owner ? owner->handle : nullptr;
+    }
+    const std::vector<HWND>* order = command == GW_CHILD ? &window->children : siblingOrderLocked(*window);
+    if (!order)
+        return nullptr;
+    switch (command) {
+    case GW_CHILD:
+    case GW_HWNDFIRST:
+        return firstListedLocked(order->begin(), order->end(), false);
+    case GW_HWNDLAST:
+        return firstListedLocked(order->rbegin(), order->rend(), window->topmost);
+    case GW_HWNDNEXT:
+    case GW_HWNDPREV: {
+        auto at = std::find(order->begin(), order->end(), window->handle);
+        if (at == order->end())
+            return nullptr;
+        if (command == GW_HWNDNEXT)
+            return firstListedLocked(at + 1, order->end(), false);
+        return firstListedLocked(std::make_reverse_iterator(at), order->rend(), false);
+    }
+    default:
+        return nullptr;
+    }
 }
 
 BOOL SetWindowTextW(HWND window, LPCWSTR text)
