@@ -70,6 +70,25 @@ BOOL endAtOnce(HWND dialog, UINT message, WPARAM, LPARAM)
     return TRUE;
 }
 
+// The offset of the point size word of a template with DS_SETFONT: past the
+// fixed header and the menu, class and title fields. 0 when it is not there.
+size_t pointSizeOffset(const uint8_t* data, size_t size)
+{
+    size_t at = sizeof(DLGTEMPLATE);
+    for (int field = 0; field < 3; ++field) {
+        if (at + 2 > size)
+            return 0;
+        if (data[at] == 0xFF && data[at + 1] == 0xFF) {
+            at += 4;
+            continue;
+        }
+        while (at + 2 <= size && (data[at] || data[at + 1]))
+            at += 2;
+        at += 2;
+    }
+    return at + 2 <= size ? at : 0;
+}
+
 // What the dialogs left in this thread's queue (EndDialog's wake-up, paints
 // of windows gone): a program's message loop takes it; here it would pile up.
 void drainQueue()
@@ -92,6 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fail("the reader accepted a template with another number of items than it declares");
     if (accepted && spec.items.size() <= 64) {
         std::vector<uint32_t> aligned = alignedCopy(data, size);
+        // The text layer keeps one open face per point size and weight, for
+        // the program's lifetime; a run through every size would keep tens of
+        // thousands open. The dialog made here gets a size from 1 to 32.
+        if (size_t at = spec.hasFont ? pointSizeOffset(data, size) : 0) {
+            uint8_t* bytes = reinterpret_cast<uint8_t*>(aligned.data());
+            bytes[at] = uint8_t(1 + bytes[at] % 32);
+            bytes[at + 1] = 0;
+        }
         DialogBoxIndirectParamW(programModule(), reinterpret_cast<const DLGTEMPLATE*>(aligned.data()), nullptr,
                                 &endAtOnce, 0);
         drainQueue();
