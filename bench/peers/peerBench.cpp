@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -265,7 +266,10 @@ loadMemory measureLoad(const benchFile& file)
 
 // ---- the summary
 
-double ratio(double numerator, double denominator) { return numerator > 0 && denominator > 0 ? numerator / denominator : -1; }
+double ratio(double numerator, double denominator)
+{
+    return numerator > 0 && denominator > 0 ? numerator / denominator : -1;
+}
 
 // A figure in `format`, or a dash in its width when there is none.
 void printFigure(double value, const char* format)
