@@ -1,5 +1,6 @@
-// Text through SDL2_ttf: one cache of opened faces by size and weight, one
-// lock around every use of the font engine. Glyphs are rendered to an alpha
+// Text through SDL2_ttf: one cache of opened faces by size and weight (the
+// few most recently used, so a caller asking for many sizes cannot grow it
+// without end), one lock around every use of the font engine. Glyphs are rendered to an alpha
 // coverage surface and blended into the caller's buffer, so no video
 // subsystem is needed.
 #include "platform/text/text.h"
@@ -24,13 +25,24 @@ const char* const defaultBoldFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans
 // would allocate glyph surfaces of that order.
 constexpr int32_t largestPixelSize = 1024;
 
+// Faces kept open at once. A screen uses a handful of sizes; past this the
+// least recently used face is closed. Each call opens its face and is done
+// with it before the lock is let go, so no face in use is ever closed.
+constexpr size_t cachedFaceLimit = 16;
+
+struct cachedFace {
+    TTF_Font* face = nullptr;  // null remembers a file that did not open
+    uint64_t lastUse = 0;
+};
+
 struct fontEngine {
     std::mutex lock;
     bool started = false;
     std::string regularFile = defaultRegularFile;
     std::string boldFile = defaultBoldFile;
-    // Key: pixel size, bold. A null entry remembers a file that did not open.
-    std::map<std::pair<int32_t, bool>, TTF_Font*> fonts;
+    // Key: pixel size, bold.
+    std::map<std::pair<int32_t, bool>, cachedFace> fonts;
+    uint64_t uses = 0;
 
     virtual ~fontEngine();
 };
@@ -53,10 +65,23 @@ fontEngine& engine()
 void closeFonts(fontEngine& e)
 {
     for (auto& entry : e.fonts) {
-        if (entry.second)
-            TTF_CloseFont(entry.second);
+        if (entry.second.face)
+            TTF_CloseFont(entry.second.face);
     }
     e.fonts.clear();
+}
+
+// With the lock held: closes the least recently used face.
+void closeOldestFont(fontEngine& e)
+{
+    auto oldest = std::min_element(e.fonts.begin(), e.fonts.end(), [](const auto& a, const auto& b) {
+        return a.second.lastUse < b.second.lastUse;
+    });
+    if (oldest == e.fonts.end())
+        return;
+    if (oldest->second.face)
+        TTF_CloseFont(oldest->second.face);
+    e.fonts.erase(oldest);
 }
 
 // With the lock held: the face for `font`, or null.
@@ -66,8 +91,10 @@ TTF_Font* openFont(fontEngine& e, const textFont& font)
         return nullptr;
     auto key = std::make_pair(font.pixelSize, font.bold);
     auto found = e.fonts.find(key);
-    if (found != e.fonts.end())
-        return found->second;
+    if (found != e.fonts.end()) {
+        found->second.lastUse = ++e.uses;
+        return found->second.face;
+    }
     if (!e.started) {
         if (TTF_Init() != 0)
             return nullptr;
@@ -81,7 +108,9 @@ TTF_Font* openFont(fontEngine& e, const textFont& font)
         if (face && font.bold)
             TTF_SetFontStyle(face, TTF_STYLE_BOLD);
     }
-    e.fonts[key] = face;
+    while (e.fonts.size() >= cachedFaceLimit)
+        closeOldestFont(e);
+    e.fonts[key] = cachedFace{face, ++e.uses};
     return face;
 }
 

@@ -1,7 +1,8 @@
 // Text on the emulated screen: measuring, wrapping and drawing UTF-16 strings
 // into 0x00RRGGBB pixel buffers. The DejaVu Sans faces stand in for the
 // handheld's dialog font. Every call may come from any thread; one lock
-// serialises the font engine and its cache of opened sizes.
+// serialises the font engine and its cache of opened sizes (the 16 most
+// recently used; any size may be asked for, at the cost of reopening it).
 #pragma once
 
 #include <cstddef>

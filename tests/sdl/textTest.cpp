@@ -2,6 +2,7 @@
 // faces, and the graceful failure when the font files are missing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/text/text.h"
@@ -186,4 +187,54 @@ TEST(text, badSizesAreRefused)
     int32_t w, h;
     for (int32_t size : {0, -5, 100000})
         EXPECT_FALSE(textMeasure({size, false}, u"abc", &w, &h)) << size;
+}
+
+namespace {
+// Open descriptors of this process: each open face holds its font file open.
+int openDescriptors()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+}  // namespace
+
+TEST(text, manySizesDrawAlikeWhileFewFacesStayOpen)
+{
+    // A dialog template may ask for any point size; faces past the cache's
+    // few are closed and reopened on demand, drawing the same each time.
+    struct drawn {
+        int32_t width;
+        std::vector<uint32_t> pixels;
+    };
+    auto draw = [](const textFont& font) {
+        canvas c(400, 200, 400);
+        int32_t w = 0, h = 0;
+        EXPECT_TRUE(textMeasure(font, u"Ag", &w, &h));
+        EXPECT_TRUE(textDraw(c.buffer(), {0, 0, 400, 200}, 0, 0, 0, font, u"Ag"));
+        EXPECT_GT(c.countChanged({0, 0, 400, 200}), 0) << font.pixelSize;
+        return drawn{w, c.pixels};
+    };
+    textShutdown();
+    const int before = openDescriptors();
+    const drawn dialog = draw(dialogFont);
+    std::vector<drawn> first;
+    for (int32_t size = 4; size < 84; ++size)
+        for (bool bold : {false, true})
+            first.push_back(draw({size, bold}));
+    EXPECT_LE(openDescriptors() - before, 16);
+    // Backwards, so the faces closed first are opened again; the dialog font
+    // in between each time.
+    for (int32_t size = 83; size >= 4; --size) {
+        for (bool bold : {true, false}) {
+            const drawn again = draw({size, bold});
+            const drawn& was = first[size_t(size - 4) * 2 + bold];
+            EXPECT_EQ(again.width, was.width) << size;
+            EXPECT_TRUE(again.pixels == was.pixels) << size;
+        }
+        EXPECT_TRUE(draw(dialogFont).pixels == dialog.pixels);
+    }
+    EXPECT_LE(openDescriptors() - before, 16);
+    EXPECT_GT(first.back().width, first.front().width);
 }
