@@ -1,5 +1,5 @@
 // The template walker and the per-control refresh of a dialog re-layout.
-// The template is read into records first (dialogTemplate.cpp); the walk
+// The template is read first, by the window system's reader; the walk
 // then finds, maps, queues and refreshes one control per item, in order,
 // and commits every queued move together at the end.
 #include "app/program/dialogLayout.h"
@@ -28,6 +28,16 @@ std::vector<HWND> dialogControlsWithId(HWND dialog, WORD id)
     }
     return found;
 }
+
+namespace {
+
+// The item's fixed part as the template holds it, for the refresh.
+DLGITEMTEMPLATE fixedPart(const dialogItemSpec& item)
+{
+    return DLGITEMTEMPLATE{item.style, item.exStyle, item.x, item.y, item.cx, item.cy, item.id};
+}
+
+}  // namespace
 
 bool deferredMoves::queue(HWND control, const RECT& rect)
 {
@@ -78,7 +88,7 @@ void reselect(HWND control, UINT getMessage, UINT setMessage, LRESULT none)
 }  // namespace
 
 void refreshControlWindow(HINSTANCE instance, HWND control, const DLGITEMTEMPLATE& item,
-                          const dialogTemplateField& classField, const dialogTemplateField& titleField)
+                          const dialogField& classField, const dialogField& titleField)
 {
     if (!classField.isOrdinal) {
         return;
@@ -87,7 +97,7 @@ void refreshControlWindow(HINSTANCE instance, HWND control, const DLGITEMTEMPLAT
     case dialogClassButton:
     case dialogClassStatic:
         if (!titleField.isOrdinal) {
-            SetWindowTextW(control, titleField.name.c_str());
+            SetWindowTextW(control, titleField.text.c_str());
         } else if ((item.style & iconTypeBits) == iconTypeBits) {
             WORD icon = titleField.ordinal;
             replaceControlImage<HICON>(
@@ -112,7 +122,7 @@ void refreshControlWindow(HINSTANCE instance, HWND control, const DLGITEMTEMPLAT
 }
 
 void refreshDialogControl(HINSTANCE instance, HWND dialog, const DLGITEMTEMPLATE& item,
-                          const dialogTemplateField& classField, const dialogTemplateField& titleField)
+                          const dialogField& classField, const dialogField& titleField)
 {
     refreshControlWindow(instance, GetDlgItem(dialog, item.id), item, classField, titleField);
 }
@@ -127,30 +137,32 @@ bool layoutDialogFromTemplate(HINSTANCE instance, HWND dialog, int templateId)
     if (loaded == nullptr) {
         return false;
     }
-    dialogTemplateRecords records;
-    if (!readDialogTemplate(LockResource(loaded), SizeofResource(instance, found), &records)) {
+    // A template cut short still gives the items read in full before the cut.
+    dialogSpec spec;
+    parseDialogTemplate(LockResource(loaded), SizeofResource(instance, found), &spec);
+    if (!spec.hasHeader) {
         return false;
     }
-    deferredMoves moves(records.header.cdit);
+    deferredMoves moves(spec.itemCount);
     if (moves.batch == nullptr) {
         return false;
     }
 
-    bool result = records.complete;
+    bool result = spec.complete;
     std::vector<HWND> unnamedControls = dialogControlsWithId(dialog, unnamedControlId);
     size_t unnamedCount = 0;
-    for (const dialogTemplateItem& item : records.items) {
+    for (const dialogItemSpec& item : spec.items) {
         HWND control = nullptr;
-        if (item.fixed.id == unnamedControlId) {
+        if (item.id == unnamedControlId) {
             control = unnamedCount < unnamedControls.size() ? unnamedControls[unnamedCount] : nullptr;
         } else {
-            control = GetDlgItem(dialog, item.fixed.id);
+            control = GetDlgItem(dialog, item.id);
         }
         if (control == nullptr) {
             result = false;
             break;
         }
-        RECT rect{item.fixed.x, item.fixed.y, item.fixed.x + item.fixed.cx, item.fixed.y + item.fixed.cy};
+        RECT rect{item.x, item.y, item.x + item.cx, item.y + item.cy};
         if (!MapDialogRect(dialog, &rect)) {
             result = false;
             break;
@@ -161,11 +173,11 @@ bool layoutDialogFromTemplate(HINSTANCE instance, HWND dialog, int templateId)
             result = false;
             break;
         }
-        if (item.fixed.id == unnamedControlId) {
-            refreshControlWindow(instance, control, item.fixed, item.classField, item.titleField);
+        if (item.id == unnamedControlId) {
+            refreshControlWindow(instance, control, fixedPart(item), item.windowClass, item.title);
             ++unnamedCount;
         } else {
-            refreshDialogControl(instance, dialog, item.fixed, item.classField, item.titleField);
+            refreshDialogControl(instance, dialog, fixedPart(item), item.windowClass, item.title);
         }
     }
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "app/program/dialogTemplate.h"
 #include "platform/platform.h"
+#include "platform/window/dialogTemplate.h"
 
 // The id that the resource compiler gives every control declared without one.
 constexpr WORD unnamedControlId = 0xFFFF;
@@ -22,12 +22,12 @@ bool layoutDialogFromTemplate(HINSTANCE instance, HWND dialog, int templateId);
 // fields: a static's or button's text or its icon or bitmap, a list box's or
 // combo box's selection. A class given by name is left alone.
 void refreshDialogControl(HINSTANCE instance, HWND dialog, const DLGITEMTEMPLATE& item,
-                          const dialogTemplateField& classField, const dialogTemplateField& titleField);
+                          const dialogField& classField, const dialogField& titleField);
 
 // The same for a control already found (the walker finds controls that
 // share an id by their order, not by GetDlgItem).
 void refreshControlWindow(HINSTANCE instance, HWND control, const DLGITEMTEMPLATE& item,
-                          const dialogTemplateField& classField, const dialogTemplateField& titleField);
+                          const dialogField& classField, const dialogField& titleField);
 
 // Every control of the dialog with the id, in z-order: creation order for a
 // dialog made from a template whose controls were not restacked.

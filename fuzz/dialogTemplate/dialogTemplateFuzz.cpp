@@ -1,10 +1,10 @@
-// Fuzz target: arbitrary bytes as a standard dialog template. The window
-// system's reader takes an exact-size copy; what it accepts (with a modest
-// item count) becomes a modal dialog on the headless screen, ended at once.
-// With the shell built, its own template reader reads the bytes too, and the
-// About dialog, made from the program's portrait template, is laid out from
-// them by layoutDialogFromTemplate, as on a turn of the screen, with the
-// bytes registered as dialog 105 of a resource module of their own.
+// Fuzz target: arbitrary bytes as a standard dialog template. The template
+// reader takes an exact-size copy; what it accepts (with a modest item
+// count) becomes a modal dialog on the headless screen, ended at once. With
+// the shell built, the About dialog, made from the program's portrait
+// template, is laid out from the bytes by layoutDialogFromTemplate, as on a
+// turn of the screen, with the bytes registered as dialog 105 of a resource
+// module of their own.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +18,6 @@
 #include "tests/resources/resImageBuilder.h"
 #ifdef PELLANDOR_FUZZ_SHELL
 #include "app/program/dialogLayout.h"
-#include "app/program/dialogTemplate.h"
 #endif
 
 namespace {
@@ -107,8 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     dialogSpec spec;
     bool accepted = parseDialogTemplate(exact.data(), exact.size(), &spec);
-    if (accepted && size >= 10 && spec.items.size() != size_t(data[8] | data[9] << 8))
+    if (accepted != spec.complete)
+        fail("the reader's result and its complete flag disagree");
+    if (spec.items.size() > spec.itemCount)
+        fail("the reader found more items than the template declares");
+    if (accepted && spec.items.size() != spec.itemCount)
         fail("the reader accepted a template with another number of items than it declares");
+    if (spec.hasHeader != (size >= sizeof(DLGTEMPLATE)))
+        fail("the reader read the header's fixed part from too few bytes, or not from enough");
     if (accepted && spec.items.size() <= 64) {
         std::vector<uint32_t> aligned = alignedCopy(data, size);
         // The text layer keeps one open face per point size and weight, for
@@ -125,35 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
 #ifdef PELLANDOR_FUZZ_SHELL
-    dialogTemplateRecords records;
-    if (readDialogTemplate(exact.data(), exact.size(), &records)) {
-        if (records.items.size() > records.header.cdit)
-            fail("the shell's reader found more items than the template declares");
-        if (records.complete && records.items.size() != records.header.cdit)
-            fail("a complete template with another number of items than it declares");
-        // Two readers of one format: where the window system's accepts the
-        // whole template, the shell's must read the same items. A typeface
-        // that begins with 0xFFFF is the one place they part: the shell's
-        // walker takes it as an ordinal (4 bytes), as it takes every variable
-        // field, while the window system reads a typeface as a string.
-        const bool ordinalTypeface = spec.hasFont && !spec.typeface.empty() && spec.typeface[0] == u'\xFFFF';
-        if (accepted && !ordinalTypeface) {
-            if (!records.complete || records.items.size() != spec.items.size())
-                fail("the shell's reader stops where the window system's reads on");
-            auto same = [](const dialogTemplateField& a, const dialogField& b) {
-                return a.isOrdinal == b.isOrdinal && (a.isOrdinal ? a.ordinal == b.ordinal : a.name == b.text);
-            };
-            for (size_t i = 0; i < spec.items.size(); ++i) {
-                const dialogTemplateItem& mine = records.items[i];
-                const dialogItemSpec& theirs = spec.items[i];
-                if (mine.fixed.id != theirs.id || mine.fixed.style != theirs.style || mine.fixed.x != theirs.x ||
-                    mine.fixed.y != theirs.y || mine.fixed.cx != theirs.cx || mine.fixed.cy != theirs.cy ||
-                    !same(mine.classField, theirs.windowClass) || !same(mine.titleField, theirs.title))
-                    fail("the two readers disagree on an item");
-            }
-        }
-    }
-
     // The About dialog, laid out from the fuzzed bytes.
     resImage::builder image;
     image.add(5, 105, 0x409, resImage::bytes(data, data + size));

@@ -48,11 +48,6 @@ size_t readRestOfString(templateReader& reader, WORD first, wideString* text)
     return reader.at;
 }
 
-size_t readString(templateReader& reader, wideString* text)
-{
-    return readRestOfString(reader, reader.word(), text);
-}
-
 // Returns the position after the field.
 size_t readField(templateReader& reader, dialogField* field)
 {
@@ -99,24 +94,28 @@ bool parseDialogTemplate(const void* data, size_t size, dialogSpec* spec)
     templateReader reader{static_cast<const BYTE*>(data), size};
     spec->style = reader.dword();
     spec->exStyle = reader.dword();
-    WORD count = reader.word();
+    spec->itemCount = reader.word();
     spec->x = reader.signedWord();
     spec->y = reader.signedWord();
     spec->cx = reader.signedWord();
     spec->cy = reader.signedWord();
+    spec->hasHeader = !reader.failed;
     readField(reader, &spec->menu);
     readField(reader, &spec->windowClass);
     readField(reader, &spec->title);
     if (spec->style & DS_SETFONT) {
         spec->hasFont = true;
         spec->pointSize = reader.word();
-        readString(reader, &spec->typeface);
+        dialogField typeface;
+        readField(reader, &typeface);
+        spec->typeface = std::move(typeface.text);
     }
-    for (WORD i = 0; i < count && !reader.failed; ++i) {
+    for (WORD i = 0; i < spec->itemCount && !reader.failed; ++i) {
         dialogItemSpec item;
         readItem(reader, &item);
         if (!reader.failed)
             spec->items.push_back(std::move(item));
     }
-    return !reader.failed;
+    spec->complete = !reader.failed;
+    return spec->complete;
 }

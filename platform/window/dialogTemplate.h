@@ -1,7 +1,7 @@
 // Reading a standard dialog template into plain structs: the first of the
-// two phases of making a dialog (the second creates the windows). Each step
-// returns the position right after what it read, and items begin at the
-// next 4-byte boundary from the template's start.
+// two phases of making a dialog (the second creates the windows), and the
+// one reader of the format, also for re-laying an open dialog from a
+// template. Items begin at the next 4-byte boundary from the template's start.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,7 @@
 
 // A menu, class, title or typeface field: an ordinal (0xFFFF then the
 // ordinal, 4 bytes) or a zero-terminated string (one zero word when empty).
+// Every variable field is read this one way, the typeface included.
 struct dialogField {
     bool isOrdinal = false;
     WORD ordinal = 0;
@@ -39,11 +40,20 @@ struct dialogSpec {
     dialogField title;
     bool hasFont = false;
     WORD pointSize = 0;
+    // The face's name; empty when the field is an ordinal, which names none.
     wideString typeface;
+    // The number of items the header declares.
+    WORD itemCount = 0;
+    // The items read in full, in template order.
     std::vector<dialogItemSpec> items;
+    // True once the header's fixed part (style to cy) was read.
+    bool hasHeader = false;
+    // False when the template ends before its last item does.
+    bool complete = false;
 };
 
-// A template is read within `size` bytes; false when it runs past them.
+// A template is read within `size` bytes; false when it runs past them
+// (`complete` false), `spec` then holding what was read in full before that.
 bool parseDialogTemplate(const void* data, size_t size, dialogSpec* spec);
 
 // The largest template read when its size is not known (the fields count

@@ -127,6 +127,54 @@ TEST(dialogTemplateReader, everyFieldFormLeadsToTheNextItem)
     }
 }
 
+// A cut template keeps the items read in full before the cut, for the
+// re-layout of an open dialog; a typeface is a field like the others, so
+// one beginning with 0xFFFF is an ordinal of 4 bytes.
+TEST(dialogTemplateReader, aCutTemplateKeepsTheItemsReadInFull)
+{
+    header head;
+    std::vector<item> items = {textItem(10, u"first", 1, 2, 3, 4), textItem(11, u"second", 5, 6, 7, 8)};
+    bytes whole = dialogTemplate(head, items);
+    bytes first = dialogTemplate(head, {items[0]});
+    dialogSpec spec;
+    ASSERT_TRUE(parseDialogTemplate(whole.data(), whole.size(), &spec));
+    EXPECT_TRUE(spec.complete);
+    EXPECT_EQ(spec.itemCount, 2);
+
+    struct cutCase {
+        const char* name;
+        size_t size;
+        bool hasHeader;
+        size_t items;
+    } cases[] = {
+        {"inside the header's fixed part", sizeof(DLGTEMPLATE) - 1, false, 0},
+        {"right after the header's fixed part", sizeof(DLGTEMPLATE), true, 0},
+        {"inside the second item", first.size() + 4, true, 1},
+        {"one byte short", whole.size() - 1, true, 1},
+    };
+    for (const cutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(parseDialogTemplate(whole.data(), c.size, &spec));
+        EXPECT_FALSE(spec.complete);
+        EXPECT_EQ(spec.hasHeader, c.hasHeader);
+        EXPECT_EQ(spec.itemCount, 2); // read before the fixed part ends
+        ASSERT_EQ(spec.items.size(), c.items);
+        if (c.items) {
+            EXPECT_EQ(spec.items[0].title.text, u"first");
+        }
+    }
+
+    header ordinalFace;
+    ordinalFace.typeface.assign(1, char16_t(0xFFFF)); // with its terminator: 0xFFFF, then ordinal 0
+    bytes data = dialogTemplate(ordinalFace, items);
+    ASSERT_TRUE(parseDialogTemplate(data.data(), data.size(), &spec));
+    EXPECT_TRUE(spec.hasFont);
+    EXPECT_EQ(spec.typeface, u"");
+    ASSERT_EQ(spec.items.size(), 2u);
+    EXPECT_EQ(spec.items[1].id, 11);
+    EXPECT_EQ(spec.items[1].title.text, u"second");
+}
+
 TEST_F(dialogTest, controlsAreMadeFromTheItems)
 {
     header head;
