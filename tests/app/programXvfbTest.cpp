@@ -76,32 +76,37 @@ protected:
         server.stop();
     }
 
-    // The program's desktop window, once mapped (xdotool waits for it, up
-    // to 30 s): its id and position.
+    // The program's desktop window, once mapped (xdotool waits for it) and
+    // at the screen's size: its id and position.
     bool findProgramWindow(std::string* id, int32_t* x, int32_t* y)
     {
         std::string found;
-        if (server.run({"timeout", "30", "xdotool", "search", "--sync", "--onlyvisible", "--name", "^PellandorPPC$"},
+        const std::string seconds = std::to_string(xvfbSession::patientMs / 1000);
+        if (server.run({"timeout", seconds, "xdotool", "search", "--sync", "--onlyvisible", "--name",
+                        "^PellandorPPC$"},
                        &found) != 0 ||
             found.empty()) {
             return false;
         }
         *id = found.substr(0, found.find('\n'));
-        std::string geometry;
-        if (server.run({"xdotool", "getwindowgeometry", "--shell", *id}, &geometry) != 0) {
-            return false;
-        }
-        std::map<std::string, int32_t> values;
-        std::istringstream lines(geometry);
-        for (std::string line; std::getline(lines, line);) {
-            size_t equals = line.find('=');
-            if (equals != std::string::npos) {
-                values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+        // Mapped is not yet sized: the geometry may still be on its way.
+        return xvfbSession::pollUntil([&] {
+            std::string geometry;
+            if (server.run({"xdotool", "getwindowgeometry", "--shell", *id}, &geometry) != 0) {
+                return false;
             }
-        }
-        *x = values["X"];
-        *y = values["Y"];
-        return values["WIDTH"] == screenDefaultWidth && values["HEIGHT"] == screenDefaultHeight;
+            std::map<std::string, int32_t> values;
+            std::istringstream lines(geometry);
+            for (std::string line; std::getline(lines, line);) {
+                size_t equals = line.find('=');
+                if (equals != std::string::npos) {
+                    values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+                }
+            }
+            *x = values["X"];
+            *y = values["Y"];
+            return values["WIDTH"] == screenDefaultWidth && values["HEIGHT"] == screenDefaultHeight;
+        });
     }
 };
 
@@ -140,13 +145,16 @@ TEST_F(programXvfbTest, showsThePatternAndBothAnimationsAndClosesOnControlQ)
     // load has run the client shows only the pattern.
     xwdImage shot;
     int firstFrame = -1, thirdFrame = -1;
-    for (int attempt = 0; attempt < 200 && (firstFrame < 0 || thirdFrame < 0); ++attempt) {
-        ASSERT_TRUE(server.screenshot(&shot));
+    xvfbSession::pollUntil([&] {
+        if (!server.screenshot(&shot)) {
+            return false;
+        }
         thirdFrame = shownFrame(shot, clientLeft, clientTop, thirdAnimation.width * 2, thirdAnimation.height * 2,
                                 thirdAnimation);
         firstFrame = shownFrame(shot, clientLeft + 50, clientTop + 100, firstAnimation.width,
                                 firstAnimation.height, firstAnimation);
-    }
+        return firstFrame >= 0 && thirdFrame >= 0;
+    });
     ASSERT_GE(firstFrame, 0);
     ASSERT_GE(thirdFrame, 0);
 
@@ -171,25 +179,26 @@ TEST_F(programXvfbTest, showsThePatternAndBothAnimationsAndClosesOnControlQ)
     EXPECT_EQ(mismatches, 0);
 
     // The animations move on by themselves.
-    bool movedOn = false;
-    for (int attempt = 0; attempt < 200 && !movedOn; ++attempt) {
-        ASSERT_TRUE(server.screenshot(&shot));
+    bool movedOn = xvfbSession::pollUntil([&] {
+        if (!server.screenshot(&shot)) {
+            return false;
+        }
         int now = shownFrame(shot, clientLeft + 50, clientTop + 100, firstAnimation.width, firstAnimation.height,
                              firstAnimation);
-        movedOn = now >= 0 && now != firstFrame;
-    }
+        return now >= 0 && now != firstFrame;
+    });
     EXPECT_TRUE(movedOn);
 
     // A second start finds the first and leaves at once with 0.
     pid_t second = server.spawn({program.executable.string()});
     ASSERT_GT(second, 0);
-    EXPECT_EQ(xvfbSession::waitExit(second, 20000), 0);
+    EXPECT_EQ(xvfbSession::waitExit(second, xvfbSession::patientMs), 0);
     EXPECT_EQ(xvfbSession::waitExit(first, 0), -2);
 
     // The program closes its window on the press, so only the presses are
     // sent: releases would find the window gone.
     server.run({"xdotool", "keydown", "--window", window, "ctrl+q"});
-    int status = xvfbSession::waitExit(first, 20000);
+    int status = xvfbSession::waitExit(first, xvfbSession::patientMs);
     if (status == -2) {
         kill(first, SIGKILL);
         xvfbSession::waitExit(first, 5000);

@@ -70,13 +70,15 @@ TEST(gifframesPlay, animatesTheFileAtItsZoomUntilEscape)
     // Both frames show, pixel for pixel at zoom 2, at one place.
     pixelBox red, blue;
     xwdImage shot;
-    for (int attempt = 0; attempt < 200 && (red.right == 0 || blue.right == 0); ++attempt) {
-        ASSERT_TRUE(server.screenshot(&shot));
+    xvfbSession::pollUntil([&] {
+        if (!server.screenshot(&shot))
+            return false;
         if (pixelBox r = boxOf(shot, patternRed); r.right)
             red = r;
         if (pixelBox b = boxOf(shot, patternBlue); b.right)
             blue = b;
-    }
+        return red.right != 0 && blue.right != 0;
+    });
     ASSERT_NE(red.right, 0);
     ASSERT_NE(blue.right, 0);
     EXPECT_EQ(red.right - red.left, 40);
@@ -88,10 +90,10 @@ TEST(gifframesPlay, animatesTheFileAtItsZoomUntilEscape)
     std::string window = windows.substr(0, windows.find('\n'));
     // Only the press: the viewer is gone before a release could reach its window.
     ASSERT_EQ(server.run({"xdotool", "keydown", "--window", window, "Escape"}), 0);
-    int status = xvfbSession::waitExit(viewer, 20000);
+    int status = xvfbSession::waitExit(viewer, xvfbSession::patientMs);
     if (status == -2) {
         kill(viewer, SIGKILL);
-        xvfbSession::waitExit(viewer, 20000);
+        xvfbSession::waitExit(viewer, xvfbSession::patientMs);
     }
     EXPECT_EQ(status, 0);
 }

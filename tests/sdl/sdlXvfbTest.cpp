@@ -4,6 +4,7 @@
 // are not installed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -42,24 +43,25 @@ protected:
     // screenshot shows the bare root. Serves input (exposures redraw) between tries.
     bool screenshotUntil(const std::function<bool(const xwdImage&)>& shows, xwdImage* shot)
     {
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        return xvfbSession::pollUntil([&] {
             inputEvent ignored;
             while (sdlScreenBackend.waitInput(&ignored, 50)) {
             }
-            if (server.screenshot(shot) && shows(*shot))
-                return true;
-        }
-        return false;
+            return server.screenshot(shot) && shows(*shot);
+        });
     }
 
-    // Input events until one satisfies `wanted` or the server has been quiet for 5 s.
+    // Input events until one satisfies `wanted`, for up to xvfbSession::patientMs.
     bool waitForInput(const std::function<bool(const inputEvent&)>& wanted, inputEvent* found)
     {
-        while (sdlScreenBackend.waitInput(found, 5000)) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(xvfbSession::patientMs);
+        while (true) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !sdlScreenBackend.waitInput(found, uint32_t(left.count())))
+                return false;
             if (wanted(*found))
                 return true;
         }
-        return false;
     }
 
     std::string windowId() const

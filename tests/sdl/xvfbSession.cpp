@@ -135,7 +135,7 @@ bool xvfbSession::start(int32_t width, int32_t height)
     serverPid = pid;
     // The server writes "N\n" when it is ready; end of file means it died.
     std::string number;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patientMs);
     while (number.find('\n') == std::string::npos) {
         pollfd p = {ready[0], POLLIN, 0};
         if (poll(&p, 1, int(millisecondsLeft(deadline))) <= 0)
@@ -256,4 +256,14 @@ bool xvfbSession::screenshot(xwdImage* image) const
     if (run({"xwd", "-root", "-silent"}, &dump) != 0)
         return false;
     return readXwd(dump, image);
+}
+
+bool xvfbSession::pollUntil(const std::function<bool()>& condition, uint32_t timeoutMs)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+    }
+    return true;
 }

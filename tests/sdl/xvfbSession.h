@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,8 +24,16 @@ public:
     // Whether a program of that name is on PATH (Xvfb, xwd, xdotool).
     static bool installed(const char* program = "Xvfb");
 
+    // How long a test waits for anything a client or server should soon do:
+    // ample on a machine busy with sanitizer builds and parallel tests.
+    static constexpr uint32_t patientMs = 30000;
+    // Asks `condition` again and again until it holds (true) or timeoutMs of
+    // real time have passed (false): for what another process shows on the
+    // server, which no event announces.
+    static bool pollUntil(const std::function<bool()>& condition, uint32_t timeoutMs = patientMs);
+
     // Starts a server with one screen of width x height at 24 bits and waits
-    // (up to 20 s) until it accepts clients. False when it could not start.
+    // (up to patientMs) until it accepts clients. False when it could not start.
     bool start(int32_t width, int32_t height);
     // Ends the server (SIGTERM to its pid, then waits for it). Also done on destruction.
     void stop();
