@@ -1,7 +1,7 @@
 // Decoding speed of the GIF layer on the benchmark set (data/bench): decode_*
 // runs the LZW decoder alone on a file's first image, parse_* the whole
-// stream (blocks, copies, every image decoded), giflib_parse_* the same file
-// through giflib when it is built in. Figures are MB/s of index bytes.
+// stream (blocks, copies, every image decoded). Figures are MB/s of index
+// bytes; peerBench sets them beside other decoders.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -13,10 +13,6 @@
 
 #include "gif/gifReader.h"
 #include "platform/core/messageBox.h"
-
-#if PELLANDOR_WITH_GIFLIB
-#include <gif_lib.h>
-#endif
 
 namespace {
 
@@ -98,44 +94,6 @@ void parseStream(benchmark::State& state, const char* fileName)
     state.SetBytesProcessed(int64_t(state.iterations() * indexBytes));
 }
 
-#if PELLANDOR_WITH_GIFLIB
-struct memoryInput {
-    const std::vector<uint8_t>* bytes;
-    size_t position;
-};
-
-int readFromMemory(GifFileType* file, GifByteType* into, int wanted)
-{
-    memoryInput* input = static_cast<memoryInput*>(file->UserData);
-    size_t left = input->bytes->size() - input->position;
-    size_t count = size_t(wanted) < left ? size_t(wanted) : left;
-    std::memcpy(into, input->bytes->data() + input->position, count);
-    input->position += count;
-    return int(count);
-}
-
-void giflibSlurp(benchmark::State& state, const char* fileName)
-{
-    std::vector<uint8_t> stream = readBenchFile(fileName);
-    uint64_t indexBytes = 0;
-    for (auto _ : state) {
-        memoryInput input{&stream, 0};
-        int error = 0;
-        GifFileType* file = DGifOpen(&input, &readFromMemory, &error);
-        if (!file || DGifSlurp(file) != GIF_OK) {
-            state.SkipWithError("giflib could not read the file");
-            if (file)
-                DGifCloseFile(file, &error);
-            return;
-        }
-        indexBytes = 0;
-        for (int i = 0; i < file->ImageCount; ++i)
-            indexBytes += uint64_t(file->SavedImages[i].ImageDesc.Width) * file->SavedImages[i].ImageDesc.Height;
-        DGifCloseFile(file, &error);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations() * indexBytes));
-}
-#endif
 
 void registerCases()
 {
@@ -143,10 +101,6 @@ void registerCases()
         benchmark::RegisterBenchmark((std::string("decode_") + file.caseName).c_str(), &decodeFirstImage,
                                      file.fileName);
         benchmark::RegisterBenchmark((std::string("parse_") + file.caseName).c_str(), &parseStream, file.fileName);
-#if PELLANDOR_WITH_GIFLIB
-        benchmark::RegisterBenchmark((std::string("giflib_parse_") + file.caseName).c_str(), &giflibSlurp,
-                                     file.fileName);
-#endif
     }
 }
 

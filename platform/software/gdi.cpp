@@ -32,18 +32,6 @@ bool usableReference(HDC dc)
     return true;
 }
 
-// The surface of a live bitmap handle, kept alive by the returned pointer.
-std::shared_ptr<gdiSurface> pinBitmapSurface(const void* bitmap)
-{
-    gdiHandleParts parts;
-    gdiSlot* slot = lockLiveSlot(bitmap, gdiKind::bitmap, gdiKind::bitmap, &parts);
-    if (!slot)
-        return nullptr;
-    std::shared_ptr<gdiSurface> surface = static_cast<gdiBitmap*>(slot->object)->surface;
-    slot->lock.unlock();
-    return surface;
-}
-
 HBITMAP addBitmap(std::shared_ptr<gdiSurface> surface)
 {
     if (!surface)
@@ -65,6 +53,17 @@ bool liveBrush(const void* handle)
 }
 
 } // namespace
+
+std::shared_ptr<gdiSurface> pinBitmapSurface(const void* bitmap)
+{
+    gdiHandleParts parts;
+    gdiSlot* slot = lockLiveSlot(bitmap, gdiKind::bitmap, gdiKind::bitmap, &parts);
+    if (!slot)
+        return nullptr;
+    std::shared_ptr<gdiSurface> surface = static_cast<gdiBitmap*>(slot->object)->surface;
+    slot->lock.unlock();
+    return surface;
+}
 
 gdiDc::~gdiDc()
 {

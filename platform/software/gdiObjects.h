@@ -142,6 +142,10 @@ inline bool lookupBrushColour(HBRUSH brush, uint32_t* colour)
 // returns it; null (nothing locked) otherwise.
 gdiSlot* lockLiveSlot(const void* handle, gdiKind kindA, gdiKind kindB, gdiHandleParts* parts);
 
+// The surface of a live bitmap handle, kept alive by the returned pointer;
+// null for anything else.
+std::shared_ptr<gdiSurface> pinBitmapSurface(const void* bitmap);
+
 // A new handle for `object` (taken over) of `kind`; null when the table is full.
 void* addGdiObject(gdiKind kind, gdiEntry* object, uint32_t payload);
 // Retires the handle of a locked live slot and returns its object, which the

@@ -7,17 +7,6 @@
 
 namespace {
 
-std::shared_ptr<gdiSurface> pinSurfaceOf(HBITMAP bitmap)
-{
-    gdiHandleParts parts;
-    gdiSlot* slot = lockLiveSlot(bitmap, gdiKind::bitmap, gdiKind::bitmap, &parts);
-    if (!slot)
-        return nullptr;
-    std::shared_ptr<gdiSurface> surface = static_cast<gdiBitmap*>(slot->object)->surface;
-    slot->lock.unlock();
-    return surface;
-}
-
 std::vector<RECT> nonEmptyRects(const RECT* rects, int32_t count, const RECT* bounds)
 {
     std::vector<RECT> kept;
@@ -56,7 +45,7 @@ void setSurfaceView(surfaceView* view, HBITMAP target, int32_t originX, int32_t 
 {
     if (!view)
         return;
-    std::shared_ptr<gdiSurface> surface = pinSurfaceOf(target);
+    std::shared_ptr<gdiSurface> surface = pinBitmapSurface(target);
     std::vector<RECT> kept;
     if (surface) {
         RECT bounds{0, 0, surface->width, surface->height};
@@ -137,7 +126,7 @@ void* viewOwnerOfDc(HDC dc)
 
 BOOL accessBitmapPixels(HBITMAP bitmap, bool writes, surfaceVisit visit, void* context)
 {
-    std::shared_ptr<gdiSurface> surface = pinSurfaceOf(bitmap);
+    std::shared_ptr<gdiSurface> surface = pinBitmapSurface(bitmap);
     if (!surface || !visit)
         return FALSE;
     gdiLockGuard guard(surface->lock);
