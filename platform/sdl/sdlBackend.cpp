@@ -7,6 +7,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#ifdef PELLANDOR_SDL_XLIB
+#include <X11/Xlib.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -124,6 +127,23 @@ bool showsOnADesktop()
     return asked && std::strstr(asked, driver) != nullptr;
 }
 
+#ifdef PELLANDOR_SDL_XLIB
+XErrorHandler previousXErrorHandler = nullptr;
+constexpr unsigned char sendEventRequest = 25; // X_SendEvent in the X protocol
+
+// SDL wakes its waiting thread by sending an event to the window over a
+// second connection. A wake-up sent just before the window is destroyed can
+// reach the server after it, on that other connection: BadWindow, reported
+// when SDL closes the connection, and Xlib's default handler ends the process
+// with 1. Nobody is left to wake then, so that one error is dropped.
+int forgiveLateWakeups(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow && error->request_code == sendEventRequest)
+        return 0;
+    return previousXErrorHandler ? previousXErrorHandler(display, error) : 0;
+}
+#endif
+
 bool sdlOpen(int32_t width, int32_t height)
 {
     sdlState& s = state();
@@ -148,6 +168,12 @@ bool sdlOpen(int32_t width, int32_t height)
     // The plain X11 framebuffer: no GL context, which a virtual X server may lack.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+#ifdef PELLANDOR_SDL_XLIB
+    // Before SDL starts: SDL chains to the handler it finds and puts it back
+    // before closing its connections, where the late error surfaces.
+    if (!previousXErrorHandler)
+        previousXErrorHandler = XSetErrorHandler(forgiveLateWakeups);
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return false;
     if (!showsOnADesktop()) {
