@@ -174,8 +174,12 @@ void handleInput(const inputEvent& event)
     case inputKind::character: {
         HWND target;
         {
+            // An open message box is modal: keys go to it, also before its
+            // thread has given it the focus.
             std::lock_guard<std::mutex> guard(windowLock);
-            target = keyTargetLocked();
+            target = openMessageBoxLocked();
+            if (!target)
+                target = keyTargetLocked();
         }
         if (!target)
             return;
