@@ -140,8 +140,7 @@ int runBench(int argc, char** argv)
     if (asJson) {
         jsonWriter json;
         json.beginObject();
-        json.key("repeat");
-        json.number(int64_t(repeat));
+        json.field("repeat", int64_t(repeat));
         json.key("files");
         json.beginArray();
         for (const fileFigures& f : files) {
@@ -150,14 +149,11 @@ int runBench(int argc, char** argv)
             json.string(f.file);
             json.key("medianSeconds");
             json.number(f.medianSeconds);
-            json.key("indexBytes");
-            json.number(int64_t(f.indexBytes));
+            json.field("indexBytes", int64_t(f.indexBytes));
             json.key("mbPerSecond");
             json.number(megabytesPerSecond(f.indexBytes, f.medianSeconds));
-            json.key("result");
-            json.number(int64_t(f.result));
-            json.key("messagesPerPass");
-            json.number(int64_t(f.messagesPerPass));
+            json.field("result", int64_t(f.result));
+            json.field("messagesPerPass", int64_t(f.messagesPerPass));
             json.endObject();
         }
         json.endArray();
@@ -165,8 +161,7 @@ int runBench(int argc, char** argv)
         json.beginObject();
         json.key("medianSeconds");
         json.number(totalSeconds);
-        json.key("indexBytes");
-        json.number(int64_t(totalBytes));
+        json.field("indexBytes", int64_t(totalBytes));
         json.key("mbPerSecond");
         json.number(megabytesPerSecond(totalBytes, totalSeconds));
         json.endObject();

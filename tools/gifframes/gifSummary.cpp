@@ -68,16 +68,11 @@ void writeGraphicControl(jsonWriter& json, const gifGraphicControl* c)
         return;
     }
     json.beginObject();
-    json.key("disposalMethod");
-    json.number(int64_t(c->disposalMethod));
-    json.key("userInputFlag");
-    json.number(int64_t(c->userInputFlag));
-    json.key("transparencyFlag");
-    json.number(int64_t(c->transparencyFlag));
-    json.key("delayTime");
-    json.number(int64_t(c->delayTime));
-    json.key("transparentIndex");
-    json.number(int64_t(c->transparentIndex));
+    json.field("disposalMethod", int64_t(c->disposalMethod));
+    json.field("userInputFlag", int64_t(c->userInputFlag));
+    json.field("transparencyFlag", int64_t(c->transparencyFlag));
+    json.field("delayTime", int64_t(c->delayTime));
+    json.field("transparentIndex", int64_t(c->transparentIndex));
     json.endObject();
 }
 
@@ -151,42 +146,30 @@ void writeInfo(jsonWriter& json, const loadedGif& loaded)
         json.string(std::string_view(reinterpret_cast<const char*>(r.header), 6));
     else
         json.null();
-    json.key("width");
-    json.number(int64_t(s.width));
-    json.key("height");
-    json.number(int64_t(s.height));
-    json.key("globalTableFlag");
-    json.number(int64_t(s.globalTableFlag));
-    json.key("globalTableEntries");
-    json.number(int64_t(s.globalTableEntries));
-    json.key("backgroundIndex");
-    json.number(int64_t(s.backgroundIndex));
-    json.key("result");
-    json.number(int64_t(loaded.result));
+    json.field("width", int64_t(s.width));
+    json.field("height", int64_t(s.height));
+    json.field("globalTableFlag", int64_t(s.globalTableFlag));
+    json.field("globalTableEntries", int64_t(s.globalTableEntries));
+    json.field("backgroundIndex", int64_t(s.backgroundIndex));
+    json.field("result", int64_t(loaded.result));
     json.key("images");
     json.beginArray();
     uint32_t images = countedImages(r);
     for (uint32_t i = 0; i < images; ++i) {
         const gifImageDescriptor* d = r.imageDescriptors.at(i);
         json.beginObject();
-        json.key("left");
-        json.number(int64_t(d->left));
-        json.key("top");
-        json.number(int64_t(d->top));
-        json.key("width");
-        json.number(int64_t(d->width));
-        json.key("height");
-        json.number(int64_t(d->height));
-        json.key("interlaceFlag");
-        json.number(int64_t(d->interlaceFlag));
+        json.field("left", int64_t(d->left));
+        json.field("top", int64_t(d->top));
+        json.field("width", int64_t(d->width));
+        json.field("height", int64_t(d->height));
+        json.field("interlaceFlag", int64_t(d->interlaceFlag));
         json.key("localTableEntries");
         bool hasTable = d->localTableFlag && i < r.localColorTables.size() && r.localColorTables.at(i);
         if (hasTable)
             json.number(int64_t(2) << d->localTableSize);
         else
             json.null();
-        json.key("minimumCodeSize");
-        json.number(int64_t(*r.minimumCodeSizes.at(i)));
+        json.field("minimumCodeSize", int64_t(*r.minimumCodeSizes.at(i)));
         json.key("graphicControl");
         writeGraphicControl(json, i < r.graphicControls.size() ? r.graphicControls.at(i) : nullptr);
         json.key("decodeResult");

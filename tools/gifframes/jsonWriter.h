@@ -25,6 +25,12 @@ public:
     void string(std::string_view value); // bytes above 0x7F are taken as Latin-1
     void null();
     void boolean(bool value);
+    // A key and its whole-number value, the tool's commonest member.
+    void field(std::string_view name, int64_t value)
+    {
+        key(name);
+        number(value);
+    }
 
     // The document followed by a newline.
     std::string finished() const { return text + "\n"; }

@@ -81,20 +81,16 @@ std::string framesDocument(const gifDisplayer& d, int32_t result)
 {
     jsonWriter json;
     json.beginObject();
-    json.key("frameCount");
-    json.number(int64_t(d.frameCount));
-    json.key("result");
-    json.number(int64_t(result));
+    json.field("frameCount", int64_t(d.frameCount));
+    json.field("result", int64_t(result));
     json.key("frames");
     json.beginArray();
     for (int32_t g = 0; g < d.frameCount; ++g) {
         json.beginObject();
-        json.key("index");
-        json.number(int64_t(g));
+        json.field("index", int64_t(g));
         json.key("built");
         json.boolean(d.frameBitmaps[g] != nullptr);
-        json.key("delayMs");
-        json.number(int64_t(d.frameDelays[g]));
+        json.field("delayMs", int64_t(d.frameDelays[g]));
         json.endObject();
     }
     json.endArray();
