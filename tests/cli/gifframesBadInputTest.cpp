@@ -36,6 +36,27 @@ struct runOptions {
     rlim_t fileSizeLimit = 0;    // 0: none; else writes past it fail with EFBIG
 };
 
+// Whether the tool can be run as nobody: a checkout inside a folder only
+// its owner may enter (as mktemp -d makes them) keeps nobody out.
+bool nobodyCanRunTheTool()
+{
+    static const bool canRun = [] {
+        pid_t child = fork();
+        if (child == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(unprivileged) != 0 || setuid(unprivileged) != 0)
+                _exit(1);
+            _exit(access(GIFFRAMES_PATH, X_OK) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }();
+    return canRun;
+}
+
+// Runs as nobody only where that means something: as root, and where nobody
+// can reach the tool.
+bool dropsToNobody() { return geteuid() == 0 && nobodyCanRunTheTool(); }
+
 std::string slurp(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -77,6 +98,7 @@ protected:
         int out[2], err[2];
         if (pipe(out) != 0 || pipe(err) != 0)
             return {};
+        const bool drop = options.unprivileged && dropsToNobody();
         pid_t child = fork();
         if (child == 0) {
             dup2(out[1], 1);
@@ -87,7 +109,7 @@ protected:
                 setrlimit(RLIMIT_FSIZE, &limit);
                 signal(SIGXFSZ, SIG_IGN); // kept across exec: a write past the limit fails instead
             }
-            if (options.unprivileged && geteuid() == 0) {
+            if (drop) {
                 if (setgroups(0, nullptr) != 0 || setgid(unprivileged) != 0 || setuid(unprivileged) != 0)
                     _exit(126);
             }
@@ -220,7 +242,7 @@ TEST_F(gifframesBadInput, anOutputFolderThatCannotBeWrittenLeavesNothingLookingC
             EXPECT_TRUE(oneLine(r.err));
             EXPECT_NE(r.err.find("cannot create the output folder"), std::string::npos) << r.err;
         }
-        if (geteuid() == 0) {
+        if (dropsToNobody()) {
             SCOPED_TRACE(std::string(command) + " into a folder it may not write");
             fs::path out = root / "earlier";
             toolRun r = run({command, good.string(), out.string()}, {.unprivileged = true});
