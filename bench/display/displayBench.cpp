@@ -3,9 +3,9 @@
 // long colour runs, and one pass of the animation thread over two displayers.
 #include <benchmark/benchmark.h>
 
+#include "bench/common/benchDisplay.h"
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
-#include "platform/software/clock.h"
 #include "tools/gifwrite/gifWriter.h"
 
 namespace {
@@ -33,14 +33,6 @@ std::vector<uint8_t> animation(uint16_t width, uint16_t height, bool noisy)
     return w.trailer().bytes;
 }
 
-struct target {
-    HBITMAP bitmap = nullptr;
-    HDC dc = nullptr;
-    HGDIOBJ saved = nullptr;
-    target(int32_t width, int32_t height) { createMemorySurface(nullptr, width, height, bitmap, dc, saved); }
-    ~target() { freeMemorySurface(bitmap, dc, saved); }
-};
-
 // The frames and snapshot of one buildFrames, given back without touching
 // the parsed model, so the next iteration composites the same images again.
 void dropFrames(gifDisplayer& d)
@@ -58,7 +50,7 @@ void compositeFrames(benchmark::State& state, uint16_t width, uint16_t height, i
         state.SkipWithError("the fixture did not parse");
         return;
     }
-    target window(width * zoom, height * zoom);
+    benchSurface window(width * zoom, height * zoom);
     d.targetDc = window.dc;
     d.zoom = zoom;
     for (auto _ : state) {
@@ -77,9 +69,8 @@ void compositeFrames(benchmark::State& state, uint16_t width, uint16_t height, i
 // 240 x 320 animation copied to its place on a 480 x 640 screen surface.
 void animationPassOverTwoDisplayers(benchmark::State& state)
 {
-    setManualClock(true); // the thread started by registration sleeps until told
     std::vector<uint8_t> gif = animation(240, 320, false);
-    target screen(480, 640);
+    benchSurface screen(480, 640);
     gifDisplayer first(100000), second(100000);
     first.parseStream(gif.data(), uint32_t(gif.size()));
     second.parseStream(gif.data(), uint32_t(gif.size()));
@@ -87,18 +78,7 @@ void animationPassOverTwoDisplayers(benchmark::State& state)
     second.originX = 240;
     first.buildFrames(1);
     second.buildFrames(1);
-    first.startAnimation();
-    second.startAnimation();
-    waitForSleepers(1);
-    for (auto _ : state) {
-        WaitForSingleObject(animationMutex, INFINITE);
-        benchmark::DoNotOptimize(animationPass());
-        ReleaseMutex(animationMutex);
-    }
-    first.releaseResources();
-    second.releaseResources();
-    setManualClock(false); // wakes the thread, which ends at the empty pass
-    waitForRunningThreads(0);
+    timeAnimationPasses(state, first, second);
 }
 
 } // namespace

@@ -6,11 +6,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/common/benchFiles.h"
 #include "gif/gifReader.h"
 #include "platform/core/messageBox.h"
 
@@ -25,14 +24,6 @@ const benchFile files[] = {
     {"photo_100k", "photo-100k.gif"},  {"photo_1m", "photo-1m.gif"},         {"flat_1m", "flat-1m.gif"},
     {"bw_77k", "bw-small.gif"},        {"anim_320x240", "anim-320x240.gif"}, {"anim_640x480", "anim-640x480.gif"},
 };
-
-std::vector<uint8_t> readBenchFile(const char* name)
-{
-    std::ifstream in(std::string(PELLANDOR_BENCH_DATA) + "/" + name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int silentBox(HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; }
 
 // The first image of a file, as the decoder is given it.
 struct firstImage {
@@ -69,14 +60,6 @@ void decodeFirstImage(benchmark::State& state, const char* fileName)
         std::free(indices);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * image.pixels);
-}
-
-uint64_t indexBytesOf(const gifReader& reader)
-{
-    uint64_t total = 0;
-    for (uint32_t i = 0; i < reader.indexBufferLengths.size(); ++i)
-        total += reader.indexBufferLengths.at(i);
-    return total;
 }
 
 void parseStream(benchmark::State& state, const char* fileName)

@@ -11,18 +11,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/common/benchDisplay.h"
+#include "bench/common/benchFiles.h"
 #include "bench/peers/memoryCount.h"
 #include "bench/peers/peerLibraries.h"
 #include "bench/peers/peerReporter.h"
 #include "display/gifDisplayer.h"
-#include "display/memorySurface.h"
 #include "platform/core/messageBox.h"
-#include "platform/software/clock.h"
 
 namespace {
 
@@ -47,48 +45,16 @@ const benchFile files[] = {
 // The two 640x480 displayers of the animation pass show this file.
 const char* const passFile = "anim-640x480.gif";
 
-std::string benchPath(const char* fileName) { return std::string(PELLANDOR_BENCH_DATA) + "/" + fileName; }
-
-std::vector<uint8_t> readBenchFile(const char* fileName)
-{
-    std::ifstream in(benchPath(fileName), std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int silentBox(HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; }
-
 std::string caseName(const char* group, const benchFile& file, const char* who)
 {
     return std::string(group) + "/" + file.caseName + "/" + who;
 }
-
-// A memory surface standing in for the window a displayer is loaded onto.
-struct windowSurface {
-    HBITMAP bitmap = nullptr;
-    HDC dc = nullptr;
-    HGDIOBJ saved = nullptr;
-    windowSurface(int32_t width, int32_t height)
-    {
-        createMemorySurface(nullptr, width, height, bitmap, dc, saved);
-        RECT all = {0, 0, width, height};
-        FillRect(dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
-    }
-    ~windowSurface() { freeMemorySurface(bitmap, dc, saved); }
-};
 
 // The logical screen of a file, read from its descriptor.
 void screenSizeOf(const std::vector<uint8_t>& stream, int32_t* width, int32_t* height)
 {
     *width = stream.size() >= 10 ? stream[6] | stream[7] << 8 : 1;
     *height = stream.size() >= 10 ? stream[8] | stream[9] << 8 : 1;
-}
-
-uint64_t indexBytesOf(const gifReader& reader)
-{
-    uint64_t total = 0;
-    for (uint32_t i = 0; i < reader.indexBufferLengths.size(); ++i)
-        total += reader.indexBufferLengths.at(i);
-    return total;
 }
 
 // ---- decoding to indices
@@ -129,7 +95,7 @@ void oursLoad(benchmark::State& state, const benchFile* file)
     std::vector<uint8_t> stream = readBenchFile(file->fileName);
     int32_t width, height;
     screenSizeOf(stream, &width, &height);
-    windowSurface window(width, height);
+    benchSurface window(width, height);
     wideString path = widen(benchPath(file->fileName));
     gifDisplayer displayer(100000);
     int32_t frames = 0;
@@ -167,28 +133,18 @@ void oursAnimationPass(benchmark::State& state)
     std::vector<uint8_t> stream = readBenchFile(passFile);
     int32_t width, height;
     screenSizeOf(stream, &width, &height);
-    windowSurface screen(2 * width, height);
+    benchSurface screen(2 * width, height);
     wideString path = widen(benchPath(passFile));
-    setManualClock(true); // the animation thread, once started, sleeps until told
     gifDisplayer first(100000), second(100000);
     bool loaded = first.load(path, screen.dc, 1, nullptr, 1, 0, 0) == 1 &&
                   second.load(path, screen.dc, 1, nullptr, 1, width, 0) == 1;
-    if (loaded) {
-        first.startAnimation();
-        second.startAnimation();
-        waitForSleepers(1);
-        for (auto _ : state) {
-            WaitForSingleObject(animationMutex, INFINITE);
-            benchmark::DoNotOptimize(animationPass());
-            ReleaseMutex(animationMutex);
-        }
-    } else {
+    if (!loaded) {
         state.SkipWithError("the file did not load");
+        first.releaseResources();
+        second.releaseResources();
+        return;
     }
-    first.releaseResources();
-    second.releaseResources();
-    setManualClock(false); // wakes the thread, which ends at its next, empty pass
-    waitForRunningThreads(0);
+    timeAnimationPasses(state, first, second);
     state.SetBytesProcessed(int64_t(state.iterations()) * 2 * width * height * 4);
 }
 
@@ -241,7 +197,7 @@ loadMemory measureLoad(const benchFile& file)
     std::vector<uint8_t> stream = readBenchFile(file.fileName);
     int32_t width, height;
     screenSizeOf(stream, &width, &height);
-    windowSurface window(width, height);
+    benchSurface window(width, height);
     wideString path = widen(benchPath(file.fileName));
     gifDisplayer displayer(100000);
     int64_t start = memoryInUse();

@@ -49,53 +49,19 @@ gifWriter screen(uint16_t width, uint16_t height)
     return w;
 }
 
-// One image of width x height holding `data` as its LZW data.
-void bombImage(gifWriter& w, uint16_t width, uint16_t height, uint8_t codeSize, const std::vector<uint8_t>& data)
-{
-    w.imageDescriptor({.width = width, .height = height});
-    w.imageData(codeSize, data);
-}
-
-std::vector<uint8_t> deferredBomb4k()
+// `images` images of width x height, each holding the bomb data of `codeSize`
+// and `dataBytes` (see bombData) as its LZW data.
+std::vector<uint8_t> bombFile(uint16_t width, uint16_t height, uint8_t codeSize, size_t dataBytes, bool freeze,
+                              int images = 1)
 {
     gifWriter w = screen(64, 64);
-    bombImage(w, 65535, 65535, 8, bombData(8, 4096, true));
+    std::vector<uint8_t> data = bombData(codeSize, dataBytes, freeze);
+    for (int i = 0; i < images; ++i) {
+        w.imageDescriptor({.width = width, .height = height});
+        w.imageData(codeSize, data);
+    }
     return w.trailer().bytes;
 }
-std::vector<uint8_t> deferredBomb64k()
-{
-    gifWriter w = screen(64, 64);
-    bombImage(w, 65535, 65535, 8, bombData(8, 65536, true));
-    return w.trailer().bytes;
-}
-std::vector<uint8_t> wideBomb4k()
-{
-    gifWriter w = screen(64, 64);
-    bombImage(w, 65535, 65535, 12, bombData(12, 4096, false));
-    return w.trailer().bytes;
-}
-std::vector<uint8_t> wideBomb64k()
-{
-    gifWriter w = screen(64, 64);
-    bombImage(w, 65535, 65535, 12, bombData(12, 65536, false));
-    return w.trailer().bytes;
-}
-std::vector<uint8_t> wideBomb64kSmallImage()
-{
-    gifWriter w = screen(64, 64);
-    bombImage(w, 2, 2, 12, bombData(12, 65536, false));
-    return w.trailer().bytes;
-}
-std::vector<uint8_t> bombImages(size_t dataBytes)
-{
-    gifWriter w = screen(64, 64);
-    std::vector<uint8_t> data = bombData(12, dataBytes, false);
-    for (int i = 0; i < 128; ++i)
-        bombImage(w, 65535, 65535, 12, data);
-    return w.trailer().bytes;
-}
-std::vector<uint8_t> bombImages4k() { return bombImages(4096); }
-std::vector<uint8_t> bombImages64k() { return bombImages(65536); }
 
 // 128 frames of one pixel each, on a screen of width x height (no graphic
 // controls: with them, 128 blocks would hold only 64 images).
@@ -106,8 +72,6 @@ std::vector<uint8_t> manyFrames(uint16_t width, uint16_t height)
         w.image({.left = uint16_t(i), .top = uint16_t(i), .width = 1, .height = 1}, {uint8_t(i)});
     return w.trailer().bytes;
 }
-std::vector<uint8_t> hugeScreen128() { return manyFrames(65535, 65535); }
-std::vector<uint8_t> largestSurfaces128() { return manyFrames(8192, 8192); }
 
 int messageCount = 0;
 std::string firstMessage;
@@ -135,17 +99,23 @@ std::vector<probeCase> probeCases(const std::string& root)
             cases.push_back({f.filename().string(), std::string(folder) + " file", f.string()});
     }
     cases.push_back({"deferred-4k", "4 KB of 12-bit codes, deferred clear, image claims 65535x65535", "",
-                     deferredBomb4k});
+                     [] { return bombFile(65535, 65535, 8, 4096, true); }});
     cases.push_back({"deferred-64k", "64 KB of 12-bit codes, deferred clear, image claims 65535x65535", "",
-                     deferredBomb64k});
+                     [] { return bombFile(65535, 65535, 8, 65536, true); }});
     cases.push_back({"wide-4k", "4 KB of codes from size 12 (16-bit codes, table to 65536), image claims 65535x65535", "",
-                     wideBomb4k});
-    cases.push_back({"wide-64k", "64 KB of codes from size 12, image claims 65535x65535", "", wideBomb64k});
-    cases.push_back({"wide-64k-2x2", "the same data in a 2x2 image", "", wideBomb64kSmallImage});
-    cases.push_back({"screen-65535-128", "65535x65535 screen, 128 one-pixel frames", "", hugeScreen128});
-    cases.push_back({"screen-8192-128", "8192x8192 screen (256 MiB a surface), 128 frames", "", largestSurfaces128});
-    cases.push_back({"wide-4k-x128", "128 images of the wide 4 KB bomb", "", bombImages4k});
-    cases.push_back({"wide-64k-x128", "128 images of the wide 64 KB bomb (an 8 MB file)", "", bombImages64k});
+                     [] { return bombFile(65535, 65535, 12, 4096, false); }});
+    cases.push_back({"wide-64k", "64 KB of codes from size 12, image claims 65535x65535", "",
+                     [] { return bombFile(65535, 65535, 12, 65536, false); }});
+    cases.push_back({"wide-64k-2x2", "the same data in a 2x2 image", "",
+                     [] { return bombFile(2, 2, 12, 65536, false); }});
+    cases.push_back({"screen-65535-128", "65535x65535 screen, 128 one-pixel frames", "",
+                     [] { return manyFrames(65535, 65535); }});
+    cases.push_back({"screen-8192-128", "8192x8192 screen (256 MiB a surface), 128 frames", "",
+                     [] { return manyFrames(8192, 8192); }});
+    cases.push_back({"wide-4k-x128", "128 images of the wide 4 KB bomb", "",
+                     [] { return bombFile(65535, 65535, 12, 4096, false, 128); }});
+    cases.push_back({"wide-64k-x128", "128 images of the wide 64 KB bomb (an 8 MB file)", "",
+                     [] { return bombFile(65535, 65535, 12, 65536, false, 128); }});
     return cases;
 }
 
