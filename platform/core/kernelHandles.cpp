@@ -34,6 +34,18 @@ uintptr_t encode(uint32_t index, uint32_t generation)
     return ((uintptr_t(generation) << slotBits) | index) << 2 | 2;
 }
 
+// False for values that no handle of this table can be.
+bool decode(HANDLE handle, uint32_t* index, uint32_t* generation)
+{
+    uintptr_t value = reinterpret_cast<uintptr_t>(handle);
+    if ((value & 3) != 2)
+        return false;
+    value >>= 2;
+    *index = uint32_t(value & slotMask);
+    *generation = uint32_t(value >> slotBits);
+    return true;
+}
+
 } // namespace
 
 HANDLE registerKernelObject(std::shared_ptr<kernelObject> object)
@@ -54,12 +66,9 @@ HANDLE registerKernelObject(std::shared_ptr<kernelObject> object)
 
 std::shared_ptr<kernelObject> lookupKernelObject(HANDLE handle)
 {
-    uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-    if ((value & 3) != 2)
+    uint32_t index, generation;
+    if (!decode(handle, &index, &generation))
         return nullptr;
-    value >>= 2;
-    uint32_t index = uint32_t(value & slotMask);
-    uint32_t generation = uint32_t(value >> slotBits);
     handleTable& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
     if (index >= t.slots.size() || t.slots[index].generation != generation)
@@ -70,12 +79,9 @@ std::shared_ptr<kernelObject> lookupKernelObject(HANDLE handle)
 BOOL CloseHandle(HANDLE handle)
 {
     std::shared_ptr<kernelObject> released;
-    uintptr_t value = reinterpret_cast<uintptr_t>(handle);
-    if ((value & 3) != 2)
+    uint32_t index, generation;
+    if (!decode(handle, &index, &generation))
         return FALSE;
-    value >>= 2;
-    uint32_t index = uint32_t(value & slotMask);
-    uint32_t generation = uint32_t(value >> slotBits);
     {
         handleTable& t = table();
         std::lock_guard<std::mutex> guard(t.lock);
