@@ -27,7 +27,6 @@ struct smallSurfaces {
     smallSurfaces()
     {
         setSurfaceMemoryLimits(uint64_t(4) << 20, uint64_t(96) << 20);
-        DeleteDC(CreateCompatibleDC(nullptr)); // the stock bitmap exists from here on, before any count
     }
 };
 smallSurfaces limits;
@@ -40,44 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t zoom = 1 + (data[0] & 3) % 3;
     const int32_t allFrames = (data[0] & 4) ? 0 : 1;
     const int32_t origin = data[0] >> 3;
-    std::vector<uint8_t> stream(data + 1, data + size);
-
-    const uint64_t bytesBefore = surfaceBytesInUse();
-    HBITMAP backdropBitmap = CreateCompatibleBitmap(nullptr, 48, 40);
-    HDC backdrop = CreateCompatibleDC(nullptr);
-    HGDIOBJ backdropSaved = SelectObject(backdrop, backdropBitmap);
-    {
-        gifChecks::messageCapture capture;
-        gifDisplayer displayer(100000);
-        displayer.zoom = zoom;
-        displayer.originX = origin;
-        displayer.originY = origin;
-        displayer.targetDc = backdrop;
-        int32_t parsed = displayer.parseStream(stream.data(), uint32_t(stream.size()));
-        std::string problem = gifChecks::checkParsedModel(displayer, parsed, capture.messages());
-        if (!problem.empty())
-            fail("after the parse: " + problem);
-        if (parsed == 1) {
-            capture.clear();
-            int32_t built = displayer.buildFrames(allFrames);
-            problem = gifChecks::checkBuiltFrames(displayer, built, allFrames, capture.messages());
-            if (!problem.empty())
-                fail(problem);
-            // What the animation thread does on each pass, without the thread.
-            for (int pass = 0; pass < 3; ++pass) {
-                displayer.frameStartTick = GetTickCount() - 1000000;
-                displayer.drawTick();
-            }
-        }
-        displayer.releaseResources();
-        problem = gifChecks::checkReleased(displayer);
-        if (!problem.empty())
-            fail(problem);
-    }
-    SelectObject(backdrop, backdropSaved);
-    DeleteDC(backdrop);
-    DeleteObject(backdropBitmap);
-    if (surfaceBytesInUse() != bytesBefore)
-        fail("surfaces not given back: " + std::to_string(surfaceBytesInUse() - bytesBefore) + " bytes");
+    std::string problem = gifChecks::compositeAndRelease(std::vector<uint8_t>(data + 1, data + size),
+                                                         {.zoom = zoom,
+                                                          .origin = origin,
+                                                          .allFrames = allFrames,
+                                                          .backdropWidth = 48,
+                                                          .backdropHeight = 40,
+                                                          .animationTicks = 3});
+    if (!problem.empty())
+        fail(problem);
     return 0;
 }

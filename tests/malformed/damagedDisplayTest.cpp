@@ -4,48 +4,16 @@
 // messages must match the model, and every surface must come back.
 #include <gtest/gtest.h>
 
-#include "platform/software/surfaceAccess.h"
 #include "tests/malformed/displayChecks.h"
 #include "tests/malformed/validFixtures.h"
 #include "tools/gifwrite/gifWriter.h"
 
 namespace {
 
-// Parses `bytes` into a new displayer, builds its frames on a backdrop and
-// releases it; what went wrong, or "".
+// What went wrong taking `bytes` through the displayer, or "".
 std::string composite(const std::vector<uint8_t>& bytes, int32_t zoom = 2, int32_t origin = 3)
 {
-    DeleteDC(CreateCompatibleDC(nullptr)); // the stock bitmap exists before the count
-    const uint64_t surfacesBefore = surfaceBytesInUse();
-    HBITMAP backdropBitmap = CreateCompatibleBitmap(nullptr, 32, 32);
-    HDC backdrop = CreateCompatibleDC(nullptr);
-    HGDIOBJ saved = SelectObject(backdrop, backdropBitmap);
-    std::string problem;
-    {
-        std::vector<uint8_t> copy = bytes;
-        gifChecks::messageCapture capture;
-        gifDisplayer d(100000);
-        d.zoom = zoom;
-        d.originX = origin;
-        d.originY = origin;
-        d.targetDc = backdrop;
-        int32_t parsed = d.parseStream(copy.data(), uint32_t(copy.size()));
-        problem = gifChecks::checkParsedModel(d, parsed, capture.messages());
-        if (problem.empty() && parsed == 1) {
-            capture.clear();
-            int32_t built = d.buildFrames(1);
-            problem = gifChecks::checkBuiltFrames(d, built, 1, capture.messages());
-        }
-        d.releaseResources();
-        if (problem.empty())
-            problem = gifChecks::checkReleased(d);
-    }
-    SelectObject(backdrop, saved);
-    DeleteDC(backdrop);
-    DeleteObject(backdropBitmap);
-    if (problem.empty() && surfaceBytesInUse() != surfacesBefore)
-        problem = "surfaces not given back";
-    return problem;
+    return gifChecks::compositeAndRelease(bytes, {.zoom = zoom, .origin = origin});
 }
 
 // The smaller fixtures only, at zoom 1: every cut and change makes and frees

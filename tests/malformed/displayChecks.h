@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/gifDisplayer.h"
+#include "platform/software/surfaceAccess.h"
 #include "tests/malformed/gifModelChecks.h"
 
 namespace gifChecks {
@@ -61,6 +62,60 @@ inline std::string checkReleased(const gifDisplayer& d)
     if (d.slotIndex >= 0 && d.slotIndex < gifAnimationSlots && animationSlots[d.slotIndex])
         return "still registered after releaseResources";
     return checkEmptied(d);
+}
+
+// How compositeAndRelease takes a stream through the displayer.
+struct compositeRun {
+    int32_t zoom = 1;
+    int32_t origin = 0;     // the same for x and y
+    int32_t allFrames = 1;  // buildFrames' argument
+    int32_t backdropWidth = 32, backdropHeight = 32;
+    int animationTicks = 0; // passes of drawTick after the build, each one long enough to move on
+};
+
+// Parses `stream` into a new displayer aimed at a backdrop, as load does after
+// reading a file, builds its frames, runs the animation ticks and releases it:
+// the first thing found wrong (the checks above, then any surface byte not
+// given back), or "".
+inline std::string compositeAndRelease(std::vector<uint8_t> stream, const compositeRun& run)
+{
+    DeleteDC(CreateCompatibleDC(nullptr)); // the stock bitmap exists before the count
+    const uint64_t surfacesBefore = surfaceBytesInUse();
+    HBITMAP backdropBitmap = CreateCompatibleBitmap(nullptr, run.backdropWidth, run.backdropHeight);
+    HDC backdrop = CreateCompatibleDC(nullptr);
+    HGDIOBJ saved = SelectObject(backdrop, backdropBitmap);
+    std::string problem;
+    {
+        messageCapture capture;
+        gifDisplayer d(100000);
+        d.zoom = run.zoom;
+        d.originX = run.origin;
+        d.originY = run.origin;
+        d.targetDc = backdrop;
+        int32_t parsed = d.parseStream(stream.data(), uint32_t(stream.size()));
+        problem = checkParsedModel(d, parsed, capture.messages());
+        if (!problem.empty())
+            problem = "after the parse: " + problem;
+        if (problem.empty() && parsed == 1) {
+            capture.clear();
+            int32_t built = d.buildFrames(run.allFrames);
+            problem = checkBuiltFrames(d, built, run.allFrames, capture.messages());
+            // What the animation thread does on each pass, without the thread.
+            for (int tick = 0; tick < run.animationTicks && problem.empty(); ++tick) {
+                d.frameStartTick = GetTickCount() - 1000000;
+                d.drawTick();
+            }
+        }
+        d.releaseResources();
+        if (problem.empty())
+            problem = checkReleased(d);
+    }
+    SelectObject(backdrop, saved);
+    DeleteDC(backdrop);
+    DeleteObject(backdropBitmap);
+    if (problem.empty() && surfaceBytesInUse() != surfacesBefore)
+        problem = "surfaces not given back: " + std::to_string(int64_t(surfaceBytesInUse() - surfacesBefore)) + " bytes";
+    return problem;
 }
 
 } // namespace gifChecks
