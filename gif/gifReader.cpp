@@ -134,32 +134,25 @@ int32_t gifReader::parseStream(const uint8_t* data, uint32_t length)
     return result;
 }
 
-// The header, the screen descriptor and the global table: 1 when all were read.
+// The header, the screen descriptor and the global table: 1 when all were
+// read. A stream refused here gives no warning: the result says it all.
 int32_t gifReader::parseScreen()
 {
-    if (streamLength < headerBytes) {
-        warn("the stream is shorter than its header");
+    if (streamLength < headerBytes)
         return 0;
-    }
     std::memcpy(header, streamData, headerBytes);
     readPosition = headerBytes;
-    if (!signatureAccepted(header, expectedSignature, rules)) {
-        warn("the stream does not begin with a GIF signature this reader takes");
+    if (!signatureAccepted(header, expectedSignature, rules))
         return 0;
-    }
-    if (streamLength - readPosition < screenDescriptorBytes) {
-        warn("the stream ends inside the logical screen descriptor");
+    if (streamLength - readPosition < screenDescriptorBytes)
         return 0;
-    }
     std::memcpy(rawScreenDescriptor, streamData + readPosition, screenDescriptorBytes);
     readPosition += screenDescriptorBytes;
     screenDescriptor = decodeScreenDescriptor(rawScreenDescriptor);
     if (screenDescriptor.globalTableFlag) {
         for (uint32_t entry = 0; entry < screenDescriptor.globalTableEntries; ++entry) {
-            if (streamLength - readPosition < 3) {
-                warn("the stream ends inside the global colour table");
+            if (streamLength - readPosition < 3)
                 return 0;
-            }
             std::memcpy(globalColorTable + 3 * entry, streamData + readPosition, 3);
             readPosition += 3;
         }
