@@ -1,7 +1,7 @@
-// readNextBlock: one block of a GIF89a stream at the read position (an
-// image, a graphic control, a skipped extension or the trailer) into the
-// model. Nothing at or past streamLength is ever read; every failure is the
-// result noBlock with the position the next call reads on from.
+// readNextBlock and its steps: one block of a GIF stream at the read
+// position (an image, a graphic control, a skipped extension or the trailer)
+// into the model. Nothing at or past streamLength is ever read; every failure
+// is the result noBlock with the position the next call reads on from.
 #include <cstring>
 
 #include "gif/gifMemory.h"
@@ -11,9 +11,10 @@ namespace {
 constexpr uint32_t graphicControlBytes = 8;
 constexpr uint32_t imageDescriptorBytes = 10;
 constexpr uint32_t colorTableBytes = 768;
-constexpr uint32_t commentHeaderBytes = 2;      // introducer, label
+constexpr uint32_t extensionHeaderBytes = 2;    // introducer, label
 constexpr uint32_t plainTextHeaderBytes = 15;   // introducer, label, size, text grid and colours
 constexpr uint32_t applicationHeaderBytes = 14; // introducer, label, size, identifier, authentication
+constexpr uint32_t applicationIdentifierBytes = 11;
 
 uint16_t littleEndian16(const uint8_t* bytes) { return uint16_t(bytes[0] | (bytes[1] << 8)); }
 
@@ -49,110 +50,209 @@ void releaseFrom(growableArray<T*>& list, uint32_t size)
         gifRelease(list.at(i));
     list.truncate(size);
 }
+
+// The application identifiers whose first sub-block of id 1 is a loop count.
+bool namesLoopExtension(const uint8_t* identifier)
+{
+    return std::memcmp(identifier, "NETSCAPE2.0", applicationIdentifierBytes) == 0 ||
+           std::memcmp(identifier, "ANIMEXTS1.0", applicationIdentifierBytes) == 0;
+}
 }
 
 int32_t gifReader::readNextBlock()
 {
-    // n bytes at offset `at` lie inside the stream.
-    auto fits = [this](uint32_t at, uint32_t n) { return at <= streamLength && n <= streamLength - at; };
+    const bool standard = rules == gifRules::standard;
     const uint32_t start = readPosition;
-    if (!fits(start, 1))
+    if (!fits(start, 1)) {
+        warn("the stream ends without a trailer");
         return noBlock;
+    }
     const uint8_t first = streamData[start];
     readPosition = start + 1;
     if (first == trailer)
         return trailer;
-    if (!fits(start, 2))
+    if (standard && first != graphicControlMarker[0] && first != imageSeparator) {
+        readPosition = start;
+        warn("an unknown block (byte " + std::to_string(first) + ") at offset " + std::to_string(start) +
+             " ends the walk");
         return noBlock;
+    }
+    if (!fits(start, 2)) {
+        warn("the stream ends inside a block");
+        return noBlock;
+    }
     const uint8_t label = streamData[start + 1];
     readPosition = start;
-    const uint8_t kind = first == imageSeparator ? imageSeparator : label;
-
-    // Walks a sub-block chain from `at` to just past its terminating 0 byte;
-    // false, with the position where the walk stopped, when it runs past the
-    // end. `total` receives the payload bytes; `into` receives the payloads.
-    auto walkChain = [&](uint32_t& at, uint32_t& total, uint8_t* into) {
-        total = 0;
-        for (;;) {
-            if (!fits(at, 1))
-                return false;
-            uint32_t length = streamData[at++];
-            if (length == 0)
-                return true;
-            if (!fits(at, length))
-                return false;
-            if (into)
-                std::memcpy(into + total, streamData + at, length);
-            at += length;
-            total += length;
-        }
-    };
-    auto skipExtension = [&](uint32_t headerBytes) -> int32_t {
-        if (!fits(start, headerBytes))
-            return noBlock;
-        uint32_t at = start + headerBytes;
-        uint32_t total;
-        bool whole = walkChain(at, total, nullptr);
-        readPosition = at;
-        return whole ? kind : noBlock;
-    };
-
-    if (kind == commentMarker[1])
-        return skipExtension(commentHeaderBytes);
-    if (kind == plainTextMarker[1])
-        return skipExtension(plainTextHeaderBytes);
-    if (kind == applicationMarker[1])
-        return skipExtension(applicationHeaderBytes);
-
-    if (kind == graphicControlMarker[1]) {
-        if (!fits(start, graphicControlBytes))
-            return noBlock;
-        std::memcpy(lastRawGraphicControl, streamData + start, graphicControlBytes);
-        readPosition = start + graphicControlBytes;
-        uint8_t* raw = static_cast<uint8_t*>(gifAllocate(graphicControlBytes));
-        gifGraphicControl* control = static_cast<gifGraphicControl*>(gifAllocate(sizeof(gifGraphicControl)));
-        if (!raw || !control) {
-            gifRelease(raw);
-            gifRelease(control);
-            return noBlock;
-        }
-        std::memcpy(raw, lastRawGraphicControl, graphicControlBytes);
-        *control = decodeGraphicControl(raw);
-        rawGraphicControls.append(raw);
-        graphicControls.append(control);
-        return kind;
+    if (standard) {
+        if (first == imageSeparator)
+            return readImage(start);
+        if (label == graphicControlMarker[1])
+            return readGraphicControl(start);
+        // Every other extension is its label and sub-blocks, whatever the label.
+        if (label == applicationMarker[1])
+            readLoopCount(start);
+        bool known = label == commentMarker[1] || label == plainTextMarker[1] || label == applicationMarker[1];
+        return skipExtension(start, extensionHeaderBytes, known ? label : graphicControlMarker[0]);
     }
 
-    if (kind != imageSeparator)
-        return noBlock;
+    // Classic: the second byte names the block unless the first is an image separator.
+    const uint8_t kind = first == imageSeparator ? imageSeparator : label;
+    if (kind == graphicControlMarker[1])
+        return readGraphicControl(start);
+    if (kind == imageSeparator)
+        return readImage(start);
+    if (kind == commentMarker[1])
+        return skipExtension(start, extensionHeaderBytes, kind);
+    if (kind == plainTextMarker[1])
+        return skipExtension(start, plainTextHeaderBytes, kind);
+    if (kind == applicationMarker[1])
+        return skipExtension(start, applicationHeaderBytes, kind);
+    return noBlock;
+}
 
-    if (!fits(start, imageDescriptorBytes))
+bool gifReader::fits(uint32_t at, uint32_t n) const { return at <= streamLength && n <= streamLength - at; }
+
+bool gifReader::walkSubBlocks(uint32_t& at, uint32_t& total, uint8_t* into, bool keepCutBlock) const
+{
+    total = 0;
+    for (;;) {
+        if (!fits(at, 1))
+            return false;
+        uint32_t length = streamData[at++];
+        if (length == 0)
+            return true;
+        if (!fits(at, length)) {
+            if (keepCutBlock) {
+                length = streamLength - at;
+                if (into)
+                    std::memcpy(into + total, streamData + at, length);
+                at = streamLength;
+                total += length;
+            }
+            return false;
+        }
+        if (into)
+            std::memcpy(into + total, streamData + at, length);
+        at += length;
+        total += length;
+    }
+}
+
+// An extension passed over: `headerBytes` from `start`, then its sub-blocks.
+int32_t gifReader::skipExtension(uint32_t start, uint32_t headerBytes, uint8_t kind)
+{
+    if (!fits(start, headerBytes))
         return noBlock;
+    uint32_t at = start + headerBytes;
+    uint32_t total;
+    bool whole = walkSubBlocks(at, total, nullptr);
+    readPosition = at;
+    if (!whole)
+        warn("the stream ends inside an extension");
+    return whole ? kind : noBlock;
+}
+
+void gifReader::readLoopCount(uint32_t start)
+{
+    const uint32_t identifier = start + extensionHeaderBytes;
+    if (loopExtension || !fits(identifier, 1 + applicationIdentifierBytes) ||
+        streamData[identifier] != applicationIdentifierBytes || !namesLoopExtension(streamData + identifier + 1))
+        return;
+    const uint32_t loop = identifier + 1 + applicationIdentifierBytes;
+    if (!fits(loop, 4) || streamData[loop] < 3 || streamData[loop + 1] != 1)
+        return;
+    const uint16_t count = littleEndian16(streamData + loop + 2);
+    loopExtension = true;
+    plays = count == 0 ? 0 : int32_t(count) + 1;
+}
+
+// Copies the 8 bytes at `raw` and their decoding onto the graphic control
+// lists; 0 when memory runs out (nothing appended).
+int32_t gifReader::appendGraphicControl(const uint8_t* raw)
+{
+    uint8_t* copy = static_cast<uint8_t*>(gifAllocate(graphicControlBytes));
+    gifGraphicControl* control = static_cast<gifGraphicControl*>(gifAllocate(sizeof(gifGraphicControl)));
+    if (!copy || !control) {
+        gifRelease(copy);
+        gifRelease(control);
+        return 0;
+    }
+    std::memcpy(copy, raw, graphicControlBytes);
+    *control = decodeGraphicControl(copy);
+    rawGraphicControls.append(copy);
+    graphicControls.append(control);
+    return 1;
+}
+
+// Classic: the control goes onto the lists at once. Standard: it is held
+// until the next image (a later control replaces it), and the block is
+// stepped over by its sub-blocks, whatever its size byte says.
+int32_t gifReader::readGraphicControl(uint32_t start)
+{
+    const uint8_t kind = graphicControlMarker[1];
+    if (!fits(start, graphicControlBytes)) {
+        warn("the stream ends inside a graphic control");
+        return noBlock;
+    }
+    std::memcpy(lastRawGraphicControl, streamData + start, graphicControlBytes);
+    readPosition = start + graphicControlBytes;
+    if (rules == gifRules::standard) {
+        controlPending = false;
+        int32_t skipped = skipExtension(start, extensionHeaderBytes, kind);
+        controlPending = skipped == kind;
+        return skipped;
+    }
+    return appendGraphicControl(lastRawGraphicControl) ? kind : noBlock;
+}
+
+// A failed image takes back every entry it appended, so the entries of the
+// images after it stay at their images' indices.
+void gifReader::dropImageFrom(uint32_t images)
+{
+    releaseFrom(rawImageDescriptors, images);
+    releaseFrom(imageDescriptors, images);
+    releaseFrom(localColorTables, images);
+    releaseFrom(minimumCodeSizes, images);
+    releaseFrom(imageData, images);
+    imageDataSizes.truncate(images);
+}
+
+// The descriptor, the local table, the code size and the data. Classic: an
+// image cut anywhere, or with no data, is dropped. Standard: an image cut
+// inside its data keeps the bytes that are there (even none), and the
+// control that applies to it joins the lists with it.
+int32_t gifReader::readImage(uint32_t start)
+{
+    const bool standard = rules == gifRules::standard;
+    const uint8_t kind = imageSeparator;
+    const uint32_t imagesBefore = imageDescriptors.size();
+    auto fail = [&](const char* problem) -> int32_t {
+        warnImage(imagesBefore, problem);
+        dropImageFrom(imagesBefore);
+        return noBlock;
+    };
+    if (!fits(start, imageDescriptorBytes))
+        return fail("the stream ends inside the image descriptor");
     std::memcpy(lastRawImageDescriptor, streamData + start, imageDescriptorBytes);
     readPosition = start + imageDescriptorBytes;
 
-    // A failed image takes back every entry it appended, so the entries of
-    // the images after it stay at their images' indices.
-    const uint32_t imagesBefore = imageDescriptors.size();
-    auto fail = [&]() -> int32_t {
-        releaseFrom(rawImageDescriptors, imagesBefore);
-        releaseFrom(imageDescriptors, imagesBefore);
-        releaseFrom(localColorTables, imagesBefore);
-        releaseFrom(minimumCodeSizes, imagesBefore);
-        releaseFrom(imageData, imagesBefore);
-        imageDataSizes.truncate(imagesBefore);
-        return noBlock;
-    };
+    const gifImageDescriptor decoded = decodeImageDescriptor(lastRawImageDescriptor);
+    const uint64_t pixels = uint64_t(decoded.width) * decoded.height;
+    if (standard && pixels > pixelBudget - pixelsListed) {
+        warnImage(imagesBefore, "its pixels would pass the budget of " + std::to_string(pixelBudget) +
+                                    " decoded pixels; it and the images after it are left out");
+        return overBudget;
+    }
 
     uint8_t* raw = static_cast<uint8_t*>(gifAllocate(imageDescriptorBytes));
     gifImageDescriptor* descriptor = static_cast<gifImageDescriptor*>(gifAllocate(sizeof(gifImageDescriptor)));
     if (!raw || !descriptor) {
         gifRelease(raw);
         gifRelease(descriptor);
-        return noBlock;
+        return fail("out of memory");
     }
     std::memcpy(raw, lastRawImageDescriptor, imageDescriptorBytes);
-    *descriptor = decodeImageDescriptor(raw);
+    *descriptor = decoded;
     rawImageDescriptors.append(raw);
     imageDescriptors.append(descriptor);
 
@@ -160,12 +260,12 @@ int32_t gifReader::readNextBlock()
         // Zeroed, so the entries past those the stream declares are black.
         uint8_t* table = static_cast<uint8_t*>(gifAllocateZeroed(colorTableBytes));
         if (!table)
-            return fail();
+            return fail("out of memory");
         localColorTables.append(table);
         uint32_t entries = uint32_t(2) << descriptor->localTableSize;
         for (uint32_t entry = 0; entry < entries; ++entry) {
             if (!fits(readPosition, 3))
-                return fail();
+                return fail("the stream ends inside the local colour table");
             std::memcpy(table + 3 * entry, streamData + readPosition, 3);
             readPosition += 3;
         }
@@ -174,27 +274,47 @@ int32_t gifReader::readNextBlock()
     }
 
     if (!fits(readPosition, 1))
-        return fail();
+        return fail("the stream ends before the image's data");
     uint8_t* codeSize = static_cast<uint8_t*>(gifAllocate(1));
     if (!codeSize)
-        return fail();
+        return fail("out of memory");
     codeSize[0] = streamData[readPosition++];
     minimumCodeSizes.append(codeSize);
 
     // Measured first, then copied once into a buffer of exactly its size.
     uint32_t at = readPosition;
     uint32_t total;
-    if (!walkChain(at, total, nullptr))
-        return fail();
-    if (total == 0) {
+    const bool whole = walkSubBlocks(at, total, nullptr, standard);
+    if (!whole && !standard)
+        return fail("the stream ends inside the image's data");
+    if (total == 0 && !standard) {
         readPosition = at - 1;
-        return fail();
+        return fail("the image has no data");
     }
-    uint8_t* data = static_cast<uint8_t*>(gifAllocate(total));
-    if (!data)
-        return fail();
-    walkChain(readPosition, total, data);
+    uint8_t* data = nullptr;
+    if (total > 0) {
+        data = static_cast<uint8_t*>(gifAllocate(total));
+        if (!data)
+            return fail("out of memory");
+        walkSubBlocks(readPosition, total, data, standard);
+    } else {
+        readPosition = at;
+    }
+    if (standard && controlPending && !appendGraphicControl(lastRawGraphicControl)) {
+        gifRelease(data);
+        return fail("out of memory");
+    }
+    if (standard && !controlPending) {
+        rawGraphicControls.append(nullptr);
+        graphicControls.append(nullptr);
+    }
     imageData.append(data);
     imageDataSizes.append(total);
+    if (standard) {
+        if (!whole)
+            warnImage(imagesBefore, "the stream ends inside the image's data");
+        controlPending = false;
+        pixelsListed += pixels;
+    }
     return kind;
 }

@@ -154,7 +154,7 @@ struct decodeRun {
             wanted = needed;
         if (!gifResizeOutput(decoder, uint32_t(wanted)) &&
             (wanted == needed || !gifResizeOutput(decoder, needed))) {
-            gifReportOutputFailure();
+            gifReportOutputFailure(decoder);
             return 0;
         }
         placeRoots();
@@ -217,7 +217,7 @@ struct decodeRun {
 __attribute__((noinline)) void showMissingString(gifDecompressor& decoder, uint32_t code)
 {
     wideString text = decoder.numberToText(int32_t(code));
-    gifShowDecoderMessage(text.c_str(), u"gifDecompressor - error - no string at:");
+    decoder.showMessage(text.c_str(), u"gifDecompressor - error - no string at:");
 }
 
 // Decodes the whole stream into the decoder's output block; the result of
@@ -305,7 +305,7 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
                 break;
             }
             if (!addEntry()) {
-                gifShowDecoderMessage(u"failed - could not allocate string (2)", u"gifDecompressor");
+                decoder.showMessage(u"failed - could not allocate string (2)", u"gifDecompressor");
                 result = 0;
                 break;
             }
@@ -340,7 +340,7 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
                     break;
                 }
                 if (!addEntry()) {
-                    gifShowDecoderMessage(u"failed - could not allocate string (1)", u"gifDecompressor");
+                    decoder.showMessage(u"failed - could not allocate string (1)", u"gifDecompressor");
                     result = 0;
                     break;
                 }
@@ -372,7 +372,7 @@ int32_t gifDecompressor::decompress(const uint8_t* data, uint32_t length, uint8_
 {
     resetTable();
     if (initOk != 1) {
-        gifShowDecoderMessage(u"failed to init string table", u"gifDecompressor");
+        showMessage(u"failed to init string table", u"gifDecompressor");
         resetTable();
         return 0;
     }

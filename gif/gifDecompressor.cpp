@@ -24,6 +24,7 @@ gifDecompressor::gifDecompressor(uint32_t initialCapacity)
       previousCodeBufferLength(2),
       initOk(0),
       outputLimit(0),
+      recordProblems(false),
       codeTable(nullptr),
       codeTableEntries(0),
       outputAllocated(0),
@@ -174,7 +175,7 @@ int32_t gifDecompressor::reserveOutput(uint32_t size)
     if (size <= outputCapacity)
         return 1;
     if (!gifResizeOutput(*this, size)) {
-        gifReportOutputFailure();
+        gifReportOutputFailure(*this);
         return 0;
     }
     outputCapacity = size;
@@ -186,4 +187,17 @@ wideString gifDecompressor::numberToText(int32_t value)
     char digits[12]; // "-2147483648" and the terminator
     std::snprintf(digits, sizeof digits, "%d", int(value));
     return widen(digits);
+}
+
+void gifDecompressor::showMessage(LPCWSTR text, LPCWSTR caption)
+{
+    if (!recordProblems) {
+        MessageBoxW(nullptr, text, caption, MB_TOPMOST | MB_SETFOREGROUND);
+        return;
+    }
+    // A caption that ends in a colon introduces its text ("... no string at:" "7").
+    if (recordedProblem.empty()) {
+        std::string head = narrow(caption);
+        recordedProblem = !head.empty() && head.back() == ':' ? head + " " + narrow(text) : narrow(text);
+    }
 }

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/core/growableArray.h"
 #include "platform/core/wideString.h"
@@ -43,7 +44,7 @@ public:
 
     // Decodes one image's joined data sub-blocks. Returns 1 when decoding
     // ended at the end code or at the end of the data, 0 after a failure
-    // (shown in a message box). `outBuffer` and `outLength` receive the
+    // (shown in a message box, or recorded: see showMessage). `outBuffer` and `outLength` receive the
     // indices decoded (up to the failure, if any) on every return except
     // "failed to init string table"; the buffer is malloc'd, fitted to
     // `outLength` bytes (at least 1), and belongs to the caller, who frees it
@@ -70,6 +71,10 @@ public:
     int32_t reserveOutput(uint32_t size);
     // The decimal text of any 32-bit value.
     wideString numberToText(int32_t value);
+    // Every problem the decoder reports goes through here: a message box
+    // with `caption`, or, while recordProblems is set, no box and the text
+    // kept in recordedProblem (the first problem of the decode only).
+    void showMessage(LPCWSTR text, LPCWSTR caption);
 
     uint16_t clearCode;
     uint16_t endCode;
@@ -88,6 +93,10 @@ public:
 
     // Most indices a decode keeps; 0: no limit. Set by the caller per image.
     uint32_t outputLimit;
+    // Set by a caller that takes problems as values rather than boxes; it
+    // also empties recordedProblem before each decode.
+    bool recordProblems;
+    std::string recordedProblem; // the first problem recorded: its text, after its caption when that ends in ':'
 
     // Working storage of the decode loop, not part of the model.
     gifCodeEntry* codeTable;   // 4096 entries, or 65536 when wider codes need them

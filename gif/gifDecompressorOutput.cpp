@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "gif/gifMemory.h"
-#include "platform/core/messageBox.h"
 
 void gifWriteRootArea(gifDecompressor& decoder)
 {
@@ -27,12 +26,7 @@ int32_t gifResizeOutput(gifDecompressor& decoder, uint32_t usable)
     return 1;
 }
 
-void gifShowDecoderMessage(LPCWSTR text, LPCWSTR caption)
+void gifReportOutputFailure(gifDecompressor& decoder)
 {
-    MessageBoxW(nullptr, text, caption, MB_TOPMOST | MB_SETFOREGROUND);
-}
-
-void gifReportOutputFailure()
-{
-    gifShowDecoderMessage(u"failed - could not reallocate enough memory", u"gifDecompressor");
+    decoder.showMessage(u"failed - could not reallocate enough memory", u"gifDecompressor");
 }

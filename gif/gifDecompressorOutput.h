@@ -28,7 +28,5 @@ void gifWriteRootArea(gifDecompressor& decoder);
 // contents; 1 on success, 0 (block unchanged) when memory runs out.
 int32_t gifResizeOutput(gifDecompressor& decoder, uint32_t usable);
 
-// The decoder's message box, with its caption.
-void gifShowDecoderMessage(LPCWSTR text, LPCWSTR caption);
-// "failed - could not reallocate enough memory".
-void gifReportOutputFailure();
+// "failed - could not reallocate enough memory", through decoder.showMessage.
+void gifReportOutputFailure(gifDecompressor& decoder);

@@ -62,4 +62,5 @@ void gifPartDefenitions::clearParts()
     releaseElements(minimumCodeSizes);
     imageDataSizes.removeAll();
     indexBufferLengths.removeAll();
+    decodeResults.removeAll();
 }

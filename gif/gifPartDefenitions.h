@@ -1,6 +1,6 @@
 // The in-memory model of one parsed GIF89a stream: the header and logical
 // screen descriptor (as read and decoded), the global colour table, one entry
-// per image in ten parallel lists, and the marker bytes the block reader
+// per image in eleven parallel lists, and the marker bytes the block reader
 // recognises. gifReader fills it, the displayer reads it, clearParts empties it.
 //
 // Ownership: every element of the eight pointer lists is a separate malloc'd
@@ -61,7 +61,7 @@ public:
     gifPartDefenitions(const gifPartDefenitions&) = delete;
     gifPartDefenitions& operator=(const gifPartDefenitions&) = delete;
 
-    // Releases every element of every list and empties all ten lists. The
+    // Releases every element of every list and empties all eleven lists. The
     // header, screen descriptor, global table and last-read copies stay.
     void clearParts();
 
@@ -82,6 +82,11 @@ public:
     growableArray<uint32_t> imageDataSizes;   // bytes of the matching imageData entry (at least 1)
     growableArray<uint8_t*> indexBuffers;     // one colour index per pixel, as decoded (see above for null)
     growableArray<uint32_t> indexBufferLengths;
+    // Per image, what its decoding returned: under classic rules filled by
+    // the parse in step with indexBuffers (1 or 0); under standard rules one
+    // entry per image, notDecoded until gifReader::decodeImage first decodes it.
+    growableArray<int32_t> decodeResults;
+    static constexpr int32_t notDecoded = -1;
 
     uint8_t trailer;                 // 0x3B
     uint8_t blockTerminator;         // 0x00

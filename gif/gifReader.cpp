@@ -1,12 +1,12 @@
 // gifReader's file loader and stream parser: the header, the logical screen
-// descriptor, the global colour table, the block walk and the decoding of
-// every image counted.
+// descriptor, the global colour table, the block walk of either rule set,
+// the classic decoding of every image counted, and decodeImage.
 #include "gif/gifReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "gif/gifMemory.h"
-#include "platform/core/messageBox.h"
 #include "platform/posix/fileApi.h"
 
 namespace {
@@ -26,19 +26,40 @@ gifScreenDescriptor decodeScreenDescriptor(const uint8_t* raw)
     return screen;
 }
 
+uint64_t pixelsOf(const gifImageDescriptor& descriptor) { return uint64_t(descriptor.width) * descriptor.height; }
+
 // What an image can show, plus one: an image whose stream carries more
 // pixels still comes out longer than width x height.
 uint32_t outputLimitFor(const gifImageDescriptor& descriptor)
 {
-    uint64_t limit = uint64_t(descriptor.width) * descriptor.height + 1;
+    uint64_t limit = pixelsOf(descriptor) + 1;
     return limit > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(limit);
 }
 
-void showMessage(LPCWSTR text, LPCWSTR caption) { MessageBoxW(nullptr, text, caption, MB_TOPMOST | MB_SETFOREGROUND); }
+// The signatures a rule set reads: "GIF89a"; under standard rules "GIF87a" too.
+bool signatureAccepted(const uint8_t* header, const uint8_t* expected, gifRules rules)
+{
+    if (std::memcmp(header, expected, 3) != 0)
+        return false;
+    if (std::memcmp(header + 3, expected + 3, 3) == 0)
+        return true;
+    return rules == gifRules::standard && std::memcmp(header + 3, "87a", 3) == 0;
+}
 }
 
 gifReader::gifReader(uint32_t initialCapacity)
-    : gifPartDefenitions(), gifDecompressor(initialCapacity), streamData(nullptr), streamLength(0), readPosition(0)
+    : gifPartDefenitions(),
+      gifDecompressor(initialCapacity),
+      rules(gifRules::classic),
+      pixelBudget(defaultPixelBudget),
+      plays(1),
+      loopExtension(false),
+      streamData(nullptr),
+      streamLength(0),
+      readPosition(0),
+      controlPending(false),
+      pixelsListed(0),
+      decodedIndices(nullptr)
 {
 }
 
@@ -48,6 +69,7 @@ gifReader::~gifReader()
         gifRelease(const_cast<uint8_t*>(streamData));
         streamData = nullptr;
     }
+    gifRelease(decodedIndices);
 }
 
 int32_t gifReader::loadFile(wideString path)
@@ -94,80 +116,178 @@ int32_t gifReader::parseStream(const uint8_t* data, uint32_t length)
     streamData = data;
     streamLength = length;
     readPosition = 0;
+    plays = 1;
+    loopExtension = false;
+    warnings.clear();
+    controlPending = false;
+    pixelsListed = 0;
+    gifRelease(decodedIndices);
+    decodedIndices = nullptr;
 
-    auto parse = [&]() -> int32_t {
-        if (length < headerBytes)
-            return 0;
-        std::memcpy(header, data, headerBytes);
-        readPosition = headerBytes;
-        if (std::memcmp(header, expectedSignature, 3) != 0 || std::memcmp(header + 3, expectedSignature + 3, 3) != 0)
-            return 0; // "GIF87a" included
-        if (length - readPosition < screenDescriptorBytes)
-            return 0;
-        std::memcpy(rawScreenDescriptor, data + readPosition, screenDescriptorBytes);
-        readPosition += screenDescriptorBytes;
-        screenDescriptor = decodeScreenDescriptor(rawScreenDescriptor);
-        if (screenDescriptor.globalTableFlag) {
-            for (uint32_t entry = 0; entry < screenDescriptor.globalTableEntries; ++entry) {
-                if (length - readPosition < 3)
-                    return 0;
-                std::memcpy(globalColorTable + 3 * entry, data + readPosition, 3);
-                readPosition += 3;
-            }
-        }
-
-        // The block walk: at most one graphic control before each image; an
-        // image without one gets a placeholder, so control i pairs with image i.
-        int32_t imageCount = 0;
-        int32_t graphicControlCount = 0;
-        int32_t blockCount = 0;
-        for (;;) {
-            int32_t block = readNextBlock();
-            if (block == graphicControlMarker[1]) {
-                ++graphicControlCount;
-                if (graphicControlCount > imageCount + 1)
-                    return 0;
-            }
-            if (block == imageSeparator) {
-                ++imageCount;
-                if (imageCount > graphicControlCount) {
-                    rawGraphicControls.append(nullptr);
-                    graphicControls.append(nullptr);
-                    ++graphicControlCount;
-                }
-            }
-            ++blockCount;
-            if (block == trailer || blockCount >= maximumBlocks)
-                break;
-        }
-
-        // Decoding: the result is the last image's. An image that yields no
-        // buffer keeps its place with a null entry of length 0.
-        int32_t result = 0;
-        uint32_t savedLimit = outputLimit;
-        for (int32_t image = 0; image < imageCount; ++image) {
-            uint8_t* indices = nullptr;
-            uint32_t indexLength = 0;
-            outputLimit = outputLimitFor(*imageDescriptors.at(image));
-            int32_t decoded = decompress(imageData.at(image), imageDataSizes.at(image), &indices, &indexLength,
-                                         *minimumCodeSizes.at(image));
-            if (decoded == 0)
-                showMessage(u"Decompression of giff failed.", u"error");
-            if (!indices) {
-                showMessage(u"failed to decompress the raster data", u"failed");
-                indexLength = 0;
-            }
-            indexBuffers.append(indices);
-            indexBufferLengths.append(indexLength);
-            result = decoded;
-        }
-        outputLimit = savedLimit;
-        return result;
-    };
-    int32_t result = parse();
+    int32_t result = parseScreen();
+    if (result == 1)
+        result = rules == gifRules::standard ? walkStandard() : walkClassic();
 
     streamData = savedData;
     streamLength = savedLength;
     readPosition = savedPosition;
     return result;
+}
+
+// The header, the screen descriptor and the global table: 1 when all were
+// read. A stream refused here gives no warning: the result says it all.
+int32_t gifReader::parseScreen()
+{
+    if (streamLength < headerBytes)
+        return 0;
+    std::memcpy(header, streamData, headerBytes);
+    readPosition = headerBytes;
+    if (!signatureAccepted(header, expectedSignature, rules))
+        return 0;
+    if (streamLength - readPosition < screenDescriptorBytes)
+        return 0;
+    std::memcpy(rawScreenDescriptor, streamData + readPosition, screenDescriptorBytes);
+    readPosition += screenDescriptorBytes;
+    screenDescriptor = decodeScreenDescriptor(rawScreenDescriptor);
+    if (screenDescriptor.globalTableFlag) {
+        for (uint32_t entry = 0; entry < screenDescriptor.globalTableEntries; ++entry) {
+            if (streamLength - readPosition < 3)
+                return 0;
+            std::memcpy(globalColorTable + 3 * entry, streamData + readPosition, 3);
+            readPosition += 3;
+        }
+    }
+    return 1;
+}
+
+// The classic walk: at most one graphic control before each image (an image
+// without one gets a placeholder, so control i pairs with image i), at most
+// maximumBlocks blocks; then every image counted is decoded.
+int32_t gifReader::walkClassic()
+{
+    int32_t imageCount = 0;
+    int32_t graphicControlCount = 0;
+    int32_t blockCount = 0;
+    for (;;) {
+        int32_t block = readNextBlock();
+        if (block == graphicControlMarker[1]) {
+            ++graphicControlCount;
+            if (graphicControlCount > imageCount + 1)
+                return 0;
+        }
+        if (block == imageSeparator) {
+            ++imageCount;
+            if (imageCount > graphicControlCount) {
+                rawGraphicControls.append(nullptr);
+                graphicControls.append(nullptr);
+                ++graphicControlCount;
+            }
+        }
+        ++blockCount;
+        if (block == trailer || blockCount >= maximumBlocks)
+            break;
+    }
+
+    // Decoding: the result is the last image's. An image that yields no
+    // buffer keeps its place with a null entry of length 0. The parse's own
+    // messages go through the decoder's showMessage, as the decoder's do.
+    int32_t result = 0;
+    uint32_t savedLimit = outputLimit;
+    for (int32_t image = 0; image < imageCount; ++image) {
+        uint8_t* indices = nullptr;
+        uint32_t indexLength = 0;
+        outputLimit = outputLimitFor(*imageDescriptors.at(image));
+        int32_t decoded = decompress(imageData.at(image), imageDataSizes.at(image), &indices, &indexLength,
+                                     *minimumCodeSizes.at(image));
+        if (decoded == 0)
+            showMessage(u"Decompression of giff failed.", u"error");
+        if (!indices) {
+            showMessage(u"failed to decompress the raster data", u"failed");
+            indexLength = 0;
+        }
+        indexBuffers.append(indices);
+        indexBufferLengths.append(indexLength);
+        decodeResults.append(decoded);
+        result = decoded;
+    }
+    outputLimit = savedLimit;
+    return result;
+}
+
+// The standard walk: block after block to the trailer, to the end of the
+// data or to a block it cannot read (each step warns of its own problem).
+// Nothing is decoded.
+int32_t gifReader::walkStandard()
+{
+    for (;;) {
+        int32_t block = readNextBlock();
+        if (block == trailer || block == noBlock || block == overBudget)
+            break;
+    }
+    for (uint32_t image = decodeResults.size(); image < imageDescriptors.size(); ++image)
+        decodeResults.append(notDecoded);
+    return imageDescriptors.size() > 0 ? 1 : 0;
+}
+
+void gifReader::warn(const std::string& text)
+{
+    if (rules == gifRules::standard)
+        warnings.push_back(text);
+}
+
+void gifReader::warnImage(uint32_t image, const std::string& text) { warn("image " + std::to_string(image) + ": " + text); }
+
+gifDecodedImage gifReader::decodeImage(uint32_t image)
+{
+    if (image >= imageDescriptors.size() || image >= imageData.size() || image >= decodeResults.size())
+        return {nullptr, 0, 0};
+    const gifImageDescriptor& descriptor = *imageDescriptors.at(image);
+    const uint64_t pixels = pixelsOf(descriptor);
+    if (rules == gifRules::classic) {
+        if (image >= indexBuffers.size())
+            return {nullptr, 0, 0};
+        uint32_t length = uint32_t(std::min<uint64_t>(indexBufferLengths.at(image), pixels));
+        return {indexBuffers.at(image), length, decodeResults.at(image)};
+    }
+
+    uint32_t length = 0;
+    int32_t result = 1;
+    std::string problem;
+    if (pixels > 0 && imageDataSizes.at(image) == 0) {
+        result = 0;
+        problem = "has no image data";
+    } else if (pixels > 0) {
+        const uint32_t savedLimit = outputLimit;
+        const bool savedRecording = recordProblems;
+        outputLimit = outputLimitFor(descriptor);
+        recordProblems = true;
+        recordedProblem.clear();
+        uint8_t* indices = nullptr;
+        uint32_t decoded = 0;
+        int32_t sound = decompress(imageData.at(image), imageDataSizes.at(image), &indices, &decoded,
+                                   *minimumCodeSizes.at(image));
+        outputLimit = savedLimit;
+        recordProblems = savedRecording;
+        gifRelease(decodedIndices);
+        decodedIndices = indices;
+        if (!indices)
+            decoded = 0;
+        length = uint32_t(std::min<uint64_t>(decoded, pixels));
+        const std::string counted = std::to_string(length) + " of " + std::to_string(pixels) + " pixels";
+        if (sound != 1) {
+            result = 0;
+            problem = "damaged data after " + counted + " (" + recordedProblem + ")";
+        } else if (decoded < pixels) {
+            result = 0;
+            problem = "data ends before the image is complete (" + counted + ")";
+        } else if (decoded > pixels) {
+            problem = "data holds more than the image's " + std::to_string(pixels) + " pixels; the rest are ignored";
+        }
+    }
+    if (decodeResults.at(image) == notDecoded) {
+        decodeResults.setAt(image, result);
+        if (!problem.empty())
+            warnImage(image, problem);
+    }
+    return {decodedIndices, length, result};
 }

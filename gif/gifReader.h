@@ -1,7 +1,22 @@
-// Reads a GIF89a file into the model: loadFile reads the whole file with one
+// Reads a GIF file into the model: loadFile reads the whole file with one
 // read, parseStream checks the header, decodes the screen descriptor and the
-// global table, walks the blocks with readNextBlock (at most 128 calls) and
-// decodes every image it counted into the model's index buffers.
+// global table and walks the blocks with readNextBlock. Two rule sets:
+//
+// classic (the default): the header must be "GIF89a"; the walk makes at most
+// 128 calls of readNextBlock; at most one graphic control may stand before
+// each image; every image counted is decoded into the model's index buffers
+// at parse, and the decoder's problems are shown in message boxes.
+//
+// standard: "GIF87a" and "GIF89a" are read; the walk goes on to the trailer or
+// the end of the data; extensions of any label are skipped by their
+// sub-blocks; of several graphic controls before an image the last applies;
+// an image whose data the stream cuts off keeps the data that is there; the
+// loop count of a NETSCAPE2.0 or ANIMEXTS1.0 extension gives `plays`. Images
+// are not decoded at parse but by decodeImage when they are needed, into one
+// buffer of the reader's, and no message box is ever shown: problems are kept
+// in `warnings`. The images' decoded pixels (width x height each) are held to
+// `pixelBudget` per stream: the image that would pass it and every image
+// after it are left out, with a warning, and those before are kept.
 //
 // The cursor (streamData, streamLength, readPosition) is set only while a
 // parse runs: parseStream puts it back as it found it, so a caller's bytes
@@ -9,33 +24,101 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "gif/gifDecompressor.h"
 #include "gif/gifPartDefenitions.h"
+#include "gif/gifRules.h"
 #include "platform/core/wideString.h"
+
+// One image as decodeImage gives it.
+struct gifDecodedImage {
+    const uint8_t* indices; // colour indices in stored order; valid until the next decode or parse
+    uint32_t length;        // usable indices: at most width x height, fewer when the data falls short
+    int32_t result;         // 1: the data was sound and filled the image; 0: damaged or short
+};
 
 class gifReader : public gifPartDefenitions, public gifDecompressor {
 public:
     // The block reader's result when no block can be read at the position.
     static constexpr int32_t noBlock = 0xFFFF;
-    // Most calls of readNextBlock in one parse, so most images of a stream.
+    // The block reader's result (standard rules) for an image left out
+    // because its pixels would pass pixelBudget.
+    static constexpr int32_t overBudget = 0xFFFE;
+    // Most calls of readNextBlock in one classic parse, so most images of a stream.
     static constexpr int32_t maximumBlocks = 128;
+    // The default pixelBudget: 2^32 decoded pixels, more than any ordinary
+    // GIF holds (a thousand frames of 1920 x 1080 are about 2^31).
+    static constexpr uint64_t defaultPixelBudget = uint64_t(1) << 32;
 
     // initialCapacity: the decoder's initial output buffer size in bytes.
     explicit gifReader(uint32_t initialCapacity);
     ~gifReader() override;
 
-    // 1 when the file was read and parsed and its last image decoded, else 0.
-    // Shows no message of its own (the decoding does).
+    // 1 when the file was read and parsed as parseStream tells, else 0.
+    // Shows no message of its own (the classic decoding does).
     int32_t loadFile(wideString path);
-    // Parses a whole stream held by the caller into an empty model; 1 or 0 as
-    // loadFile. Does not keep or take over the bytes.
+    // Parses a whole stream held by the caller into an empty model. Does not
+    // keep or take over the bytes. Classic: 1 when the walk succeeded and the
+    // last image decoded. Standard: 1 when the header and the screen
+    // descriptor were read and at least one image was listed, else 0.
     int32_t parseStream(const uint8_t* data, uint32_t length);
     // Reads one block at readPosition into the model and returns its marker
-    // byte (0x3B, 0x2C, 0xF9, 0xFE, 0x01, 0xFF) or noBlock.
+    // byte (0x3B, 0x2C, 0xF9, 0xFE, 0x01, 0xFF; under standard rules 0x21
+    // for an extension of any other label), overBudget or noBlock.
     int32_t readNextBlock();
+
+    // Image `image` decoded. Classic: the index buffer the parse made.
+    // Standard: decoded now into the reader's own buffer (reused from one
+    // image to the next); the first decode of an image records its
+    // result in decodeResults and its problems in warnings. An image of no
+    // pixels gives length 0 and result 1; an image that does not exist,
+    // null, 0 and 0.
+    gifDecodedImage decodeImage(uint32_t image);
+
+    gifRules rules;
+    uint64_t pixelBudget; // decoded pixels per stream under standard rules
+
+    // Filled by a standard parse (and decodeImage); a classic parse leaves
+    // plays 1, loopExtension false and warnings empty.
+    int32_t plays;      // 0: for ever; else how many times the animation plays
+    bool loopExtension; // a NETSCAPE2.0 or ANIMEXTS1.0 loop count was read
+    std::vector<std::string> warnings; // in the order found; "image N: ..." (N from 0) for an image's
 
     const uint8_t* streamData;
     uint32_t streamLength;
     uint32_t readPosition;
+
+    // The steps of readNextBlock, each at `start`, the block's first byte;
+    // each returns what readNextBlock returns. n bytes at `at` lie inside
+    // the stream (fits); a sub-block chain from `at` to just past its
+    // terminator, its payload bytes counted into `total` and copied to
+    // `into` when not null (walkSubBlocks: false, with `at` where the walk
+    // stopped, when the chain runs past the end).
+    bool fits(uint32_t at, uint32_t n) const;
+    // keepCutBlock: a sub-block that runs past the end counts with the bytes
+    // that are there, and `at` ends at the end of the stream.
+    bool walkSubBlocks(uint32_t& at, uint32_t& total, uint8_t* into, bool keepCutBlock = false) const;
+    int32_t skipExtension(uint32_t start, uint32_t headerBytes, uint8_t kind);
+    int32_t readGraphicControl(uint32_t start);
+    int32_t readImage(uint32_t start);
+    // A NETSCAPE2.0 or ANIMEXTS1.0 loop count at `start` into plays (the first one counts).
+    void readLoopCount(uint32_t start);
+
+    // The parts of parseStream.
+    int32_t parseScreen();
+    int32_t walkClassic();
+    int32_t walkStandard();
+    void warn(const std::string& text);
+    void warnImage(uint32_t image, const std::string& text);
+    int32_t appendGraphicControl(const uint8_t* raw);
+    void dropImageFrom(uint32_t images);
+
+    // Working state of a standard parse: whether lastRawGraphicControl is a
+    // control read since the last image, and the pixels of the images listed;
+    // then decodeImage's buffer.
+    bool controlPending;
+    uint64_t pixelsListed;
+    uint8_t* decodedIndices; // malloc'd, or null
 };

@@ -1,8 +1,10 @@
 // Fuzz target: arbitrary bytes parsed as a whole GIF stream by
-// gifReader::parseStream, then the model checked: lists in step, every
-// counted image paired, index buffers of exactly their lengths, messages in
-// the order the parser shows them. The model is then emptied with clearParts
-// and a second, fixed stream parsed into it, which must come out whole.
+// gifReader::parseStream under each rule set. Classic: the model checked
+// (lists in step, every counted image paired, index buffers of exactly their
+// lengths, messages in the order the parser shows them), then emptied with
+// clearParts and a second, fixed stream parsed into it, which must come out
+// whole. Standard: the model checked and every image decoded, twice, without
+// a single message box.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,5 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fail("reparsing", problem);
     if (result != 1 || reader.indexBufferLengths.size() != 1 || reader.indexBufferLengths.at(0) != 2)
         fail("reparsing", "the well-formed stream did not decode to its 2 indices");
+
+    capture.clear();
+    gifReader standard(100000);
+    standard.rules = gifRules::standard;
+    result = standard.parseStream(data, uint32_t(size));
+    problem = gifChecks::checkStandardModel(standard, result, capture.messages());
+    if (!problem.empty())
+        fail("after the standard parse", problem);
     return 0;
 }

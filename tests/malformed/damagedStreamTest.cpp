@@ -89,6 +89,56 @@ TEST(damagedStreams, aCutAtAnyLengthKeepsTheWholeImagesBeforeIt)
     }
 }
 
+// Under standard rules: the indices of every image of a standard parse, each
+// decoded once, and the model checked (see checkStandardModel).
+parsed parseStandard(const uint8_t* bytes, size_t length)
+{
+    std::vector<uint8_t> copy(bytes, bytes + length);
+    messageCapture capture;
+    gifReader reader(100000);
+    reader.rules = gifRules::standard;
+    parsed out;
+    out.result = reader.parseStream(copy.data(), uint32_t(copy.size()));
+    for (uint32_t i = 0; i < reader.imageDescriptors.size(); ++i) {
+        gifDecodedImage image = reader.decodeImage(i);
+        out.indices.emplace_back(image.indices, image.indices ? image.indices + image.length : image.indices);
+    }
+    out.problem = gifChecks::checkStandardModel(reader, out.result, capture.messages());
+    out.messages = capture.messages();
+    return out;
+}
+
+// Under standard rules a cut at any length past the screen keeps every image
+// before it whole and lists the cut image too (unless the cut falls before
+// its data), with no more indices than it has whole.
+TEST(damagedStreams, underStandardRulesACutKeepsTheImagesBeforeItAndPartOfTheCutOne)
+{
+    for (const validFixture& fixture : validFixtures(8 * 1024)) {
+        SCOPED_TRACE(fixture.name);
+        const std::vector<uint8_t>& bytes = fixture.bytes;
+        const parsed whole = parseStandard(bytes.data(), bytes.size());
+        ASSERT_EQ(whole.problem, "");
+        const std::vector<size_t> ends = imageBlockEnds(bytes);
+        ASSERT_EQ(whole.indices.size(), ends.size());
+        const size_t bodyStart = streamBodyStart(bytes);
+        int failures = 0;
+        for (size_t length = bodyStart; length < bytes.size() && failures < 5; ++length) {
+            parsed cut = parseStandard(bytes.data(), length);
+            size_t wholeImages = std::count_if(ends.begin(), ends.end(), [&](size_t end) { return end <= length; });
+            bool ok = cut.problem.empty() && cut.indices.size() >= wholeImages && cut.indices.size() <= wholeImages + 1;
+            for (size_t i = 0; ok && i < wholeImages; ++i)
+                ok = cut.indices[i] == whole.indices[i];
+            if (ok && cut.indices.size() > wholeImages)
+                ok = cut.indices[wholeImages].size() <= whole.indices[wholeImages].size();
+            if (!ok) {
+                ++failures;
+                ADD_FAILURE() << "cut at " << length << " of " << bytes.size() << ": " << cut.indices.size()
+                              << " images, " << wholeImages << " whole; " << cut.problem;
+            }
+        }
+    }
+}
+
 // Every byte of the smaller fixtures replaced by its complement, and by its
 // value with the low bit flipped (which moves every size and count by one).
 TEST(damagedStreams, anyByteChangedLeavesASoundModel)
@@ -104,9 +154,11 @@ TEST(damagedStreams, anyByteChangedLeavesASoundModel)
                     continue;
                 bytes[at] = changed;
                 parsed damaged = parse(bytes.data(), bytes.size());
-                if (!damaged.problem.empty()) {
+                parsed standard = parseStandard(bytes.data(), bytes.size());
+                if (!damaged.problem.empty() || !standard.problem.empty()) {
                     ++failures;
-                    ADD_FAILURE() << "byte " << at << " set to " << int(changed) << ": " << damaged.problem;
+                    ADD_FAILURE() << "byte " << at << " set to " << int(changed) << ": " << damaged.problem
+                                  << standard.problem;
                 }
             }
             bytes[at] = original;

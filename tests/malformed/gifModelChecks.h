@@ -255,8 +255,57 @@ inline std::string checkEmptied(const gifReader& reader)
     if (reader.rawGraphicControls.size() || reader.graphicControls.size() || reader.rawImageDescriptors.size() ||
         reader.imageDescriptors.size() || reader.localColorTables.size() || reader.minimumCodeSizes.size() ||
         reader.imageData.size() || reader.imageDataSizes.size() || reader.indexBuffers.size() ||
-        reader.indexBufferLengths.size())
+        reader.indexBufferLengths.size() || reader.decodeResults.size())
         return "lists left after clearParts (" + describeLists(reader) + ")";
+    return {};
+}
+
+// After a parse under standard rules, and each image then decoded twice: no
+// message box ever, no index buffers, one entry per image in every other
+// list (graphic controls included), a data size of 0 exactly for null data,
+// the result 1 exactly when an image was listed, and every decode within
+// width x height, of root values only, the same both times, with its first
+// result kept in decodeResults. `messages` is read after the decodes.
+inline std::string checkStandardModel(gifReader& reader, int32_t result, const std::vector<shownMessage>& messages)
+{
+    auto problem = [&](const std::string& what) { return what + " (" + describeLists(reader) + ")"; };
+    const uint32_t images = reader.imageDescriptors.size();
+    for (uint32_t size : {reader.rawImageDescriptors.size(), reader.localColorTables.size(),
+                          reader.minimumCodeSizes.size(), reader.imageData.size(), reader.imageDataSizes.size(),
+                          reader.graphicControls.size(), reader.rawGraphicControls.size(), reader.decodeResults.size()})
+        if (size != images)
+            return problem("per-image lists out of step");
+    if (reader.indexBuffers.size() || reader.indexBufferLengths.size())
+        return problem("index buffers under standard rules");
+    if (result != (images > 0 ? 1 : 0))
+        return problem("result " + std::to_string(result) + " for " + std::to_string(images) + " images");
+    for (uint32_t i = 0; i < images; ++i) {
+        if ((reader.imageData.at(i) == nullptr) != (reader.imageDataSizes.at(i) == 0))
+            return problem("image " + std::to_string(i) + ": data and its size disagree");
+        if ((reader.graphicControls.at(i) == nullptr) != (reader.rawGraphicControls.at(i) == nullptr))
+            return problem("image " + std::to_string(i) + ": control and its raw bytes disagree");
+        const gifImageDescriptor& d = *reader.imageDescriptors.at(i);
+        const uint64_t pixels = uint64_t(d.width) * d.height;
+        gifDecodedImage first = reader.decodeImage(i);
+        std::vector<uint8_t> indices(first.indices, first.indices ? first.indices + first.length : first.indices);
+        gifDecodedImage again = reader.decodeImage(i);
+        if (first.length > pixels || (first.length && !first.indices))
+            return problem("image " + std::to_string(i) + ": " + std::to_string(first.length) + " indices for " +
+                           std::to_string(pixels) + " pixels");
+        if (first.result != 0 && first.result != 1)
+            return problem("image " + std::to_string(i) + ": decode result " + std::to_string(first.result));
+        if (again.length != first.length || again.result != first.result ||
+            std::vector<uint8_t>(again.indices, again.indices ? again.indices + again.length : again.indices) != indices)
+            return problem("image " + std::to_string(i) + ": a second decode differs");
+        if (reader.decodeResults.at(i) != first.result)
+            return problem("image " + std::to_string(i) + ": decodeResults does not keep the result");
+        const uint32_t roots = rootCountFor(*reader.minimumCodeSizes.at(i));
+        for (uint8_t index : indices)
+            if (index >= roots)
+                return problem("image " + std::to_string(i) + ": index " + std::to_string(index) + " is no root");
+    }
+    if (!messages.empty())
+        return problem(std::to_string(messages.size()) + " message boxes under standard rules");
     return {};
 }
 

@@ -160,7 +160,7 @@ protected:
 
 TEST_F(gifframesProgram, infoDescribesEveryImageInStreamOrder)
 {
-    runResult r = run({"info", file("two.gif", twoImageGif()).string()});
+    runResult r = run({"info", "--rules", "classic", file("two.gif", twoImageGif()).string()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, expectedTwoImageInfo);
     EXPECT_EQ(r.err, "");
@@ -176,7 +176,7 @@ TEST_F(gifframesProgram, infoReportsEachImagesDecodeResultAndTheComponentsMessag
     for (failingCase c : {failingCase{1, 0, "101"}, failingCase{2, 1, "110"}}) {
         SCOPED_TRACE(c.failing);
         fs::path gif = file("failing.gif", gifWithFailingImage(c.failing));
-        runResult r = run({"info", gif.string()});
+        runResult r = run({"info", gif.string(), "--rules", "classic"});
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.out.find(std::string("\"result\": ") + (c.status == 0 ? "1" : "0")), std::string::npos);
         size_t at = 0;
@@ -202,7 +202,7 @@ TEST_F(gifframesProgram, indicesWritesTheDecodedBytesAndTheInfoDocument)
     fs::create_directories(out);
     writeBytes(out / "image-005.idx", {1, 2, 3}); // left by an earlier run of a longer file
     writeBytes(out / "notes.txt", {'k'});
-    runResult r = run({"indices", file("two.gif", twoImageGif()).string(), out.string()});
+    runResult r = run({"indices", "--rules", "classic", file("two.gif", twoImageGif()).string(), out.string()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     auto bytes = [](const fs::path& p) {
@@ -258,7 +258,7 @@ TEST_F(gifframesProgram, badFilesGiveOneClearLineAndAFailingStatusInEveryCommand
             writeBytes(p, c.bytes);
         for (const char* command : {"info", "indices", "bench"}) {
             SCOPED_TRACE(std::string(command) + " " + c.name);
-            std::vector<std::string> args = {command, p.string()};
+            std::vector<std::string> args = {command, "--rules", "classic", p.string()};
             if (std::string(command) == "indices")
                 args.push_back((dir / "out").string());
             runResult r = run(args);
@@ -285,7 +285,7 @@ TEST_F(gifframesProgram, unreadableFileIsReported)
 TEST_F(gifframesProgram, benchMeasuresDecodedBytesAndCountsMessagesInsteadOfShowingThem)
 {
     fs::path two = file("two.gif", twoImageGif()), failing = file("failing.gif", gifWithFailingImage(1));
-    runResult r = run({"bench", "--repeat", "3", two.string(), failing.string(), "--json"});
+    runResult r = run({"bench", "--rules", "classic", "--repeat", "3", two.string(), failing.string(), "--json"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     for (const char* expected : {"\"repeat\": 3", "\"indexBytes\": 18", "\"indexBytes\": 9", "\"indexBytes\": 27",
@@ -294,7 +294,7 @@ TEST_F(gifframesProgram, benchMeasuresDecodedBytesAndCountsMessagesInsteadOfShow
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
     EXPECT_NE(r.out.find("\"file\": \"" + two.string() + "\""), std::string::npos);
 
-    r = run({"bench", "--repeat", "2", two.string()});
+    r = run({"bench", "--repeat", "2", two.string(), "--rules", "classic"});
     EXPECT_EQ(r.status, 0);
     std::vector<std::string> text = lines(r.out);
     ASSERT_EQ(text.size(), 2u) << r.out;

@@ -1,9 +1,11 @@
-// gifframes bench FILE... [--repeat N] [--json]: reads each file once, then
-// parses and decodes it from memory N times (default 20), each pass with
-// parseStream on a freshly constructed reader (construction and destruction
-// are not timed). Prints per file and in total the median time per pass and
-// the throughput in MB/s (10^6 bytes) of decoded index bytes. Message boxes
-// raised while timing are counted, not shown.
+// gifframes bench FILE... [--repeat N] [--json] [--rules classic|standard]:
+// reads each file once, then parses and decodes it from memory N times
+// (default 20), each pass with parseStream on a freshly constructed reader
+// (construction and destruction are not timed) and, under standard rules,
+// decodeImage of every image. Prints per file and in total the median time
+// per pass and the throughput in MB/s (10^6 bytes) of decoded index bytes.
+// Message boxes raised while timing are counted, not shown; the warnings of
+// a standard pass go to standard error once per file.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,10 +18,11 @@
 #include "platform/core/messageBox.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/rulesOption.h"
 
 namespace {
 
-const char* benchUsage = "bench FILE... [--repeat N] [--json]";
+const char* benchUsage = "bench FILE... [--repeat N] [--json] [--rules classic|standard]";
 
 int messagesRaised = 0;
 
@@ -38,7 +41,7 @@ struct fileFigures {
     double medianSeconds = 0;
 };
 
-bool readWhole(const std::string& path, std::vector<uint8_t>& bytes)
+bool readWhole(const std::string& path, gifRules rules, std::vector<uint8_t>& bytes)
 {
     std::string where;
     if (!checkInputFile(path, where))
@@ -49,7 +52,7 @@ bool readWhole(const std::string& path, std::vector<uint8_t>& bytes)
         reportProblem(path, "cannot be read");
         return false;
     }
-    std::string problem = headerProblem(bytes.data(), bytes.size());
+    std::string problem = headerProblem(bytes.data(), bytes.size(), rules);
     if (!problem.empty()) {
         reportProblem(path, problem);
         return false;
@@ -58,19 +61,26 @@ bool readWhole(const std::string& path, std::vector<uint8_t>& bytes)
 }
 
 // One pass: parse and decode on a fresh reader; returns the seconds taken.
-double onePass(fileFigures& f, bool keepFigures)
+double onePass(fileFigures& f, gifRules rules, bool keepFigures)
 {
     gifReader reader(initialDecodeCapacity);
+    reader.rules = rules;
     int before = messagesRaised;
+    uint64_t indexBytes = 0;
     auto start = std::chrono::steady_clock::now();
     int32_t result = reader.parseStream(f.bytes.data(), uint32_t(f.bytes.size()));
+    if (rules == gifRules::standard)
+        for (uint32_t i = 0; i < reader.imageDescriptors.size(); ++i)
+            indexBytes += reader.decodeImage(i).length;
     auto end = std::chrono::steady_clock::now();
     if (keepFigures) {
         f.result = result;
         f.messagesPerPass = messagesRaised - before;
-        f.indexBytes = 0;
         for (uint32_t i = 0; i < reader.indexBufferLengths.size(); ++i)
-            f.indexBytes += reader.indexBufferLengths.at(i);
+            indexBytes += reader.indexBufferLengths.at(i);
+        f.indexBytes = indexBytes;
+        for (const std::string& warning : reader.warnings)
+            reportProblem(f.file, warning);
     }
     return std::chrono::duration<double>(end - start).count();
 }
@@ -93,8 +103,19 @@ int runBench(int argc, char** argv)
 {
     int repeat = 20;
     bool asJson = false;
+    gifRules rules = defaultCommandRules;
     std::vector<fileFigures> files;
     for (int i = 1; i < argc; ++i) {
+        bool taken = false;
+        std::string problem;
+        if (!parseRulesOption(argc, argv, i, rules, taken, problem)) {
+            std::fprintf(stderr, "gifframes bench: %s\n", problem.c_str());
+            return usageError(benchUsage);
+        }
+        if (taken) {
+            --i; // the loop's step comes next
+            continue;
+        }
         if (std::strcmp(argv[i], "--json") == 0) {
             asJson = true;
         } else if (std::strcmp(argv[i], "--repeat") == 0) {
@@ -115,15 +136,15 @@ int runBench(int argc, char** argv)
     if (files.empty())
         return usageError(benchUsage);
     for (fileFigures& f : files)
-        if (!readWhole(f.file, f.bytes))
+        if (!readWhole(f.file, rules, f.bytes))
             return 1;
 
     messageBoxHandler previous = setMessageBoxHandler(countMessageBox);
     for (fileFigures& f : files) {
-        onePass(f, true); // warm-up; also takes the figures of one pass
+        onePass(f, rules, true); // warm-up; also takes the figures of one pass
         std::vector<double> times;
         for (int pass = 0; pass < repeat; ++pass)
-            times.push_back(onePass(f, false));
+            times.push_back(onePass(f, rules, false));
         f.medianSeconds = median(times);
     }
     setMessageBoxHandler(previous);

@@ -1,8 +1,6 @@
-// Loading and describing a GIF for info and indices. The model does not keep
-// what decompress returned for each image, only for the last one (the parse
-// result), so decodeResult of image i is found by parsing a stream that holds
-// image i alone: the parser then returns exactly that image's result, with
-// its own rules (output limits and all), and nothing is computed twice here.
+// Loading and describing a GIF for info and indices. The decode results come
+// from the model: classic keeps each image's at parse, standard gives it
+// from decodeImage.
 #include "tools/gifframes/gifSummary.h"
 
 #include <cerrno>
@@ -10,55 +8,31 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/core/messageBox.h"
 #include "platform/core/wideString.h"
 #include "platform/posix/devicePath.h"
 #include "tools/gifframes/commands.h"
-#include "tools/gifwrite/gifWriter.h"
 
 namespace {
 
-int quietMessageBox(HWND, LPCWSTR, LPCWSTR, UINT)
+void findDecodeResults(loadedGif& loaded)
 {
-    return IDOK;
-}
-
-// The stream "GIF89a", the screen descriptor without its table, image i's
-// descriptor without its table, its code size and data, and the trailer.
-std::vector<uint8_t> streamOfOneImage(const gifReader& r, uint32_t i)
-{
-    gifWriter w;
-    w.header("GIF89a");
-    std::vector<uint8_t> screen(r.rawScreenDescriptor, r.rawScreenDescriptor + 7);
-    screen[4] &= 0x7F;
-    w.raw(screen);
-    std::vector<uint8_t> descriptor(r.rawImageDescriptors.at(i), r.rawImageDescriptors.at(i) + 10);
-    descriptor[9] &= 0x7F;
-    w.raw(descriptor);
-    const uint8_t* data = r.imageData.at(i);
-    w.imageData(*r.minimumCodeSizes.at(i), std::vector<uint8_t>(data, data + r.imageDataSizes.at(i)));
-    w.trailer();
-    return w.bytes;
-}
-
-std::vector<std::optional<int32_t>> findDecodeResults(const gifReader& r)
-{
+    gifReader& r = *loaded.reader;
     uint32_t images = countedImages(r);
-    std::vector<std::optional<int32_t>> results(images);
-    // Images were decoded only when the walk succeeded; then every counted
-    // image has its place in indexBuffers.
-    if (r.indexBuffers.size() < images)
-        return results;
-    messageBoxHandler previous = setMessageBoxHandler(quietMessageBox);
+    loaded.decodeResults.assign(images, std::nullopt);
+    loaded.indexLengths.assign(images, std::nullopt);
     for (uint32_t i = 0; i < images; ++i) {
-        if (!r.imageData.at(i) || r.imageDataSizes.at(i) == 0)
+        if (loaded.rules == gifRules::standard) {
+            gifDecodedImage decoded = r.decodeImage(i);
+            loaded.decodeResults[i] = decoded.result;
+            loaded.indexLengths[i] = decoded.length;
             continue;
-        std::vector<uint8_t> stream = streamOfOneImage(r, i);
-        gifReader single(initialDecodeCapacity);
-        results[i] = single.parseStream(stream.data(), uint32_t(stream.size()));
+        }
+        // Classic: images were decoded only when the walk succeeded.
+        if (i < r.decodeResults.size())
+            loaded.decodeResults[i] = r.decodeResults.at(i);
+        if (i < r.indexBufferLengths.size())
+            loaded.indexLengths[i] = r.indexBufferLengths.at(i);
     }
-    setMessageBoxHandler(previous);
-    return results;
 }
 
 void writeGraphicControl(jsonWriter& json, const gifGraphicControl* c)
@@ -123,16 +97,20 @@ bool checkInputFile(const std::string& path, std::string& where)
     return true;
 }
 
-bool loadGif(const std::string& path, loadedGif& loaded)
+bool loadGif(const std::string& path, gifRules rules, loadedGif& loaded)
 {
     loaded.path = path;
+    loaded.rules = rules;
     if (!checkInputFile(path, loaded.hostPath))
         return false;
     std::error_code error;
     loaded.fileSize = std::filesystem::file_size(loaded.hostPath, error);
     loaded.reader = std::make_unique<gifReader>(initialDecodeCapacity);
+    loaded.reader->rules = rules;
     loaded.result = loaded.reader->loadFile(widen(path));
-    loaded.decodeResults = findDecodeResults(*loaded.reader);
+    findDecodeResults(loaded);
+    for (const std::string& warning : loaded.reader->warnings)
+        reportProblem(path, warning);
     return true;
 }
 
@@ -140,6 +118,7 @@ void writeInfo(jsonWriter& json, const loadedGif& loaded)
 {
     const gifReader& r = *loaded.reader;
     const gifScreenDescriptor& s = r.screenDescriptor;
+    const bool standard = loaded.rules == gifRules::standard;
     json.beginObject();
     json.key("version");
     if (loaded.fileSize >= 6)
@@ -152,6 +131,12 @@ void writeInfo(jsonWriter& json, const loadedGif& loaded)
     json.field("globalTableEntries", int64_t(s.globalTableEntries));
     json.field("backgroundIndex", int64_t(s.backgroundIndex));
     json.field("result", int64_t(loaded.result));
+    if (standard) {
+        json.key("rules");
+        json.string(gifRulesName(loaded.rules));
+        json.field("plays", int64_t(r.plays));
+        // The displayed frames' count goes here.
+    }
     json.key("images");
     json.beginArray();
     uint32_t images = countedImages(r);
@@ -175,26 +160,36 @@ void writeInfo(jsonWriter& json, const loadedGif& loaded)
         json.key("decodeResult");
         numberOrNull(json, i < loaded.decodeResults.size() ? loaded.decodeResults[i] : std::nullopt);
         json.key("indexLength");
-        numberOrNull(json, i < r.indexBufferLengths.size() ? std::optional<uint32_t>(r.indexBufferLengths.at(i))
-                                                           : std::nullopt);
+        numberOrNull(json, i < loaded.indexLengths.size() ? loaded.indexLengths[i] : std::nullopt);
+        // Under standard rules, the displayed frame the image belongs to goes here.
         json.endObject();
     }
     json.endArray();
+    if (standard) {
+        json.key("warnings");
+        json.beginArray();
+        for (const std::string& warning : r.warnings)
+            json.string(warning);
+        json.endArray();
+    }
     json.endObject();
 }
 
-std::string headerProblem(const uint8_t* bytes, uint64_t length)
+std::string headerProblem(const uint8_t* bytes, uint64_t length, gifRules rules)
 {
     static const uint8_t signature[6] = {'G', 'I', 'F', '8', '9', 'a'};
+    const bool standard = rules == gifRules::standard;
     if (length == 0)
         return "empty file";
     if (length < 6 || std::memcmp(bytes, signature, 3) != 0)
         return "not a GIF file";
-    if (std::memcmp(bytes, signature, 6) != 0) {
+    const bool older = standard && std::memcmp(bytes + 3, "87a", 3) == 0;
+    if (std::memcmp(bytes, signature, 6) != 0 && !older) {
         std::string version;
         for (int i = 0; i < 6; ++i)
             version += bytes[i] >= 0x20 && bytes[i] < 0x7F ? char(bytes[i]) : '?';
-        return "not a GIF89a stream (its header is " + version + ")";
+        return std::string(standard ? "not a GIF87a or GIF89a stream" : "not a GIF89a stream") + " (its header is " +
+               version + ")";
     }
     return "";
 }
@@ -202,7 +197,7 @@ std::string headerProblem(const uint8_t* bytes, uint64_t length)
 std::string whyNotLoaded(const loadedGif& loaded)
 {
     const gifReader& r = *loaded.reader;
-    std::string problem = headerProblem(r.header, loaded.fileSize);
+    std::string problem = headerProblem(r.header, loaded.fileSize, loaded.rules);
     if (!problem.empty())
         return problem;
     if (loaded.fileSize < 13)
@@ -210,6 +205,8 @@ std::string whyNotLoaded(const loadedGif& loaded)
     uint32_t images = countedImages(r);
     if (images == 0)
         return "no image could be read";
+    if (loaded.rules == gifRules::standard)
+        return "the stream could not be read";
     if (r.indexBuffers.size() < images)
         return "the block structure is damaged; nothing was decoded";
     return "the last image did not decode";

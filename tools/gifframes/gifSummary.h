@@ -1,7 +1,7 @@
 // What the reporting commands share: loading a file the way the component
-// does (after checking that it is a readable file at all), the result of
-// each image's decoding, and the JSON description of the loaded model that
-// `info` prints and `indices` stores as info.json.
+// does under either rule set (after checking that it is a readable file at
+// all), the result of each image's decoding, and the JSON description of the
+// loaded model that `info` prints and `indices` stores as info.json.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +20,15 @@ struct loadedGif {
     std::string path;     // as given
     std::string hostPath; // where it is on this machine
     uint64_t fileSize = 0;
+    gifRules rules = gifRules::classic;
     std::unique_ptr<gifReader> reader;
     int32_t result = 0;   // what loadFile returned
-    // Per counted image: what decompress returned for it; empty when the
-    // image was not decoded (the parse stopped before its decoding).
+    // Per counted image: what its decoding returned and the indices it gave
+    // (classic: the index buffer's length; standard: decodeImage's length);
+    // empty when the image was not decoded (a classic parse stopped before
+    // its decoding).
     std::vector<std::optional<int32_t>> decodeResults;
+    std::vector<std::optional<uint32_t>> indexLengths;
 
     virtual ~loadedGif() = default;
 };
@@ -35,23 +39,28 @@ struct loadedGif {
 bool checkInputFile(const std::string& path, std::string& where);
 
 // Checks that `path` is a readable regular file (else writes a one-line
-// message and returns false), then loads it with gifReader::loadFile. The
-// component's messages go to standard error as they are raised.
-bool loadGif(const std::string& path, loadedGif& loaded);
+// message and returns false), then loads it with gifReader::loadFile under
+// `rules`. Classic: the component's messages go to standard error as they
+// are raised. Standard: every image is decoded once for its result, then
+// the reader's warnings go to standard error, one line each.
+bool loadGif(const std::string& path, gifRules rules, loadedGif& loaded);
 
 // The images the parser counted: those with a descriptor, a code size and data.
 uint32_t countedImages(const gifReader& reader);
 
-// The info document: version, screen, result and one object per image.
+// The info document: version, screen, result and one object per image;
+// under standard rules also rules, plays and warnings (see writeInfo).
 void writeInfo(jsonWriter& json, const loadedGif& loaded);
 
 // What is wrong with a stream's first bytes ("empty file", "not a GIF file",
-// "not a GIF89a stream ..."), or "" when they begin a GIF89a stream.
-std::string headerProblem(const uint8_t* bytes, uint64_t length);
+// "not a GIF89a stream ..."), or "" when they begin a stream `rules` reads
+// (standard: GIF87a too).
+std::string headerProblem(const uint8_t* bytes, uint64_t length, gifRules rules = gifRules::classic);
 
 // A one-line reason for a result other than 1, for standard error.
 std::string whyNotLoaded(const loadedGif& loaded);
 
 // The exit status of a command that loaded the file: 0 when loadFile
-// returned 1; else 1, with whyNotLoaded reported first.
+// returned 1 (standard: the header and screen were read and at least one
+// image was listed); else 1, with whyNotLoaded reported first.
 int loadStatus(const loadedGif& loaded);

@@ -1,31 +1,43 @@
-// gifframes indices FILE DIR: the decoded index bytes of every counted image,
-// exactly as the decoder produced them, in DIR/image-NNN.idx (NNN from 000),
-// and the info document in DIR/info.json, written as an outputFolder: info.json
-// goes in place last and marks a complete output.
+// gifframes indices FILE DIR [--rules classic|standard]: the decoded index
+// bytes of every counted image in DIR/image-NNN.idx (NNN from 000) and the
+// info document in DIR/info.json, written as an outputFolder: info.json goes
+// in place last and marks a complete output. Classic: the bytes exactly as
+// the parse decoded them. Standard: each image decoded when it is written,
+// its usable indices (at most width x height).
 #include <algorithm>
 
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/outputFolder.h"
+#include "tools/gifframes/rulesOption.h"
 
 int runIndices(int argc, char** argv)
 {
-    if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-')
-        return usageError("indices FILE DIR");
+    gifRules rules = defaultCommandRules;
+    std::vector<std::string> positional;
+    if (!parseRulesAndPositional(argc, argv, rules, positional, 2))
+        return usageError("indices FILE DIR [--rules classic|standard]");
     loadedGif loaded;
-    if (!loadGif(argv[1], loaded))
+    if (!loadGif(positional[0], rules, loaded))
         return 1;
 
-    outputFolder out(argv[2]);
+    outputFolder out(positional[1]);
     if (!out.create())
         return 1;
-    const gifReader& r = *loaded.reader;
-    // Images the parse did not get to decode (a damaged block walk) have no file.
-    const uint32_t images = std::min(countedImages(r), r.indexBuffers.size());
+    gifReader& r = *loaded.reader;
+    const bool standard = rules == gifRules::standard;
+    // Classic: images the parse did not get to decode (a damaged block walk) have no file.
+    const uint32_t images = standard ? countedImages(r) : std::min(countedImages(r), r.indexBuffers.size());
     bool ok = true;
     for (uint32_t i = 0; ok && i < images; ++i) {
-        const uint8_t* bytes = r.indexBuffers.at(i);
-        ok = out.write(numberedFileName("image-", i, ".idx"), bytes, bytes ? r.indexBufferLengths.at(i) : 0);
+        std::string name = numberedFileName("image-", i, ".idx");
+        if (standard) {
+            gifDecodedImage decoded = r.decodeImage(i);
+            ok = out.write(name, decoded.indices, decoded.indices ? decoded.length : 0);
+        } else {
+            const uint8_t* bytes = r.indexBuffers.at(i);
+            ok = out.write(name, bytes, bytes ? r.indexBufferLengths.at(i) : 0);
+        }
     }
     if (ok) {
         jsonWriter json;

@@ -17,9 +17,9 @@ struct command {
 };
 
 const command commands[] = {
-    {"info", "info FILE", runInfo},
-    {"indices", "indices FILE DIR", runIndices},
-    {"bench", "bench FILE... [--repeat N] [--json]", runBench},
+    {"info", "info FILE [--rules classic|standard]", runInfo},
+    {"indices", "indices FILE DIR [--rules classic|standard]", runIndices},
+    {"bench", "bench FILE... [--repeat N] [--json] [--rules classic|standard]", runBench},
     {"render", "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]", runRender},
     {"animate", "animate FILE --ticks N [--zoom Z] [--at X,Y]", runAnimate},
     {"play", "play FILE... [--zoom Z]", runPlay},
