@@ -97,6 +97,12 @@ int32_t gifDisplayer::load(wideString path, HDC dc, int32_t allFrames, HWND wind
     targetDc = dc;
     targetWindow = window;
     int32_t result = loadFile(std::move(path));
+    if (rules == gifRules::standard) {
+        // Whatever was read is shown; problems are the result, not messages.
+        if (buildStandardFrame() == 1 && result == 1)
+            loaded = 1;
+        return result;
+    }
     if (result == 1) {
         result = buildFrames(allFrames);
         if (result == 1)
