@@ -96,6 +96,7 @@ int32_t gifDisplayer::load(wideString path, HDC dc, int32_t allFrames, HWND wind
     originY = y;
     targetDc = dc;
     targetWindow = window;
+    setReaderRules(*this, rules);
     int32_t result = loadFile(std::move(path));
     if (rules == gifRules::standard) {
         // Whatever was read is shown; problems are the result, not messages.

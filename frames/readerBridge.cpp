@@ -1,8 +1,11 @@
-// The frames layer's view of a parsed reader. Today the reader decodes every
-// image while it parses and keeps no loop count, so the indices come from
-// its index buffers and every stream plays once; when the reader decodes on
-// demand and reports its plays, these bodies become calls of those.
+// The frames layer's view of a parsed reader. Today the reader has one rule
+// set, decodes every image while it parses and keeps no loop count, so the
+// indices come from its index buffers and every stream plays once; when the
+// reader takes rules, decodes on demand and reports its plays, these bodies
+// become uses of those.
 #include "frames/readerBridge.h"
+
+void setReaderRules(gifReader&, gifRules) {}
 
 gifFrameImage decodeFrameImage(gifReader& reader, uint32_t image)
 {

@@ -1,12 +1,16 @@
-// Where the frames layer meets the reader: an image's colour indices and the
-// stream's loop facts. Every read of decoded pixels and of the plays goes
-// through these three functions, so they are the one place to change when
-// the reader's own on-demand decoding and loop count take over.
+// Where the frames layer meets the reader: the rules a parse follows, an
+// image's colour indices and the stream's loop facts. Every use of those
+// goes through the functions here, so they are the one place to change when
+// the reader's own rules, on-demand decoding and loop count take over.
 #pragma once
 
 #include <cstdint>
 
 #include "gif/gifReader.h"
+#include "gif/gifRules.h"
+
+// Sets the rules the reader's next parse follows.
+void setReaderRules(gifReader& reader, gifRules rules);
 
 // One image's colour indices in stored order: the first `length` pixels of
 // its rectangle (at most width x height), valid until the next decode or
