@@ -75,7 +75,9 @@ void gifDisplayer::drawTick()
     // Under standard rules the one frame bitmap always holds the shown frame.
     const int32_t slot = rules == gifRules::standard ? 0 : currentFrame;
     bool inRange = slot >= 0 && slot < gifFrameSlots;
-    HDC frame = inRange ? frameDcs[slot] : nullptr;
+    // A frame whose bitmap could not be made is not read: its context holds
+    // only the platform's shared stock bitmap.
+    HDC frame = inRange && frameBitmaps[slot] ? frameDcs[slot] : nullptr;
     StretchBlt(targetDc, originX, originY, frameWidth, frameHeight, frame, 0, 0, frameWidth, frameHeight,
                SRCCOPY);
 

@@ -26,7 +26,8 @@ struct canvas {
 // into the canvas, the frame itself is read from then on. A canvas is made
 // only when that picture must change in place (disposal 2). When no canvas
 // of that size can be had, the picture is a surface that does not exist:
-// nothing is written to it and nothing read from it.
+// nothing is written to it and nothing read from it (its context holds only
+// the platform's shared stock bitmap, which nothing may touch).
 struct previousPicture {
     HDC reference;           // what the canvas is made compatible with
     int32_t canvasWidth, canvasHeight;
@@ -52,6 +53,8 @@ struct previousPicture {
             return nullptr;
         if (!own.dc)
             createMemorySurface(reference, canvasWidth, canvasHeight, own.bitmap, own.dc, own.saved);
+        if (!own.bitmap)
+            return nullptr;
         if (frame) {
             BitBlt(own.dc, 0, 0, frameWidth, frameHeight, frame, 0, 0, SRCCOPY);
             frame = nullptr;
@@ -73,7 +76,7 @@ struct previousPicture {
         if (frame)
             BitBlt(frameDc, 0, 0, std::min(frameWidth, canvasWidth), std::min(frameHeight, canvasHeight), frame, 0,
                    0, SRCCOPY);
-        else if (own.dc)
+        else if (own.bitmap)
             BitBlt(frameDc, 0, 0, frameWidth, frameHeight, own.dc, 0, 0, SRCCOPY);
     }
 };
@@ -129,7 +132,8 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
 
     // 1. What the window shows behind and around the animation, at load time.
     createMemorySurface(targetDc, canvasWidth, canvasHeight, snapshotBitmap, snapshotDc, snapshotSavedObject);
-    BitBlt(snapshotDc, 0, 0, canvasWidth, canvasHeight, targetDc, 0, 0, SRCCOPY);
+    if (snapshotBitmap)
+        BitBlt(snapshotDc, 0, 0, canvasWidth, canvasHeight, targetDc, 0, 0, SRCCOPY);
 
     // The two canvases have the snapshot's size: when the snapshot could not
     // be had, neither could they.
