@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frames/frameSchedule.h"
+#include "frames/readerBridge.h"
 #include "platform/core/messageBox.h"
 #include "platform/core/wideString.h"
 #include "platform/posix/devicePath.h"
@@ -152,6 +154,16 @@ void writeInfo(jsonWriter& json, const loadedGif& loaded)
     json.field("globalTableEntries", int64_t(s.globalTableEntries));
     json.field("backgroundIndex", int64_t(s.backgroundIndex));
     json.field("result", int64_t(loaded.result));
+    // Under standard rules: the displayed frames, and per image the one it belongs to.
+    const bool standard = loaded.rules == gifRules::standard;
+    std::vector<int64_t> frameOfImage;
+    if (standard) {
+        std::vector<gifDisplayedFrame> frames;
+        scheduleFrames(r, readStreamLoop(r).loopExtension, frames);
+        json.field("frameCount", int64_t(frames.size()));
+        for (size_t k = 0; k < frames.size(); ++k)
+            frameOfImage.insert(frameOfImage.end(), frames[k].imageCount, int64_t(k));
+    }
     json.key("images");
     json.beginArray();
     uint32_t images = countedImages(r);
@@ -177,6 +189,8 @@ void writeInfo(jsonWriter& json, const loadedGif& loaded)
         json.key("indexLength");
         numberOrNull(json, i < r.indexBufferLengths.size() ? std::optional<uint32_t>(r.indexBufferLengths.at(i))
                                                            : std::nullopt);
+        if (standard && i < frameOfImage.size())
+            json.field("frame", frameOfImage[i]);
         json.endObject();
     }
     json.endArray();

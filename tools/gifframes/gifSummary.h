@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gif/gifReader.h"
+#include "gif/gifRules.h"
 #include "tools/gifframes/jsonWriter.h"
 
 // The decoder's initial output buffer, as the program's displayers have it.
@@ -25,6 +26,8 @@ struct loadedGif {
     // Per counted image: what decompress returned for it; empty when the
     // image was not decoded (the parse stopped before its decoding).
     std::vector<std::optional<int32_t>> decodeResults;
+    // The rules the file was read under; standard adds the displayed frames.
+    gifRules rules = gifRules::classic;
 
     virtual ~loadedGif() = default;
 };
