@@ -24,6 +24,12 @@ int32_t gifDisplayer::startAnimation()
         return 0;
     WaitForSingleObject(animationMutex, INFINITE);
     currentFrame = 0;
+    if (rules == gifRules::standard && standardFrames.shownFrame > 0) {
+        standardFrames.reset();
+        standardFrames.next();
+        showStandardFrame();
+    }
+    playsDone = 0;
     frameStartTick = GetTickCount();
     animationSlots[slotIndex] = this;
     if (!animationThread)
@@ -66,20 +72,29 @@ void gifDisplayer::drawTick()
 {
     int32_t frameWidth = deviceExtent(int64_t(screenDescriptor.width) * zoom);
     int32_t frameHeight = deviceExtent(int64_t(screenDescriptor.height) * zoom);
-    bool inRange = currentFrame >= 0 && currentFrame < gifFrameSlots;
-    HDC frame = inRange ? frameDcs[currentFrame] : nullptr;
+    // Under standard rules the one frame bitmap always holds the shown frame.
+    const int32_t slot = rules == gifRules::standard ? 0 : currentFrame;
+    bool inRange = slot >= 0 && slot < gifFrameSlots;
+    // A frame whose bitmap could not be made is not read: its context holds
+    // only the platform's shared stock bitmap.
+    HDC frame = inRange && frameBitmaps[slot] ? frameDcs[slot] : nullptr;
     StretchBlt(targetDc, originX, originY, frameWidth, frameHeight, frame, 0, 0, frameWidth, frameHeight,
                SRCCOPY);
 
     DWORD now = GetTickCount();
-    uint32_t delay = inRange ? frameDelays[currentFrame] : 0;
+    uint32_t delay = inRange ? frameDelays[slot] : 0;
     if (uint32_t(now - frameStartTick) < delay)
         return;
+    if (rules == gifRules::standard) {
+        if (!advanceStandardFrame())
+            return;
+    } else {
+        ++currentFrame;
+        if (currentFrame >= frameCount)
+            currentFrame = 0;
+    }
     // The next frame's time begins when this one's ran out, so a late pass
     // catches up one frame at a time instead of drifting.
     frameStartTick += delay;
-    ++currentFrame;
-    if (currentFrame >= frameCount)
-        currentFrame = 0;
     PostMessageW(targetWindow, WM_PAINT, 0, 0);
 }

@@ -26,7 +26,8 @@ struct canvas {
 // into the canvas, the frame itself is read from then on. A canvas is made
 // only when that picture must change in place (disposal 2). When no canvas
 // of that size can be had, the picture is a surface that does not exist:
-// nothing is written to it and nothing read from it.
+// nothing is written to it and nothing read from it (its context holds only
+// the platform's shared stock bitmap, which nothing may touch).
 struct previousPicture {
     HDC reference;           // what the canvas is made compatible with
     int32_t canvasWidth, canvasHeight;
@@ -52,6 +53,8 @@ struct previousPicture {
             return nullptr;
         if (!own.dc)
             createMemorySurface(reference, canvasWidth, canvasHeight, own.bitmap, own.dc, own.saved);
+        if (!own.bitmap)
+            return nullptr;
         if (frame) {
             BitBlt(own.dc, 0, 0, frameWidth, frameHeight, frame, 0, 0, SRCCOPY);
             frame = nullptr;
@@ -73,7 +76,7 @@ struct previousPicture {
         if (frame)
             BitBlt(frameDc, 0, 0, std::min(frameWidth, canvasWidth), std::min(frameHeight, canvasHeight), frame, 0,
                    0, SRCCOPY);
-        else if (own.dc)
+        else if (own.bitmap)
             BitBlt(frameDc, 0, 0, frameWidth, frameHeight, own.dc, 0, 0, SRCCOPY);
     }
 };
@@ -82,6 +85,133 @@ void toColors(const uint8_t* table, COLORREF* colors)
 {
     for (int i = 0; i < 256; ++i)
         colors[i] = RGB(table[3 * i], table[3 * i + 1], table[3 * i + 2]);
+}
+
+// The palette of one frame: its own table, else the global one, else the
+// colours of the latest frame that had a table of its own. False when there
+// is none of these: the frame is not built.
+struct paletteChoice {
+    uint8_t lastLocalTable[768];
+    bool lastLocalValid = false;
+    COLORREF colors[256];
+
+    bool choose(const gifDisplayer& d, int32_t g)
+    {
+        const gifImageDescriptor* image = d.imageDescriptors.at(g);
+        const uint8_t* localTable =
+            image->localTableFlag == 1 && uint32_t(g) < d.localColorTables.size() ? d.localColorTables.at(g) : nullptr;
+        if (localTable) {
+            std::memcpy(lastLocalTable, localTable, sizeof lastLocalTable);
+            lastLocalValid = true;
+            toColors(localTable, colors);
+        } else if (d.screenDescriptor.globalTableFlag == 1) {
+            toColors(d.globalColorTable, colors);
+        } else if (lastLocalValid) {
+            toColors(lastLocalTable, colors);
+        } else {
+            return false;
+        }
+        return true;
+    }
+};
+
+// What frame g's graphic control says, as read: transparency and delay from
+// the raw bytes, the disposal (-1 for none, which acts as 4 to 7) from the
+// decoded control.
+struct frameControl {
+    bool transparent = false;
+    uint8_t transparentIndex = 0;
+    uint32_t delayTime = 0;
+    int disposal = -1;
+};
+
+frameControl readFrameControl(const gifDisplayer& d, int32_t g)
+{
+    frameControl control;
+    const uint8_t* raw = uint32_t(g) < d.rawGraphicControls.size() ? d.rawGraphicControls.at(g) : nullptr;
+    if (raw) {
+        control.transparent = (raw[3] & 1) != 0;
+        control.transparentIndex = raw[6];
+        control.delayTime = uint32_t(raw[4]) | uint32_t(raw[5]) << 8;
+    }
+    const gifGraphicControl* decoded = uint32_t(g) < d.graphicControls.size() ? d.graphicControls.at(g) : nullptr;
+    control.disposal = decoded ? int(decoded->disposalMethod) : -1;
+    return control;
+}
+
+// The extents of one buildFrames call, in device pixels. In 64 bits first: a
+// huge logical screen times a large zoom must give surfaces that cannot be
+// had (null handles), never a wrapped size.
+struct frameExtents {
+    uint32_t screenWidth, screenHeight;
+    int32_t frameWidth, frameHeight;   // one frame: the logical screen at the zoom
+    int32_t canvasWidth, canvasHeight; // the snapshot and canvases: the frame and its origin
+    RECT backgroundArea;               // the part of a frame that the background fill reaches
+
+    frameExtents(const gifDisplayer& d)
+        : screenWidth(d.screenDescriptor.width), screenHeight(d.screenDescriptor.height)
+    {
+        const int64_t frameWidth64 = int64_t(screenWidth) * d.zoom;
+        const int64_t frameHeight64 = int64_t(screenHeight) * d.zoom;
+        frameWidth = deviceExtent(frameWidth64);
+        frameHeight = deviceExtent(frameHeight64);
+        canvasWidth = deviceExtent(d.originX + frameWidth64);
+        canvasHeight = deviceExtent(d.originY + frameHeight64);
+        // The background is a canvas covered with one colour, so copying from
+        // it at the origin is a fill of the part of the frame it reaches.
+        backgroundArea = {LONG(std::clamp<int64_t>(-int64_t(d.originX), 0, frameWidth)),
+                          LONG(std::clamp<int64_t>(-int64_t(d.originY), 0, frameHeight)), frameWidth, frameHeight};
+    }
+};
+
+// A frame's base: the previous picture, the window's own content where the
+// background is the transparent colour, or the background colour.
+void drawFrameBase(const gifDisplayer& d, HDC frameDc, const frameExtents& extents, bool startFromPrevious,
+                   const previousPicture& previous, const frameControl& control, HBRUSH backgroundBrush)
+{
+    if (startFromPrevious) {
+        previous.copyTo(frameDc);
+    } else if (control.transparent && d.screenDescriptor.backgroundIndex == control.transparentIndex) {
+        if (d.snapshotBitmap)
+            BitBlt(frameDc, 0, 0, extents.frameWidth, extents.frameHeight, d.snapshotDc, d.originX, d.originY,
+                   SRCCOPY);
+    } else if (previous.canvasPossible) {
+        FillRect(frameDc, &extents.backgroundArea, backgroundBrush);
+    }
+}
+
+// Carries out frame g's disposal on the previous picture; returns whether the
+// next frame starts from it (unchanged for none and 4 to 7).
+bool applyDisposal(const gifDisplayer& d, int32_t g, const frameExtents& extents, int disposal, HDC frameDc,
+                   previousPicture& previous, bool startFromPrevious)
+{
+    switch (disposal) {
+    case 0:
+        return false;
+    case 1:
+        if (frameDc)
+            previous.keep(frameDc);
+        return true;
+    case 2: {
+        // The image's rectangle shows the window again. Clipped to the
+        // logical screen: the previous canvas is read only there.
+        const gifImageDescriptor* image = d.imageDescriptors.at(g);
+        const int64_t zoom = d.zoom;
+        uint32_t left = image->left, top = image->top;
+        if (left < extents.screenWidth && top < extents.screenHeight) {
+            int64_t width = std::min<uint32_t>(image->width, extents.screenWidth - left);
+            int64_t height = std::min<uint32_t>(image->height, extents.screenHeight - top);
+            BitBlt(previous.canvasDc(), deviceExtent(left * zoom), deviceExtent(top * zoom),
+                   deviceExtent(width * zoom), deviceExtent(height * zoom), d.snapshotDc,
+                   deviceExtent(d.originX + left * zoom), deviceExtent(d.originY + top * zoom), SRCCOPY);
+        }
+        return true;
+    }
+    case 3:
+        return true;
+    default:
+        return startFromPrevious;
+    }
 }
 
 } // namespace
@@ -97,6 +227,12 @@ int32_t gifDisplayer::load(wideString path, HDC dc, int32_t allFrames, HWND wind
     targetDc = dc;
     targetWindow = window;
     int32_t result = loadFile(std::move(path));
+    if (rules == gifRules::standard) {
+        // Whatever was read is shown; problems are the result, not messages.
+        if (buildStandardFrame() == 1 && result == 1)
+            loaded = 1;
+        return result;
+    }
     if (result == 1) {
         result = buildFrames(allFrames);
         if (result == 1)
@@ -109,168 +245,78 @@ int32_t gifDisplayer::load(wideString path, HDC dc, int32_t allFrames, HWND wind
 
 int32_t gifDisplayer::buildFrames(int32_t allFrames)
 {
-    const uint32_t screenWidth = screenDescriptor.width;
-    const uint32_t screenHeight = screenDescriptor.height;
-    // Extents in 64 bits: a huge logical screen times a large zoom must give
-    // surfaces that cannot be had (null handles), never a wrapped size.
-    const int64_t frameWidth64 = int64_t(screenWidth) * zoom;
-    const int64_t frameHeight64 = int64_t(screenHeight) * zoom;
-    const int32_t frameWidth = deviceExtent(frameWidth64);
-    const int32_t frameHeight = deviceExtent(frameHeight64);
-    const int32_t canvasWidth = deviceExtent(originX + frameWidth64);
-    const int32_t canvasHeight = deviceExtent(originY + frameHeight64);
+    const frameExtents extents(*this);
 
-    // 1. What the window shows behind and around the animation, at load time.
-    createMemorySurface(targetDc, canvasWidth, canvasHeight, snapshotBitmap, snapshotDc, snapshotSavedObject);
-    BitBlt(snapshotDc, 0, 0, canvasWidth, canvasHeight, targetDc, 0, 0, SRCCOPY);
+    // What the window shows behind and around the animation, at load time.
+    createMemorySurface(targetDc, extents.canvasWidth, extents.canvasHeight, snapshotBitmap, snapshotDc,
+                        snapshotSavedObject);
+    if (snapshotBitmap)
+        BitBlt(snapshotDc, 0, 0, extents.canvasWidth, extents.canvasHeight, targetDc, 0, 0, SRCCOPY);
 
-    // The two canvases have the snapshot's size: when the snapshot could not
-    // be had, neither could they.
-    const bool canvasPossible = snapshotBitmap != nullptr;
-
-    // 2. The picture the next frame may start from.
-    previousPicture previous{targetDc, canvasWidth, canvasHeight, frameWidth, frameHeight, canvasPossible};
+    // The canvases have the snapshot's size: when the snapshot could not be
+    // had, neither could they. The canvas goes with `previous`; the snapshot
+    // stays until releaseResources.
+    previousPicture previous{targetDc,          extents.canvasWidth, extents.canvasHeight,
+                             extents.frameWidth, extents.frameHeight, snapshotBitmap != nullptr};
     bool startFromPrevious = false;
-
-    // 3. The background: a canvas covered with one colour, so copying from
-    // it at the origin is a fill of the part of the frame it reaches. The
-    // fill stands in for the canvas.
-    const RECT backgroundArea = {LONG(std::clamp<int64_t>(-int64_t(originX), 0, frameWidth)),
-                                 LONG(std::clamp<int64_t>(-int64_t(originY), 0, frameHeight)), frameWidth, frameHeight};
 
     int32_t result = 0;
     uint32_t images = indexBuffers.size();
     frameCount = int32_t(images < uint32_t(gifFrameSlots) ? images : uint32_t(gifFrameSlots));
-    if (frameCount > 0) {
-        int32_t toBuild = allFrames ? frameCount : 1;
+    if (frameCount == 0)
+        return result;
+    const int32_t toBuild = allFrames ? frameCount : 1;
 
-        // 6. The background colour never changes within one call.
-        const uint8_t* background = globalColorTable + 3 * screenDescriptor.backgroundIndex;
-        HBRUSH backgroundBrush = CreateSolidBrush(RGB(background[0], background[1], background[2]));
+    // The background colour never changes within one call.
+    const uint8_t* background = globalColorTable + 3 * screenDescriptor.backgroundIndex;
+    HBRUSH backgroundBrush = CreateSolidBrush(RGB(background[0], background[1], background[2]));
+    paletteChoice palette;
 
-        uint8_t lastLocalTable[768];
-        bool lastLocalValid = false;
-        COLORREF palette[256];
-
-        for (int32_t g = 0; g < toBuild; ++g) {
-            const gifImageDescriptor* image = imageDescriptors.at(g);
-
-            // 1. Palette: the image's own table, else the global one, else
-            // the colours of the latest frame that had a table of its own.
-            const uint8_t* localTable =
-                image->localTableFlag == 1 && uint32_t(g) < localColorTables.size() ? localColorTables.at(g)
-                                                                                     : nullptr;
-            if (localTable) {
-                std::memcpy(lastLocalTable, localTable, sizeof lastLocalTable);
-                lastLocalValid = true;
-                toColors(localTable, palette);
-            } else if (screenDescriptor.globalTableFlag == 1) {
-                toColors(globalColorTable, palette);
-            } else if (lastLocalValid) {
-                toColors(lastLocalTable, palette);
-            } else {
-                result = 0;
-                continue;
-            }
-
-            // 2. The frame's own surface. One that could not be had is drawn
-            // into by nothing below, nor read from: its context holds only
-            // the platform's shared 1 x 1 stock bitmap.
-            result = 1;
-            createMemorySurface(targetDc, frameWidth, frameHeight, frameBitmaps[g], frameDcs[g],
-                                frameSavedObjects[g]);
-            HDC frameDc = frameBitmaps[g] ? frameDcs[g] : nullptr;
-
-            // 3, 4. Transparency and delay from the graphic control as read.
-            bool transparent = false;
-            uint8_t transparentIndex = 0;
-            uint32_t delayTime = 0;
-            const uint8_t* rawControl =
-                uint32_t(g) < rawGraphicControls.size() ? rawGraphicControls.at(g) : nullptr;
-            if (rawControl) {
-                transparent = (rawControl[3] & 1) != 0;
-                transparentIndex = rawControl[6];
-                delayTime = uint32_t(rawControl[4]) | uint32_t(rawControl[5]) << 8;
-            }
-            frameDelays[g] = frameDelayMilliseconds(delayTime, tickPeriod);
-
-            // 5. Disposal method; -1 for none, which acts as 4 to 7.
-            const gifGraphicControl* control =
-                uint32_t(g) < graphicControls.size() ? graphicControls.at(g) : nullptr;
-            int disposal = control ? int(control->disposalMethod) : -1;
-
-            // 7. Data that does not fill the image's rectangle is not painted.
-            // A null buffer is an image that decoded to nothing at all.
-            const uint8_t* indices = indexBuffers.at(g);
-            uint32_t length = indexBufferLengths.at(g);
-            if (!indices || uint32_t(image->width) * image->height != length) {
-                MessageBoxW(nullptr, u"The gif file contains details that are inconsistant.", u"error",
-                            messageStyle);
-                continue;
-            }
-
-            // 8. Base: the previous picture, the window's own content where the
-            // background is the transparent colour, or the background colour.
-            if (startFromPrevious) {
-                previous.copyTo(frameDc);
-            } else if (transparent && screenDescriptor.backgroundIndex == transparentIndex) {
-                if (snapshotBitmap)
-                    BitBlt(frameDc, 0, 0, frameWidth, frameHeight, snapshotDc, originX, originY, SRCCOPY);
-            } else if (canvasPossible) {
-                FillRect(frameDc, &backgroundArea, backgroundBrush);
-            }
-
-            // 9. The image itself.
-            gifImagePaint paint;
-            paint.indices = indices;
-            paint.left = image->left;
-            paint.top = image->top;
-            paint.width = image->width;
-            paint.height = image->height;
-            paint.interlaced = image->interlaceFlag == 1;
-            paint.palette = palette;
-            paint.transparent = transparent;
-            paint.transparentIndex = transparentIndex;
-            paint.zoom = zoom;
-            paint.screenWidth = screenWidth;
-            paint.screenHeight = screenHeight;
-            paintImage(frameDc, paint);
-
-            // 10. Disposal decides what the next frame starts from.
-            switch (disposal) {
-            case 0:
-                startFromPrevious = false;
-                break;
-            case 1:
-                if (frameDc)
-                    previous.keep(frameDc);
-                startFromPrevious = true;
-                break;
-            case 2: {
-                // The image's rectangle shows the window again. Clipped to the
-                // logical screen: the previous canvas is read only there.
-                uint32_t left = image->left, top = image->top;
-                if (left < screenWidth && top < screenHeight) {
-                    int64_t width = std::min<uint32_t>(image->width, screenWidth - left);
-                    int64_t height = std::min<uint32_t>(image->height, screenHeight - top);
-                    BitBlt(previous.canvasDc(), deviceExtent(left * int64_t(zoom)), deviceExtent(top * int64_t(zoom)),
-                           deviceExtent(width * zoom), deviceExtent(height * zoom), snapshotDc,
-                           deviceExtent(originX + left * int64_t(zoom)),
-                           deviceExtent(originY + top * int64_t(zoom)), SRCCOPY);
-                }
-                startFromPrevious = true;
-                break;
-            }
-            case 3:
-                startFromPrevious = true;
-                break;
-            default:
-                break;
-            }
+    for (int32_t g = 0; g < toBuild; ++g) {
+        if (!palette.choose(*this, g)) {
+            result = 0;
+            continue;
         }
-        DeleteObject(backgroundBrush);
-    }
 
-    // 7. The canvas goes with `previous`; the snapshot stays until releaseResources.
+        // The frame's own surface. One that could not be had is drawn into
+        // by nothing below, nor read from: its context holds only the
+        // platform's shared 1 x 1 stock bitmap.
+        result = 1;
+        createMemorySurface(targetDc, extents.frameWidth, extents.frameHeight, frameBitmaps[g], frameDcs[g],
+                            frameSavedObjects[g]);
+        HDC frameDc = frameBitmaps[g] ? frameDcs[g] : nullptr;
+
+        const frameControl control = readFrameControl(*this, g);
+        frameDelays[g] = frameDelayMilliseconds(control.delayTime, tickPeriod);
+
+        // Data that does not fill the image's rectangle is not painted. A
+        // null buffer is an image that decoded to nothing at all.
+        const gifImageDescriptor* image = imageDescriptors.at(g);
+        const uint8_t* indices = indexBuffers.at(g);
+        if (!indices || uint32_t(image->width) * image->height != indexBufferLengths.at(g)) {
+            MessageBoxW(nullptr, u"The gif file contains details that are inconsistant.", u"error", messageStyle);
+            continue;
+        }
+
+        drawFrameBase(*this, frameDc, extents, startFromPrevious, previous, control, backgroundBrush);
+
+        gifImagePaint paint;
+        paint.indices = indices;
+        paint.left = image->left;
+        paint.top = image->top;
+        paint.width = image->width;
+        paint.height = image->height;
+        paint.interlaced = image->interlaceFlag == 1;
+        paint.palette = palette.colors;
+        paint.transparent = control.transparent;
+        paint.transparentIndex = control.transparentIndex;
+        paint.zoom = zoom;
+        paint.screenWidth = extents.screenWidth;
+        paint.screenHeight = extents.screenHeight;
+        paintImage(frameDc, paint);
+
+        startFromPrevious = applyDisposal(*this, g, extents, control.disposal, frameDc, previous, startFromPrevious);
+    }
+    DeleteObject(backgroundBrush);
     return result;
 }

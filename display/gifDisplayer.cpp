@@ -27,6 +27,7 @@ gifDisplayer::gifDisplayer(int32_t initialCapacity)
       frameStartTick(0),
       tickPeriod(100),
       slotIndex(nextDisplayerId),
+      playsDone(0),
       loaded(0)
 {
     ++nextDisplayerId;
@@ -54,6 +55,8 @@ void gifDisplayer::releaseResources()
     for (int32_t i = 0; i < gifFrameSlots; ++i)
         freeMemorySurface(frameBitmaps[i], frameDcs[i], frameSavedObjects[i]);
     freeMemorySurface(snapshotBitmap, snapshotDc, snapshotSavedObject);
+    standardFrames = gifFrameSequence();
+    playsDone = 0;
     clearParts();
     loaded = 0;
 }

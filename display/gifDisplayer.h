@@ -1,12 +1,16 @@
 // One animation on one window: a parsed GIF (through gifReader) plus the
-// display state, one finished off-screen bitmap per frame with its delay,
-// and the process-wide registry through which the one shared animation
-// thread finds the displayers it draws.
+// display state and the process-wide registry through which the one shared
+// animation thread finds the displayers it draws. Under classic rules every
+// frame is a finished off-screen bitmap with its delay, built at load; under
+// standard rules the parsed stream stays, and one frame bitmap is rebuilt
+// from the standard compositor's canvas each time the animation moves on.
 #pragma once
 
 #include <cstdint>
 
+#include "frames/frameSequence.h"
 #include "gif/gifReader.h"
+#include "gif/gifRules.h"
 #include "platform/platform.h"
 
 // Frame slots of one displayer; the block walk yields at most this many images.
@@ -33,6 +37,16 @@ public:
                  int32_t y);
     // Composites the decoded images into frame bitmaps; called by load.
     int32_t buildFrames(int32_t allFrames);
+    // Standard rules: the snapshot, the one frame bitmap and frame 0, built
+    // from the parsed stream; called by load. 1 when there is a frame to show.
+    int32_t buildStandardFrame();
+    // Standard rules, when the shown frame's time is up: builds the next
+    // frame, or starts the next play; false when the last play is over and
+    // the last frame stays.
+    bool advanceStandardFrame();
+    // Standard rules: the canvas over the snapshot into frameDcs[0], and the
+    // shown frame's number and playing delay into currentFrame and frameDelays[0].
+    void showStandardFrame();
 
     // Registers the displayer for animation from frame 0 and starts the
     // animation thread when none runs. Always 0.
@@ -58,6 +72,10 @@ public:
     uint32_t frameStartTick;
     uint8_t tickPeriod;
     int32_t slotIndex;
+    // Standard rules: the displayed frames, built on demand into frameDcs[0],
+    // and the plays finished so far.
+    gifFrameSequence standardFrames;
+    int32_t playsDone;
     // 1 after a load that returned 1, until releaseResources: a second load
     // then returns 1 at once instead of parsing into a filled model.
     int32_t loaded;

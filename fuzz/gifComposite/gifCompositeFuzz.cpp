@@ -3,8 +3,10 @@
 // surface; a few animation ticks copy frames to it; then releaseResources.
 // Byte 0 chooses the zoom (1 to 3, from bits 0-1), whether every frame is
 // built (bit 2 clear) and the origin (bits 3-7, the same for x and y); the
-// rest is the stream. Checked: the model's invariants, the frame table,
-// delays and messages, and that releaseResources gives back every surface.
+// rest is the stream. Every input runs under classic rules, then under
+// standard rules (frames built on demand). Checked: the model's invariants,
+// the frame table, delays and messages, the displayed frames, and that
+// releaseResources gives back every surface.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -39,14 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t zoom = 1 + (data[0] & 3) % 3;
     const int32_t allFrames = (data[0] & 4) ? 0 : 1;
     const int32_t origin = data[0] >> 3;
-    std::string problem = gifChecks::compositeAndRelease(std::vector<uint8_t>(data + 1, data + size),
-                                                         {.zoom = zoom,
-                                                          .origin = origin,
-                                                          .allFrames = allFrames,
-                                                          .backdropWidth = 48,
-                                                          .backdropHeight = 40,
-                                                          .animationTicks = 3});
-    if (!problem.empty())
-        fail(problem);
+    for (gifRules rules : {gifRules::classic, gifRules::standard}) {
+        std::string problem = gifChecks::compositeAndRelease(std::vector<uint8_t>(data + 1, data + size),
+                                                             {.zoom = zoom,
+                                                              .origin = origin,
+                                                              .allFrames = allFrames,
+                                                              .backdropWidth = 48,
+                                                              .backdropHeight = 40,
+                                                              .animationTicks = 3,
+                                                              .rules = rules});
+        if (!problem.empty())
+            fail(std::string(gifRulesName(rules)) + ": " + problem);
+    }
     return 0;
 }

@@ -93,7 +93,7 @@ TEST(gifframesRender, writesEveryBuiltFrameAndTheIndex)
 {
     std::string gif = writeTempGif(twoFrames());
     fs::path out = fs::path(gif).parent_path() / "frames";
-    runResult run = runGifframes("render " + gif + " " + out.string() + " --zoom 2 --at 3,1 --backdrop 102030");
+    runResult run = runGifframes("render " + gif + " " + out.string() + " --zoom 2 --at 3,1 --backdrop 102030 --rules classic");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(readText(out / "frames.json"), "{\n"
@@ -135,14 +135,14 @@ TEST(gifframesRender, failuresAndBadUsage)
     fs::path folder = fs::path(gif).parent_path();
 
     // A missing file: the component's message, an index saying so, status 1.
-    runResult missing = runGifframes("render " + (folder / "none.gif").string() + " " + (folder / "m").string());
+    runResult missing = runGifframes("render " + (folder / "none.gif").string() + " " + (folder / "m").string() + " --rules classic");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "error: Could not load gif.\n");
     EXPECT_EQ(readText(folder / "m" / "frames.json"), "{\n  \"frameCount\": 0,\n  \"result\": 0,\n  \"frames\": []\n}\n");
 
     // Output that cannot be written leaves nothing that looks complete.
     std::ofstream(folder / "plainFile") << "x";
-    runResult blocked = runGifframes("render " + gif + " " + (folder / "plainFile").string());
+    runResult blocked = runGifframes("render " + gif + " " + (folder / "plainFile").string() + " --rules classic");
     EXPECT_EQ(blocked.status, 1);
     EXPECT_FALSE(fs::exists(folder / "plainFile" / "frames.json"));
 
@@ -159,11 +159,102 @@ TEST(gifframesAnimate, reportsEveryPass)
 {
     // 50 ms frames against 100 ms passes: one frame on per pass.
     std::string gif = writeTempGif(twoFrames());
-    runResult run = runGifframes("animate " + gif + " --ticks 5 --zoom 2 --at 1,1");
+    runResult run = runGifframes("animate " + gif + " --ticks 5 --zoom 2 --at 1,1 --rules classic");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "pass 0: frame 0, paint no\n"
                        "pass 1: frame 0, paint yes\n"
                        "pass 2: frame 1, paint yes\n"
                        "pass 3: frame 0, paint yes\n"
                        "pass 4: frame 1, paint yes\n");
+}
+
+namespace {
+
+// An 8-bit RGBA PNG as 0xRRGGBBAA values.
+std::vector<uint32_t> readRgbaPng(const fs::path& path, uint32_t& width, uint32_t& height)
+{
+    png_image reader{};
+    reader.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&reader, path.c_str()))
+        return {};
+    EXPECT_EQ(reader.format & PNG_FORMAT_FLAG_ALPHA, PNG_FORMAT_FLAG_ALPHA);
+    reader.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(reader));
+    if (!png_image_finish_read(&reader, nullptr, bytes.data(), 0, nullptr))
+        return {};
+    width = reader.width;
+    height = reader.height;
+    std::vector<uint32_t> pixels;
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4)
+        pixels.push_back(uint32_t(bytes[i]) << 24 | uint32_t(bytes[i + 1]) << 16 | uint32_t(bytes[i + 2]) << 8 |
+                         bytes[i + 3]);
+    return pixels;
+}
+
+// A 2 x 1 screen: red beside a transparent pixel for 100 ms, then green over
+// the left pixel for 50 ms, then a 1 x 1 blue over it shown at once with it
+// (delay 0 and last).
+std::vector<uint8_t> transparentRightPixel()
+{
+    return gifWriter()
+        .header()
+        .screen({.width = 2, .height = 1, .globalTable = testPalette(), .backgroundIndex = 0})
+        .graphicControl({.transparencyFlag = 1, .delayTime = 10, .transparentIndex = 3})
+        .image({.width = 2, .height = 1}, {0, 3})
+        .image({.width = 1, .height = 1}, {1})
+        .graphicControl({.delayTime = 5})
+        .image({.width = 1, .height = 1}, {2})
+        .trailer()
+        .bytes;
+}
+
+} // namespace
+
+TEST(gifframesRender, standardWritesEachDisplayedFrameAsRgba)
+{
+    std::string gif = writeTempGif(transparentRightPixel());
+    const struct {
+        std::string options;
+        uint32_t right; // the transparent right pixel in both frames
+    } cases[] = {{"", 0x00000000u}, {" --rules standard --zoom 2", 0x00000000u}, {" --backdrop 102030", 0x102030FFu}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        fs::path out = fs::path(gif).parent_path() / "standard";
+        fs::remove_all(out);
+        runResult run = runGifframes("render " + gif + " " + out.string() + c.options);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(readText(out / "frames.json"), "{\n"
+                                                 "  \"frameCount\": 2,\n"
+                                                 "  \"result\": 1,\n"
+                                                 "  \"plays\": 1,\n"
+                                                 "  \"frames\": [\n"
+                                                 "    {\n"
+                                                 "      \"index\": 0,\n"
+                                                 "      \"delayMs\": 100,\n"
+                                                 "      \"images\": [\n"
+                                                 "        0\n"
+                                                 "      ]\n"
+                                                 "    },\n"
+                                                 "    {\n"
+                                                 "      \"index\": 1,\n"
+                                                 "      \"delayMs\": 50,\n"
+                                                 "      \"images\": [\n"
+                                                 "        1,\n"
+                                                 "        2\n"
+                                                 "      ]\n"
+                                                 "    }\n"
+                                                 "  ]\n"
+                                                 "}\n");
+        const uint32_t zoom = c.options.find("--zoom 2") != std::string::npos ? 2 : 1;
+        const uint32_t left[] = {0xFF0000FFu, 0x0000FFFFu};
+        for (uint32_t frame = 0; frame < 2; ++frame) {
+            uint32_t width = 0, height = 0;
+            std::vector<uint32_t> pixels =
+                readRgbaPng(out / ("frame-00" + std::to_string(frame) + ".png"), width, height);
+            ASSERT_EQ(width, 2 * zoom);
+            ASSERT_EQ(height, zoom);
+            EXPECT_EQ(pixels[0], left[frame]);
+            EXPECT_EQ(pixels[width - 1], c.right);
+        }
+    }
 }

@@ -71,7 +71,36 @@ struct compositeRun {
     int32_t allFrames = 1;  // buildFrames' argument
     int32_t backdropWidth = 32, backdropHeight = 32;
     int animationTicks = 0; // passes of drawTick after the build, each one long enough to move on
+    gifRules rules = gifRules::classic;
 };
+
+// Under standard rules, after buildStandardFrame: the displayed frames cover
+// every image once, in order; the canvas is the logical screen; only frame 0
+// is built, into the one frame bitmap. The first thing found wrong, or "".
+inline std::string checkStandardFrames(const gifDisplayer& d, int32_t built)
+{
+    const gifFrameSequence& sequence = d.standardFrames;
+    uint32_t next = 0;
+    for (const gifDisplayedFrame& frame : sequence.frames) {
+        if (frame.firstImage != next || frame.imageCount == 0)
+            return "displayed frames do not cover the images in order";
+        next += frame.imageCount;
+    }
+    if (next != d.imageDescriptors.size())
+        return "displayed frames cover " + std::to_string(next) + " of " +
+               std::to_string(d.imageDescriptors.size()) + " images";
+    if (sequence.compositor.canvas.size() != size_t(d.screenDescriptor.width) * d.screenDescriptor.height)
+        return "the canvas is not the logical screen";
+    if (built != (sequence.frames.empty() ? 0 : 1) || d.frameCount != int32_t(sequence.frames.size()))
+        return "buildStandardFrame returned " + std::to_string(built) + " for " +
+               std::to_string(sequence.frames.size()) + " frames";
+    if (!sequence.frames.empty() && sequence.shownFrame != 0)
+        return "the first frame is not the one shown after the build";
+    for (int32_t g = 1; g < gifFrameSlots; ++g)
+        if (d.frameBitmaps[g])
+            return "a frame bitmap past the first under standard rules";
+    return "";
+}
 
 // Parses `stream` into a new displayer aimed at a backdrop, as load does after
 // reading a file, builds its frames, runs the animation ticks and releases it:
@@ -92,11 +121,21 @@ inline std::string compositeAndRelease(std::vector<uint8_t> stream, const compos
         d.originX = run.origin;
         d.originY = run.origin;
         d.targetDc = backdrop;
+        d.rules = run.rules;
         int32_t parsed = d.parseStream(stream.data(), uint32_t(stream.size()));
-        problem = checkParsedModel(d, parsed, capture.messages());
+        problem = run.rules == gifRules::standard ? checkStandardModel(d, parsed, capture.messages())
+                                                  : checkParsedModel(d, parsed, capture.messages());
         if (!problem.empty())
             problem = "after the parse: " + problem;
-        if (problem.empty() && parsed == 1) {
+        if (problem.empty() && run.rules == gifRules::standard) {
+            problem = checkStandardFrames(d, d.buildStandardFrame());
+            for (int tick = 0; tick < run.animationTicks && problem.empty(); ++tick) {
+                d.frameStartTick = GetTickCount() - 1000000;
+                d.drawTick();
+                if (d.frameCount > 0 && (d.currentFrame < 0 || d.currentFrame >= d.frameCount))
+                    problem = "the shown frame " + std::to_string(d.currentFrame) + " is past the frames";
+            }
+        } else if (problem.empty() && parsed == 1) {
             capture.clear();
             int32_t built = d.buildFrames(run.allFrames);
             problem = checkBuiltFrames(d, built, run.allFrames, capture.messages());

@@ -64,7 +64,7 @@ TEST(gifframesPlay, animatesTheFileAtItsZoomUntilEscape)
     xvfbSession server;
     ASSERT_TRUE(server.start(1024, 768));
     std::string gif = writeTwoFrameGif();
-    pid_t viewer = server.spawn({GIFFRAMES_PATH, "play", gif, "--zoom", "2"});
+    pid_t viewer = server.spawn({GIFFRAMES_PATH, "play", gif, "--zoom", "2", "--rules", "classic"});
     ASSERT_GT(viewer, 0);
 
     // Both frames show, pixel for pixel at zoom 2, at one place.

@@ -1,4 +1,4 @@
-// `gifframes animate FILE --ticks N [--zoom Z] [--at X,Y]`: loads FILE and
+// `gifframes animate FILE --ticks N [--zoom Z] [--at X,Y] [--rules R]`: loads FILE and
 // lets the real animation thread make N passes against an in-memory window
 // (a memory surface to draw on, a hidden window for the paint messages), on
 // the manual clock, so it runs at once and the same way every time. Prints,
@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const animateUsage = "animate FILE --ticks N [--zoom Z] [--at X,Y]";
+const char* const animateUsage = "animate FILE --ticks N [--zoom Z] [--at X,Y] [--rules classic|standard]";
 
 LRESULT paintTarget(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -77,6 +77,7 @@ int runAnimate(int argc, char** argv)
     createMemorySurface(nullptr, 480, 640, bitmap, dc, saved);
 
     gifDisplayer d(100000);
+    d.rules = placement.rules;
     int32_t result = d.load(widen(file), dc, 1, window, placement.zoom, placement.x, placement.y);
     takePaint();
 

@@ -1,6 +1,6 @@
 // The argument walk of the gifframes commands that run the display layer
-// (see displayCommands.h): the placement options and one option of the
-// command's own, the same way in `render` and `animate`.
+// (see displayCommands.h): the placement and rules options and one option
+// of the command's own, the same way in `render` and `animate`.
 #include "tools/gifframes/displayCommands.h"
 
 #include <cstdio>
@@ -9,7 +9,7 @@ bool parsePlacementOption(int argc, char** argv, int& i, displayPlacement& place
                           std::string& problem)
 {
     const std::string option = argv[i];
-    taken = option == "--zoom" || option == "--at";
+    taken = option == "--zoom" || option == "--at" || option == "--rules";
     if (!taken)
         return true;
     if (i + 1 >= argc) {
@@ -18,6 +18,12 @@ bool parsePlacementOption(int argc, char** argv, int& i, displayPlacement& place
     }
     const std::string value = argv[i + 1];
     i += 2;
+    if (option == "--rules") {
+        if (gifRulesFromName(value, placement.rules))
+            return true;
+        problem = "--rules takes classic or standard";
+        return false;
+    }
     if (option == "--zoom") {
         if (parseWhole(value, placement.zoom))
             return true;

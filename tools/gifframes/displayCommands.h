@@ -1,6 +1,7 @@
-// What `render` and `animate`, the gifframes commands that run the display
-// layer, share: the --zoom Z and --at X,Y options that place the animation,
-// and the walk over their arguments.
+// What `render`, `animate` and `play`, the gifframes commands that run the
+// display layer, share: the --zoom Z and --at X,Y options that place the
+// animation, --rules classic|standard (standard unless told), and the walk
+// over their arguments.
 #pragma once
 
 #include <charconv>
@@ -11,13 +12,16 @@
 #include <system_error>
 #include <vector>
 
+#include "gif/gifRules.h"
+
 struct displayPlacement {
     int32_t zoom = 1;
     int32_t x = 0;
     int32_t y = 0;
+    gifRules rules = gifRules::standard;
 };
 
-// When argv[i] is --zoom or --at, takes it and its value into `placement`
+// When argv[i] is --zoom, --at or --rules, takes it and its value into `placement`
 // and moves i past both. `taken` tells whether argv[i] was one of them;
 // false is returned, with `problem` set, for a missing or bad value.
 bool parsePlacementOption(int argc, char** argv, int& i, displayPlacement& placement, bool& taken,

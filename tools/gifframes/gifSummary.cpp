@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frames/frameSchedule.h"
 #include "platform/core/wideString.h"
 #include "platform/posix/devicePath.h"
 #include "tools/gifframes/commands.h"
@@ -131,11 +132,16 @@ void writeInfo(jsonWriter& json, const loadedGif& loaded)
     json.field("globalTableEntries", int64_t(s.globalTableEntries));
     json.field("backgroundIndex", int64_t(s.backgroundIndex));
     json.field("result", int64_t(loaded.result));
+    std::vector<int64_t> frameOfImage;
     if (standard) {
         json.key("rules");
         json.string(gifRulesName(loaded.rules));
         json.field("plays", int64_t(r.plays));
-        // The displayed frames' count goes here.
+        std::vector<gifDisplayedFrame> frames;
+        scheduleFrames(r, r.loopExtension, frames);
+        json.field("frameCount", int64_t(frames.size()));
+        for (size_t k = 0; k < frames.size(); ++k)
+            frameOfImage.insert(frameOfImage.end(), frames[k].imageCount, int64_t(k));
     }
     json.key("images");
     json.beginArray();
@@ -161,7 +167,8 @@ void writeInfo(jsonWriter& json, const loadedGif& loaded)
         numberOrNull(json, i < loaded.decodeResults.size() ? loaded.decodeResults[i] : std::nullopt);
         json.key("indexLength");
         numberOrNull(json, i < loaded.indexLengths.size() ? loaded.indexLengths[i] : std::nullopt);
-        // Under standard rules, the displayed frame the image belongs to goes here.
+        if (standard && i < frameOfImage.size())
+            json.field("frame", frameOfImage[i]);
         json.endObject();
     }
     json.endArray();

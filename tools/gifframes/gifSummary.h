@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gif/gifReader.h"
+#include "gif/gifRules.h"
 #include "tools/gifframes/jsonWriter.h"
 
 // The decoder's initial output buffer, as the program's displayers have it.

@@ -20,9 +20,9 @@ const command commands[] = {
     {"info", "info FILE [--rules classic|standard]", runInfo},
     {"indices", "indices FILE DIR [--rules classic|standard]", runIndices},
     {"bench", "bench FILE... [--repeat N] [--json] [--rules classic|standard]", runBench},
-    {"render", "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]", runRender},
-    {"animate", "animate FILE --ticks N [--zoom Z] [--at X,Y]", runAnimate},
-    {"play", "play FILE... [--zoom Z]", runPlay},
+    {"render", "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard]", runRender},
+    {"animate", "animate FILE --ticks N [--zoom Z] [--at X,Y] [--rules classic|standard]", runAnimate},
+    {"play", "play FILE... [--zoom Z] [--rules classic|standard]", runPlay},
 };
 
 int usageAll(FILE* stream, int status)

@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const playUsage = "play FILE... [--zoom Z]";
+const char* const playUsage = "play FILE... [--zoom Z] [--rules classic|standard]";
 constexpr int32_t largestZoom = 16;
 // Space around and between the pictures, in screen pixels.
 constexpr int32_t playGap = 8;
@@ -130,6 +130,7 @@ int runPlay(int argc, char** argv)
     std::vector<POINT> sizes;
     for (const std::string& file : files) {
         auto* displayer = new gifDisplayer(100000);
+        displayer->rules = placement.rules;
         if (displayer->load(widen(file), dc, 1, window, zoom, 0, 0)) {
             displayers.push_back(displayer);
             sizes.push_back({displayer->screenDescriptor.width * zoom, displayer->screenDescriptor.height * zoom});

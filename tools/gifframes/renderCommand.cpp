@@ -1,14 +1,22 @@
-// gifframes render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]: loads
-// FILE into a displayer whose target is a backdrop surface (white unless
-// told) just large enough for the snapshot, and writes every built frame as
-// DIR/frame-NNN.png (W*Z by H*Z, 8-bit RGB) and DIR/frames.json, written as an
-// outputFolder: frames.json goes in place last and marks a complete output.
+// gifframes render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]
+// [--rules classic|standard], written as an outputFolder: frames.json goes in
+// place last and marks a complete output.
+//
+// Classic: loads FILE into a displayer whose target is a backdrop surface
+// (white unless told) just large enough for the snapshot, and writes every
+// built frame as DIR/frame-NNN.png (W*Z by H*Z, 8-bit RGB).
+// Standard: steps through the displayed frames one at a time on one canvas
+// and writes each as DIR/frame-NNN.png (W*Z by H*Z, 8-bit RGBA, alpha 0 where
+// the canvas is transparent, or flattened onto --backdrop when given).
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
+#include "frames/frameSequence.h"
+#include "frames/rgbaPixel.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/jsonWriter.h"
@@ -19,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const renderUsage = "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]";
+const char* const renderUsage = "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard]";
 
 // The logical screen size from the file's header, so the backdrop can be
 // made before load takes its snapshot; 0 x 0 when the file has none. Read
@@ -98,30 +106,84 @@ std::string framesDocument(const gifDisplayer& d, int32_t result)
     return json.finished();
 }
 
-} // namespace
-
-int runRender(int argc, char** argv)
+// The canvas at the zoom, flattened onto `backdrop` when there is one, into
+// `rgba` (sized once, reused for every frame).
+void zoomedCanvas(const gifStandardCompositor& compositor, int32_t zoom, std::optional<COLORREF> backdrop,
+                  std::vector<uint32_t>& rgba)
 {
-    displayPlacement placement;
-    COLORREF backdrop = RGB(255, 255, 255);
-    const commandOption backdropOption = {"--backdrop",
-                                          [&](const std::string& value) {
-                                              uint32_t rgb = 0;
-                                              if (value.size() != 6 || !parseWhole(value, rgb, 16))
-                                                  return false;
-                                              backdrop = RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb));
-                                              return true;
-                                          },
-                                          "--backdrop takes RRGGBB"};
-    std::vector<std::string> positional;
-    if (!parseDisplayArguments(argc, argv, placement, backdropOption, positional, SIZE_MAX) ||
-        positional.size() != 2)
-        return usageError(renderUsage);
-    const std::string& file = positional[0];
-    outputFolder out(positional[1]);
-    if (!out.create())
-        return 1;
+    const size_t width = size_t(compositor.width) * zoom;
+    rgba.resize(width * compositor.height * zoom);
+    const uint32_t under =
+        backdrop ? rgbaPixel(GetRValue(*backdrop), GetGValue(*backdrop), GetBValue(*backdrop), 255) : transparentPixel;
+    for (uint32_t y = 0; y < compositor.height; ++y) {
+        const uint32_t* from = compositor.canvas.data() + size_t(y) * compositor.width;
+        uint32_t* line = rgba.data() + size_t(y) * zoom * width;
+        for (uint32_t x = 0; x < compositor.width; ++x)
+            std::fill_n(line + size_t(x) * zoom, zoom, rgbaOpaque(from[x]) ? from[x] : under);
+        for (int32_t copy = 1; copy < zoom; ++copy)
+            std::copy_n(line, width, line + size_t(copy) * width);
+    }
+}
 
+std::string standardFramesDocument(const gifFrameSequence& sequence, int32_t result)
+{
+    jsonWriter json;
+    json.beginObject();
+    json.field("frameCount", int64_t(sequence.frameCount()));
+    json.field("result", int64_t(result));
+    json.field("plays", int64_t(sequence.plays));
+    json.key("frames");
+    json.beginArray();
+    for (uint32_t k = 0; k < sequence.frameCount(); ++k) {
+        const gifDisplayedFrame& frame = sequence.frames[k];
+        json.beginObject();
+        json.field("index", int64_t(k));
+        json.field("delayMs", int64_t(frame.delayMs));
+        json.key("images");
+        json.beginArray();
+        for (uint32_t i = 0; i < frame.imageCount; ++i)
+            json.number(int64_t(frame.firstImage + i));
+        json.endArray();
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+    return json.finished();
+}
+
+// Standard rules: every displayed frame, built one after another on the one
+// canvas, so memory does not grow with the number of frames.
+int32_t renderStandard(const std::string& file, int32_t zoom, std::optional<COLORREF> backdrop, outputFolder& out)
+{
+    gifReader reader(100000);
+    reader.rules = gifRules::standard;
+    int32_t result = reader.loadFile(widen(file));
+    if (result != 1)
+        reportProblem(file, "did not load");
+    gifFrameSequence sequence;
+    sequence.open(reader);
+    std::vector<uint32_t> rgba;
+    bool ok = true;
+    while (ok && sequence.next()) {
+        zoomedCanvas(sequence.compositor, zoom, backdrop, rgba);
+        const std::string name = numberedFileName("frame-", uint32_t(sequence.shownFrame), ".png");
+        std::string why;
+        ok = writeRgbaPng(out.stage(name).string(), reinterpret_cast<const uint8_t*>(rgba.data()),
+                          int32_t(sequence.width() * zoom), int32_t(sequence.height() * zoom), why);
+        if (!ok)
+            out.problem = "cannot write " + name + ": " + why;
+    }
+    if (ok) {
+        std::string document = standardFramesDocument(sequence, result);
+        out.write("frames.json", document.data(), document.size());
+    }
+    return result;
+}
+
+// Classic rules: the displayer's frames as the program builds them, over the backdrop.
+int32_t renderClassic(const std::string& file, const displayPlacement& placement, COLORREF backdrop,
+                      outputFolder& out)
+{
     // The backdrop is as large as the snapshot load takes: (X + W * Z) by
     // (Y + H * Z), with the zoom as load stores it (1 for anything below).
     uint32_t width, height;
@@ -141,6 +203,37 @@ int runRender(int argc, char** argv)
         out.write("frames.json", document.data(), document.size());
     }
     d.releaseResources();
+    return result;
+}
+
+} // namespace
+
+int runRender(int argc, char** argv)
+{
+    displayPlacement placement;
+    std::optional<COLORREF> backdrop;
+    const commandOption backdropOption = {"--backdrop",
+                                          [&](const std::string& value) {
+                                              uint32_t rgb = 0;
+                                              if (value.size() != 6 || !parseWhole(value, rgb, 16))
+                                                  return false;
+                                              backdrop = RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb));
+                                              return true;
+                                          },
+                                          "--backdrop takes RRGGBB"};
+    std::vector<std::string> positional;
+    if (!parseDisplayArguments(argc, argv, placement, backdropOption, positional, SIZE_MAX) ||
+        positional.size() != 2)
+        return usageError(renderUsage);
+    const std::string& file = positional[0];
+    outputFolder out(positional[1]);
+    if (!out.create())
+        return 1;
+
+    const int32_t result =
+        placement.rules == gifRules::standard
+            ? renderStandard(file, placement.zoom <= 1 ? 1 : placement.zoom, backdrop, out)
+            : renderClassic(file, placement, backdrop.value_or(RGB(255, 255, 255)), out);
     if (!out.finish("frames.json", "frame-", ".png"))
         return 1;
     return result == 1 ? 0 : 1;

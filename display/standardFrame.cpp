@@ -1,0 +1,91 @@
+// The displayer under standard rules: one frame bitmap, rebuilt from the
+// standard compositor's canvas when the animation reaches the next frame.
+// Where the canvas is transparent the window's own content shows, from the
+// snapshot taken at load; opaque canvas pixels become zoom x zoom squares.
+#include <algorithm>
+
+#include "display/framePainter.h"
+#include "display/gifDisplayer.h"
+#include "display/memorySurface.h"
+#include "frames/rgbaPixel.h"
+#include "platform/software/surfaceAccess.h"
+
+namespace {
+
+// The opaque pixels of `canvas` (width x height) as zoom x zoom squares over
+// the surface's pixels, clipped to the surface.
+void paintCanvas(const surfacePixels& surface, const std::vector<uint32_t>& canvas, uint32_t width, uint32_t height,
+                 int32_t zoom)
+{
+    const uint32_t rows = std::min<uint64_t>(height, uint64_t(surface.height) / zoom);
+    const uint32_t columns = std::min<uint64_t>(width, uint64_t(surface.width) / zoom);
+    for (uint32_t y = 0; y < rows; ++y) {
+        const uint32_t* from = canvas.data() + size_t(y) * width;
+        uint32_t* line = surface.pixels + size_t(y) * zoom * surface.pitch;
+        for (uint32_t x = 0; x < columns; ++x)
+            if (rgbaOpaque(from[x]))
+                std::fill_n(line + size_t(x) * zoom, zoom, rgbaToSurfacePixel(from[x]));
+        // The first device row of the squares is done: the others repeat it.
+        for (int32_t copy = 1; copy < zoom; ++copy)
+            std::copy_n(line, size_t(columns) * zoom, line + size_t(copy) * surface.pitch);
+    }
+}
+
+} // namespace
+
+int32_t gifDisplayer::buildStandardFrame()
+{
+    const int64_t frameWidth64 = int64_t(screenDescriptor.width) * zoom;
+    const int64_t frameHeight64 = int64_t(screenDescriptor.height) * zoom;
+    const int32_t canvasWidth = deviceExtent(originX + frameWidth64);
+    const int32_t canvasHeight = deviceExtent(originY + frameHeight64);
+    createMemorySurface(targetDc, canvasWidth, canvasHeight, snapshotBitmap, snapshotDc, snapshotSavedObject);
+    if (snapshotBitmap)
+        BitBlt(snapshotDc, 0, 0, canvasWidth, canvasHeight, targetDc, 0, 0, SRCCOPY);
+
+    standardFrames.open(*this);
+    playsDone = 0;
+    frameCount = int32_t(std::min<uint32_t>(standardFrames.frameCount(), INT32_MAX));
+    if (frameCount == 0)
+        return 0;
+    createMemorySurface(targetDc, deviceExtent(frameWidth64), deviceExtent(frameHeight64), frameBitmaps[0],
+                        frameDcs[0], frameSavedObjects[0]);
+    standardFrames.next();
+    showStandardFrame();
+    return 1;
+}
+
+void gifDisplayer::showStandardFrame()
+{
+    currentFrame = standardFrames.shownFrame;
+    frameDelays[0] = playbackDelayMs(standardFrames.frames[size_t(currentFrame)].delayMs);
+    // A frame surface that could not be made is neither drawn into nor read.
+    if (!frameBitmaps[0])
+        return;
+    const int32_t frameWidth = deviceExtent(int64_t(screenDescriptor.width) * zoom);
+    const int32_t frameHeight = deviceExtent(int64_t(screenDescriptor.height) * zoom);
+    if (snapshotBitmap)
+        BitBlt(frameDcs[0], 0, 0, frameWidth, frameHeight, snapshotDc, originX, originY, SRCCOPY);
+    const gifStandardCompositor& compositor = standardFrames.compositor;
+    accessBitmapPixels(frameBitmaps[0], true, [&](const surfacePixels& surface) {
+        paintCanvas(surface, compositor.canvas, compositor.width, compositor.height, zoom);
+    });
+}
+
+bool gifDisplayer::advanceStandardFrame()
+{
+    if (standardFrames.frameCount() == 0)
+        return false;
+    if (!standardFrames.next()) {
+        // The play just ended. Counted once: a finished animation stays put.
+        if (standardFrames.plays != 0 && playsDone + 1 >= standardFrames.plays) {
+            playsDone = standardFrames.plays;
+            return false;
+        }
+        ++playsDone;
+        standardFrames.reset();
+        standardFrames.next();
+    }
+    showStandardFrame();
+    return true;
+}

@@ -1,0 +1,25 @@
+// The displayed frames of a parsed stream: which images each one shows and
+// how long it stays. An image with delay 0, or without a graphic control, is
+// shown together with the images after it; a frame ends at an image with a
+// non-zero delay or at the last image. A stream whose images carry no
+// non-zero delay at all but which has a loop extension is an animation shown
+// one image at a time, 100 ms each.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "gif/gifReader.h"
+
+struct gifDisplayedFrame {
+    uint32_t firstImage = 0;
+    uint32_t imageCount = 0;
+    uint32_t delayMs = 0; // as the file says: the ending image's delay x 10 ms
+};
+
+// Fills `frames` (emptied first) from the reader's images.
+void scheduleFrames(const gifReader& reader, bool loopExtension, std::vector<gifDisplayedFrame>& frames);
+
+// How long a frame is held while playing: as the file says, except that
+// 10 ms or less is held for 100 ms, as browsers do.
+uint32_t playbackDelayMs(uint32_t delayMs);

@@ -1,0 +1,40 @@
+// Stepping through the displayed frames: each frame draws its images over the
+// canvas the previous frame left.
+#include "frames/frameSequence.h"
+
+void gifFrameSequence::open(gifReader& source)
+{
+    reader = &source;
+    plays = source.plays;
+    loopExtension = source.loopExtension;
+    scheduleFrames(source, loopExtension, frames);
+    compositor.begin(source);
+    shownFrame = -1;
+    result = 1;
+}
+
+int32_t gifFrameSequence::frameOfImage(uint32_t image) const
+{
+    for (uint32_t k = 0; k < frames.size(); ++k)
+        if (image >= frames[k].firstImage && image - frames[k].firstImage < frames[k].imageCount)
+            return int32_t(k);
+    return -1;
+}
+
+bool gifFrameSequence::next()
+{
+    if (!reader || shownFrame + 1 >= int32_t(frames.size()))
+        return false;
+    const gifDisplayedFrame& frame = frames[size_t(shownFrame + 1)];
+    for (uint32_t i = 0; i < frame.imageCount; ++i)
+        if (compositor.drawImage(*reader, frame.firstImage + i) != 1)
+            result = 0;
+    ++shownFrame;
+    return true;
+}
+
+void gifFrameSequence::reset()
+{
+    compositor.clear();
+    shownFrame = -1;
+}

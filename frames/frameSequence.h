@@ -1,0 +1,44 @@
+// A parsed stream as the displayed frames a browser shows, built one after
+// another on demand onto one canvas: open a parsed reader, ask for the next
+// frame (its RGBA pixels, delay and the images it shows), and start over for
+// the next play. Memory is the canvas, one saved rectangle and the frame
+// table, however long the animation.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "frames/frameSchedule.h"
+#include "frames/standardCompositor.h"
+#include "gif/gifReader.h"
+
+class gifFrameSequence {
+public:
+    // Takes a parsed reader (not owned; it must outlive the sequence's use),
+    // groups its images into frames and readies frame 0; plays and the loop
+    // extension as the stream says.
+    void open(gifReader& source);
+
+    uint32_t width() const { return compositor.width; }
+    uint32_t height() const { return compositor.height; }
+    uint32_t frameCount() const { return uint32_t(frames.size()); }
+    // The displayed frame that shows image `image`; -1 past the images.
+    int32_t frameOfImage(uint32_t image) const;
+
+    // Builds the frame after the one shown (frame 0 after open or reset) onto
+    // the canvas. False, the canvas unchanged, when the shown frame is the
+    // last one.
+    bool next();
+    // Back before frame 0: the canvas transparent, the next call of next()
+    // builds frame 0 again.
+    void reset();
+
+    gifReader* reader = nullptr;
+    int32_t plays = 1; // 0: for ever
+    bool loopExtension = false;
+    std::vector<gifDisplayedFrame> frames;
+    int32_t shownFrame = -1; // the frame on the canvas; -1 before the first
+    // 1 while every image drawn since open was clean, else 0.
+    int32_t result = 1;
+    gifStandardCompositor compositor; // compositor.canvas: the shown frame's pixels
+};

@@ -1,0 +1,160 @@
+// The standard compositor's pixel work: palettes converted once per table,
+// rows painted straight from colour indices, and the disposal of the image
+// drawn last.
+#include "frames/standardCompositor.h"
+
+#include <algorithm>
+#include <span>
+
+#include "frames/rgbaPixel.h"
+
+namespace {
+
+// `entries` declared colours of `table`; the entries past them are opaque black.
+void toRgbaPalette(const uint8_t* table, uint32_t entries, uint32_t* palette)
+{
+    const uint32_t declared = std::min<uint32_t>(entries, 256);
+    for (uint32_t i = 0; i < declared; ++i)
+        palette[i] = rgbaPixel(table[3 * i], table[3 * i + 1], table[3 * i + 2], 255);
+    std::fill(palette + declared, palette + 256, rgbaPixel(0, 0, 0, 255));
+}
+
+void paintRow(uint32_t* to, const uint8_t* indices, uint32_t count, const uint32_t* palette)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        to[i] = palette[indices[i]];
+}
+
+void paintRowOver(uint32_t* to, const uint8_t* indices, uint32_t count, const uint32_t* palette,
+                  uint8_t transparentIndex)
+{
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t index = indices[i];
+        to[i] = index == transparentIndex ? to[i] : palette[index];
+    }
+}
+
+// The image's rectangle on the canvas, clipped to it; empty past its edges.
+gifCanvasRect clippedRect(const gifImageDescriptor& image, uint32_t width, uint32_t height)
+{
+    gifCanvasRect rect;
+    if (image.left >= width || image.top >= height)
+        return rect;
+    rect.left = image.left;
+    rect.top = image.top;
+    rect.width = std::min<uint32_t>(image.width, width - image.left);
+    rect.height = std::min<uint32_t>(image.height, height - image.top);
+    return rect;
+}
+
+// The order rows are stored in: interlaced images keep rows 0, 8, 16..;
+// then 4, 12..; then 2, 6..; then 1, 3, 5..
+struct rowPass {
+    uint32_t first;
+    uint32_t step;
+};
+constexpr rowPass interlacePasses[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
+constexpr rowPass plainPass[] = {{0, 1}};
+
+} // namespace
+
+void gifStandardCompositor::begin(const gifReader& reader)
+{
+    width = reader.screenDescriptor.width;
+    height = reader.screenDescriptor.height;
+    globalTable = reader.screenDescriptor.globalTableFlag == 1;
+    if (globalTable)
+        toRgbaPalette(reader.globalColorTable, reader.screenDescriptor.globalTableEntries, globalPalette);
+    canvas.assign(size_t(width) * height, transparentPixel);
+    clear();
+}
+
+void gifStandardCompositor::clear()
+{
+    std::fill(canvas.begin(), canvas.end(), transparentPixel);
+    pendingDisposal = 0;
+    pendingRect = {};
+}
+
+void gifStandardCompositor::dispose()
+{
+    uint32_t* rows = canvas.data() + size_t(pendingRect.top) * width + pendingRect.left;
+    for (uint32_t y = 0; y < pendingRect.height; ++y) {
+        uint32_t* row = rows + size_t(y) * width;
+        if (pendingDisposal == 2)
+            std::fill(row, row + pendingRect.width, transparentPixel);
+        else if (pendingDisposal == 3)
+            std::copy_n(savedRect.data() + size_t(y) * pendingRect.width, pendingRect.width, row);
+    }
+    pendingDisposal = 0;
+    pendingRect = {};
+}
+
+void gifStandardCompositor::saveRect(const gifCanvasRect& rect)
+{
+    // Grows to the largest rectangle once, then is only overwritten.
+    if (savedRect.size() < size_t(rect.width) * rect.height)
+        savedRect.resize(size_t(rect.width) * rect.height);
+    const uint32_t* rows = canvas.data() + size_t(rect.top) * width + rect.left;
+    for (uint32_t y = 0; y < rect.height; ++y)
+        std::copy_n(rows + size_t(y) * width, rect.width, savedRect.data() + size_t(y) * rect.width);
+}
+
+void gifStandardCompositor::paintRows(const uint8_t* indices, uint32_t length, const gifImageDescriptor& image,
+                                      const uint32_t* palette, const gifGraphicControl* control)
+{
+    const gifCanvasRect visible = clippedRect(image, width, height);
+    if (visible.width == 0 || visible.height == 0)
+        return;
+    const bool transparent = control && control->transparencyFlag == 1;
+    const uint8_t transparentIndex = control ? uint8_t(control->transparentIndex) : 0;
+    const bool interlaced = image.interlaceFlag == 1;
+    uint32_t stored = 0;
+    for (const rowPass& pass : interlaced ? std::span<const rowPass>(interlacePasses) : std::span<const rowPass>(plainPass))
+        for (uint32_t row = pass.first; row < image.height; row += pass.step, ++stored) {
+            // Data that ends early leaves the rest of the rectangle undrawn.
+            const size_t offset = size_t(stored) * image.width;
+            if (offset >= length)
+                return;
+            if (row >= visible.height)
+                continue;
+            const uint32_t count = uint32_t(std::min<size_t>(visible.width, length - offset));
+            uint32_t* to = canvas.data() + size_t(visible.top + row) * width + visible.left;
+            if (transparent)
+                paintRowOver(to, indices + offset, count, palette, transparentIndex);
+            else
+                paintRow(to, indices + offset, count, palette);
+        }
+}
+
+int32_t gifStandardCompositor::drawImage(gifReader& reader, uint32_t image)
+{
+    dispose();
+    const gifImageDescriptor& descriptor = *reader.imageDescriptors.at(image);
+    const gifGraphicControl* control =
+        image < reader.graphicControls.size() ? reader.graphicControls.at(image) : nullptr;
+
+    const gifCanvasRect rect = clippedRect(descriptor, width, height);
+    pendingDisposal = control ? control->disposalMethod : 0;
+    pendingRect = rect;
+    if (pendingDisposal == 3)
+        saveRect(rect);
+
+    if (descriptor.width == 0 || descriptor.height == 0)
+        return 1;
+    const gifDecodedImage decoded = reader.decodeImage(image);
+
+    const uint8_t* localTable = descriptor.localTableFlag == 1 && image < reader.localColorTables.size()
+                                    ? reader.localColorTables.at(image)
+                                    : nullptr;
+    const uint32_t* palette = nullptr;
+    if (localTable) {
+        toRgbaPalette(localTable, 2u << descriptor.localTableSize, localPalette);
+        palette = localPalette;
+    } else if (globalTable) {
+        palette = globalPalette;
+    }
+    if (palette && decoded.indices)
+        paintRows(decoded.indices, decoded.length, descriptor, palette, control);
+    return decoded.result;
+}

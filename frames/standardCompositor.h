@@ -1,0 +1,57 @@
+// Draws a stream's images, one after another, onto an RGBA canvas of the
+// logical screen as browsers do: the canvas starts fully transparent (the
+// background index is never drawn); transparent pixels leave what is
+// beneath; colours come from the local table, else the global one, and an
+// index past the table's declared entries is opaque black; an image with no
+// table draws nothing; images are clipped to the screen. An image's disposal
+// applies after it was shown, so it is carried out just before the next
+// image is drawn: 2 clears its rectangle, 3 puts back what the rectangle held
+// before it was drawn, any other leaves it.
+//
+// Memory is the canvas plus one saved rectangle, however many images there
+// are; nothing is allocated per image once those have grown to size.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "gif/gifReader.h"
+
+// A rectangle of the canvas, already clipped to it.
+struct gifCanvasRect {
+    uint32_t left = 0;
+    uint32_t top = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+class gifStandardCompositor {
+public:
+    // Sizes the canvas for the reader's logical screen and converts its
+    // global table once; the canvas starts transparent.
+    void begin(const gifReader& reader);
+    // The canvas fully transparent again, with no disposal pending.
+    void clear();
+    // Carries out the previous image's disposal, then draws image `image`.
+    // Returns the decode result: 1 for clean data, 0 for damaged data.
+    int32_t drawImage(gifReader& reader, uint32_t image);
+
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint32_t> canvas; // width x height, rows top-down
+
+    // What the image drawn last asks for once it has been shown.
+    uint16_t pendingDisposal = 0;
+    gifCanvasRect pendingRect;
+    std::vector<uint32_t> savedRect; // the canvas under pendingRect before the image, for disposal 3
+
+    bool globalTable = false;
+    uint32_t globalPalette[256] = {};
+    uint32_t localPalette[256] = {};
+
+private:
+    void dispose();
+    void saveRect(const gifCanvasRect& rect);
+    void paintRows(const uint8_t* indices, uint32_t length, const gifImageDescriptor& image, const uint32_t* palette,
+                   const gifGraphicControl* control);
+};

@@ -1,0 +1,278 @@
+// Every compositing rule as one row of small fixtures, each shown under both
+// rule sets: the classic frames (one bitmap per image, over the window 'S')
+// beside the standard displayed frames (the RGBA canvas, '.' transparent).
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "frames/frameSequence.h"
+#include "frames/rgbaPixel.h"
+#include "tests/display/displayFixtures.h"
+#include "tests/support/messageRecorder.h"
+
+namespace {
+
+// One image of a strip recipe: a 1-row image on a 3 x 1 screen whose global
+// table is the test palette and whose background is white (3).
+struct stripImage {
+    std::vector<uint8_t> indices;
+    uint16_t left = 0;
+    int disposal = 0;
+    int transparentIndex = -1; // -1: transparency off
+    uint16_t delay = 10;
+    bool control = true; // false: no graphic control extension
+    std::vector<gifColor> localTable;
+};
+
+struct stripScreen {
+    uint16_t width = 3;
+    uint16_t height = 1;
+    bool globalTable = true;
+    bool loop = false;
+};
+
+std::vector<uint8_t> stripGif(const std::vector<stripImage>& images, const stripScreen& screen = {})
+{
+    gifWriter w;
+    w.header().screen({.width = screen.width,
+                       .height = screen.height,
+                       .globalTable = screen.globalTable ? testPalette() : std::vector<gifColor>{},
+                       .backgroundIndex = 3});
+    if (screen.loop)
+        w.loopForever();
+    for (const stripImage& image : images) {
+        if (image.control)
+            w.graphicControl({.disposalMethod = uint8_t(image.disposal),
+                              .transparencyFlag = uint8_t(image.transparentIndex >= 0),
+                              .delayTime = image.delay,
+                              .transparentIndex = uint8_t(image.transparentIndex < 0 ? 0 : image.transparentIndex)});
+        w.image({.left = image.left,
+                 .width = uint16_t(image.indices.size()),
+                 .height = uint16_t(image.indices.empty() ? 0 : 1),
+                 .localTable = image.localTable},
+                image.indices);
+    }
+    return w.trailer().bytes;
+}
+
+char canvasLetter(uint32_t pixel)
+{
+    if (!rgbaOpaque(pixel))
+        return '.';
+    const uint32_t surface = rgbaToSurfacePixel(pixel);
+    const COLORREF colour = RGB(surface >> 16, (surface >> 8) & 0xFF, surface & 0xFF);
+    static const std::pair<COLORREF, char> legend[] = {
+        {testColor::red, 'R'},   {testColor::green, 'G'},  {testColor::blue, 'B'}, {testColor::white, 'W'},
+        {testColor::yellow, 'Y'}, {testColor::cyan, 'C'}, {testColor::zero, 'K'},
+    };
+    for (const auto& [c, letter] : legend)
+        if (c == colour)
+            return letter;
+    return '?';
+}
+
+// Rows of a picture joined with '/'.
+std::string joined(const std::vector<std::string>& rows)
+{
+    std::string all;
+    for (const std::string& row : rows)
+        all += (all.empty() ? "" : "/") + row;
+    return all;
+}
+
+// The classic frames of `gif` over the window, "-" for a frame not built.
+std::vector<std::string> classicFrames(const std::vector<uint8_t>& gif, uint16_t width, uint16_t height)
+{
+    messageRecorder quiet;
+    testSurface window(width, height);
+    gifDisplayer d(100000);
+    loadGif(d, gif, window.dc);
+    std::vector<std::string> frames;
+    for (int32_t g = 0; g < d.frameCount; ++g)
+        frames.push_back(d.frameBitmaps[g] ? joined(frameLetters(d, g)) : "-");
+    d.releaseResources();
+    return frames;
+}
+
+struct standardFrame {
+    std::string picture;
+    uint32_t delayMs;
+    uint32_t images;
+    bool operator==(const standardFrame&) const = default;
+};
+
+void PrintTo(const standardFrame& f, std::ostream* out)
+{
+    *out << "{\"" << f.picture << "\", " << f.delayMs << ", " << f.images << "}";
+}
+
+// The standard displayed frames of `gif`.
+std::vector<standardFrame> standardFrames(const std::vector<uint8_t>& gif)
+{
+    messageRecorder quiet;
+    gifReader reader(100000);
+    reader.rules = gifRules::standard;
+    reader.parseStream(gif.data(), uint32_t(gif.size()));
+    gifFrameSequence sequence;
+    sequence.open(reader);
+    std::vector<standardFrame> frames;
+    while (sequence.next()) {
+        std::vector<std::string> rows;
+        for (uint32_t y = 0; y < sequence.height(); ++y) {
+            std::string row;
+            for (uint32_t x = 0; x < sequence.width(); ++x)
+                row += canvasLetter(sequence.compositor.canvas[size_t(y) * sequence.width() + x]);
+            rows.push_back(row);
+        }
+        const gifDisplayedFrame& shown = sequence.frames[size_t(sequence.shownFrame)];
+        frames.push_back({joined(rows), shown.delayMs, shown.imageCount});
+    }
+    return frames;
+}
+
+struct ruleCase {
+    const char* rule;
+    std::vector<uint8_t> gif;
+    std::vector<std::string> classic;
+    std::vector<standardFrame> standard;
+    stripScreen screen = {};
+};
+
+// A 1 x 5 interlaced image of R G B W Y, top to bottom.
+std::vector<uint8_t> interlacedColumn()
+{
+    return gifWriter()
+        .header()
+        .screen({.width = 1, .height = 5, .globalTable = testPalette(), .backgroundIndex = 3})
+        .image({.width = 1, .height = 5, .interlaceFlag = 1}, {0, 1, 2, 3, 4})
+        .trailer()
+        .bytes;
+}
+
+// A full green image, then a 3 x 1 blue one whose data ends after two pixels.
+std::vector<uint8_t> shortData()
+{
+    return gifWriter()
+        .header()
+        .screen({.width = 3, .height = 1, .globalTable = testPalette(), .backgroundIndex = 3})
+        .graphicControl({.delayTime = 10})
+        .image({.width = 3, .height = 1}, {1, 1, 1})
+        .graphicControl({.delayTime = 10})
+        .imageDescriptor({.width = 3, .height = 1})
+        .imageData(2, gifLzwEncode({2, 2}, {.minimumCodeSize = 2}))
+        .trailer()
+        .bytes;
+}
+
+std::vector<ruleCase> ruleCases()
+{
+    const std::vector<gifColor> cyanYellow = {{0, 255, 255}, {255, 255, 0}};
+    return {
+        {"the canvas starts transparent; the background index is not drawn",
+         stripGif({{.indices = {0, 1}, .left = 1}}),
+         {"WRG"},
+         {{".RG", 100, 1}}},
+        {"a transparent pixel leaves the previous frame, whatever the background index",
+         stripGif({{.indices = {0, 0, 0}}, {.indices = {1, 2, 1}, .transparentIndex = 1}}),
+         {"RRR", "WBW"},
+         {{"RRR", 100, 1}, {"RBR", 100, 1}}},
+        {"a transparent pixel over nothing stays transparent",
+         stripGif({{.indices = {3, 2, 3}, .transparentIndex = 3}}),
+         {"SBS"},
+         {{".B.", 100, 1}}},
+        {"a local table wins over the global one; an index past its declared entries is opaque black",
+         stripGif({{.indices = {0, 1, 2}, .localTable = cyanYellow}}),
+         {"CYK"},
+         {{"CYK", 100, 1}}},
+        {"an image with no table at all draws nothing",
+         stripGif({{.indices = {0, 1, 2}, .localTable = cyanYellow}, {.indices = {1, 1, 1}}},
+                  {.globalTable = false}),
+         {"CYK", "YYY"},
+         {{"CYK", 100, 1}, {"CYK", 100, 1}},
+         {.globalTable = false}},
+        {"an image reaching past the screen is clipped to it",
+         stripGif({{.indices = {0, 1}, .left = 2}}),
+         {"WWR"},
+         {{"..R", 100, 1}}},
+        {"disposal 0 leaves the image for the next frame",
+         stripGif({{.indices = {0, 0, 0}, .disposal = 0}, {.indices = {2}, .left = 1}}),
+         {"RRR", "WBW"},
+         {{"RRR", 100, 1}, {"RBR", 100, 1}}},
+        {"disposal 1 leaves the image for the next frame",
+         stripGif({{.indices = {0, 0, 0}, .disposal = 1}, {.indices = {2}, .left = 1}}),
+         {"RRR", "RBR"},
+         {{"RRR", 100, 1}, {"RBR", 100, 1}}},
+        {"disposals 4 to 7 leave the image for the next frame",
+         stripGif({{.indices = {0, 0, 0}, .disposal = 4},
+                   {.indices = {1, 1, 1}, .disposal = 7},
+                   {.indices = {2}, .left = 1}}),
+         {"RRR", "GGG", "WBW"},
+         {{"RRR", 100, 1}, {"GGG", 100, 1}, {"GBG", 100, 1}}},
+        {"disposal 2 clears the image's rectangle to transparent",
+         stripGif({{.indices = {0, 0}, .disposal = 1}, {.indices = {1, 1}, .left = 1, .disposal = 2},
+                   {.indices = {2}, .left = 2}}),
+         {"RRW", "RGG", "RSB"},
+         {{"RR.", 100, 1}, {"RGG", 100, 1}, {"R.B", 100, 1}}},
+        {"disposal 3 puts back what the rectangle held before the image",
+         stripGif({{.indices = {0, 0, 0}, .disposal = 1},
+                   {.indices = {1, 1}, .left = 1, .disposal = 3},
+                   {.indices = {2}, .left = 0}}),
+         {"RRR", "RGG", "BRR"},
+         {{"RRR", 100, 1}, {"RGG", 100, 1}, {"BRR", 100, 1}}},
+        {"disposal 3 on a first image puts back transparency",
+         stripGif({{.indices = {1, 1, 1}, .disposal = 3}, {.indices = {2}, .left = 1}}),
+         {"GGG", "KBK"},
+         {{"GGG", 100, 1}, {".B.", 100, 1}}},
+        {"images with delay 0 are shown together with the images after them",
+         stripGif({{.indices = {0, 0, 0}, .delay = 0}, {.indices = {1}, .left = 1, .delay = 20},
+                   {.indices = {2}, .left = 2, .delay = 0}}),
+         {"RRR", "WGW", "WWB"},
+         {{"RGR", 200, 2}, {"RGB", 0, 1}}},
+        {"an image without a graphic control is shown together with the images after it",
+         stripGif({{.indices = {0, 0, 0}, .control = false}, {.indices = {1}, .left = 1, .delay = 5}}),
+         {"RRR", "WGW"},
+         {{"RGR", 50, 2}}},
+        {"no delay anywhere: one frame of all the images",
+         stripGif({{.indices = {0}, .delay = 0}, {.indices = {1}, .left = 1, .delay = 0}}),
+         {"RWW", "WGW"},
+         {{"RG.", 0, 2}}},
+        {"no delay anywhere but a loop extension: each image its own frame of 100 ms",
+         stripGif({{.indices = {0}, .delay = 0}, {.indices = {1}, .left = 1, .delay = 0}}, {.loop = true}),
+         {"RWW", "WGW"},
+         {{"R..", 100, 1}, {"RG.", 100, 1}}},
+        {"an image of width 0 draws nothing but its delay and disposal count",
+         stripGif({{.indices = {0, 0, 0}, .disposal = 1}, {.indices = {}, .disposal = 2, .delay = 30},
+                   {.indices = {2}, .left = 1}}),
+         {"RRR", "RRR", "RBR"},
+         {{"RRR", 100, 1}, {"RRR", 300, 1}, {"RBR", 100, 1}}},
+        {"interlaced rows land on their image rows",
+         interlacedColumn(),
+         {"R/G/B/W/Y"},
+         {{"R/G/B/W/Y", 0, 1}},
+         {.width = 1, .height = 5}},
+        {"data that ends early draws the pixels it has and leaves the rest of the rectangle",
+         shortData(),
+         {"GGG", "KKK"},
+         {{"GGG", 100, 1}, {"BBG", 100, 1}}},
+    };
+}
+
+} // namespace
+
+TEST(compositingRules, eachRuleUnderBothRuleSets)
+{
+    for (const ruleCase& c : ruleCases()) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(classicFrames(c.gif, c.screen.width, c.screen.height), c.classic);
+        EXPECT_EQ(standardFrames(c.gif), c.standard);
+    }
+}
+
+TEST(compositingRules, playingHoldsFramesOfTenMillisecondsOrLessForOneHundred)
+{
+    const struct {
+        uint32_t fileMs, playedMs;
+    } cases[] = {{0, 100}, {10, 100}, {20, 20}, {100, 100}, {650, 650}};
+    for (const auto& c : cases)
+        EXPECT_EQ(playbackDelayMs(c.fileMs), c.playedMs) << c.fileMs;
+}
