@@ -144,12 +144,17 @@ std::vector<int64_t> jsonIntegers(const std::string& json, const std::string& na
     return out;
 }
 
-std::string joined(const std::vector<int64_t>& values)
+// Empty when the delays are the same, else the first frame whose delay differs.
+std::string firstDelayDifference(const std::vector<int64_t>& got, const std::vector<int64_t>& want)
 {
-    std::string out;
-    for (int64_t v : values)
-        out += (out.empty() ? "" : ",") + std::to_string(v);
-    return out;
+    for (size_t f = 0; f < std::max(got.size(), want.size()); ++f) {
+        auto text = [f](const std::vector<int64_t>& delays) {
+            return f < delays.size() ? std::to_string(delays[f]) + " ms" : std::string("none");
+        };
+        if (f >= got.size() || f >= want.size() || got[f] != want[f])
+            return "frame " + std::to_string(f) + ": delayMs " + text(got) + ", want " + text(want);
+    }
+    return "";
 }
 
 std::string frameName(uint32_t frame)
@@ -212,7 +217,7 @@ TEST_P(ruleSets, standardRenderShowsWhatABrowserShows)
     const std::string json = readText(dir / "out/frames.json");
     EXPECT_EQ(jsonIntegers(json, "frameCount"), std::vector<int64_t>{row.frames}) << json;
     EXPECT_EQ(jsonIntegers(json, "plays"), std::vector<int64_t>{row.plays}) << json;
-    EXPECT_EQ(joined(jsonIntegers(json, "delayMs")), joined(row.delaysMs)) << "delays in ms, frame by frame";
+    EXPECT_EQ(firstDelayDifference(jsonIntegers(json, "delayMs"), row.delaysMs), "");
     std::string stem = row.file.substr(0, row.file.size() - 4);
     for (uint32_t f = 0; f < row.frames; ++f) {
         const fs::path frame = dir / "out" / frameName(f);
