@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "tests/support/commandRun.h"
@@ -174,7 +175,9 @@ protected:
     {
         std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '-');
-        dir = fs::path(testing::TempDir()) / ("standardRules-" + name);
+        // A token of our own: other checkouts on the machine run the same
+        // tests in the same temporary folder at the same time.
+        dir = fs::path(testing::TempDir()) / ("standardRules-" + name + "-" + std::to_string(std::random_device()()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
