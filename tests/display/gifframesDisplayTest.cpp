@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/display/displayFixtures.h"
+#include "tests/support/pngRead.h"
 
 namespace fs = std::filesystem;
 
@@ -55,20 +56,16 @@ struct pngImage {
 pngImage readPng(const fs::path& path)
 {
     pngImage image;
-    png_image reader{};
-    reader.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&reader, path.c_str()))
+    pngPicture picture = readPngRgba(path.string());
+    if (!picture.problem.empty())
         return image;
-    EXPECT_EQ(reader.format & PNG_FORMAT_FLAG_ALPHA, 0u);
-    EXPECT_EQ(reader.format & PNG_FORMAT_FLAG_COLOR, PNG_FORMAT_FLAG_COLOR);
-    reader.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(reader));
-    if (!png_image_finish_read(&reader, nullptr, bytes.data(), 0, nullptr))
-        return image;
-    image.width = reader.width;
-    image.height = reader.height;
-    for (size_t i = 0; i + 2 < bytes.size(); i += 3)
-        image.pixels.push_back(uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2]);
+    EXPECT_EQ(picture.storedFormat & PNG_FORMAT_FLAG_ALPHA, 0u);
+    EXPECT_EQ(picture.storedFormat & PNG_FORMAT_FLAG_COLOR, PNG_FORMAT_FLAG_COLOR);
+    image.width = picture.width;
+    image.height = picture.height;
+    for (size_t i = 0; i + 3 < picture.rgba.size(); i += 4)
+        image.pixels.push_back(uint32_t(picture.rgba[i]) << 16 | uint32_t(picture.rgba[i + 1]) << 8 |
+                               picture.rgba[i + 2]);
     return image;
 }
 

@@ -1,0 +1,262 @@
+// The two rule sets side by side on files from other encoders
+// (tests/fixtures/foreign, see its make.sh), one row per file of
+// standard-frames.tsv. Under the standard rules `gifframes render` must write
+// the frames a browser shows, worked out from the pictures fed to the
+// encoders (NAME.show-NNN.pam), with the manifest's frame count, plays and
+// delays. Under the classic rules a GIF87a file is refused and every other
+// file loads and renders: that is all those rules promise for such files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "tests/support/commandRun.h"
+#include "tests/support/pngRead.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path foreign = fs::path(SOURCE_ROOT) / "tests/fixtures/foreign";
+
+// One line of standard-frames.tsv: the file (relative to the folder), its
+// displayed frames, its plays (0 for ever), each frame's delay in ms, and
+// what the file shows.
+struct manifestRow {
+    std::string file;
+    uint32_t frames = 0;
+    int64_t plays = -1;
+    std::vector<int64_t> delaysMs;
+    std::string what;
+};
+
+// Test names show the file, not the row's bytes.
+void PrintTo(const manifestRow& row, std::ostream* out) { *out << row.file; }
+
+std::vector<int64_t> numbers(const std::string& list)
+{
+    std::vector<int64_t> out;
+    std::stringstream s(list);
+    for (std::string item; std::getline(s, item, ',');)
+        out.push_back(std::stoll(item));
+    return out;
+}
+
+std::vector<manifestRow> readManifest()
+{
+    std::vector<manifestRow> rows;
+    std::ifstream in(foreign / "standard-frames.tsv");
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::vector<std::string> fields;
+        std::stringstream s(line);
+        for (std::string field; std::getline(s, field, '\t');)
+            fields.push_back(field);
+        if (fields.size() != 5) {
+            rows.push_back({.file = "bad manifest line: " + line});
+            continue;
+        }
+        rows.push_back({fields[0], uint32_t(std::stoul(fields[1])), std::stoll(fields[2]), numbers(fields[3]),
+                        fields[4]});
+    }
+    return rows;
+}
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// An RGBA PAM (P7, depth 4, maxval 255).
+struct rgbaPicture {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+rgbaPicture readPam(const fs::path& path)
+{
+    rgbaPicture picture;
+    std::ifstream in(path, std::ios::binary);
+    std::string word;
+    in >> word;
+    EXPECT_EQ(word, "P7") << path;
+    uint32_t depth = 0, maxval = 0;
+    for (in >> word; in && word != "ENDHDR"; in >> word) {
+        if (word == "WIDTH")
+            in >> picture.width;
+        else if (word == "HEIGHT")
+            in >> picture.height;
+        else if (word == "DEPTH")
+            in >> depth;
+        else if (word == "MAXVAL")
+            in >> maxval;
+    }
+    in.get();
+    EXPECT_EQ(depth, 4u) << path;
+    EXPECT_EQ(maxval, 255u) << path;
+    picture.rgba.resize(size_t(picture.width) * picture.height * 4);
+    in.read(reinterpret_cast<char*>(picture.rgba.data()), std::streamsize(picture.rgba.size()));
+    EXPECT_TRUE(in) << path;
+    return picture;
+}
+
+std::string pixelText(const uint8_t* p)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "rgba(%u, %u, %u, %u)", p[0], p[1], p[2], p[3]);
+    return text;
+}
+
+// Empty when the two pictures show the same: the same size, the same alpha
+// everywhere and the same colour wherever alpha is not 0. Otherwise the
+// first pixel that differs, with both values.
+std::string firstDifference(const pngPicture& got, const rgbaPicture& want)
+{
+    if (got.width != want.width || got.height != want.height)
+        return "size " + std::to_string(got.width) + "x" + std::to_string(got.height) + ", want " +
+               std::to_string(want.width) + "x" + std::to_string(want.height);
+    for (size_t p = 0; p < size_t(want.width) * want.height; ++p) {
+        const uint8_t* g = &got.rgba[p * 4];
+        const uint8_t* w = &want.rgba[p * 4];
+        bool same = g[3] == w[3] && (w[3] == 0 || (g[0] == w[0] && g[1] == w[1] && g[2] == w[2]));
+        if (!same)
+            return "pixel " + std::to_string(p % want.width) + "," + std::to_string(p / want.width) + " is " +
+                   pixelText(g) + ", want " + pixelText(w);
+    }
+    return "";
+}
+
+// The integer after "name": in a JSON document, each time it occurs, in order.
+std::vector<int64_t> jsonIntegers(const std::string& json, const std::string& name)
+{
+    std::vector<int64_t> out;
+    const std::string key = "\"" + name + "\":";
+    for (size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + key.size()))
+        out.push_back(std::strtoll(json.c_str() + at + key.size(), nullptr, 10));
+    return out;
+}
+
+// Empty when the delays are the same, else the first frame whose delay differs.
+std::string firstDelayDifference(const std::vector<int64_t>& got, const std::vector<int64_t>& want)
+{
+    for (size_t f = 0; f < std::max(got.size(), want.size()); ++f) {
+        auto text = [f](const std::vector<int64_t>& delays) {
+            return f < delays.size() ? std::to_string(delays[f]) + " ms" : std::string("none");
+        };
+        if (f >= got.size() || f >= want.size() || got[f] != want[f])
+            return "frame " + std::to_string(f) + ": delayMs " + text(got) + ", want " + text(want);
+    }
+    return "";
+}
+
+std::string frameName(uint32_t frame)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%03u.png", unsigned(frame));
+    return name;
+}
+
+bool isGif87a(const fs::path& gif) { return readText(gif).rfind("GIF87a", 0) == 0; }
+
+class ruleSets : public testing::TestWithParam<manifestRow> {
+protected:
+    fs::path dir;
+
+    void SetUp() override
+    {
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        // A token of our own: other checkouts on the machine run the same
+        // tests in the same temporary folder at the same time.
+        dir = fs::path(testing::TempDir()) / ("standardRules-" + name + "-" + std::to_string(std::random_device()()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // `gifframes render` of the row's file into dir/out under the given rules.
+    commandResult render(const std::string& rules)
+    {
+        std::vector<std::string> arguments = {"render", (foreign / GetParam().file).string(), (dir / "out").string()};
+        if (rules != "classic" || toolHasRuleSets())
+            arguments.insert(arguments.end(), {"--rules", rules});
+        return runCommand(GIFFRAMES_PATH, arguments, dir);
+    }
+
+    // A gifframes from before the rule sets refuses --rules as bad usage;
+    // its only rules are the classic ones, which it then applies unasked.
+    bool toolHasRuleSets()
+    {
+        static const bool known = [&] {
+            fs::path probe = dir / "probe";
+            commandResult r = runCommand(
+                GIFFRAMES_PATH,
+                {"render", (foreign / "pillow-transparency.gif").string(), probe.string(), "--rules", "classic"},
+                dir);
+            fs::remove_all(probe);
+            return r.status != 2;
+        }();
+        return known;
+    }
+};
+
+} // namespace
+
+TEST_P(ruleSets, standardRenderShowsWhatABrowserShows)
+{
+    const manifestRow& row = GetParam();
+    SCOPED_TRACE(row.file + ": " + row.what);
+    commandResult r = render("standard");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string json = readText(dir / "out/frames.json");
+    EXPECT_EQ(jsonIntegers(json, "frameCount"), std::vector<int64_t>{row.frames}) << json;
+    EXPECT_EQ(jsonIntegers(json, "plays"), std::vector<int64_t>{row.plays}) << json;
+    EXPECT_EQ(firstDelayDifference(jsonIntegers(json, "delayMs"), row.delaysMs), "");
+    std::string stem = row.file.substr(0, row.file.size() - 4);
+    for (uint32_t f = 0; f < row.frames; ++f) {
+        const fs::path frame = dir / "out" / frameName(f);
+        pngPicture got = readPngRgba(frame.string());
+        ASSERT_TRUE(got.problem.empty()) << frame.filename() << ": " << got.problem;
+        EXPECT_TRUE(got.storedAsRgba8()) << frame.filename() << " is not stored as 8-bit RGBA";
+        char show[32];
+        std::snprintf(show, sizeof show, ".show-%03u.pam", unsigned(f));
+        std::string difference = firstDifference(got, readPam(foreign / (stem + show)));
+        EXPECT_EQ(difference, "") << "frame " << f;
+    }
+    EXPECT_FALSE(fs::exists(dir / "out" / frameName(row.frames))) << "more frames than a browser shows";
+}
+
+TEST_P(ruleSets, classicRenderRefusesGif87aAndRendersTheRest)
+{
+    const manifestRow& row = GetParam();
+    SCOPED_TRACE(row.file + ": " + row.what);
+    commandResult r = render("classic");
+    if (isGif87a(foreign / row.file)) {
+        EXPECT_EQ(r.status, 1) << r.err;
+        return;
+    }
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<int64_t> frameCount = jsonIntegers(readText(dir / "out/frames.json"), "frameCount");
+    ASSERT_EQ(frameCount.size(), 1u);
+    EXPECT_GE(frameCount[0], 1);
+    pngPicture first = readPngRgba((dir / "out" / frameName(0)).string());
+    EXPECT_TRUE(first.problem.empty()) << first.problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(foreignFiles, ruleSets, testing::ValuesIn(readManifest()),
+                         [](const testing::TestParamInfo<manifestRow>& info) {
+                             std::string name = fs::path(info.param.file).stem().string();
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
