@@ -5,6 +5,15 @@
 // looks for; SetForegroundWindow sends "R" and the owner raises the window
 // and answers "K". A listener thread serves the sockets while any is open.
 //
+// Abstract names carry no permissions: any user may bind one first or
+// connect to one. So both ends trust only their own user, by the kernel's
+// word (SO_PEERCRED): a listener of another user counts as no window, and
+// the listener drops connections of other users unanswered. A name that
+// another user holds is passed over for the next of a few alternates, so a
+// squatter neither stops the program nor keeps its instances apart. Every
+// connection is watched alongside the listening sockets, with its own
+// deadline, so a peer that says nothing delays nobody.
+//
 // The scope is the device the program runs on: PELLANDOR_INSTANCE_SCOPE
 // when set; else a desktop backend's name and display, so programs on one
 // desktop meet; else (the headless screen, or none) the process alone, so
@@ -15,6 +24,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -28,11 +41,22 @@
 
 namespace {
 
-constexpr int replyTimeoutMs = 5000;
+using steadyClock = std::chrono::steady_clock;
+
+// How long a request or a reply may take: ample, since only a peer that
+// stalls ever reaches it, and the listener serves others meanwhile.
+constexpr auto requestDeadline = std::chrono::seconds(20);
 
 struct listeningWindow {
     HWND window;
     int socket;
+};
+
+// A connection the listener has accepted and waits to hear from.
+struct pendingRequest {
+    int socket;
+    HWND window;
+    steadyClock::time_point deadline;
 };
 
 struct instanceState {
@@ -71,26 +95,38 @@ std::string instanceScope()
     return "process-" + std::to_string(getpid());
 }
 
-// The socket address for a class and title (abstract: the first byte is 0).
-sockaddr_un addressFor(const wideString& className, const wideString& title, socklen_t* length)
-{
-    std::string key = "pellandor-window/" + std::to_string(getuid()) + "/" + instanceScope() + "/" +
-                      upper(narrow(className)) + "/" + narrow(title);
+struct socketAddress {
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    size_t room = sizeof address.sun_path - 1;
-    if (key.size() > room) {
-        // Too long for an address: a hash of the key stands for it.
-        uint64_t hash = 1469598103934665603ull;
-        for (unsigned char c : key)
-            hash = (hash ^ c) * 1099511628211ull;
-        char hex[17];
-        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-        key = "pellandor-window/" + std::string(hex);
-    }
-    std::memcpy(address.sun_path + 1, key.data(), key.size());
-    *length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + key.size());
-    return address;
+    socklen_t length = 0;
+};
+
+// An abstract address (the first byte is 0) holding `name`.
+socketAddress abstractAddress(const std::string& name)
+{
+    socketAddress result;
+    result.address.sun_family = AF_UNIX;
+    size_t used = std::min(name.size(), sizeof result.address.sun_path - 1);
+    std::memcpy(result.address.sun_path + 1, name.data(), used);
+    result.length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + used);
+    return result;
+}
+
+// The user's id as the kernel vouches for the other end of a connection;
+// false when it cannot say.
+bool peerUser(int fd, uid_t* user)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials)
+        return false;
+    *user = credentials.uid;
+    return true;
+}
+
+bool peerIsThisUser(int fd)
+{
+    uid_t user;
+    return peerUser(fd, &user) && user == getuid();
 }
 
 void wakeListenerLocked(instanceState& shared)
@@ -101,21 +137,50 @@ void wakeListenerLocked(instanceState& shared)
     }
 }
 
-void serve(int connection, HWND window)
+// Takes one connection off a listening socket: kept when its peer is this
+// user, closed at once otherwise.
+void acceptRequest(int listener, HWND window, std::vector<pendingRequest>* pending)
 {
-    pollfd ready{connection, POLLIN, 0};
-    char request = 0;
-    if (poll(&ready, 1, replyTimeoutMs) == 1 && read(connection, &request, 1) == 1 && request == 'R') {
-        raiseLocalWindow(window);
-        char reply = 'K';
-        [[maybe_unused]] ssize_t written = write(connection, &reply, 1);
+    int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (connection < 0)
+        return;
+    if (!peerIsThisUser(connection)) {
+        close(connection);
+        return;
     }
-    close(connection);
+    pending->push_back(pendingRequest{connection, window, steadyClock::now() + requestDeadline});
+}
+
+// Reads the request of a connection that has something to say (or hung up)
+// and answers it; the connection is done with either way.
+void answerRequest(const pendingRequest& request)
+{
+    char byte = 0;
+    if (read(request.socket, &byte, 1) == 1 && byte == 'R') {
+        raiseLocalWindow(request.window);
+        // A peer gone before the reply must not end this process with SIGPIPE.
+        char reply = 'K';
+        [[maybe_unused]] ssize_t written = send(request.socket, &reply, 1, MSG_NOSIGNAL);
+    }
+    close(request.socket);
+}
+
+// Milliseconds until the earliest deadline, for poll (-1: none pending).
+int pollTimeoutMs(const std::vector<pendingRequest>& pending)
+{
+    if (pending.empty())
+        return -1;
+    steadyClock::time_point first = pending.front().deadline;
+    for (const pendingRequest& request : pending)
+        first = std::min(first, request.deadline);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(first - steadyClock::now()).count();
+    return int(std::clamp<long long>(left + 1, 0, 60000));
 }
 
 void serveListeners()
 {
     instanceState& shared = state();
+    std::vector<pendingRequest> pending;
     for (;;) {
         std::vector<pollfd> watched;
         std::vector<HWND> windows;
@@ -126,6 +191,8 @@ void serveListeners()
             shared.toClose.clear();
             if (shared.listening.empty()) {
                 shared.listenerRunning = false;
+                for (const pendingRequest& request : pending)
+                    close(request.socket);
                 return;
             }
             watched.push_back(pollfd{shared.wakePipe[0], POLLIN, 0});
@@ -134,19 +201,30 @@ void serveListeners()
                 windows.push_back(entry.window);
             }
         }
-        if (poll(watched.data(), nfds_t(watched.size()), -1) < 0)
+        const size_t firstPending = watched.size();
+        for (const pendingRequest& request : pending)
+            watched.push_back(pollfd{request.socket, POLLIN, 0});
+        if (poll(watched.data(), nfds_t(watched.size()), pollTimeoutMs(pending)) < 0)
             continue;
         if (watched[0].revents & POLLIN) {
             char drain[64];
             [[maybe_unused]] ssize_t got = read(shared.wakePipe[0], drain, sizeof drain);
         }
-        for (size_t i = 1; i < watched.size(); ++i) {
-            if (!(watched[i].revents & POLLIN))
-                continue;
-            int connection = accept4(watched[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (connection >= 0)
-                serve(connection, windows[i - 1]);
+        // Requests first, so that those accepted below wait for the next poll.
+        std::vector<pendingRequest> stillWaiting;
+        steadyClock::time_point now = steadyClock::now();
+        for (size_t i = 0; i < pending.size(); ++i) {
+            if (watched[firstPending + i].revents != 0)
+                answerRequest(pending[i]);
+            else if (now >= pending[i].deadline)
+                close(pending[i].socket);
+            else
+                stillWaiting.push_back(pending[i]);
         }
+        pending = std::move(stillWaiting);
+        for (size_t i = 1; i < firstPending; ++i)
+            if (watched[i].revents & POLLIN)
+                acceptRequest(watched[i].fd, windows[i - 1], &pending);
     }
 }
 
@@ -175,35 +253,82 @@ bool remoteIndex(HWND handle, size_t* index)
     return true;
 }
 
-int connectTo(const sockaddr_un& address, socklen_t length)
+// A connection to `name` whose listener is this user; -1 when nobody
+// listens there, another user does, or its queue is full (the connection
+// never waits for a listener).
+int connectToOwnListener(const std::string& name)
 {
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+    socketAddress target = abstractAddress(name);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&target.address), target.length) != 0 ||
+        !peerIsThisUser(fd)) {
         close(fd);
         return -1;
     }
     return fd;
 }
 
+// Waits for one byte from `fd` until the request deadline; 0 when none came.
+char awaitByte(int fd)
+{
+    steadyClock::time_point deadline = steadyClock::now() + requestDeadline;
+    for (;;) {
+        char byte = 0;
+        ssize_t got = read(fd, &byte, 1);
+        if (got == 1)
+            return byte;
+        if (got == 0 || (errno != EAGAIN && errno != EINTR))
+            return 0;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steadyClock::now()).count();
+        pollfd ready{fd, POLLIN, 0};
+        if (left <= 0 || poll(&ready, 1, int(left)) < 0)
+            return 0;
+    }
+}
+
 } // namespace
+
+std::string instanceEndpointName(const wideString& className, const wideString& title, int alternate)
+{
+    std::string key = "pellandor-window/" + std::to_string(getuid()) + "/" + instanceScope() + "/" +
+                      upper(narrow(className)) + "/" + narrow(title);
+    if (alternate > 0)
+        key += "#" + std::to_string(alternate);
+    if (key.size() > sizeof(sockaddr_un::sun_path) - 1) {
+        // Too long for an address: a hash of the key stands for it.
+        uint64_t hash = 1469598103934665603ull;
+        for (unsigned char c : key)
+            hash = (hash ^ c) * 1099511628211ull;
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+        key = "pellandor-window/" + std::string(hex);
+    }
+    return key;
+}
 
 void registerInstanceWindow(HWND window)
 {
     wideString className, title;
     if (!classAndTitleOf(window, &className, &title))
         return;
-    socklen_t length;
-    sockaddr_un address = addressFor(className, title, &length);
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = -1;
+    // A name already taken belongs to another instance or another user: the
+    // next alternate is tried, and with all taken this window stays unlisted.
+    for (int alternate = 0; alternate < instanceEndpointAlternates && fd < 0; ++alternate) {
+        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return;
+        socketAddress address = abstractAddress(instanceEndpointName(className, title, alternate));
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0 ||
+            ::listen(fd, 16) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0)
         return;
-    // A name already taken belongs to another instance: this one stays unlisted.
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0 || ::listen(fd, 4) != 0) {
-        close(fd);
-        return;
-    }
     instanceState& shared = state();
     std::lock_guard<std::mutex> guard(shared.lock);
     if (shared.wakePipe[0] < 0 && pipe2(shared.wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -255,20 +380,21 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
     }
     if (!className || !windowName || IS_INTRESOURCE(className))
         return nullptr;
-    socklen_t length;
-    sockaddr_un address = addressFor(className, windowName, &length);
-    int fd = connectTo(address, length);
-    if (fd < 0)
-        return nullptr;
-    close(fd);
-    instanceState& shared = state();
-    std::lock_guard<std::mutex> guard(shared.lock);
-    std::string name(address.sun_path, size_t(length) - offsetof(sockaddr_un, sun_path));
-    for (size_t i = 0; i < shared.remoteNames.size(); ++i)
-        if (shared.remoteNames[i] == name)
-            return remoteHandle(i);
-    shared.remoteNames.push_back(name);
-    return remoteHandle(shared.remoteNames.size() - 1);
+    for (int alternate = 0; alternate < instanceEndpointAlternates; ++alternate) {
+        std::string name = instanceEndpointName(className, windowName, alternate);
+        int fd = connectToOwnListener(name);
+        if (fd < 0)
+            continue;
+        close(fd);
+        instanceState& shared = state();
+        std::lock_guard<std::mutex> guard(shared.lock);
+        for (size_t i = 0; i < shared.remoteNames.size(); ++i)
+            if (shared.remoteNames[i] == name)
+                return remoteHandle(i);
+        shared.remoteNames.push_back(name);
+        return remoteHandle(shared.remoteNames.size() - 1);
+    }
+    return nullptr;
 }
 
 BOOL SetForegroundWindow(HWND window)
@@ -281,27 +407,20 @@ BOOL SetForegroundWindow(HWND window)
         raiseLocalWindow(local->handle);
         return TRUE;
     }
-    sockaddr_un address{};
-    socklen_t length;
+    std::string name;
     {
         instanceState& shared = state();
         std::lock_guard<std::mutex> guard(shared.lock);
         if (index >= shared.remoteNames.size())
             return FALSE;
-        const std::string& name = shared.remoteNames[index];
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, name.data(), name.size());
-        length = socklen_t(offsetof(sockaddr_un, sun_path) + name.size());
+        name = shared.remoteNames[index];
     }
-    int fd = connectTo(address, length);
+    // The name may have changed hands since it was found: asked again.
+    int fd = connectToOwnListener(name);
     if (fd < 0)
         return FALSE;
-    char request = 'R', reply = 0;
-    bool raised = false;
-    if (write(fd, &request, 1) == 1) {
-        pollfd ready{fd, POLLIN, 0};
-        raised = poll(&ready, 1, replyTimeoutMs) == 1 && read(fd, &reply, 1) == 1 && reply == 'K';
-    }
+    char request = 'R';
+    bool raised = send(fd, &request, 1, MSG_NOSIGNAL) == 1 && awaitByte(fd) == 'K';
     close(fd);
     return raised ? TRUE : FALSE;
 }

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -243,6 +244,11 @@ bool sameClassName(const wideString& a, LPCWSTR b);
 // processes (FindWindowW) and raised by them (SetForegroundWindow).
 void registerInstanceWindow(HWND window);
 void unregisterInstanceWindow(HWND window);
+// The abstract socket name (without its leading zero byte) a window of this
+// class and title listens on in this process's scope; a name already held
+// (by another instance or another user) passes to the next alternate.
+constexpr int instanceEndpointAlternates = 4;
+std::string instanceEndpointName(const wideString& className, const wideString& title, int alternate);
 // Brings a window of this process to the front: itself, or the window it
 // owns that takes input in its place (a modal dialog), and the screen.
 void raiseLocalWindow(HWND window);
