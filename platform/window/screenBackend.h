@@ -36,7 +36,9 @@ struct screenBackend {
     const char* name;
     const char* description;
     // Opens the presentation for a screen of width x height pixels; false
-    // when this backend cannot work here (no display, say).
+    // when this backend cannot work here (no display, say). Nothing shows
+    // on a desktop before the first present: a program that leaves before
+    // drawing (a second instance) never flashes a window.
     bool (*open)(int32_t width, int32_t height);
     void (*close)();
     // The screen changed size (rotation).
