@@ -51,8 +51,7 @@ struct boxContent {
 boxContent contentOf(HWND window)
 {
     boxContent content;
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef box = findWindowLocked(window);
+    lockedWindow box(window);
     if (!box)
         return content;
     if (auto* extra = dynamic_cast<boxExtra*>(box->extra.get())) {

@@ -230,8 +230,7 @@ void serveListeners()
 
 bool classAndTitleOf(HWND handle, wideString* className, wideString* title)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
+    lockedWindow window(handle);
     if (!window || window->chrome || window->owner || window->parent)
         return false;
     *className = window->windowClass->name;
@@ -430,8 +429,7 @@ void raiseLocalWindow(HWND handle)
     // A window under a modal dialog or box hands the front to what it owns.
     HWND target = handle;
     {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef window = findWindowLocked(handle);
+        lockedWindow window(handle);
         if (!window)
             return;
         if (!window->enabled)

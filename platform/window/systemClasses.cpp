@@ -30,8 +30,7 @@ HWND createSystemWindow(LPCWSTR className, DWORD style, const RECT& rect, HWND p
     if (!window)
         return nullptr;
     {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef found = findWindowLocked(window);
+        lockedWindow found(window);
         if (!found)
             return nullptr;
         found->chrome = chrome;

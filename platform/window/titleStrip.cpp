@@ -39,8 +39,7 @@ stripState currentStateLocked(const windowObject& strip)
 
 stripState stateOf(HWND window)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef strip = findWindowLocked(window);
+    lockedWindow strip(window);
     return strip ? currentStateLocked(*strip) : stripState{};
 }
 

@@ -121,6 +121,23 @@ extern std::mutex windowLock;
 // Looks a window up by handle (the lowest bit ignored); null when stale.
 windowRef findWindowLocked(HWND window);
 windowRef findWindow(HWND window);
+
+// How a platform call begins: windowLock taken and the window a handle
+// names looked up, null when it is gone (the caller gives up then). The
+// lock is held until this goes out of scope.
+class lockedWindow {
+public:
+    explicit lockedWindow(HWND handle) : guard(windowLock), ref(findWindowLocked(handle)) {}
+    virtual ~lockedWindow() = default;
+    explicit operator bool() const { return ref != nullptr; }
+    windowObject* operator->() const { return ref.get(); }
+    windowObject& operator*() const { return *ref; }
+    const windowRef& get() const { return ref; }
+
+private:
+    std::lock_guard<std::mutex> guard;
+    windowRef ref;
+};
 // All live windows, top-level first in z-order with each one's children
 // after it, top first.
 std::vector<windowRef> allWindowsLocked();

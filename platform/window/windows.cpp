@@ -143,8 +143,7 @@ LRESULT callWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 {
     WNDPROC procedure = nullptr;
     {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef found = findWindowLocked(window);
+        lockedWindow found(window);
         if (!found)
             return 0;
         procedure = found->procedure;
@@ -271,8 +270,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (style & WS_VISIBLE) {
         // Shown from the start: the layout gives it its first update region.
         {
-            std::lock_guard<std::mutex> guard(windowLock);
-            windowRef found = findWindowLocked(handle);
+            lockedWindow found(handle);
             if (found)
                 found->visible = true;
             refreshLayoutLocked();
@@ -349,8 +347,7 @@ BOOL IsWindow(HWND window)
 
 BOOL IsWindowVisible(HWND handle)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
+    lockedWindow window(handle);
     return window && windowShownLocked(*window) ? TRUE : FALSE;
 }
 
@@ -364,8 +361,7 @@ BOOL EnableWindow(HWND handle, BOOL enable)
 {
     bool wasDisabled;
     {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef window = findWindowLocked(handle);
+        lockedWindow window(handle);
         if (!window)
             return FALSE;
         wasDisabled = !window->enabled;
@@ -412,8 +408,7 @@ HWND firstListedLocked(iterator from, iterator to, bool topmostOnly)
 
 HWND GetWindow(HWND handle, UINT command)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
+    lockedWindow window(handle);
     if (!window)
         return nullptr;
     if (command == GW_OWNER) {
@@ -463,8 +458,7 @@ int GetWindowTextLengthW(HWND window)
 
 LONG GetWindowLongW(HWND handle, int index)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
+    lockedWindow window(handle);
     if (!window)
         return 0;
     switch (index) {
@@ -485,8 +479,7 @@ LONG GetWindowLongW(HWND handle, int index)
 
 LONG SetWindowLongW(HWND handle, int index, LONG value)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
+    lockedWindow window(handle);
     if (!window)
         return 0;
     LONG before = 0;
@@ -540,8 +533,7 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         HBRUSH brush = nullptr;
         RECT client{};
         {
-            std::lock_guard<std::mutex> guard(windowLock);
-            windowRef window = findWindowLocked(handle);
+            lockedWindow window(handle);
             if (!window)
                 return 0;
             brush = window->windowClass->info.hbrBackground;
@@ -561,8 +553,7 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         LPCWSTR text = reinterpret_cast<LPCWSTR>(lParam);
         bool topLevel = false;
         {
-            std::lock_guard<std::mutex> guard(windowLock);
-            windowRef window = findWindowLocked(handle);
+            lockedWindow window(handle);
             if (!window)
                 return FALSE;
             window->text = text ? text : u"";
@@ -577,8 +568,7 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         size_t room = size_t(wParam);
         if (!buffer || room == 0)
             return 0;
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef window = findWindowLocked(handle);
+        lockedWindow window(handle);
         if (!window) {
             buffer[0] = 0;
             return 0;
