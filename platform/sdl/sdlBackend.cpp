@@ -278,6 +278,13 @@ void sdlRaise()
     SDL_RaiseWindow(s.window);
 }
 
+// Programs meet on the X or Wayland display they show on.
+std::string sdlInstanceScope()
+{
+    const char* display = std::getenv("DISPLAY");
+    return std::string("sdl:") + (display ? display : "");
+}
+
 void sdlWake()
 {
     sdlState& s = state();
@@ -442,6 +449,7 @@ const screenBackend sdlScreenBackend = {
     sdlWaitInput,
     sdlWake,
     sdlRaise,
+    sdlInstanceScope,
 };
 
 sdlWindowSize sdlFitScreen(int32_t screenWidth, int32_t screenHeight, int32_t desktopWidth,

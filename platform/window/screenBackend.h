@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/core/winTypes.h"
@@ -52,6 +53,10 @@ struct screenBackend {
     void (*wake)();
     // Brings the presentation to the front of the desktop.
     void (*raise)();
+    // Where programs on this backend meet as instances of one another: a
+    // desktop backend names its desktop. Null for a backend whose screen is
+    // private to its process (each process is then a scope of its own).
+    std::string (*instanceScope)();
 };
 
 // Copies `height` rows of `width` pixels that lie `pitch` pixels apart into

@@ -15,9 +15,10 @@
 // deadline, so a peer that says nothing delays nobody.
 //
 // The scope is the device the program runs on: PELLANDOR_INSTANCE_SCOPE
-// when set; else a desktop backend's name and display, so programs on one
-// desktop meet; else (the headless screen, or none) the process alone, so
-// that tests running side by side never meet unless they name a scope.
+// when set; else the scope the screen backend names (a desktop backend
+// names its display, so programs on one desktop meet); else (the headless
+// screen, or none) the process alone, so that tests running side by side
+// never meet unless they name a scope.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -35,7 +36,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/headless/headlessBackend.h"
 #include "platform/window/screen.h"
 #include "platform/window/windowSystem.h"
 
@@ -88,10 +88,8 @@ std::string instanceScope()
     if (const char* scope = std::getenv("PELLANDOR_INSTANCE_SCOPE"))
         return scope;
     const screenBackend* backend = activeScreenBackend();
-    if (backend && std::strcmp(backend->name, headlessScreenBackend.name) != 0) {
-        const char* display = std::getenv("DISPLAY");
-        return std::string(backend->name) + ":" + (display ? display : "");
-    }
+    if (backend && backend->instanceScope)
+        return backend->instanceScope();
     return "process-" + std::to_string(getpid());
 }
 
