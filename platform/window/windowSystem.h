@@ -2,6 +2,13 @@
 // message queues and the screen state they share. One lock (`windowLock`)
 // guards the tables and every window's fields; window procedures are always
 // called with it released. The software surfaces' own locks come after it.
+//
+// Sections:
+//   Windows, classes and queues: the records, the tables, lookups, posting
+//   Moves and activation: geometry changed together, z-order, the active window
+//   The screen: its surface, strips and the screen thread's pump
+//   Drawing: text, frames and buttons for the controls and the shell
+//   Across processes: system classes, class names, single instance, raising
 #pragma once
 
 #include <condition_variable>
@@ -17,6 +24,8 @@
 #include "platform/window/dialogs.h"
 #include "platform/window/region.h"
 #include "platform/window/window.h"
+
+// ---- Windows, classes and queues ----
 
 // Per-window state of a control or of the shell's own windows.
 struct windowExtra {
@@ -178,6 +187,8 @@ bool queueHasWork(messageQueue& queue);
 // The modifier keys of the input message the calling thread took last.
 keyModifiers currentKeyModifiers();
 
+// ---- Moves and activation ----
+
 // Moves, sizes, shows, hides and restacks windows together, then sends
 // WM_MOVE and WM_SIZE to those that changed. False, changing nothing, when
 // one of the windows is gone.
@@ -203,6 +214,8 @@ HWND activeWindowHandle();
 HWND activeWindowLocked();
 void forgetWindowForActivation(HWND window);
 
+// ---- The screen ----
+
 // The screen: its surface (the view target) and the strips at its edges.
 HBITMAP screenBitmapLocked();
 // A colour as the screen's pixels hold it, 0x00RRGGBB.
@@ -224,6 +237,8 @@ void screenWaitForWork(messageQueue& queue);
 void screenPollInput();
 // Something visible about the shell changed (active window, its title).
 void shellChromeChanged();
+
+// ---- Drawing ----
 
 // Text and image drawing on a device context, for the controls and the
 // shell's own windows.
@@ -250,6 +265,8 @@ void frameDcRect(HDC dc, const RECT& rect, COLORREF color);
 void drawFramedLabel(HDC dc, const RECT& box, COLORREF frame, COLORREF face, COLORREF color,
                      std::u16string_view text, const labelStyle& style);
 COLORREF systemColor(int index);
+
+// ---- Across processes ----
 
 // The classes that the system itself registers (controls, the shell's windows).
 void registerSystemClassesOnce();
