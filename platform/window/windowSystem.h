@@ -21,8 +21,8 @@
 
 #include "platform/core/wideString.h"
 #include "platform/software/surfaceAccess.h"
-#include "platform/window/dialogs.h"
-#include "platform/window/region.h"
+#include "platform/window/controls/dialogs.h"
+#include "platform/window/windows/region.h"
 #include "platform/window/window.h"
 
 // ---- Windows, classes and queues ----

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/window/screen.h"
+#include "platform/window/screen/screen.h"
 
 namespace {
 

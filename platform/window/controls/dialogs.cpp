@@ -4,9 +4,9 @@
 // loop, dialog units, and the calls that reach controls by id.
 #include <algorithm>
 
-#include "platform/window/dialogTemplate.h"
-#include "platform/window/shellInternal.h"
-#include "platform/window/systemClasses.h"
+#include "platform/window/controls/dialogTemplate.h"
+#include "platform/window/shell/shellInternal.h"
+#include "platform/window/controls/systemClasses.h"
 
 namespace {
 

@@ -36,7 +36,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/window/screen.h"
+#include "platform/window/screen/screen.h"
 #include "platform/window/windowSystem.h"
 
 namespace {

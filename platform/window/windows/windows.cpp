@@ -8,7 +8,7 @@
 
 #include "platform/core/handleTable.h"
 #include "platform/software/gdi.h"
-#include "platform/window/screen.h"
+#include "platform/window/screen/screen.h"
 #include "platform/window/windowSystem.h"
 
 std::mutex windowLock;

@@ -1,10 +1,10 @@
 // Registers the system's own window classes once, and makes the system's
 // windows: hidden first, given their state, then shown.
-#include "platform/window/systemClasses.h"
+#include "platform/window/controls/systemClasses.h"
 
 #include <mutex>
 
-#include "platform/window/shellInternal.h"
+#include "platform/window/shell/shellInternal.h"
 
 void registerSystemClassesOnce()
 {

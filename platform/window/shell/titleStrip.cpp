@@ -3,8 +3,8 @@
 // "OK" button at the right that sends it WM_COMMAND IDOK.
 #include <atomic>
 
-#include "platform/window/shellInternal.h"
-#include "platform/window/systemClasses.h"
+#include "platform/window/shell/shellInternal.h"
+#include "platform/window/controls/systemClasses.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // screen), the update regions that uncovering creates, and activation.
 #include <algorithm>
 
-#include "platform/window/screen.h"
+#include "platform/window/screen/screen.h"
 #include "platform/window/windowSystem.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "platform/software/gdi.h"
 #include "platform/text/text.h"
-#include "platform/window/shellInternal.h"
-#include "platform/window/systemClasses.h"
+#include "platform/window/shell/shellInternal.h"
+#include "platform/window/controls/systemClasses.h"
 
 namespace {
 

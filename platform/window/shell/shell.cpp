@@ -2,13 +2,13 @@
 // resources, across the bottom of the screen with their buttons side by
 // side; the popup a drop-down button opens above itself; full-screen dialog
 // set-up; fitting windows to the screen after it turned.
-#include "platform/window/shell.h"
+#include "platform/window/shell/shell.h"
 
 #include <algorithm>
 #include <atomic>
 
-#include "platform/window/shellInternal.h"
-#include "platform/window/systemClasses.h"
+#include "platform/window/shell/shellInternal.h"
+#include "platform/window/controls/systemClasses.h"
 
 namespace {
 
