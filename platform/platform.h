@@ -21,6 +21,6 @@
 #if __has_include("platform/resources/resources.h")
 #include "platform/resources/resources.h"
 #endif
-#if __has_include("platform/window/shell.h")
-#include "platform/window/shell.h"
+#if __has_include("platform/window/shell/shell.h")
+#include "platform/window/shell/shell.h"
 #endif

@@ -13,8 +13,8 @@
 
 #include "app/resources/embeddedResources.h"
 #include "platform/platform.h"
-#include "platform/window/dialogTemplate.h"
-#include "platform/window/screen.h"
+#include "platform/window/controls/dialogTemplate.h"
+#include "platform/window/screen/screen.h"
 #include "tests/resources/resImageBuilder.h"
 #ifdef PELLANDOR_FUZZ_SHELL
 #include "app/program/dialogLayout.h"

@@ -3,94 +3,70 @@
 #include "platform/core/kernelHandles.h"
 
 #include <mutex>
-#include <vector>
+
+#include "platform/core/handleTable.h"
 
 namespace {
-
-struct slot {
-    std::shared_ptr<kernelObject> object;
-    uint32_t generation = 1;
-};
-
-// Never destroyed: a thread still running while the process exits may yet
-// close or look up a handle after static destructors have run.
-struct handleTable {
-    std::mutex lock;
-    std::vector<slot> slots;
-    std::vector<uint32_t> freeSlots;
-};
-handleTable& table()
-{
-    static handleTable* instance = new handleTable;
-    return *instance;
-}
 
 constexpr int slotBits = 20;
 constexpr uintptr_t slotMask = (uintptr_t(1) << slotBits) - 1;
 
-uintptr_t encode(uint32_t index, uint32_t generation)
+// Never destroyed: a thread still running while the process exits may yet
+// close or look up a handle after static destructors have run.
+struct kernelTable {
+    std::mutex lock;
+    handleTable<std::shared_ptr<kernelObject>> objects{1u << slotBits, uint64_t(1) << 32};
+};
+kernelTable& table()
 {
-    // Shifted by 2 so handles never look like small integers or -1.
-    return ((uintptr_t(generation) << slotBits) | index) << 2 | 2;
+    static kernelTable* instance = new kernelTable;
+    return *instance;
 }
 
-// False for values that no handle of this table can be.
-bool decode(HANDLE handle, uint32_t* index, uint32_t* generation)
+HANDLE encode(handleSlotRef slot)
+{
+    // Shifted by 2 so handles never look like small integers or -1.
+    return reinterpret_cast<HANDLE>(((uintptr_t(slot.generation) << slotBits) | slot.index) << 2 | 2);
+}
+
+// A slot no handle has (0) for values that no handle of this table can be.
+handleSlotRef decode(HANDLE handle)
 {
     uintptr_t value = reinterpret_cast<uintptr_t>(handle);
     if ((value & 3) != 2)
-        return false;
+        return handleSlotRef{};
     value >>= 2;
-    *index = uint32_t(value & slotMask);
-    *generation = uint32_t(value >> slotBits);
-    return true;
+    return handleSlotRef{uint32_t(value & slotMask), uint32_t(value >> slotBits)};
 }
 
 } // namespace
 
 HANDLE registerKernelObject(std::shared_ptr<kernelObject> object)
 {
-    handleTable& t = table();
+    kernelTable& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
-    uint32_t index;
-    if (!t.freeSlots.empty()) {
-        index = t.freeSlots.back();
-        t.freeSlots.pop_back();
-    } else {
-        index = uint32_t(t.slots.size());
-        t.slots.emplace_back();
-    }
-    t.slots[index].object = std::move(object);
-    return reinterpret_cast<HANDLE>(encode(index, t.slots[index].generation));
+    handleSlotRef slot;
+    if (!t.objects.add(std::move(object), &slot))
+        return nullptr;
+    return encode(slot);
 }
 
 std::shared_ptr<kernelObject> lookupKernelObject(HANDLE handle)
 {
-    uint32_t index, generation;
-    if (!decode(handle, &index, &generation))
-        return nullptr;
-    handleTable& t = table();
+    kernelTable& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
-    if (index >= t.slots.size() || t.slots[index].generation != generation)
-        return nullptr;
-    return t.slots[index].object;
+    std::shared_ptr<kernelObject>* found = t.objects.find(decode(handle));
+    return found ? *found : nullptr;
 }
 
 BOOL CloseHandle(HANDLE handle)
 {
     std::shared_ptr<kernelObject> released;
-    uint32_t index, generation;
-    if (!decode(handle, &index, &generation))
-        return FALSE;
     {
-        handleTable& t = table();
+        kernelTable& t = table();
         std::lock_guard<std::mutex> guard(t.lock);
-        if (index >= t.slots.size() || t.slots[index].generation != generation || !t.slots[index].object)
+        if (!t.objects.remove(decode(handle), &released))
             return FALSE;
-        released = std::move(t.slots[index].object);
-        if (++t.slots[index].generation == 0)
-            t.slots[index].generation = 1;
-        t.freeSlots.push_back(index);
     }
     return TRUE; // `released` goes out of scope outside the lock
 }

@@ -129,6 +129,7 @@ const screenBackend headlessScreenBackend{
     &headlessWaitInput,
     &headlessWake,
     &headlessRaise,
+    nullptr, // each process's screen is its own
 };
 
 void headlessInject(const inputEvent& event)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/screenBackend.h"
+#include "platform/window/screen/screenBackend.h"
 
 extern const screenBackend headlessScreenBackend;
 

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
+
+#include "platform/core/handleTable.h"
 
 static_assert(sizeof(uintptr_t) == 8, "handle values pack a tag, a generation and a slot into 64 bits");
 
@@ -20,65 +21,36 @@ public:
     uintptr_t add(std::shared_ptr<T> object)
     {
         std::lock_guard<std::mutex> hold(lock);
-        size_t index = 0;
-        while (index < slots.size() && slots[index].object) ++index;
-        if (index == slots.size()) {
-            if (index >= largestSlotCount) return 0;
-            slots.push_back({});
-        }
-        slot& s = slots[index];
-        s.object = std::move(object);
-        return (uintptr_t(tag) << 56) | (uintptr_t(s.generation) << 24) | uintptr_t(index + 1);
+        handleSlotRef slot;
+        if (!objects.add(std::move(object), &slot)) return 0;
+        return (uintptr_t(tag) << 56) | (uintptr_t(slot.generation) << 24) | uintptr_t(slot.index);
     }
 
     std::shared_ptr<T> find(uintptr_t handle)
     {
         std::lock_guard<std::mutex> hold(lock);
-        slot* s = locate(handle);
-        return s ? s->object : nullptr;
+        std::shared_ptr<T>* found = objects.find(decode(handle));
+        return found ? *found : nullptr;
     }
 
     bool remove(uintptr_t handle)
     {
         std::lock_guard<std::mutex> hold(lock);
-        slot* s = locate(handle);
-        if (!s) return false;
-        s->object.reset();
-        s->generation = (s->generation + 1) & 0xFFFFFFu;
-        return true;
-    }
-
-    // Every live object, in slot order.
-    std::vector<std::shared_ptr<T>> all()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        std::vector<std::shared_ptr<T>> result;
-        for (const slot& s : slots)
-            if (s.object) result.push_back(s.object);
-        return result;
+        return objects.remove(decode(handle));
     }
 
 private:
-    struct slot {
-        std::shared_ptr<T> object;
-        uint32_t generation = 1;
-    };
-
-    slot* locate(uintptr_t handle)
+    // Slot 0, which no object has, for a handle of another kind.
+    handleSlotRef decode(uintptr_t handle) const
     {
-        if ((handle >> 56) != tag) return nullptr;
-        size_t index = size_t(handle & 0xFFFFFFu);
-        uint32_t generation = uint32_t((handle >> 24) & 0xFFFFFFu);
-        if (index == 0 || index > slots.size()) return nullptr;
-        slot& s = slots[index - 1];
-        if (!s.object || s.generation != generation) return nullptr;
-        return &s;
+        if ((handle >> 56) != tag) return handleSlotRef{};
+        return handleSlotRef{uint32_t(handle & fieldMask), uint32_t((handle >> 24) & fieldMask)};
     }
 
-    static constexpr size_t largestSlotCount = 0xFFFFFF;
+    static constexpr uint32_t fieldMask = 0xFFFFFFu;
 
     std::mutex lock;
-    std::vector<slot> slots;
+    handleTable<std::shared_ptr<T>> objects{fieldMask + 1, fieldMask + 1};
     uint8_t tag;
 };
 

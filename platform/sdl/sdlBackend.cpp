@@ -103,6 +103,10 @@ void showFrame(sdlState& s)
         }
         SDL_FreeSurface(source);
     }
+    // Mapped with its first frame, not when opened: a program that leaves
+    // before it shows anything (a second instance) never flashes a window.
+    if (SDL_GetWindowFlags(s.window) & SDL_WINDOW_HIDDEN)
+        SDL_ShowWindow(s.window);
     SDL_UpdateWindowSurface(s.window);
 }
 
@@ -188,7 +192,7 @@ bool sdlOpen(int32_t width, int32_t height)
     sdlWindowSize area = desktopArea();
     sdlWindowSize size = sdlFitScreen(width, height, area.width, area.height);
     s.window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                size.width, size.height, SDL_WINDOW_SHOWN);
+                                size.width, size.height, SDL_WINDOW_HIDDEN);
     if (!s.window) {
         SDL_Quit();
         return false;
@@ -267,11 +271,18 @@ void sdlSetTitle(const char* utf8Title)
 void sdlRaise()
 {
     sdlState& s = state();
-    if (!s.window)
+    if (!s.window || (SDL_GetWindowFlags(s.window) & SDL_WINDOW_HIDDEN))
         return;
     if (SDL_GetWindowFlags(s.window) & SDL_WINDOW_MINIMIZED)
         SDL_RestoreWindow(s.window);
     SDL_RaiseWindow(s.window);
+}
+
+// Programs meet on the X or Wayland display they show on.
+std::string sdlInstanceScope()
+{
+    const char* display = std::getenv("DISPLAY");
+    return std::string("sdl:") + (display ? display : "");
 }
 
 void sdlWake()
@@ -438,6 +449,7 @@ const screenBackend sdlScreenBackend = {
     sdlWaitInput,
     sdlWake,
     sdlRaise,
+    sdlInstanceScope,
 };
 
 sdlWindowSize sdlFitScreen(int32_t screenWidth, int32_t screenHeight, int32_t desktopWidth,

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/window/screenBackend.h"
+#include "platform/window/screen/screenBackend.h"
 
 // open, close, resize, setTitle, raise and waitInput belong to the thread
 // that called open; present and wake may be called from any thread (a

@@ -3,19 +3,20 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/core/handleTable.h"
 #include "platform/software/gdiObjects.h"
 
 gdiSlot gdiSlots[gdiSlotCount];
 
 namespace {
 
-// Never destroyed, so a thread still drawing while the process exits never
-// meets a destroyed lock.
+// The objects live in gdiSlots, read without this lock; the table only
+// hands out the slots and their generations. Never destroyed, so a thread
+// still drawing while the process exits never meets a destroyed lock.
+struct slotClaim {};
 struct tableState {
     std::mutex lock;
-    std::vector<uint32_t> freeSlots;      // guarded by lock
-    uint32_t nextUnusedSlot = 1;          // guarded by lock; slot 0 is never used
-    uint32_t generations[gdiSlotCount]{}; // guarded by lock: the next generation of each slot
+    handleTable<slotClaim> claims{gdiSlotCount, uint64_t(1) << 32}; // guarded by lock
 };
 
 tableState& table()
@@ -61,24 +62,16 @@ gdiSlot* lockLiveSlot(const void* handle, gdiKind kindA, gdiKind kindB, gdiHandl
 
 void* addGdiObject(gdiKind kind, gdiEntry* object, uint32_t payload)
 {
-    uint32_t index;
-    uint32_t generation;
+    handleSlotRef claimed;
     {
         tableState& t = table();
         std::lock_guard<std::mutex> guard(t.lock);
-        if (!t.freeSlots.empty()) {
-            index = t.freeSlots.back();
-            t.freeSlots.pop_back();
-        } else if (t.nextUnusedSlot < gdiSlotCount) {
-            index = t.nextUnusedSlot++;
-        } else {
+        if (!t.claims.add(slotClaim{}, &claimed)) {
             delete object;
             return nullptr;
         }
-        generation = t.generations[index];
-        if (generation == 0)
-            generation = 1;
     }
+    const uint32_t index = claimed.index, generation = claimed.generation;
     gdiSlot* slot = &gdiSlots[index];
     {
         gdiLockGuard guard(slot->lock);
@@ -95,9 +88,7 @@ gdiEntry* retireLockedSlot(gdiSlot* slot, const gdiHandleParts& parts)
     slot->word.store(0, std::memory_order_release);
     tableState& t = table();
     std::lock_guard<std::mutex> guard(t.lock);
-    uint32_t next = parts.generation + 1;
-    t.generations[parts.index] = next == 0 ? 1 : next;
-    t.freeSlots.push_back(parts.index);
+    t.claims.remove(handleSlotRef{parts.index, parts.generation});
     return object;
 }
 

@@ -268,4 +268,4 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 
-#include "platform/window/dialogs.h"
+#include "platform/window/controls/dialogs.h"

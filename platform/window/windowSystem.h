@@ -2,20 +2,30 @@
 // message queues and the screen state they share. One lock (`windowLock`)
 // guards the tables and every window's fields; window procedures are always
 // called with it released. The software surfaces' own locks come after it.
+//
+// Sections:
+//   Windows, classes and queues: the records, the tables, lookups, posting
+//   Moves and activation: geometry changed together, z-order, the active window
+//   The screen: its surface, strips and the screen thread's pump
+//   Drawing: text, frames and buttons for the controls and the shell
+//   Across processes: system classes, class names, single instance, raising
 #pragma once
 
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/core/wideString.h"
 #include "platform/software/surfaceAccess.h"
-#include "platform/window/dialogs.h"
-#include "platform/window/region.h"
+#include "platform/window/controls/dialogs.h"
+#include "platform/window/windows/region.h"
 #include "platform/window/window.h"
+
+// ---- Windows, classes and queues ----
 
 // Per-window state of a control or of the shell's own windows.
 struct windowExtra {
@@ -120,6 +130,23 @@ extern std::mutex windowLock;
 // Looks a window up by handle (the lowest bit ignored); null when stale.
 windowRef findWindowLocked(HWND window);
 windowRef findWindow(HWND window);
+
+// How a platform call begins: windowLock taken and the window a handle
+// names looked up, null when it is gone (the caller gives up then). The
+// lock is held until this goes out of scope.
+class lockedWindow {
+public:
+    explicit lockedWindow(HWND handle) : guard(windowLock), ref(findWindowLocked(handle)) {}
+    virtual ~lockedWindow() = default;
+    explicit operator bool() const { return ref != nullptr; }
+    windowObject* operator->() const { return ref.get(); }
+    windowObject& operator*() const { return *ref; }
+    const windowRef& get() const { return ref; }
+
+private:
+    std::lock_guard<std::mutex> guard;
+    windowRef ref;
+};
 // All live windows, top-level first in z-order with each one's children
 // after it, top first.
 std::vector<windowRef> allWindowsLocked();
@@ -160,6 +187,8 @@ bool queueHasWork(messageQueue& queue);
 // The modifier keys of the input message the calling thread took last.
 keyModifiers currentKeyModifiers();
 
+// ---- Moves and activation ----
+
 // Moves, sizes, shows, hides and restacks windows together, then sends
 // WM_MOVE and WM_SIZE to those that changed. False, changing nothing, when
 // one of the windows is gone.
@@ -185,6 +214,8 @@ HWND activeWindowHandle();
 HWND activeWindowLocked();
 void forgetWindowForActivation(HWND window);
 
+// ---- The screen ----
+
 // The screen: its surface (the view target) and the strips at its edges.
 HBITMAP screenBitmapLocked();
 // A colour as the screen's pixels hold it, 0x00RRGGBB.
@@ -206,6 +237,8 @@ void screenWaitForWork(messageQueue& queue);
 void screenPollInput();
 // Something visible about the shell changed (active window, its title).
 void shellChromeChanged();
+
+// ---- Drawing ----
 
 // Text and image drawing on a device context, for the controls and the
 // shell's own windows.
@@ -233,6 +266,8 @@ void drawFramedLabel(HDC dc, const RECT& box, COLORREF frame, COLORREF face, COL
                      std::u16string_view text, const labelStyle& style);
 COLORREF systemColor(int index);
 
+// ---- Across processes ----
+
 // The classes that the system itself registers (controls, the shell's windows).
 void registerSystemClassesOnce();
 ATOM registerClassEntry(const WNDCLASSW* windowClass);
@@ -243,6 +278,11 @@ bool sameClassName(const wideString& a, LPCWSTR b);
 // processes (FindWindowW) and raised by them (SetForegroundWindow).
 void registerInstanceWindow(HWND window);
 void unregisterInstanceWindow(HWND window);
+// The abstract socket name (without its leading zero byte) a window of this
+// class and title listens on in this process's scope; a name already held
+// (by another instance or another user) passes to the next alternate.
+constexpr int instanceEndpointAlternates = 4;
+std::string instanceEndpointName(const wideString& className, const wideString& title, int alternate);
 // Brings a window of this process to the front: itself, or the window it
 // owns that takes input in its place (a modal dialog), and the screen.
 void raiseLocalWindow(HWND window);

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "app/program/dialogLayout.h"
-#include "platform/window/screen.h"
+#include "platform/window/screen/screen.h"
 #include "tests/app/dialogTemplateBuilder.h"
 #include "tests/app/shellHarness.h"
 

@@ -1,11 +1,12 @@
 // The real program, SDL backend and all, on a private Xvfb: a copy of the
 // executable with our own two animations beside it as data/, checked in xwd
 // screenshots (the pattern, both animations, their frames moving on), a
-// second start that leaves at once, Ctrl+Q through xdotool and the exit
+// second start that leaves at once without mapping a window, Ctrl+Q through xdotool and the exit
 // code. Skipped where Xvfb, xwd or xdotool are not installed. Also: without
 // any display the program says how to run it on a virtual screen.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,47 @@ bool inside(int32_t x, int32_t y, int32_t left, int32_t top, int32_t width, int3
 {
     return x >= left && y >= top && x < left + width && y < top + height;
 }
+
+// Counts the top-level windows mapped on a display from the moment it
+// starts watching: a window that is mapped, however briefly, shows on the
+// desktop.
+class mapWatcher {
+public:
+    virtual ~mapWatcher()
+    {
+        if (display != nullptr) {
+            XCloseDisplay(display);
+        }
+    }
+    bool watch(const std::string& name)
+    {
+        display = XOpenDisplay(name.c_str());
+        if (display == nullptr) {
+            return false;
+        }
+        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+        XSync(display, False);
+        return true;
+    }
+    // The maps the server has reported so far (a round trip first, so that
+    // everything done before the call is in).
+    int windowsMapped()
+    {
+        XSync(display, False);
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify) {
+                ++mapped;
+            }
+        }
+        return mapped;
+    }
+
+private:
+    Display* display = nullptr;
+    int mapped = 0;
+};
 
 // A copy of the program with the test animations beside it as data/.
 struct programCopy {
@@ -189,11 +231,15 @@ TEST_F(programXvfbTest, showsThePatternAndBothAnimationsAndClosesOnControlQ)
     });
     EXPECT_TRUE(movedOn);
 
-    // A second start finds the first and leaves at once with 0.
+    // A second start finds the first and leaves at once with 0, having
+    // shown nothing on the desktop: no window of its own was ever mapped.
+    mapWatcher watcher;
+    ASSERT_TRUE(watcher.watch(server.display));
     pid_t second = server.spawn({program.executable.string()});
     ASSERT_GT(second, 0);
     EXPECT_EQ(xvfbSession::waitExit(second, xvfbSession::patientMs), 0);
     EXPECT_EQ(xvfbSession::waitExit(first, 0), -2);
+    EXPECT_EQ(watcher.windowsMapped(), 0);
 
     // The program closes its window on the press, so only the presses are
     // sent: releases would find the window gone.

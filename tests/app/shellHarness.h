@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "platform/window/screen.h"
+#include "platform/window/screen/screen.h"
 
 // A data root with the two demo paths filled by our own small animations
 // (or left empty), removed on destruction.

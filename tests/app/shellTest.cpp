@@ -4,14 +4,20 @@
 // from the menu bar and the keyboard, a second instance and the shutdown.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "app/program/pellandorShell.h"
 #include "app/program/shellRun.h"
 #include "platform/headless/headlessBackend.h"
 #include "platform/posix/devicePath.h"
+#include "platform/window/windowSystem.h"
 #include "tests/app/shellHarness.h"
 #include "tests/resources/resImageBuilder.h"
+#include "tests/support/socketPeer.h"
 
 namespace {
 
@@ -235,6 +241,33 @@ TEST(shellTest, aSecondInstanceRaisesTheFirstAndLeaves)
     EXPECT_FALSE(shell.finished());
     shell.control('Q');
     EXPECT_EQ(shell.waitForExit(), 0);
+}
+
+// Another user (nobody) holds the program's name in its scope before it
+// starts: the program starts all the same and listens on the next name,
+// where a second start of its own user still reaches it.
+TEST(shellTest, anotherUserHoldingTheNameDoesNotStopTheProgram)
+{
+    std::string whyNot;
+    if (!socketPeer::canRunAsAnotherUser(&whyNot)) {
+        GTEST_SKIP() << whyNot;
+    }
+    const std::string scope = "shellTest-" + std::to_string(getpid());
+    setenv("PELLANDOR_INSTANCE_SCOPE", scope.c_str(), 1);
+    socketPeer squatter(true);
+    ASSERT_TRUE(squatter.squat({instanceEndpointName(u"PELLANDORPPC", u"PellandorPPC", 0)}));
+    {
+        testDataRoot data(true);
+        runningShell shell;
+        EXPECT_FALSE(shell.finished());
+        EXPECT_TRUE(IsWindow(mainWindow));
+        socketPeer secondStart(false);
+        ASSERT_TRUE(secondStart.connectTo(instanceEndpointName(u"PELLANDORPPC", u"PellandorPPC", 1), 'R'));
+        EXPECT_EQ(secondStart.reply(), 'K');
+        shell.control('Q');
+        EXPECT_EQ(shell.waitForExit(), 0);
+    }
+    unsetenv("PELLANDOR_INSTANCE_SCOPE");
 }
 
 // Records its deletion and whether its slot was already empty then, which

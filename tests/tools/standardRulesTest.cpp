@@ -186,26 +186,9 @@ protected:
     // `gifframes render` of the row's file into dir/out under the given rules.
     commandResult render(const std::string& rules)
     {
-        std::vector<std::string> arguments = {"render", (foreign / GetParam().file).string(), (dir / "out").string()};
-        if (rules != "classic" || toolHasRuleSets())
-            arguments.insert(arguments.end(), {"--rules", rules});
-        return runCommand(GIFFRAMES_PATH, arguments, dir);
-    }
-
-    // A gifframes from before the rule sets refuses --rules as bad usage;
-    // its only rules are the classic ones, which it then applies unasked.
-    bool toolHasRuleSets()
-    {
-        static const bool known = [&] {
-            fs::path probe = dir / "probe";
-            commandResult r = runCommand(
-                GIFFRAMES_PATH,
-                {"render", (foreign / "pillow-transparency.gif").string(), probe.string(), "--rules", "classic"},
-                dir);
-            fs::remove_all(probe);
-            return r.status != 2;
-        }();
-        return known;
+        return runCommand(GIFFRAMES_PATH,
+                          {"render", (foreign / GetParam().file).string(), (dir / "out").string(), "--rules", rules},
+                          dir);
     }
 };
 

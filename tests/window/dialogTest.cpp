@@ -4,7 +4,7 @@
 // and how a modal dialog ends.
 #include <thread>
 
-#include "platform/window/dialogTemplate.h"
+#include "platform/window/controls/dialogTemplate.h"
 #include "tests/window/windowResources.h"
 #include "tests/window/windowTestSupport.h"
 

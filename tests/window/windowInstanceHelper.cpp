@@ -1,21 +1,25 @@
 // A second process for the single-instance test: opens a window of the
 // class and title it is given on a headless screen, says "ready", and when
-// another process raises that window says "raised" and exits with 0.
+// another process raises that window says "raised" and exits with 0 (with a
+// third argument "stay", it stays until it is killed).
 #include <cstdio>
+#include <string>
 
 #include "platform/platform.h"
-#include "platform/window/screen.h"
+#include "platform/window/screen/screen.h"
 
 namespace {
 
 bool ready = false;
+bool stays = false;
 
 LRESULT helperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_ACTIVATE && ready && LOWORD(wParam) != WA_INACTIVE) {
         std::puts("raised");
         std::fflush(stdout);
-        PostQuitMessage(0);
+        if (!stays)
+            PostQuitMessage(0);
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -25,7 +29,8 @@ LRESULT helperProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3 || !startScreen("headless"))
+    stays = argc == 4 && std::string(argv[3]) == "stay";
+    if ((argc != 3 && !stays) || !startScreen("headless"))
         return 2;
     wideString className = widen(argv[1]), title = widen(argv[2]);
     WNDCLASSW info{};

@@ -4,7 +4,7 @@
 // layer, owners, and the ends of every list.
 #include <cstring>
 
-#include "platform/window/systemClasses.h"
+#include "platform/window/controls/systemClasses.h"
 #include "tests/window/windowResources.h"
 #include "tests/window/windowTestSupport.h"
 

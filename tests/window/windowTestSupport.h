@@ -11,8 +11,8 @@
 
 #include "platform/headless/headlessBackend.h"
 #include "platform/platform.h"
-#include "platform/window/region.h"
-#include "platform/window/screen.h"
+#include "platform/window/windows/region.h"
+#include "platform/window/screen/screen.h"
 
 struct recordedWindowMessage {
     HWND window;

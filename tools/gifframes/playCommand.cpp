@@ -11,7 +11,7 @@
 
 #include "display/gifDisplayer.h"
 #include "platform/platform.h"
-#include "platform/window/screen.h"
+#include "platform/window/screen/screen.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
 

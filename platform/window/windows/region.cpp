@@ -1,6 +1,6 @@
 // Rectangle-list regions: union and subtraction split rectangles into at
 // most four pieces, which keeps every list disjoint.
-#include "platform/window/region.h"
+#include "platform/window/windows/region.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/window/screen.h"
+#include "platform/window/screen/screen.h"
 #include "platform/window/windowSystem.h"
 
 // The title strip is made when the screen starts, on the screen's thread.

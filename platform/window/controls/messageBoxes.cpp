@@ -3,7 +3,7 @@
 // Escape or a click on OK dismisses it. The caller's thread runs a nested
 // message loop meanwhile, so its windows keep painting; every box shown is
 // recorded for the tests.
-#include "platform/window/messageBoxes.h"
+#include "platform/window/controls/messageBoxes.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,8 +11,8 @@
 
 #include "platform/core/messageBox.h"
 #include "platform/text/text.h"
-#include "platform/window/shellInternal.h"
-#include "platform/window/systemClasses.h"
+#include "platform/window/shell/shellInternal.h"
+#include "platform/window/controls/systemClasses.h"
 
 namespace {
 
@@ -51,8 +51,7 @@ struct boxContent {
 boxContent contentOf(HWND window)
 {
     boxContent content;
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef box = findWindowLocked(window);
+    lockedWindow box(window);
     if (!box)
         return content;
     if (auto* extra = dynamic_cast<boxExtra*>(box->extra.get())) {

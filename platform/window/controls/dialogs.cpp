@@ -4,9 +4,9 @@
 // loop, dialog units, and the calls that reach controls by id.
 #include <algorithm>
 
-#include "platform/window/dialogTemplate.h"
-#include "platform/window/shellInternal.h"
-#include "platform/window/systemClasses.h"
+#include "platform/window/controls/dialogTemplate.h"
+#include "platform/window/shell/shellInternal.h"
+#include "platform/window/controls/systemClasses.h"
 
 namespace {
 
@@ -138,8 +138,7 @@ bool createControls(HWND dialog, HINSTANCE instance, const dialogSpec& spec, int
 
 bool dialogDone(HWND dialog)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(dialog);
+    lockedWindow window(dialog);
     return !window || window->dialogEnded;
 }
 
@@ -240,8 +239,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
 BOOL EndDialog(HWND dialog, INT_PTR result)
 {
     {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef window = findWindowLocked(dialog);
+        lockedWindow window(dialog);
         if (!window || !window->isDialog)
             return FALSE;
         window->dialogEnded = true;
@@ -253,8 +251,7 @@ BOOL EndDialog(HWND dialog, INT_PTR result)
 
 HWND GetDlgItem(HWND dialog, int id)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(dialog);
+    lockedWindow window(dialog);
     if (!window)
         return nullptr;
     for (HWND child : window->children)
@@ -296,8 +293,7 @@ BOOL MapDialogRect(HWND dialog, RECT* rect)
 {
     int points;
     {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef window = findWindowLocked(dialog);
+        lockedWindow window(dialog);
         if (!window || !window->isDialog || !rect)
             return FALSE;
         points = window->fontPoints;

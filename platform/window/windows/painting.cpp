@@ -15,8 +15,7 @@ constexpr RECT paintNothing{-1, -1, 0, 0};
 
 HDC GetDC(HWND handle)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
+    lockedWindow window(handle);
     if (!window)
         return nullptr;
     return createViewDc(window->view, nullptr, 0);
@@ -42,8 +41,7 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint)
     bool erase;
     HDC dc;
     {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef window = findWindowLocked(handle);
+        lockedWindow window(handle);
         if (!window)
             return nullptr;
         handle = window->handle;
@@ -93,8 +91,7 @@ BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase)
 
 BOOL ValidateRect(HWND handle, const RECT* rect)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
+    lockedWindow window(handle);
     if (!window)
         return FALSE;
     if (rect)
@@ -108,8 +105,7 @@ BOOL ValidateRect(HWND handle, const RECT* rect)
 
 BOOL GetUpdateRect(HWND handle, RECT* rect, BOOL)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
+    lockedWindow window(handle);
     if (!window)
         return FALSE;
     if (rect)
@@ -121,8 +117,7 @@ BOOL UpdateWindow(HWND handle)
 {
     bool pending;
     {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef window = findWindowLocked(handle);
+        lockedWindow window(handle);
         if (!window)
             return FALSE;
         handle = window->handle;

@@ -6,24 +6,22 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/core/handleTable.h"
 #include "platform/software/gdi.h"
-#include "platform/window/screen.h"
+#include "platform/window/screen/screen.h"
 #include "platform/window/windowSystem.h"
 
 std::mutex windowLock;
 
 namespace {
 
-struct windowSlot {
-    windowRef window;
-    uint32_t generation = 1;
-};
+constexpr int slotBits = 20;
+constexpr uintptr_t slotMask = (uintptr_t(1) << slotBits) - 1;
 
 // The tables outlive static destruction: a thread still running at exit
 // (the single-instance listener, an animation) may still look a handle up.
 struct windowTables {
-    std::vector<windowSlot> slots; // index 0 unused: no handle is null
-    std::vector<uint32_t> freeSlots;
+    handleTable<windowRef> windows{1u << slotBits, 1u << 30};
     std::vector<HWND> topLevelOrder;
     std::vector<std::shared_ptr<windowClassEntry>> classes;
     ATOM nextAtom = 0xC000;
@@ -35,9 +33,6 @@ windowTables& tables()
     return *shared;
 }
 
-constexpr int slotBits = 20;
-constexpr uintptr_t slotMask = (uintptr_t(1) << slotBits) - 1;
-
 // Handles keep their low four bits clear: the lowest one is the platform's
 // "with owned windows" mark, the others tell local from remote windows.
 HWND encodeHandle(uint32_t index, uint32_t generation)
@@ -45,20 +40,15 @@ HWND encodeHandle(uint32_t index, uint32_t generation)
     return reinterpret_cast<HWND>(((uintptr_t(generation) << slotBits) | index) << 4);
 }
 
-struct handleParts {
-    uint32_t index = 0;
-    uint32_t generation = 0;
-};
-
 // The slot and generation a handle names (the mark bit ignored); slot 0,
 // which no window has, for a value that is no handle.
-handleParts decodeHandle(HWND window)
+handleSlotRef decodeHandle(HWND window)
 {
     uintptr_t value = reinterpret_cast<uintptr_t>(window) & ~uintptr_t(1);
     if ((value & 0xF) != 0)
-        return handleParts{};
+        return handleSlotRef{};
     value >>= 4;
-    return handleParts{uint32_t(value & slotMask), uint32_t(value >> slotBits)};
+    return handleSlotRef{uint32_t(value & slotMask), uint32_t(value >> slotBits)};
 }
 
 } // namespace
@@ -116,14 +106,10 @@ void removeFromOrderLocked(windowObject& window)
 
 windowRef findWindowLocked(HWND window)
 {
-    handleParts parts = decodeHandle(window);
-    if (parts.index == 0 || parts.index >= tables().slots.size() ||
-        tables().slots[parts.index].generation != parts.generation)
+    windowRef* found = tables().windows.find(decodeHandle(window));
+    if (!found || !*found || (*found)->destroyed)
         return nullptr;
-    const windowRef& found = tables().slots[parts.index].window;
-    if (!found || found->destroyed)
-        return nullptr;
-    return found;
+    return *found;
 }
 
 windowRef findWindow(HWND window)
@@ -157,8 +143,7 @@ LRESULT callWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 {
     WNDPROC procedure = nullptr;
     {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef found = findWindowLocked(window);
+        lockedWindow found(window);
         if (!found)
             return 0;
         procedure = found->procedure;
@@ -250,18 +235,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         window->enabled = !(style & WS_DISABLED);
         window->queue = currentQueue();
 
-        uint32_t index;
-        if (!tables().freeSlots.empty()) {
-            index = tables().freeSlots.back();
-            tables().freeSlots.pop_back();
-        } else {
-            if (tables().slots.empty())
-                tables().slots.emplace_back();
-            index = uint32_t(tables().slots.size());
-            tables().slots.emplace_back();
-        }
-        tables().slots[index].window = window;
-        handle = encodeHandle(index, tables().slots[index].generation);
+        handleSlotRef slot;
+        if (!tables().windows.add(window, &slot))
+            return nullptr;
+        handle = encodeHandle(slot.index, slot.generation);
         window->handle = handle;
         window->view = createSurfaceView(window.get());
         if (parentWindow)
@@ -293,8 +270,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     if (style & WS_VISIBLE) {
         // Shown from the start: the layout gives it its first update region.
         {
-            std::lock_guard<std::mutex> guard(windowLock);
-            windowRef found = findWindowLocked(handle);
+            lockedWindow found(handle);
             if (found)
                 found->visible = true;
             refreshLayoutLocked();
@@ -342,11 +318,7 @@ BOOL DestroyWindow(HWND handle)
         window->destroyed = true;
         destroySurfaceView(window->view);
         window->view = nullptr;
-        uint32_t index = decodeHandle(handle).index;
-        tables().slots[index].window.reset();
-        if (++tables().slots[index].generation == (1u << 30))
-            tables().slots[index].generation = 1;
-        tables().freeSlots.push_back(index);
+        tables().windows.remove(decodeHandle(handle));
         extra = std::move(window->extra);
         refreshLayoutLocked();
     }
@@ -375,8 +347,7 @@ BOOL IsWindow(HWND window)
 
 BOOL IsWindowVisible(HWND handle)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
+    lockedWindow window(handle);
     return window && windowShownLocked(*window) ? TRUE : FALSE;
 }
 
@@ -390,8 +361,7 @@ BOOL EnableWindow(HWND handle, BOOL enable)
 {
     bool wasDisabled;
     {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef window = findWindowLocked(handle);
+        lockedWindow window(handle);
         if (!window)
             return FALSE;
         wasDisabled = !window->enabled;
@@ -438,8 +408,7 @@ HWND firstListedLocked(iterator from, iterator to, bool topmostOnly)
 
 HWND GetWindow(HWND handle, UINT command)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
+    lockedWindow window(handle);
     if (!window)
         return nullptr;
     if (command == GW_OWNER) {
@@ -489,8 +458,7 @@ int GetWindowTextLengthW(HWND window)
 
 LONG GetWindowLongW(HWND handle, int index)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
+    lockedWindow window(handle);
     if (!window)
         return 0;
     switch (index) {
@@ -511,8 +479,7 @@ LONG GetWindowLongW(HWND handle, int index)
 
 LONG SetWindowLongW(HWND handle, int index, LONG value)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
+    lockedWindow window(handle);
     if (!window)
         return 0;
     LONG before = 0;
@@ -566,8 +533,7 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         HBRUSH brush = nullptr;
         RECT client{};
         {
-            std::lock_guard<std::mutex> guard(windowLock);
-            windowRef window = findWindowLocked(handle);
+            lockedWindow window(handle);
             if (!window)
                 return 0;
             brush = window->windowClass->info.hbrBackground;
@@ -587,8 +553,7 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         LPCWSTR text = reinterpret_cast<LPCWSTR>(lParam);
         bool topLevel = false;
         {
-            std::lock_guard<std::mutex> guard(windowLock);
-            windowRef window = findWindowLocked(handle);
+            lockedWindow window(handle);
             if (!window)
                 return FALSE;
             window->text = text ? text : u"";
@@ -603,8 +568,7 @@ LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         size_t room = size_t(wParam);
         if (!buffer || room == 0)
             return 0;
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef window = findWindowLocked(handle);
+        lockedWindow window(handle);
         if (!window) {
             buffer[0] = 0;
             return 0;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/wideString.h"
-#include "platform/window/dialogs.h"
+#include "platform/window/controls/dialogs.h"
 
 // A menu, class, title or typeface field: an ordinal (0xFFFF then the
 // ordinal, 4 bytes) or a zero-terminated string (one zero word when empty).

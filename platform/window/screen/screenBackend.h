@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/core/winTypes.h"
@@ -36,7 +37,9 @@ struct screenBackend {
     const char* name;
     const char* description;
     // Opens the presentation for a screen of width x height pixels; false
-    // when this backend cannot work here (no display, say).
+    // when this backend cannot work here (no display, say). Nothing shows
+    // on a desktop before the first present: a program that leaves before
+    // drawing (a second instance) never flashes a window.
     bool (*open)(int32_t width, int32_t height);
     void (*close)();
     // The screen changed size (rotation).
@@ -50,6 +53,10 @@ struct screenBackend {
     void (*wake)();
     // Brings the presentation to the front of the desktop.
     void (*raise)();
+    // Where programs on this backend meet as instances of one another: a
+    // desktop backend names its desktop. Null for a backend whose screen is
+    // private to its process (each process is then a scope of its own).
+    std::string (*instanceScope)();
 };
 
 // Copies `height` rows of `width` pixels that lie `pitch` pixels apart into

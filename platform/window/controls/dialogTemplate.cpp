@@ -1,6 +1,6 @@
 // The template reader: little-endian fields read byte by byte (no
 // alignment beyond 2 bytes is assumed), every read checked against the end.
-#include "platform/window/dialogTemplate.h"
+#include "platform/window/controls/dialogTemplate.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Registers the system's own window classes once, and makes the system's
 // windows: hidden first, given their state, then shown.
-#include "platform/window/systemClasses.h"
+#include "platform/window/controls/systemClasses.h"
 
 #include <mutex>
 
-#include "platform/window/shellInternal.h"
+#include "platform/window/shell/shellInternal.h"
 
 void registerSystemClassesOnce()
 {
@@ -30,8 +30,7 @@ HWND createSystemWindow(LPCWSTR className, DWORD style, const RECT& rect, HWND p
     if (!window)
         return nullptr;
     {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef found = findWindowLocked(window);
+        lockedWindow found(window);
         if (!found)
             return nullptr;
         found->chrome = chrome;

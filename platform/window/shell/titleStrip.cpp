@@ -3,8 +3,8 @@
 // "OK" button at the right that sends it WM_COMMAND IDOK.
 #include <atomic>
 
-#include "platform/window/shellInternal.h"
-#include "platform/window/systemClasses.h"
+#include "platform/window/shell/shellInternal.h"
+#include "platform/window/controls/systemClasses.h"
 
 namespace {
 
@@ -39,8 +39,7 @@ stripState currentStateLocked(const windowObject& strip)
 
 stripState stateOf(HWND window)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef strip = findWindowLocked(window);
+    lockedWindow strip(window);
     return strip ? currentStateLocked(*strip) : stripState{};
 }
 

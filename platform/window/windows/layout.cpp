@@ -3,7 +3,7 @@
 // screen), the update regions that uncovering creates, and activation.
 #include <algorithm>
 
-#include "platform/window/screen.h"
+#include "platform/window/screen/screen.h"
 #include "platform/window/windowSystem.h"
 
 namespace {
@@ -265,8 +265,7 @@ BOOL ShowWindow(HWND handle, int command)
 {
     bool wasVisible, activate = false, deactivate = false;
     {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef window = findWindowLocked(handle);
+        lockedWindow window(handle);
         if (!window)
             return FALSE;
         handle = window->handle;
@@ -294,8 +293,7 @@ BOOL ShowWindow(HWND handle, int command)
 
 BOOL GetWindowRect(HWND handle, RECT* rect)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
+    lockedWindow window(handle);
     if (!window || !rect)
         return FALSE;
     *rect = windowScreenRectLocked(*window);
@@ -304,8 +302,7 @@ BOOL GetWindowRect(HWND handle, RECT* rect)
 
 BOOL GetClientRect(HWND handle, RECT* rect)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
+    lockedWindow window(handle);
     if (!window || !rect)
         return FALSE;
     *rect = clientRectLocked(*window);
@@ -317,8 +314,7 @@ namespace {
 // Moves a point by a window's screen origin, forward (`sign` 1) or back (-1).
 BOOL moveByOrigin(HWND handle, POINT* point, LONG sign)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
+    lockedWindow window(handle);
     if (!window || !point)
         return FALSE;
     POINT origin = windowOriginLocked(*window);
@@ -380,8 +376,7 @@ void activateWindow(HWND handle)
 {
     HWND before;
     {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef window = findWindowLocked(handle);
+        lockedWindow window(handle);
         if (handle && (!window || window->chrome || window->parent))
             return;
         if (window)

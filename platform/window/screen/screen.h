@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/screenBackend.h"
+#include "platform/window/screen/screenBackend.h"
 
 // The strips of the shell: the title strip across the top shows the active
 // window's title, a menu bar sits at the bottom. A window created at the

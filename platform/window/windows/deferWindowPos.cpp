@@ -82,9 +82,8 @@ HDWP DeferWindowPos(HDWP handle, HWND window, HWND insertAfter, int x, int y, in
     HWND parent = nullptr;
     bool windowOk;
     {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef found = findWindowLocked(window);
-        windowOk = found != nullptr;
+        lockedWindow found(window);
+        windowOk = bool(found);
         if (found) {
             window = found->handle;
             parent = found->parent;

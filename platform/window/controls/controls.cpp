@@ -6,8 +6,8 @@
 
 #include "platform/software/gdi.h"
 #include "platform/text/text.h"
-#include "platform/window/shellInternal.h"
-#include "platform/window/systemClasses.h"
+#include "platform/window/shell/shellInternal.h"
+#include "platform/window/controls/systemClasses.h"
 
 namespace {
 
@@ -37,8 +37,7 @@ struct listExtra : windowExtra {
 template <typename T>
 T* extraOf(HWND handle)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
+    lockedWindow window(handle);
     if (!window)
         return nullptr;
     if (!window->extra)
@@ -58,8 +57,7 @@ struct controlInfo {
 controlInfo infoOf(HWND handle)
 {
     controlInfo info;
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
+    lockedWindow window(handle);
     if (!window)
         return info;
     info.style = window->style;

@@ -2,7 +2,7 @@
 // program has set it. The screen reports whether it is up.
 #include <atomic>
 
-#include "platform/window/screen.h"
+#include "platform/window/screen/screen.h"
 #include "platform/window/windowSystem.h"
 
 namespace {

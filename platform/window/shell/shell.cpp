@@ -2,13 +2,13 @@
 // resources, across the bottom of the screen with their buttons side by
 // side; the popup a drop-down button opens above itself; full-screen dialog
 // set-up; fitting windows to the screen after it turned.
-#include "platform/window/shell.h"
+#include "platform/window/shell/shell.h"
 
 #include <algorithm>
 #include <atomic>
 
-#include "platform/window/shellInternal.h"
-#include "platform/window/systemClasses.h"
+#include "platform/window/shell/shellInternal.h"
+#include "platform/window/controls/systemClasses.h"
 
 namespace {
 
@@ -84,8 +84,7 @@ struct popupExtra : labelledExtra {
 template <typename T>
 bool copyExtra(HWND handle, T* copy, RECT* client = nullptr)
 {
-    std::lock_guard<std::mutex> guard(windowLock);
-    windowRef window = findWindowLocked(handle);
+    lockedWindow window(handle);
     if (!window)
         return false;
     auto* extra = dynamic_cast<T*>(window->extra.get());
@@ -416,8 +415,7 @@ BOOL SHHandleWMSettingChange(HWND handle, WPARAM wParam, LPARAM, SHACTIVATEINFO*
         return TRUE;
     RECT area;
     {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef window = findWindowLocked(handle);
+        lockedWindow window(handle);
         if (!window || window->parent || window->fullScreen)
             return FALSE;
         // Only a window that sat in the work area follows it.
@@ -436,8 +434,7 @@ BOOL SHInitDialog(SHINITDLGINFO* info)
         return FALSE;
     HWND dialog = info->hDlg;
     {
-        std::lock_guard<std::mutex> guard(windowLock);
-        windowRef window = findWindowLocked(dialog);
+        lockedWindow window(dialog);
         if (!window || !window->isDialog)
             return FALSE;
         dialog = window->handle;
@@ -448,8 +445,7 @@ BOOL SHInitDialog(SHINITDLGINFO* info)
     if (info->dwFlags & (SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIZEDLG)) {
         RECT area;
         {
-            std::lock_guard<std::mutex> guard(windowLock);
-            windowRef window = findWindowLocked(dialog);
+            lockedWindow window(dialog);
             if (!window)
                 return FALSE;
             window->fullScreen = true;

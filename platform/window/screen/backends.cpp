@@ -2,7 +2,7 @@
 // preference. The desktop window comes first; the headless screen is the
 // fallback where no display is available, or chosen by name.
 #include "platform/headless/headlessBackend.h"
-#include "platform/window/screen.h"
+#include "platform/window/screen/screen.h"
 #if PELLANDOR_HAVE_SDL_BACKEND
 #include "platform/sdl/sdlBackend.h"
 #endif

@@ -2,7 +2,7 @@
 // presents it, and the screen thread's pump that turns the backend's input
 // into messages for the windows and presents what changed, at most every
 // presentInterval while anything draws.
-#include "platform/window/screen.h"
+#include "platform/window/screen/screen.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "platform/software/gdi.h"
-#include "platform/window/messageBoxes.h"
-#include "platform/window/shell.h"
-#include "platform/window/shellInternal.h"
+#include "platform/window/controls/messageBoxes.h"
+#include "platform/window/shell/shell.h"
+#include "platform/window/shell/shellInternal.h"
 #include "platform/window/windowSystem.h"
 
 namespace {
