@@ -1,11 +1,11 @@
 // The PNG output of `gifframes render`, through libpng: one 8-bit RGB image
-// per call, written row by row from the frame's 32-bit pixels.
+// per call, encoded row by row from the frame's 32-bit pixels into memory.
 #include "tools/gifframes/pngWriter.h"
 
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
+#include <new>
 #include <vector>
 
 namespace {
@@ -18,9 +18,24 @@ void onPngError(png_structp png, png_const_charp message)
 
 void onPngWarning(png_structp, png_const_charp) {}
 
+void appendToVector(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bool grown = true;
+    try {
+        bytes->insert(bytes->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        grown = false; // no exception may cross libpng's C frames
+    }
+    if (!grown)
+        png_error(png, "out of memory");
+}
+
+void flushNothing(png_structp) {}
+
 // Everything libpng may jump over lives here, outside the setjmp frame.
 struct pngTarget {
-    FILE* file = nullptr;
+    std::vector<uint8_t>* output = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::vector<png_byte> row;
@@ -29,8 +44,6 @@ struct pngTarget {
     {
         if (png)
             png_destroy_write_struct(&png, info ? &info : nullptr);
-        if (file)
-            std::fclose(file);
     }
 };
 
@@ -38,7 +51,7 @@ bool writeRows(pngTarget& target, const uint32_t* pixels, int32_t width, int32_t
 {
     if (setjmp(png_jmpbuf(target.png)))
         return false;
-    png_init_io(target.png, target.file);
+    png_set_write_fn(target.png, target.output, appendToVector, flushNothing);
     png_set_IHDR(target.png, target.info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(target.png, target.info);
@@ -57,20 +70,17 @@ bool writeRows(pngTarget& target, const uint32_t* pixels, int32_t width, int32_t
 
 } // namespace
 
-bool writeRgbPng(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
-                 std::string& error)
+bool encodeRgbPng(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, std::vector<uint8_t>& png,
+                  std::string& error)
 {
+    png.clear();
     if (width <= 0 || height <= 0 || pitch < width) {
         error = "no pixels to write";
         return false;
     }
     pngTarget target;
     target.row.resize(3 * size_t(width));
-    target.file = std::fopen(path.c_str(), "wb");
-    if (!target.file) {
-        error = "cannot open for writing";
-        return false;
-    }
+    target.output = &png;
     target.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
     if (target.png)
         target.info = png_create_info_struct(target.png);
@@ -78,13 +88,5 @@ bool writeRgbPng(const std::string& path, const uint32_t* pixels, int32_t width,
         error = "out of memory";
         return false;
     }
-    if (!writeRows(target, pixels, width, height, pitch))
-        return false;
-    FILE* file = target.file;
-    target.file = nullptr;
-    if (std::fclose(file) != 0) {
-        error = "write failed";
-        return false;
-    }
-    return true;
+    return writeRows(target, pixels, width, height, pitch);
 }

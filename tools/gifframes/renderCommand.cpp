@@ -3,7 +3,6 @@
 // told) just large enough for the snapshot, and writes every built frame as
 // DIR/frame-NNN.png (W*Z by H*Z, 8-bit RGB) and DIR/frames.json, written as an
 // outputFolder: frames.json goes in place last and marks a complete output.
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,6 @@
 #include "tools/gifframes/jsonWriter.h"
 #include "tools/gifframes/outputFolder.h"
 #include "tools/gifframes/pngWriter.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -59,8 +56,8 @@ struct backdropSurface {
     ~backdropSurface() { freeMemorySurface(bitmap, dc, saved); }
 };
 
-// Frame g of `d` as a PNG at `path`.
-bool writeFrame(const gifDisplayer& d, int32_t g, const fs::path& path, std::string& problem)
+// Frame g of `d` as the PNG `name` of `out`.
+bool writeFrame(const gifDisplayer& d, int32_t g, outputFolder& out, const std::string& name)
 {
     // The bitmap exists, so the platform could allocate it: its size fits
     // in memory and in the 32-bit byte count of GetBitmapBits.
@@ -69,11 +66,12 @@ bool writeFrame(const gifDisplayer& d, int32_t g, const fs::path& path, std::str
     std::vector<uint32_t> pixels(size_t(width) * size_t(height));
     LONG bytes = LONG(pixels.size() * 4);
     std::string why;
+    std::vector<uint8_t> png;
     if (GetBitmapBits(d.frameBitmaps[g], bytes, pixels.data()) != bytes)
         why = "cannot read the frame's pixels";
-    else if (writeRgbPng(path.string(), pixels.data(), width, height, width, why))
-        return true;
-    problem = "cannot write " + path.filename().string() + ": " + why;
+    else if (encodeRgbPng(pixels.data(), width, height, width, png, why))
+        return out.write(name, png.data(), png.size());
+    out.problem = "cannot write " + name + ": " + why;
     return false;
 }
 
@@ -135,7 +133,7 @@ int runRender(int argc, char** argv)
     bool ok = true;
     for (int32_t g = 0; ok && g < d.frameCount; ++g)
         if (d.frameBitmaps[g])
-            ok = writeFrame(d, g, out.stage(numberedFileName("frame-", uint32_t(g), ".png")), out.problem);
+            ok = writeFrame(d, g, out, numberedFileName("frame-", uint32_t(g), ".png"));
     if (ok) {
         std::string document = framesDocument(d, result);
         out.write("frames.json", document.data(), document.size());
