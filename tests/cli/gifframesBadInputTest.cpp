@@ -259,12 +259,16 @@ TEST_F(gifframesBadInput, anOutputFolderThatCannotBeWrittenLeavesNothingLookingC
             fs::path out = root / (std::string("full-") + command);
             ASSERT_EQ(run({command, good.string(), out.string()}).status, 0);
             std::string earlierMarker = slurp(out / marker);
+            const char* firstNumbered = std::string(command) == "indices" ? "image-000.idx" : "frame-000.png";
+            std::string earlierFirst = slurp(out / firstNumbered);
+            ASSERT_NE(earlierFirst, "");
             toolRun r = run({command, good.string(), out.string()}, {.fileSizeLimit = 20});
             EXPECT_EQ(r.status, 1);
             EXPECT_TRUE(oneLine(r.err));
             EXPECT_EQ(leftovers(out), std::vector<std::string>{});
             if (fs::exists(out / marker)) {
                 EXPECT_EQ(slurp(out / marker), earlierMarker);
+                EXPECT_EQ(slurp(out / firstNumbered), earlierFirst);
             }
             fs::path fresh = root / (std::string("fresh-") + command);
             r = run({command, good.string(), fresh.string()}, {.fileSizeLimit = 20});

@@ -172,3 +172,16 @@ fileOutcome writeWholeFile(const std::filesystem::path& path, const void* bytes,
     }
     return folder.sync();
 }
+
+fileOutcome makePrivateFolder(const std::string& prefix, std::filesystem::path& made)
+{
+    std::error_code error;
+    std::string pattern = (std::filesystem::temp_directory_path(error) / (prefix + "XXXXXX")).string();
+    if (error)
+        return {fileError::folderNotMade, error.value()};
+    errno = 0;
+    if (!::mkdtemp(pattern.data())) // mode 0700
+        return failed(fileError::folderNotMade);
+    made = pattern;
+    return {};
+}

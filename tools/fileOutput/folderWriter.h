@@ -70,3 +70,8 @@ private:
 // renamed onto it once it is whole and on the disk, with `path`'s folder
 // (and its parents) made first. For programs that write one file at a time.
 fileOutcome writeWholeFile(const std::filesystem::path& path, const void* bytes, size_t length);
+
+// Makes a new folder that only this user may enter, named `prefix` and six
+// random characters, in the system's temporary folder; `made` is its path.
+// Files written there cannot meet entries planted by others.
+fileOutcome makePrivateFolder(const std::string& prefix, std::filesystem::path& made);
