@@ -42,8 +42,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pellandorScreenshots: the demo files did not load from %s\n", argv[1]);
         return 1;
     }
-    // Frame 5 of both: the star at its largest, the ball low enough to clear
-    // the star's rectangle, which is drawn after it.
+    // Frame 5 of both: the star at its largest, the ball in mid-bounce.
     for (int tick = 0; tick < 6; ++tick) {
         shell.tick();
     }
