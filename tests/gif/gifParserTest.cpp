@@ -10,6 +10,7 @@
 #include "gif/gifReader.h"
 #include "tests/gif/gifTestSupport.h"
 #include "tools/gifwrite/gifWriter.h"
+#include "tests/support/scratchFolder.h"
 
 namespace {
 
@@ -374,7 +375,7 @@ class gifReaderFile : public ::testing::Test {
 protected:
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes)
     {
-        std::string path = ::testing::TempDir() + "gifReaderFile-" + name;
+        std::string path = (scratchFolder() / ("gifReaderFile-" + name)).string();
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         written.push_back(path);
         return path;
@@ -412,9 +413,9 @@ TEST_F(gifReaderFile, failsWithoutAMessageWhenTheFileCannotBeRead)
     std::string empty = write("empty.gif", {});
     messageRecorder boxes;
     gifReader reader(100000);
-    EXPECT_EQ(reader.loadFile(widen(::testing::TempDir() + "gifReaderFile-missing.gif")), 0);
+    EXPECT_EQ(reader.loadFile(widen((scratchFolder() / "gifReaderFile-missing.gif").string())), 0);
     EXPECT_EQ(reader.loadFile(widen(empty)), 0);
-    EXPECT_EQ(reader.loadFile(widen(::testing::TempDir())), 0); // a directory
+    EXPECT_EQ(reader.loadFile(widen(scratchFolder().string())), 0); // a directory
     {
         failingAllocations failing(failingAllocations::ofSize(writer.bytes.size()));
         EXPECT_EQ(reader.loadFile(widen(good)), 0);
