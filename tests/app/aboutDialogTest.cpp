@@ -15,7 +15,7 @@
 #include "platform/window/screen.h"
 #include "platform/window/windowSystem.h"
 #include "tests/app/shellHarness.h"
-#include "tests/resources/dialogTemplateReader.h"
+#include "tests/support/dialogTemplateReader.h"
 
 namespace {
 

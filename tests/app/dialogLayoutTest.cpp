@@ -8,7 +8,7 @@
 
 #include "app/program/dialogLayout.h"
 #include "platform/window/screen.h"
-#include "tests/app/dialogTemplateBuilder.h"
+#include "tests/support/dialogTemplateBuilder.h"
 #include "tests/app/shellHarness.h"
 
 namespace {
@@ -133,42 +133,15 @@ protected:
     }
 };
 
-// Every field form the walker has to skip: header menu and class as
-// ordinal, name or empty, with and without a font, items with creation
-// data of count 0, 2 and n (odd n too), class ordinals and titles of each kind.
-struct fieldFormCase {
-    const char* name;
-    templateHeader header;
-    uint16_t creationCount;
-};
-
+// Every field form the walker has to skip to reach the next item.
 TEST_F(dialogLayoutTest, everyFieldFormIsSkippedToTheNextItem)
 {
-    templateHeader ordinals;
-    ordinals.menu = templateField::number(0x4242);
-    ordinals.windowClass = templateField::number(0x0123);
-    templateHeader names;
-    names.menu = templateField::name(u"MENUNAME");
-    names.windowClass = templateField::name(u"someclass");
-    names.title = templateField::name(u"");
-    templateHeader noFont;
-    noFont.style = WS_POPUP | WS_CAPTION;
-    noFont.typeface = u"never written";
-    const fieldFormCase cases[] = {
-        {"empty fields", templateHeader{}, 0},
-        {"ordinal menu and class", ordinals, 0},
-        {"named menu and class, empty title", names, 2},
-        {"no DS_SETFONT", noFont, 0},
-        {"creation data of 6 bytes", templateHeader{}, 6},
-        {"creation data of 7 bytes", templateHeader{}, 7},
-        {"creation data of 12 bytes", names, 12},
-    };
-    for (const fieldFormCase& c : cases) {
+    for (const fieldFormCase& c : fieldFormCases()) {
         SCOPED_TRACE(c.name);
         std::vector<templateItem> items = {text(10, u"first", 4, 8, 40, 10), text(11, u"second", 20, 30, 50, 12),
                                            text(12, u"third", 7, 60, 30, 9)};
         for (templateItem& item : items) {
-            item.creationCount = c.creationCount;
+            item.creation = c.creationLength ? creationData(c.creationLength) : std::vector<uint8_t>{};
         }
         layoutModule module;
         module.add(300, dialogTemplate(c.header, items));

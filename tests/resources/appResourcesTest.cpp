@@ -9,7 +9,7 @@
 #include "app/resources/resource.h"
 #include "platform/resources/resourceModule.h"
 #include "platform/resources/resources.h"
-#include "tests/resources/dialogTemplateReader.h"
+#include "tests/support/dialogTemplateReader.h"
 
 namespace {
 
