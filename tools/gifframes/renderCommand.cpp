@@ -127,7 +127,7 @@ int runRender(int argc, char** argv)
     int64_t zoom = placement.zoom <= 1 ? 1 : placement.zoom;
     backdropSurface target(placement.x + int64_t(width) * zoom, placement.y + int64_t(height) * zoom, backdrop);
 
-    gifDisplayer d(100000);
+    gifDisplayer d(initialDecodeCapacity);
     int32_t result = d.load(widen(file), target.dc, 1, nullptr, placement.zoom, placement.x, placement.y);
 
     bool ok = true;

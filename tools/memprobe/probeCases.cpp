@@ -144,7 +144,7 @@ probeOutcome runProbeCase(const probeCase& c)
     HDC windowDc = CreateCompatibleDC(nullptr);
     HBITMAP windowBitmap = CreateCompatibleBitmap(nullptr, 640, 480);
     HGDIOBJ saved = SelectObject(windowDc, windowBitmap);
-    gifDisplayer* displayer = new gifDisplayer(100000);
+    gifDisplayer* displayer = new gifDisplayer(initialDecodeCapacity);
 
     const uint64_t liveBefore = heapBytesLive();
     resetHeapPeak();
