@@ -160,28 +160,31 @@ void refreshDialogControl(HINSTANCE instance, HWND dialog, const DLGITEMTEMPLATE
     refreshControlWindow(instance, GetDlgItem(dialog, item.id), item, classField, titleField);
 }
 
-bool layoutDialogFromTemplate(HINSTANCE instance, HWND dialog, int templateId)
+dialogLayoutResult layoutDialogFromTemplate(HINSTANCE instance, HWND dialog, int templateId)
 {
     HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(templateId), RT_DIALOG);
-    if (found == nullptr) {
-        return false;
-    }
-    HGLOBAL loaded = LoadResource(instance, found);
+    HGLOBAL loaded = found != nullptr ? LoadResource(instance, found) : nullptr;
     if (loaded == nullptr) {
-        return false;
+        return dialogLayoutResult::noTemplate;
     }
     // A template cut short still gives the items read in full before the cut.
     dialogSpec spec;
     parseDialogTemplate(LockResource(loaded), SizeofResource(instance, found), &spec);
     if (!spec.hasHeader) {
-        return false;
+        return dialogLayoutResult::noHeader;
     }
     deferredMoves moves(spec.itemCount);
     if (moves.batch == nullptr) {
-        return false;
+        return dialogLayoutResult::movesFailed;
     }
 
-    bool result = spec.complete;
+    // The first thing that went otherwise is the one reported.
+    dialogLayoutResult result = spec.complete ? dialogLayoutResult::laidOut : dialogLayoutResult::templateCut;
+    auto note = [&](dialogLayoutResult problem) {
+        if (result == dialogLayoutResult::laidOut) {
+            result = problem;
+        }
+    };
     std::vector<HWND> unnamedControls = dialogControlsWithId(dialog, unnamedControlId);
     size_t unnamedCount = 0;
     for (const dialogItemSpec& item : spec.items) {
@@ -192,18 +195,18 @@ bool layoutDialogFromTemplate(HINSTANCE instance, HWND dialog, int templateId)
             control = GetDlgItem(dialog, item.id);
         }
         if (control == nullptr) {
-            result = false;
+            note(dialogLayoutResult::controlMissing);
             break;
         }
         RECT rect{item.x, item.y, item.x + item.cx, item.y + item.cy};
         if (!MapDialogRect(dialog, &rect)) {
-            result = false;
+            note(dialogLayoutResult::notADialog);
             break;
         }
         if (!moves.queue(control, rect)) {
             // The batch is gone with every move queued so far; the later
             // items would have nothing to be queued into.
-            result = false;
+            note(dialogLayoutResult::movesFailed);
             break;
         }
         if (item.id == unnamedControlId) {
@@ -215,10 +218,10 @@ bool layoutDialogFromTemplate(HINSTANCE instance, HWND dialog, int templateId)
     }
 
     if (!moves.commit()) {
-        result = false;
+        note(dialogLayoutResult::movesFailed);
     }
     if (unnamedCount >= 2) {
-        result = false;
+        note(dialogLayoutResult::unnamedByOrder);
     }
     return result;
 }
