@@ -27,7 +27,7 @@ dialogTemplateFields programTemplate(int id)
     dialogTemplateFields fields;
     resourceBytes bytes{static_cast<const uint8_t*>(LockResource(LoadResource(module, found))),
                         SizeofResource(module, found)};
-    EXPECT_TRUE(readDialogTemplate(bytes, &fields));
+    EXPECT_EQ(readDialogTemplate(bytes, &fields), templateRead::whole);
     return fields;
 }
 

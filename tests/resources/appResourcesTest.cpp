@@ -236,7 +236,7 @@ void checkAboutTemplate(const resourceBytes& data, int16_t width, int16_t height
                         dialogTemplateFields* fields)
 {
     ASSERT_NE(data.data, nullptr);
-    ASSERT_TRUE(readDialogTemplate(data, fields));
+    ASSERT_EQ(readDialogTemplate(data, fields), templateRead::whole);
     const dialogTemplateFields& t = *fields;
     EXPECT_EQ(t.style, 0x80C00048u);
     EXPECT_EQ(t.exStyle, 0x80000000u);
