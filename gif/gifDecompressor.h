@@ -28,6 +28,12 @@
 #include "platform/core/growableArray.h"
 #include "platform/core/wideString.h"
 
+// The initial output capacity in bytes that the program gives every
+// decoder (through its displayers and readers): images of up to this many
+// pixels decode without the buffer growing. The tools, tests and benchmarks
+// use it too, so that they decode as the program does.
+constexpr uint32_t initialDecodeCapacity = 100000;
+
 // One entry of the decode table: its string is `length` bytes at `offset` in
 // the output block.
 struct gifCodeEntry {

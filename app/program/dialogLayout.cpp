@@ -4,6 +4,7 @@
 // and commits every queued move together at the end.
 #include "app/program/dialogLayout.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -77,6 +78,37 @@ void replaceControlImage(HWND control, WPARAM imageKind, loader load, destroyer 
     }
 }
 
+// The icon image for an area of `size` pixels square: the largest of the
+// group's images that fits, or the smallest when none does.
+HICON iconForArea(HINSTANCE instance, WORD icon, int32_t size)
+{
+    HICON best = nullptr;
+    for (int32_t wanted = std::max(size, 1);; wanted = wanted > 1 ? wanted / 2 : 0) {
+        HICON candidate = loadIconImage(instance, MAKEINTRESOURCEW(icon), wanted, 32);
+        iconImage image{};
+        if (candidate == nullptr || !getIconImage(candidate, &image)) {
+            return best;
+        }
+        if (best != nullptr) {
+            DestroyIcon(best);
+        }
+        best = candidate;
+        if ((image.width <= size && image.height <= size) || wanted == 0) {
+            return best;
+        }
+    }
+}
+
+// The square an item's image area asks for, in the dialog's pixels.
+int32_t imageAreaSize(HWND control, const DLGITEMTEMPLATE& item)
+{
+    RECT area{item.x, item.y, item.x + item.cx, item.y + item.cy};
+    if (!MapDialogRect(GetParent(control), &area)) {
+        return 32;
+    }
+    return std::min(area.right - area.left, area.bottom - area.top);
+}
+
 void reselect(HWND control, UINT getMessage, UINT setMessage, LRESULT none)
 {
     LRESULT selection = SendMessageW(control, getMessage, 0, 0);
@@ -100,8 +132,9 @@ void refreshControlWindow(HINSTANCE instance, HWND control, const DLGITEMTEMPLAT
             SetWindowTextW(control, titleField.text.c_str());
         } else if ((item.style & iconTypeBits) == iconTypeBits) {
             WORD icon = titleField.ordinal;
+            int32_t size = imageAreaSize(control, item);
             replaceControlImage<HICON>(
-                control, IMAGE_ICON, [&] { return LoadIconW(instance, MAKEINTRESOURCEW(icon)); },
+                control, IMAGE_ICON, [&] { return iconForArea(instance, icon, size); },
                 [](HICON old) { DestroyIcon(old); });
         } else if ((item.style & bitmapTypeBits) == bitmapTypeBits) {
             WORD bitmap = titleField.ordinal;
@@ -127,28 +160,31 @@ void refreshDialogControl(HINSTANCE instance, HWND dialog, const DLGITEMTEMPLATE
     refreshControlWindow(instance, GetDlgItem(dialog, item.id), item, classField, titleField);
 }
 
-bool layoutDialogFromTemplate(HINSTANCE instance, HWND dialog, int templateId)
+dialogLayoutResult layoutDialogFromTemplate(HINSTANCE instance, HWND dialog, int templateId)
 {
     HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(templateId), RT_DIALOG);
-    if (found == nullptr) {
-        return false;
-    }
-    HGLOBAL loaded = LoadResource(instance, found);
+    HGLOBAL loaded = found != nullptr ? LoadResource(instance, found) : nullptr;
     if (loaded == nullptr) {
-        return false;
+        return dialogLayoutResult::noTemplate;
     }
     // A template cut short still gives the items read in full before the cut.
     dialogSpec spec;
     parseDialogTemplate(LockResource(loaded), SizeofResource(instance, found), &spec);
     if (!spec.hasHeader) {
-        return false;
+        return dialogLayoutResult::noHeader;
     }
     deferredMoves moves(spec.itemCount);
     if (moves.batch == nullptr) {
-        return false;
+        return dialogLayoutResult::movesFailed;
     }
 
-    bool result = spec.complete;
+    // The first thing that went otherwise is the one reported.
+    dialogLayoutResult result = spec.complete ? dialogLayoutResult::laidOut : dialogLayoutResult::templateCut;
+    auto note = [&](dialogLayoutResult problem) {
+        if (result == dialogLayoutResult::laidOut) {
+            result = problem;
+        }
+    };
     std::vector<HWND> unnamedControls = dialogControlsWithId(dialog, unnamedControlId);
     size_t unnamedCount = 0;
     for (const dialogItemSpec& item : spec.items) {
@@ -159,18 +195,18 @@ bool layoutDialogFromTemplate(HINSTANCE instance, HWND dialog, int templateId)
             control = GetDlgItem(dialog, item.id);
         }
         if (control == nullptr) {
-            result = false;
+            note(dialogLayoutResult::controlMissing);
             break;
         }
         RECT rect{item.x, item.y, item.x + item.cx, item.y + item.cy};
         if (!MapDialogRect(dialog, &rect)) {
-            result = false;
+            note(dialogLayoutResult::notADialog);
             break;
         }
         if (!moves.queue(control, rect)) {
             // The batch is gone with every move queued so far; the later
             // items would have nothing to be queued into.
-            result = false;
+            note(dialogLayoutResult::movesFailed);
             break;
         }
         if (item.id == unnamedControlId) {
@@ -182,10 +218,10 @@ bool layoutDialogFromTemplate(HINSTANCE instance, HWND dialog, int templateId)
     }
 
     if (!moves.commit()) {
-        result = false;
+        note(dialogLayoutResult::movesFailed);
     }
     if (unnamedCount >= 2) {
-        result = false;
+        note(dialogLayoutResult::unnamedByOrder);
     }
     return result;
 }

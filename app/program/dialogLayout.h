@@ -12,11 +12,22 @@
 // The id that the resource compiler gives every control declared without one.
 constexpr WORD unnamedControlId = 0xFFFF;
 
-// True when every control was found, its rectangle converted and its move
-// queued, the batch was committed, and fewer than two items have the id
-// 0xFFFF. Controls sharing that id are told apart by their order: the n-th
-// such item lays out the n-th such control in creation order.
-bool layoutDialogFromTemplate(HINSTANCE instance, HWND dialog, int templateId);
+// How a re-layout went: laidOut, or the first thing that went otherwise.
+enum class dialogLayoutResult {
+    laidOut,          // every control found, moved and refreshed
+    noTemplate,       // no such template, or it cannot be loaded
+    noHeader,         // the template is too short for its header: nothing moved
+    templateCut,      // the template ends inside an item: the items before it were laid out
+    controlMissing,   // an item names a control the dialog lacks: the walk stopped there
+    notADialog,       // dialog units cannot be mapped: the window is no dialog
+    movesFailed,      // the batch of moves could not be made, queued or committed
+    unnamedByOrder,   // all laid out, but two or more items have the id 0xFFFF
+};
+
+// Re-lays the dialog from template `templateId`. Controls sharing the id
+// 0xFFFF are told apart by their order: the n-th such item lays out the
+// n-th such control in creation order, which the result says (unnamedByOrder).
+dialogLayoutResult layoutDialogFromTemplate(HINSTANCE instance, HWND dialog, int templateId);
 
 // Refreshes the control with the item's id from the item's class and title
 // fields: a static's or button's text or its icon or bitmap, a list box's or

@@ -14,7 +14,6 @@
 constexpr UINT WM_LOAD_GIFS = 10401;
 
 // Fixed values of the demo.
-constexpr int32_t initialDecodeCapacity = 100000;
 constexpr int shellTextBuffer = 100;
 constexpr COLORREF patternColor = RGB(70, 125, 200);
 

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "tools/fileOutput/folderWriter.h"
+
 namespace {
 
 struct colour {
@@ -264,15 +266,10 @@ int main(int argc, char** argv)
     }
     for (const auto& image : images) file.insert(file.end(), image.begin(), image.end());
 
-    FILE* out = std::fopen(argv[1], "wb");
-    if (!out) {
-        std::perror(argv[1]);
-        return 1;
-    }
-    bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
-    ok = std::fclose(out) == 0 && ok;
-    if (!ok) {
-        std::perror(argv[1]);
+    // Made new and renamed into place, like every file the tools write.
+    fileOutcome written = writeWholeFile(argv[1], file.data(), file.size());
+    if (!written.ok()) {
+        std::fprintf(stderr, "makeAppIcon: %s: %s\n", argv[1], written.message().c_str());
         return 1;
     }
     return 0;

@@ -45,7 +45,7 @@ void dropFrames(gifDisplayer& d)
 void compositeFrames(benchmark::State& state, uint16_t width, uint16_t height, int32_t zoom, bool noisy)
 {
     std::vector<uint8_t> gif = animation(width, height, noisy);
-    gifDisplayer d(100000);
+    gifDisplayer d(initialDecodeCapacity);
     if (d.parseStream(gif.data(), uint32_t(gif.size())) != 1) {
         state.SkipWithError("the fixture did not parse");
         return;
@@ -71,7 +71,7 @@ void animationPassOverTwoDisplayers(benchmark::State& state)
 {
     std::vector<uint8_t> gif = animation(240, 320, false);
     benchSurface screen(480, 640);
-    gifDisplayer first(100000), second(100000);
+    gifDisplayer first(initialDecodeCapacity), second(initialDecodeCapacity);
     first.parseStream(gif.data(), uint32_t(gif.size()));
     second.parseStream(gif.data(), uint32_t(gif.size()));
     first.targetDc = second.targetDc = screen.dc;

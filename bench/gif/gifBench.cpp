@@ -35,7 +35,7 @@ struct firstImage {
 firstImage firstImageOf(const std::vector<uint8_t>& stream)
 {
     firstImage image;
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     if (!reader.parseStream(stream.data(), uint32_t(stream.size())) || reader.imageData.size() == 0)
         return image;
     image.data.assign(reader.imageData.at(0), reader.imageData.at(0) + reader.imageDataSizes.at(0));
@@ -51,7 +51,7 @@ void decodeFirstImage(benchmark::State& state, const char* fileName)
         state.SkipWithError("benchmark file missing or unreadable");
         return;
     }
-    gifDecompressor decoder(100000);
+    gifDecompressor decoder(initialDecodeCapacity);
     for (auto _ : state) {
         uint8_t* indices = nullptr;
         uint32_t length = 0;
@@ -65,7 +65,7 @@ void decodeFirstImage(benchmark::State& state, const char* fileName)
 void parseStream(benchmark::State& state, const char* fileName)
 {
     std::vector<uint8_t> stream = readBenchFile(fileName);
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     uint64_t indexBytes = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(reader.parseStream(stream.data(), uint32_t(stream.size())));

@@ -62,7 +62,7 @@ void screenSizeOf(const std::vector<uint8_t>& stream, int32_t* width, int32_t* h
 void oursToIndices(benchmark::State& state, const benchFile* file)
 {
     std::vector<uint8_t> stream = readBenchFile(file->fileName);
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     uint64_t indexBytes = 0;
     for (auto _ : state) {
         if (reader.parseStream(stream.data(), uint32_t(stream.size())) != 1) {
@@ -97,7 +97,7 @@ void oursLoad(benchmark::State& state, const benchFile* file)
     screenSizeOf(stream, &width, &height);
     benchSurface window(width, height);
     wideString path = widen(benchPath(file->fileName));
-    gifDisplayer displayer(100000);
+    gifDisplayer displayer(initialDecodeCapacity);
     int32_t frames = 0;
     for (auto _ : state) {
         if (displayer.load(path, window.dc, 1, nullptr, 1, 0, 0) != 1) {
@@ -135,7 +135,7 @@ void oursAnimationPass(benchmark::State& state)
     screenSizeOf(stream, &width, &height);
     benchSurface screen(2 * width, height);
     wideString path = widen(benchPath(passFile));
-    gifDisplayer first(100000), second(100000);
+    gifDisplayer first(initialDecodeCapacity), second(initialDecodeCapacity);
     bool loaded = first.load(path, screen.dc, 1, nullptr, 1, 0, 0) == 1 &&
                   second.load(path, screen.dc, 1, nullptr, 1, width, 0) == 1;
     if (!loaded) {
@@ -199,7 +199,7 @@ loadMemory measureLoad(const benchFile& file)
     screenSizeOf(stream, &width, &height);
     benchSurface window(width, height);
     wideString path = widen(benchPath(file.fileName));
-    gifDisplayer displayer(100000);
+    gifDisplayer displayer(initialDecodeCapacity);
     int64_t start = memoryInUse();
     resetMemoryPeak();
     if (displayer.load(path, window.dc, 1, nullptr, 1, 0, 0) == 1) {
@@ -262,7 +262,7 @@ void printSummary(const peerReporter& figures)
     std::printf("  %-14s %10s %10s %9s  %s\n", "file", "ours", "giflib", "ratio", "target");
     for (const benchFile& file : files) {
         std::vector<uint8_t> stream = readBenchFile(file.fileName);
-        gifReader reader(100000);
+        gifReader reader(initialDecodeCapacity);
         reader.parseStream(stream.data(), uint32_t(stream.size()));
         double megabytes = double(indexBytesOf(reader)) / 1e6;
         double ours = figures.seconds(caseName("indices", file, "ours"));

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 0xFFFFFFFFu)
         return 0;
     gifChecks::messageCapture capture;
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     int32_t result = reader.parseStream(data, uint32_t(size));
     std::string problem = gifChecks::checkParsedModel(reader, result, capture.messages());
     if (!problem.empty())

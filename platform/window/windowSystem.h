@@ -252,10 +252,17 @@ struct labelStyle {
     // Wrapped text that does not fit the box is drawn smaller, down to two
     // thirds of its size: the stand-in face is wider than the handheld's.
     bool shrinkToFit = false;
+    // When set, the text is drawn at exactly this many pixels, without
+    // shrinking: how the statics of one dialog share one size.
+    int32_t pixelSize = 0;
 };
 // Fills `box` (dc coordinates) with `background` and draws `text` in it.
 void drawLabel(HDC dc, const RECT& box, COLORREF background, COLORREF color, std::u16string_view text,
                const labelStyle& style);
+// The pixel size `text` is drawn at in a box of width x height: the style's
+// own, or with shrinkToFit the largest down to two thirds of it at which
+// the wrapped text fits (the smallest when none does).
+int32_t fittedLabelPixels(LONG width, LONG height, std::u16string_view text, const labelStyle& style);
 // Width of text in pixels at a style's size.
 int32_t measureLabel(std::u16string_view text, const labelStyle& style);
 void fillDcRect(HDC dc, const RECT& rect, COLORREF color);

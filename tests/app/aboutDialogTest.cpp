@@ -11,8 +11,11 @@
 #include "app/program/shellRun.h"
 #include "platform/headless/headlessBackend.h"
 #include "platform/resources/resourceBytes.h"
+#include "platform/text/text.h"
+#include "platform/window/screen/screen.h"
+#include "platform/window/windowSystem.h"
 #include "tests/app/shellHarness.h"
-#include "tests/resources/dialogTemplateReader.h"
+#include "tests/support/dialogTemplateReader.h"
 
 namespace {
 
@@ -24,7 +27,7 @@ dialogTemplateFields programTemplate(int id)
     dialogTemplateFields fields;
     resourceBytes bytes{static_cast<const uint8_t*>(LockResource(LoadResource(module, found))),
                         SizeofResource(module, found)};
-    EXPECT_TRUE(readDialogTemplate(bytes, &fields));
+    EXPECT_EQ(readDialogTemplate(bytes, &fields), templateRead::whole);
     return fields;
 }
 
@@ -94,6 +97,88 @@ TEST(aboutDialogTest, controlsFollowTheScreensOrientation)
 
     ASSERT_TRUE(shell.clickLabel(u"OK"));
     EXPECT_FALSE(IsWindow(dialog));
+    shell.control('Q');
+    EXPECT_EQ(shell.waitForExit(), 0);
+}
+
+// The pixel size a text control was drawn at: its text drawn again, black
+// on white and wrapped as statics are, at each size from the dialog font's
+// down to half of it, the one whose pixels are the screen's; 0 when none.
+int32_t drawnTextPixels(HWND control)
+{
+    RECT client{};
+    GetClientRect(control, &client);
+    POINT origin{0, 0};
+    ClientToScreen(control, &origin);
+    const screenSnapshot screen = captureScreen();
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(nullptr, client.right, client.bottom);
+    HGDIOBJ saved = SelectObject(dc, bitmap);
+    std::vector<uint32_t> drawn(size_t(client.right) * size_t(client.bottom));
+    const int32_t full = textPixelsForPoints(8);
+    int32_t found = 0;
+    for (int32_t size = full; size >= full / 2 && found == 0; --size) {
+        labelStyle style;
+        style.wrap = true;
+        style.pixelSize = size;
+        drawLabel(dc, client, RGB(255, 255, 255), RGB(0, 0, 0), textOf(control), style);
+        GetBitmapBits(bitmap, LONG(drawn.size() * 4), drawn.data());
+        bool same = true;
+        for (int32_t y = 0; same && y < client.bottom; ++y)
+            for (int32_t x = 0; same && x < client.right; ++x)
+                same = drawn[size_t(y) * size_t(client.right) + size_t(x)] == screen.at(origin.x + x, origin.y + y);
+        if (same)
+            found = size;
+    }
+    SelectObject(dc, saved);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return found;
+}
+
+// The square of pixels an icon control was given.
+int32_t iconArea(HWND control)
+{
+    RECT client{};
+    GetClientRect(control, &client);
+    return std::min(client.right, client.bottom);
+}
+
+// In both orientations every text of the dialog is drawn at one size, so
+// the name and version is never smaller than the notice beneath it, and
+// the icon is the largest image of the program's icon that fits its area.
+TEST(aboutDialogTest, allTextsShareOneSizeAndTheIconFillsItsArea)
+{
+    testDataRoot data(true);
+    runningShell shell;
+    shell.control('A');
+    HWND dialog = GetActiveWindow();
+    ASSERT_EQ(textOf(dialog), u"About PellandorPPC");
+    for (const char* orientation : {"portrait", "landscape"}) {
+        SCOPED_TRACE(orientation);
+        std::vector<HWND> texts = {GetDlgItem(dialog, IDC_ABOUT_VERSION), GetDlgItem(dialog, IDC_ABOUT_NOTICE)};
+        for (HWND line : dialogControlsWithId(dialog, 0xFFFF))
+            texts.push_back(line);
+        const int32_t versionSize = drawnTextPixels(texts[0]);
+        EXPECT_GT(versionSize, 0);
+        for (HWND text : texts) {
+            const std::u16string words = textOf(text);
+            EXPECT_EQ(drawnTextPixels(text), versionSize) << std::string(words.begin(), words.end());
+        }
+
+        HWND iconControl = GetDlgItem(dialog, IDC_ABOUT_ICON);
+        HICON icon = reinterpret_cast<HICON>(SendMessageW(iconControl, STM_GETIMAGE, IMAGE_ICON, 0));
+        iconImage image;
+        ASSERT_TRUE(getIconImage(icon, &image));
+        const int32_t area = iconArea(iconControl);
+        EXPECT_LE(image.width, area);
+        // The program's icon has 16, 32 and 48 pixel images.
+        EXPECT_EQ(image.width, area >= 48 ? 48 : area >= 32 ? 32 : 16) << "area " << area;
+
+        headlessRotate();
+        shell.settle();
+    }
+    ASSERT_TRUE(shell.clickLabel(u"OK"));
     shell.control('Q');
     EXPECT_EQ(shell.waitForExit(), 0);
 }

@@ -8,7 +8,7 @@
 
 #include "app/program/dialogLayout.h"
 #include "platform/window/screen/screen.h"
-#include "tests/app/dialogTemplateBuilder.h"
+#include "tests/support/dialogTemplateBuilder.h"
 #include "tests/app/shellHarness.h"
 
 namespace {
@@ -133,48 +133,21 @@ protected:
     }
 };
 
-// Every field form the walker has to skip: header menu and class as
-// ordinal, name or empty, with and without a font, items with creation
-// data of count 0, 2 and n (odd n too), class ordinals and titles of each kind.
-struct fieldFormCase {
-    const char* name;
-    templateHeader header;
-    uint16_t creationCount;
-};
-
+// Every field form the walker has to skip to reach the next item.
 TEST_F(dialogLayoutTest, everyFieldFormIsSkippedToTheNextItem)
 {
-    templateHeader ordinals;
-    ordinals.menu = templateField::number(0x4242);
-    ordinals.windowClass = templateField::number(0x0123);
-    templateHeader names;
-    names.menu = templateField::name(u"MENUNAME");
-    names.windowClass = templateField::name(u"someclass");
-    names.title = templateField::name(u"");
-    templateHeader noFont;
-    noFont.style = WS_POPUP | WS_CAPTION;
-    noFont.typeface = u"never written";
-    const fieldFormCase cases[] = {
-        {"empty fields", templateHeader{}, 0},
-        {"ordinal menu and class", ordinals, 0},
-        {"named menu and class, empty title", names, 2},
-        {"no DS_SETFONT", noFont, 0},
-        {"creation data of 6 bytes", templateHeader{}, 6},
-        {"creation data of 7 bytes", templateHeader{}, 7},
-        {"creation data of 12 bytes", names, 12},
-    };
-    for (const fieldFormCase& c : cases) {
+    for (const fieldFormCase& c : fieldFormCases()) {
         SCOPED_TRACE(c.name);
         std::vector<templateItem> items = {text(10, u"first", 4, 8, 40, 10), text(11, u"second", 20, 30, 50, 12),
                                            text(12, u"third", 7, 60, 30, 9)};
         for (templateItem& item : items) {
-            item.creationCount = c.creationCount;
+            item.creation = c.creationLength ? creationData(c.creationLength) : std::vector<uint8_t>{};
         }
         layoutModule module;
         module.add(300, dialogTemplate(c.header, items));
         HINSTANCE instance = module.registered();
         withDialog(instance, threeTexts(), [&](HWND dialog) {
-            EXPECT_TRUE(layoutDialogFromTemplate(instance, dialog, 300));
+            EXPECT_EQ(layoutDialogFromTemplate(instance, dialog, 300), dialogLayoutResult::laidOut);
             const std::u16string texts[] = {u"first", u"second", u"third"};
             for (size_t i = 0; i < items.size(); ++i) {
                 HWND control = GetDlgItem(dialog, items[i].id);
@@ -194,7 +167,7 @@ TEST_F(dialogLayoutTest, aMissingControlEndsTheWalkAndEarlierMovesAreCommitted)
     HINSTANCE instance = module.registered();
     withDialog(instance, threeTexts(), [&](HWND dialog) {
         RECT before = childRect(GetDlgItem(dialog, 11));
-        EXPECT_FALSE(layoutDialogFromTemplate(instance, dialog, 300));
+        EXPECT_EQ(layoutDialogFromTemplate(instance, dialog, 300), dialogLayoutResult::controlMissing);
         expectRect(GetDlgItem(dialog, 10), mapped(dialog, items[0]), "first item");
         EXPECT_EQ(textOf(GetDlgItem(dialog, 10)), u"moved");
         expectRect(GetDlgItem(dialog, 11), before, "item after the missing one");
@@ -208,9 +181,40 @@ TEST_F(dialogLayoutTest, aMissingTemplateMovesNothing)
     HINSTANCE instance = module.registered();
     withDialog(instance, threeTexts(), [&](HWND dialog) {
         RECT before = childRect(GetDlgItem(dialog, 10));
-        EXPECT_FALSE(layoutDialogFromTemplate(instance, dialog, 301));
+        EXPECT_EQ(layoutDialogFromTemplate(instance, dialog, 301), dialogLayoutResult::noTemplate);
         expectRect(GetDlgItem(dialog, 10), before, "unmoved");
     });
+}
+
+// A template cut short says where: before its header is whole nothing
+// moves; inside an item the items read in full before it are laid out.
+TEST_F(dialogLayoutTest, aCutTemplateSaysWhereItWasCut)
+{
+    std::vector<templateItem> items = {text(10, u"moved", 5, 5, 30, 10), text(11, u"cut", 5, 20, 30, 10)};
+    const templateBytes whole = dialogTemplate({}, items);
+    const templateBytes oneItem = dialogTemplate({}, {items[0]});
+    struct cutCase {
+        const char* what;
+        size_t length;
+        dialogLayoutResult expected;
+        bool firstMoved;
+    };
+    const cutCase cases[] = {
+        {"inside the header", 10, dialogLayoutResult::noHeader, false},
+        {"inside the second item", oneItem.size() + 8, dialogLayoutResult::templateCut, true},
+    };
+    for (const cutCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        layoutModule module;
+        module.add(300, templateBytes(whole.begin(), whole.begin() + std::ptrdiff_t(c.length)));
+        HINSTANCE instance = module.registered();
+        withDialog(instance, threeTexts(), [&](HWND dialog) {
+            RECT before = childRect(GetDlgItem(dialog, 10));
+            EXPECT_EQ(layoutDialogFromTemplate(instance, dialog, 300), c.expected);
+            expectRect(GetDlgItem(dialog, 10), c.firstMoved ? mapped(dialog, items[0]) : before, "first item");
+            EXPECT_EQ(textOf(GetDlgItem(dialog, 11)), u"old");
+        });
+    }
 }
 
 TEST_F(dialogLayoutTest, aControlOfANamedClassIsMovedButNotRefreshed)
@@ -223,7 +227,7 @@ TEST_F(dialogLayoutTest, aControlOfANamedClassIsMovedButNotRefreshed)
     module.add(300, dialogTemplate({}, {named, otherOrdinal}));
     HINSTANCE instance = module.registered();
     withDialog(instance, threeTexts(), [&](HWND dialog) {
-        EXPECT_TRUE(layoutDialogFromTemplate(instance, dialog, 300));
+        EXPECT_EQ(layoutDialogFromTemplate(instance, dialog, 300), dialogLayoutResult::laidOut);
         expectRect(GetDlgItem(dialog, 10), mapped(dialog, named), "named class");
         EXPECT_EQ(textOf(GetDlgItem(dialog, 10)), u"old");
         expectRect(GetDlgItem(dialog, 11), mapped(dialog, otherOrdinal), "class ordinal without refresh");
@@ -238,7 +242,7 @@ LRESULT plainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 // Dialog units mean nothing outside a dialog: on a plain window with the
 // control the walk stops at the first item, moving nothing.
-TEST_F(dialogLayoutTest, aWindowThatIsNotADialogGivesFalse)
+TEST_F(dialogLayoutTest, aWindowThatIsNotADialogIsRefused)
 {
     layoutModule module;
     templateItem item = text(10, u"new", 10, 12, 40, 10);
@@ -253,7 +257,7 @@ TEST_F(dialogLayoutTest, aWindowThatIsNotADialogGivesFalse)
     HWND child = CreateWindowExW(0, u"static", u"old", WS_CHILD | WS_VISIBLE, 1, 2, 3, 4, window,
                                  reinterpret_cast<HMENU>(uintptr_t(10)), nullptr, nullptr);
     ASSERT_NE(child, nullptr);
-    EXPECT_FALSE(layoutDialogFromTemplate(instance, window, 300));
+    EXPECT_EQ(layoutDialogFromTemplate(instance, window, 300), dialogLayoutResult::notADialog);
     expectRect(child, RECT{1, 2, 4, 6}, "unmoved");
     EXPECT_EQ(textOf(child), u"old");
     DestroyWindow(window);
@@ -328,7 +332,7 @@ TEST_F(dialogLayoutTest, iconsAndBitmapsAreReplacedOnlyWhenTheNewOneLoads)
         ASSERT_NE(firstBitmap, nullptr);
 
         // Images that cannot be loaded: the old ones stay, not destroyed.
-        EXPECT_TRUE(layoutDialogFromTemplate(instance, dialog, 301));
+        EXPECT_EQ(layoutDialogFromTemplate(instance, dialog, 301), dialogLayoutResult::laidOut);
         EXPECT_EQ(currentIcon(), firstIcon);
         EXPECT_EQ(currentBitmap(), firstBitmap);
         iconImage image;
@@ -336,7 +340,7 @@ TEST_F(dialogLayoutTest, iconsAndBitmapsAreReplacedOnlyWhenTheNewOneLoads)
         EXPECT_EQ(GetObjectType(gdiObject(firstBitmap)), DWORD(OBJ_BITMAP));
 
         // Images that load: the new ones in place, the old ones destroyed.
-        EXPECT_TRUE(layoutDialogFromTemplate(instance, dialog, 300));
+        EXPECT_EQ(layoutDialogFromTemplate(instance, dialog, 300), dialogLayoutResult::laidOut);
         HICON secondIcon = currentIcon();
         HBITMAP secondBitmap = currentBitmap();
         ASSERT_NE(secondIcon, firstIcon);
@@ -380,7 +384,7 @@ TEST_F(dialogLayoutTest, listAndComboSelectionsSurviveARelayout)
             }
             SendDlgItemMessageW(dialog, 40, LB_SETCURSEL, WPARAM(c.list), 0);
             SendDlgItemMessageW(dialog, 41, CB_SETCURSEL, WPARAM(c.combo), 0);
-            EXPECT_TRUE(layoutDialogFromTemplate(instance, dialog, 300));
+            EXPECT_EQ(layoutDialogFromTemplate(instance, dialog, 300), dialogLayoutResult::laidOut);
             EXPECT_EQ(SendDlgItemMessageW(dialog, 40, LB_GETCURSEL, 0, 0), c.list);
             EXPECT_EQ(SendDlgItemMessageW(dialog, 41, CB_GETCURSEL, 0, 0), c.combo);
             expectRect(GetDlgItem(dialog, 40), mapped(dialog, movedList), "list");
@@ -391,7 +395,7 @@ TEST_F(dialogLayoutTest, listAndComboSelectionsSurviveARelayout)
 
 // Controls declared without an id all have 0xFFFF: each item with that id
 // lays out and fills its own control, in creation order; two or more such
-// items still make the walk report false.
+// items make the walk say that it went by order.
 TEST_F(dialogLayoutTest, controlsSharingTheUnnamedIdEachTakeTheirOwnItem)
 {
     templateBytes creation = dialogTemplate(
@@ -409,7 +413,7 @@ TEST_F(dialogLayoutTest, controlsSharingTheUnnamedIdEachTakeTheirOwnItem)
         EXPECT_EQ(textOf(unnamed[0]), u"one");
         EXPECT_EQ(textOf(unnamed[2]), u"three");
 
-        EXPECT_FALSE(layoutDialogFromTemplate(instance, dialog, 300));
+        EXPECT_EQ(layoutDialogFromTemplate(instance, dialog, 300), dialogLayoutResult::unnamedByOrder);
         expectRect(GetDlgItem(dialog, 10), mapped(dialog, items[0]), "named");
         const std::u16string texts[] = {u"A", u"B", u"C"};
         for (size_t i = 0; i < 3; ++i) {
@@ -419,7 +423,7 @@ TEST_F(dialogLayoutTest, controlsSharingTheUnnamedIdEachTakeTheirOwnItem)
         }
 
         // One unnamed item is no ambiguity.
-        EXPECT_TRUE(layoutDialogFromTemplate(instance, dialog, 301));
+        EXPECT_EQ(layoutDialogFromTemplate(instance, dialog, 301), dialogLayoutResult::laidOut);
     });
 }
 

@@ -7,22 +7,32 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/program/pellandorShell.h"
 #include "platform/headless/headlessBackend.h"
 #include "platform/posix/devicePath.h"
-#include "tests/app/pngFile.h"
 #include "tests/app/shellHarness.h"
+#include "tools/fileOutput/folderWriter.h"
+#include "tools/gifframes/pngWriter.h"
 
 namespace {
 
 bool writeScreen(const std::filesystem::path& path)
 {
     screenSnapshot screen = captureScreen();
-    bool written = writePng(path.string(), screen.pixels, screen.width, screen.height);
-    std::fprintf(stderr, "%s %s (%dx%d)\n", written ? "wrote" : "could not write", path.c_str(), screen.width,
-                 screen.height);
-    return written;
+    std::vector<uint8_t> png;
+    std::string problem;
+    if (encodeRgbPng(screen.pixels.data(), screen.width, screen.height, screen.width, png, problem)) {
+        fileOutcome written = writeWholeFile(path, png.data(), png.size());
+        problem = written.ok() ? "" : written.message();
+    }
+    if (!problem.empty()) {
+        std::fprintf(stderr, "could not write %s: %s\n", path.c_str(), problem.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "wrote %s (%dx%d)\n", path.c_str(), screen.width, screen.height);
+    return true;
 }
 
 }  // namespace
@@ -42,8 +52,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pellandorScreenshots: the demo files did not load from %s\n", argv[1]);
         return 1;
     }
-    // Frame 5 of both: the star at its largest, the ball low enough to clear
-    // the star's rectangle, which is drawn after it.
+    // Frame 5 of both: the star at its largest, the ball in mid-bounce.
     for (int tick = 0; tick < 6; ++tick) {
         shell.tick();
     }

@@ -170,6 +170,27 @@ TEST(shellTest, theDemoFilesLoadAndShow)
     EXPECT_EQ(screen.at(origin.x + 300, origin.y + 300), screenColor(white));
 }
 
+// The demo animations as the program places them share no pixel of the
+// window: neither canvas, at its zoom, reaches into the other's.
+TEST(shellTest, theDemoAnimationsDoNotOverlap)
+{
+    setDataRoot(PELLANDOR_DEMO_DATA);
+    runningShell shell;
+    ASSERT_TRUE(screenMessageBoxes().empty());
+    auto canvas = [](const gifDisplayer& d) {
+        return RECT{d.originX, d.originY, d.originX + int32_t(d.screenDescriptor.width) * d.zoom,
+                    d.originY + int32_t(d.screenDescriptor.height) * d.zoom};
+    };
+    ASSERT_NE(displayer1, nullptr);
+    ASSERT_NE(displayer3, nullptr);
+    const RECT ball = canvas(*displayer1), star = canvas(*displayer3);
+    const bool apart = star.right <= ball.left || ball.right <= star.left || star.bottom <= ball.top ||
+                       ball.bottom <= star.top;
+    EXPECT_TRUE(apart) << "star (" << star.left << ", " << star.top << ")-(" << star.right << ", " << star.bottom
+                       << "), ball (" << ball.left << ", " << ball.top << ")-(" << ball.right << ", " << ball.bottom
+                       << ")";
+}
+
 // "OK" on the menu bar and Ctrl+Q both end the program with exit code 0,
 // after the window, the menu bar and the displayers are gone.
 TEST(shellTest, okAndControlQClose)

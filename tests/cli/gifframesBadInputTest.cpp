@@ -9,6 +9,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -258,12 +259,16 @@ TEST_F(gifframesBadInput, anOutputFolderThatCannotBeWrittenLeavesNothingLookingC
             fs::path out = root / (std::string("full-") + command);
             ASSERT_EQ(run({command, good.string(), out.string()}).status, 0);
             std::string earlierMarker = slurp(out / marker);
+            const char* firstNumbered = std::string(command) == "indices" ? "image-000.idx" : "frame-000.png";
+            std::string earlierFirst = slurp(out / firstNumbered);
+            ASSERT_NE(earlierFirst, "");
             toolRun r = run({command, good.string(), out.string()}, {.fileSizeLimit = 20});
             EXPECT_EQ(r.status, 1);
             EXPECT_TRUE(oneLine(r.err));
             EXPECT_EQ(leftovers(out), std::vector<std::string>{});
             if (fs::exists(out / marker)) {
                 EXPECT_EQ(slurp(out / marker), earlierMarker);
+                EXPECT_EQ(slurp(out / firstNumbered), earlierFirst);
             }
             fs::path fresh = root / (std::string("fresh-") + command);
             r = run({command, good.string(), fresh.string()}, {.fileSizeLimit = 20});
@@ -271,6 +276,94 @@ TEST_F(gifframesBadInput, anOutputFolderThatCannotBeWrittenLeavesNothingLookingC
             EXPECT_FALSE(fs::exists(fresh / marker));
             EXPECT_EQ(leftovers(fresh), std::vector<std::string>{});
         }
+    }
+}
+
+// Entries planted in an output folder beforehand, as anyone who may write
+// into it could: under a staged name or a final one, a link to a file
+// outside, to a folder outside, a dangling link, a fifo, a folder. Whatever
+// the run makes of them, nothing outside the folder changes or appears, and
+// the run either succeeds with regular files only or fails in one line with
+// nothing looking complete.
+TEST_F(gifframesBadInput, entriesPlantedInTheOutputFolderNeverRedirectItsFiles)
+{
+    enum class planted { linkToFile, linkToFolder, danglingLink, fifo, folder };
+    struct plantedCase {
+        const char* what;
+        planted kind;
+    };
+    const plantedCase kinds[] = {
+        {"a link to a file outside", planted::linkToFile}, {"a link to a folder outside", planted::linkToFolder},
+        {"a dangling link", planted::danglingLink},        {"a fifo", planted::fifo},
+        {"a folder", planted::folder},
+    };
+    struct commandCase {
+        const char* command;
+        const char* numbered; // its first numbered file
+        const char* marker;
+    };
+    const commandCase commands[] = {{"render", "frame-000.png", "frames.json"}, {"indices", "image-000.idx", "info.json"}};
+    const std::string victimText = "the victim's own bytes\n";
+    int n = 0;
+    for (const commandCase& c : commands) {
+        for (const std::string& name : {std::string(c.numbered) + ".part", std::string(c.numbered),
+                                        std::string(c.marker) + ".part", std::string(c.marker)}) {
+            for (const plantedCase& k : kinds) {
+                SCOPED_TRACE(std::string(c.command) + " with " + k.what + " as " + name);
+                const fs::path outside = root / ("outside-" + std::to_string(n));
+                const fs::path out = root / ("planted-" + std::to_string(n++));
+                fs::create_directories(outside / "folder");
+                fs::create_directories(out);
+                { std::ofstream(outside / "victim", std::ios::binary) << victimText; }
+                const fs::path entry = out / name;
+                switch (k.kind) {
+                case planted::linkToFile: fs::create_symlink(outside / "victim", entry); break;
+                case planted::linkToFolder: fs::create_directory_symlink(outside / "folder", entry); break;
+                case planted::danglingLink: fs::create_symlink(outside / "nothing", entry); break;
+                case planted::fifo: ASSERT_EQ(mkfifo(entry.c_str(), 0666), 0); break;
+                case planted::folder: fs::create_directories(entry); break;
+                }
+
+                toolRun r = run({c.command, good.string(), out.string()});
+
+                EXPECT_EQ(slurp(outside / "victim"), victimText);
+                EXPECT_TRUE(fs::is_empty(outside / "folder"));
+                EXPECT_FALSE(fs::exists(fs::symlink_status(outside / "nothing")));
+                if (r.status == 0) {
+                    EXPECT_EQ(r.err, "");
+                    for (const fs::path& made : {out / c.numbered, out / c.marker})
+                        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(made))) << made;
+                    EXPECT_EQ(leftovers(out), std::vector<std::string>{});
+                } else {
+                    EXPECT_EQ(r.status, 1);
+                    EXPECT_TRUE(oneLine(r.err));
+                    EXPECT_FALSE(fs::exists(fs::symlink_status(out / c.marker)) &&
+                                 fs::is_regular_file(fs::symlink_status(out / c.marker)));
+                }
+                // A planted folder is the one entry a run cannot replace.
+                if (k.kind == planted::folder) {
+                    EXPECT_EQ(r.status, 1);
+                    EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+                }
+            }
+        }
+    }
+}
+
+// An output folder that is itself a link is refused before anything is written.
+TEST_F(gifframesBadInput, anOutputFolderThatIsALinkIsRefused)
+{
+    for (const char* command : {"render", "indices"}) {
+        SCOPED_TRACE(command);
+        const fs::path elsewhere = root / (std::string("elsewhere-") + command);
+        const fs::path out = root / (std::string("linked-") + command);
+        fs::create_directories(elsewhere);
+        fs::create_directory_symlink(elsewhere, out);
+        toolRun r = run({command, good.string(), out.string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(oneLine(r.err));
+        EXPECT_NE(r.err.find("cannot open the output folder"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::is_empty(elsewhere));
     }
 }
 

@@ -60,7 +60,7 @@ protected:
     // A displayer loaded with `gif`, drawing at (1, 1) of `surface`.
     gifDisplayer& loaded(const std::vector<uint8_t>& gif, HWND window)
     {
-        displayers.push_back(std::make_unique<gifDisplayer>(100000));
+        displayers.push_back(std::make_unique<gifDisplayer>(initialDecodeCapacity));
         gifDisplayer& d = *displayers.back();
         EXPECT_EQ(d.load(widen(writeTempGif(gif)), surface.dc, 1, window, 1, 1, 1), 1);
         return d;
@@ -141,7 +141,7 @@ TEST_F(animationScheduler, framesChangeWhenTheirDelayHasRunOut)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         nextDisplayerId = 0;
-        displayers.push_back(std::make_unique<gifDisplayer>(100000));
+        displayers.push_back(std::make_unique<gifDisplayer>(initialDecodeCapacity));
         gifDisplayer& d = *displayers.back();
         d.load(widen(writeTempGif(c.gif)), surface.dc, 1, windows[0], 1, 1, 1);
         std::string drawn, paints;
@@ -267,7 +267,7 @@ TEST_F(animationScheduler, releaseWhileAnimatingIsNeverTouchedAgain)
     gifDisplayer& stays = loaded(threeFrames(10), windows[1]);
     start(stays);
     for (int round = 0; round < 20; ++round) {
-        auto going = std::make_unique<gifDisplayer>(100000);
+        auto going = std::make_unique<gifDisplayer>(initialDecodeCapacity);
         ASSERT_EQ(going->load(widen(writeTempGif(threeFrames(3))), surface.dc, 1, windows[0], 1, 2, 2), 1);
         going->startAnimation();
         // Released and deleted while the thread may be in its pass: from the

@@ -85,7 +85,7 @@ std::vector<std::string> classicFrames(const std::vector<uint8_t>& gif, uint16_t
 {
     messageRecorder quiet;
     testSurface window(width, height);
-    gifDisplayer d(100000);
+    gifDisplayer d(initialDecodeCapacity);
     loadGif(d, gif, window.dc);
     std::vector<std::string> frames;
     for (int32_t g = 0; g < d.frameCount; ++g)
@@ -110,7 +110,7 @@ void PrintTo(const standardFrame& f, std::ostream* out)
 std::vector<standardFrame> standardFrames(const std::vector<uint8_t>& gif)
 {
     messageRecorder quiet;
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     reader.rules = gifRules::standard;
     reader.parseStream(gif.data(), uint32_t(gif.size()));
     gifFrameSequence sequence;

@@ -1,6 +1,7 @@
 // The display tests' helpers: temporary GIF files, the stand-in window
 // surface and frames read back as letters.
 #include "tests/display/displayFixtures.h"
+#include "tests/support/scratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ std::string testTempFolder()
     for (char& c : testName)
         if (c == '/' || c == '<' || c == '>' || c == '*' || c == ' ')
             c = '_';
-    std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "displayTests" / testName;
+    std::filesystem::path folder = scratchFolder() / "displayTests" / testName;
     std::filesystem::create_directories(folder);
     return folder.string();
 }

@@ -24,15 +24,15 @@ std::vector<uint8_t> solidGif(uint16_t width, uint16_t height, uint8_t index)
 TEST(gifDisplayerState, slotIndexesAreTakenInOrderAndNeverReused)
 {
     nextDisplayerId = 0;
-    auto first = std::make_unique<gifDisplayer>(100000);
-    auto second = std::make_unique<gifDisplayer>(100000);
-    auto third = std::make_unique<gifDisplayer>(100000);
+    auto first = std::make_unique<gifDisplayer>(initialDecodeCapacity);
+    auto second = std::make_unique<gifDisplayer>(initialDecodeCapacity);
+    auto third = std::make_unique<gifDisplayer>(initialDecodeCapacity);
     EXPECT_EQ(first->slotIndex, 0);
     EXPECT_EQ(second->slotIndex, 1);
     EXPECT_EQ(third->slotIndex, 2);
     second->releaseResources();
     second.reset();
-    gifDisplayer fourth(100000);
+    gifDisplayer fourth(initialDecodeCapacity);
     EXPECT_EQ(fourth.slotIndex, 3);
     EXPECT_EQ(fourth.zoom, 1);
     EXPECT_EQ(fourth.tickPeriod, 100);
@@ -42,7 +42,7 @@ TEST(gifDisplayerState, slotIndexesAreTakenInOrderAndNeverReused)
 
 TEST(gifDisplayerState, releaseIsHarmlessOnAnEmptyDisplayerAndTwice)
 {
-    gifDisplayer d(100000);
+    gifDisplayer d(initialDecodeCapacity);
     d.releaseResources();
     d.releaseResources();
     EXPECT_EQ(d.indexBuffers.size(), 0u);
@@ -52,7 +52,7 @@ TEST(gifDisplayerState, releaseIsHarmlessOnAnEmptyDisplayerAndTwice)
 TEST(gifDisplayerState, loadsAgainAfterReleaseWithAnotherFileZoomAndPlace)
 {
     testSurface window(8, 8);
-    gifDisplayer d(100000);
+    gifDisplayer d(initialDecodeCapacity);
     ASSERT_EQ(loadGif(d, solidGif(2, 1, 0), window.dc, 1, 1, 0, 0), 1);
     EXPECT_EQ(frameLetters(d, 0), std::vector<std::string>{"RR"});
     // Without a release in between, a second load changes nothing.
@@ -73,8 +73,8 @@ TEST(gifDisplayerState, loadsAgainAfterReleaseWithAnotherFileZoomAndPlace)
 TEST(gifDisplayerState, displayersPastTheSlotTableLoadButAreNeverRegistered)
 {
     nextDisplayerId = gifAnimationSlots - 1;
-    gifDisplayer last(100000);
-    gifDisplayer beyond(100000);
+    gifDisplayer last(initialDecodeCapacity);
+    gifDisplayer beyond(initialDecodeCapacity);
     ASSERT_EQ(last.slotIndex, gifAnimationSlots - 1);
     ASSERT_EQ(beyond.slotIndex, gifAnimationSlots);
 

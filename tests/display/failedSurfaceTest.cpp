@@ -53,7 +53,7 @@ TEST(failedSurfaces, theStockBitmapIsNeverWrittenNorShown)
         SCOPED_TRACE(c.name);
         testSurface window(4, 2, 0, 0);
         setSurfaceMemoryLimits(c.perSurface, surfaceBytesInUse() + c.extraTotal);
-        gifDisplayer d(100000);
+        gifDisplayer d(initialDecodeCapacity);
         loadGif(d, keptThenCleared(), window.dc, 1, 1, 2, 1);
         for (d.currentFrame = 0; d.currentFrame < d.frameCount; ++d.currentFrame)
             d.drawTick();

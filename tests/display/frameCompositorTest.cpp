@@ -54,7 +54,7 @@ protected:
     void TearDown() override { displayer.releaseResources(); }
 
     messageRecorder messages;
-    gifDisplayer displayer{100000};
+    gifDisplayer displayer{initialDecodeCapacity};
 };
 
 } // namespace
@@ -75,7 +75,7 @@ TEST_F(frameCompositor, oneImageOverTheBackgroundAtEveryZoom)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.requested);
         testSurface window(16, 8);
-        gifDisplayer d(100000);
+        gifDisplayer d(initialDecodeCapacity);
         ASSERT_EQ(loadGif(d, gif, window.dc, 1, c.requested), 1);
         EXPECT_EQ(d.zoom, c.stored);
         EXPECT_EQ(d.frameCount, 1);
@@ -126,7 +126,7 @@ TEST_F(frameCompositor, transparentPixelsShowTheBaseTheyStartFrom)
                 .trailer()
                 .bytes;
         testSurface window(8, 4, 2, 1);
-        gifDisplayer d(100000);
+        gifDisplayer d(initialDecodeCapacity);
         ASSERT_EQ(loadGif(d, gif, window.dc, 1, 1, 2, 1), 1);
         EXPECT_EQ(frameLetters(d, 0), std::vector<std::string>{c.expected});
         // The snapshot covers the window from (0, 0) to the animation's far corner.
@@ -170,7 +170,7 @@ TEST_F(frameCompositor, disposalDecidesWhatTheNextFrameStartsFrom)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         testSurface window(3, 1);
-        gifDisplayer d(100000);
+        gifDisplayer d(initialDecodeCapacity);
         ASSERT_EQ(loadGif(d, stripGif(c.frames), window.dc), 1);
         EXPECT_EQ(frameLetters(d, d.frameCount - 1), std::vector<std::string>{c.expected});
         d.releaseResources();
@@ -201,7 +201,7 @@ TEST_F(frameCompositor, paletteComesFromLocalGlobalOrLastLocalTable)
 
     // With a global table, a local table still wins, and the global one
     // serves a frame without a table of its own.
-    gifDisplayer withGlobal(100000);
+    gifDisplayer withGlobal(initialDecodeCapacity);
     gif = gifWriter()
               .header()
               .screen({.width = 2, .height = 1, .globalTable = testPalette()})
@@ -243,7 +243,7 @@ TEST_F(frameCompositor, framesWithoutAnyPaletteAreSkipped)
     EXPECT_TRUE(messages.messages().empty());
 
     // When the last frame handled is skipped, the result is 0.
-    gifDisplayer lastSkipped(100000);
+    gifDisplayer lastSkipped(initialDecodeCapacity);
     gif = gifWriter().header().screen({.width = 1, .height = 1}).image({}, {0}).trailer().bytes;
     EXPECT_EQ(loadGif(lastSkipped, gif, window.dc), 0);
     EXPECT_EQ(lastSkipped.frameCount, 1);
@@ -295,7 +295,7 @@ TEST_F(frameCompositor, imagesAreClippedToTheLogicalScreen)
                                        .trailer()
                                        .bytes;
         testSurface window(6, 4);
-        gifDisplayer d(100000);
+        gifDisplayer d(initialDecodeCapacity);
         ASSERT_EQ(loadGif(d, gif, window.dc, 1, 2), 1);
         EXPECT_EQ(frameLetters(d, 0), zoomed(c.expected, 2));
         d.releaseResources();
@@ -321,7 +321,7 @@ TEST_F(frameCompositor, interlacedRowsLandAtTheirPlace)
                                        .trailer()
                                        .bytes;
         testSurface window(2, height);
-        gifDisplayer d(100000);
+        gifDisplayer d(initialDecodeCapacity);
         ASSERT_EQ(loadGif(d, gif, window.dc), 1);
         EXPECT_EQ(frameLetters(d, 0), expected);
         // The index buffer itself stays in the order the stream stores it.
@@ -453,7 +453,7 @@ TEST_F(frameCompositor, surfacesThatCannotBeHadAreNullHandles)
                                        .bytes;
         testSurface window(4, 4);
         uint64_t before = surfaceBytesInUse();
-        gifDisplayer d(100000);
+        gifDisplayer d(initialDecodeCapacity);
         ASSERT_EQ(loadGif(d, gif, window.dc, 1, c.zoom, c.x, c.y), 1);
         EXPECT_NE(d.frameDcs[0], nullptr);
         EXPECT_EQ(d.frameBitmaps[0] != nullptr, c.frameBitmap);

@@ -27,7 +27,7 @@ TEST(negativeOrigin, onlyThePartOfTheCanvasesInsideTheWindowReachesAFrame)
             .bytes;
     messageRecorder messages;
     testSurface window(4, 2);
-    gifDisplayer displayer(100000);
+    gifDisplayer displayer(initialDecodeCapacity);
     ASSERT_EQ(loadGif(displayer, gif, window.dc, 1, 1, -1, 0), 1);
     EXPECT_EQ(frameLetters(displayer, 0), std::vector<std::string>{"KWW"});
     EXPECT_EQ(frameLetters(displayer, 1), std::vector<std::string>{"RGB"});

@@ -50,7 +50,7 @@ protected:
 
     messageRecorder messages;
     testSurface window{6, 2};
-    gifDisplayer d{100000};
+    gifDisplayer d{initialDecodeCapacity};
 };
 
 } // namespace

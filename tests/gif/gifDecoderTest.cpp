@@ -57,7 +57,7 @@ TEST(gifDecompressor, decodesTheSmallStreamsOfGifsLzw)
          {0xCC, 0x03},
          {0, {1, 1, 1, 1}, {noStringAt("7")}}},
     };
-    gifDecompressor decoder(100000); // one decoder for all: nothing carries over
+    gifDecompressor decoder(initialDecodeCapacity); // one decoder for all: nothing carries over
     for (const byteCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(decode(decoder, c.data, 2), c.expected);
@@ -132,7 +132,7 @@ TEST(gifDecompressor, aTableThatCannotWidenIsReported)
         codes.push_back(c.lastCode);
         codes.push_back(257);
         std::vector<uint8_t> data = packWithWidthRule(12, codes);
-        gifDecompressor decoder(100000);
+        gifDecompressor decoder(initialDecodeCapacity);
         lzwOutcome outcome;
         {
             failingAllocations failing(failingAllocations::ofSize(65536 * sizeof(gifCodeEntry)));
@@ -148,7 +148,7 @@ TEST(gifDecompressor, aTableThatCannotWidenIsReported)
 
 TEST(gifDecompressor, keepsAtMostTheLimitAndStillDecodesTheRest)
 {
-    gifDecompressor decoder(100000);
+    gifDecompressor decoder(initialDecodeCapacity);
     std::vector<uint8_t> ramp(300);
     for (size_t i = 0; i < ramp.size(); ++i)
         ramp[i] = uint8_t(i * 7 % 16);

@@ -10,6 +10,7 @@
 #include "gif/gifReader.h"
 #include "tests/gif/gifTestSupport.h"
 #include "tools/gifwrite/gifWriter.h"
+#include "tests/support/scratchFolder.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ TEST(gifReaderParse, refusesStreamsItCannotUseWithoutAMessage)
     };
     for (const refusal& c : cases) {
         SCOPED_TRACE(c.what);
-        gifReader reader(100000);
+        gifReader reader(initialDecodeCapacity);
         EXPECT_EQ(parse(reader, c.bytes, 0), std::vector<recordedMessage>{});
         EXPECT_EQ(reader.indexBuffers.size(), 0u);
     }
@@ -85,7 +86,7 @@ TEST(gifReaderParse, refusesStreamsItCannotUseWithoutAMessage)
 
 TEST(gifReaderParse, decodesTheScreenDescriptorAndGlobalTable)
 {
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     std::vector<uint8_t> bytes = streamStart(0x1234, 0x0102, 0xF8 | 0x00); // table of 2, resolution 8, sorted
     bytes[11] = 1;                                                         // background
     bytes[12] = 49;                                                        // aspect ratio
@@ -109,7 +110,7 @@ TEST(gifReaderParse, decodesTheScreenDescriptorAndGlobalTable)
     for (int i = 6; i < 768; ++i)
         ASSERT_EQ(reader.globalColorTable[i], 0) << "entries past the stream's keep their contents";
 
-    gifReader unflagged(100000);
+    gifReader unflagged(initialDecodeCapacity);
     std::vector<uint8_t> noTable = streamStart(1, 1, 0x07 | 0x30);
     append(noTable, rest.bytes);
     parse(unflagged, noTable, 1);
@@ -124,7 +125,7 @@ TEST(gifReaderParse, aControlAnImageAndTheTrailerGiveOneDecodedImage)
     gifWriter writer;
     writer.header().screen({.width = 2, .height = 2}).graphicControl({.delayTime = 7});
     image(writer).trailer();
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     EXPECT_EQ(parse(reader, writer.bytes, 1), std::vector<recordedMessage>{});
     EXPECT_EQ(reader.graphicControls.size(), 1u);
     EXPECT_EQ(reader.imageDescriptors.size(), 1u);
@@ -140,7 +141,7 @@ TEST(gifReaderParse, pairsEveryImageWithTheControlBeforeItOrAPlaceholder)
     image(writer, {0, 0, 0, 0}).graphicControl({.delayTime = 1});
     image(writer, {1, 1, 1, 1}).graphicControl({.delayTime = 2}).comment("between");
     image(writer, {2, 2, 2, 2}).graphicControl({.delayTime = 3}).trailer();
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     parse(reader, writer.bytes, 1);
     ASSERT_EQ(reader.imageDescriptors.size(), 3u);
     ASSERT_EQ(reader.graphicControls.size(), 4u); // the last control has no image
@@ -168,7 +169,7 @@ TEST(gifReaderParse, decodesTheImagesCountedBeforeABlockItCannotRead)
         else
             image(writer);
         writer.raw({0x2C, 0, 0, 0, 0});
-        gifReader reader(100000);
+        gifReader reader(initialDecodeCapacity);
         std::vector<recordedMessage> messages = parse(reader, writer.bytes, secondFails ? 0 : 1);
         EXPECT_EQ(reader.imageDescriptors.size(), 2u);
         EXPECT_EQ(reader.indexBuffers.size(), 2u);
@@ -182,7 +183,7 @@ TEST(gifReaderParse, decodesTheImagesCountedBeforeABlockItCannotRead)
     unknown.header().screen({.width = 2, .height = 2});
     image(unknown).raw({0x21, 0x02, 0x00});
     image(unknown).trailer();
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     parse(reader, unknown.bytes, 1);
     EXPECT_EQ(reader.imageDescriptors.size(), 1u);
     EXPECT_EQ(reader.indexBuffers.size(), 1u);
@@ -197,7 +198,7 @@ TEST(gifReaderParse, readsAtMost128Blocks)
         image(writer);
     }
     writer.trailer();
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     parse(reader, writer.bytes, 1);
     // 1 application extension + 63 pairs + the 64th control make 128 calls.
     EXPECT_EQ(reader.imageDescriptors.size(), 63u);
@@ -225,7 +226,7 @@ TEST(gifReaderParse, theResultIsTheLastImagesAndEveryFailureIsShownInOrder)
             image(writer);
         }
         writer.trailer();
-        gifReader reader(100000);
+        gifReader reader(initialDecodeCapacity);
         EXPECT_EQ(parse(reader, writer.bytes, c.result), (std::vector<recordedMessage>{noStringAt7, decompressionFailed}));
         ASSERT_EQ(reader.indexBuffers.size(), 2u);
         EXPECT_EQ(indicesOf(reader, c.lastFails ? 1 : 0), (std::vector<uint8_t>{1, 1, 1}));
@@ -239,7 +240,7 @@ TEST(gifReaderParse, anImageThatYieldsNoBufferKeepsItsPlace)
     writer.header().screen({.width = 2, .height = 2});
     image(writer, {3, 3, 3, 3});
     image(writer, {1, 2, 1, 2}).trailer();
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     reader.reserveOutput(100001); // the first decode's reset must allocate
     bool failed = false;
     std::vector<recordedMessage> messages;
@@ -271,7 +272,7 @@ TEST(gifReaderParse, aFailedImageBlockDoesNotShiftTheImagesAfterIt)
     writer.imageDescriptor({.width = 9, .height = 9}).raw({0x02, 0x00});
     writer.raw({0xF9, 0x04, 0x00, 0x05, 0x00, 0x00, 0x00});
     writer.image({.width = 2, .height = 2}, fourPixels).trailer();
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     parse(reader, writer.bytes, 1);
     ASSERT_EQ(reader.imageDescriptors.size(), 1u);
     EXPECT_EQ(reader.imageDescriptors.at(0)->width, 2);
@@ -291,7 +292,7 @@ TEST(gifReaderParse, boundsAnImagesOutputByWhatItCanShow)
     longer.header().screen({.width = 2, .height = 2});
     longer.imageDescriptor({.width = 2, .height = 2});
     longer.imageData(2, gifLzwEncode(std::vector<uint8_t>(10, 1), {.minimumCodeSize = 2})).trailer();
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     parse(reader, longer.bytes, 1);
     EXPECT_EQ(indicesOf(reader, 0), std::vector<uint8_t>(5, 1));
 
@@ -300,7 +301,7 @@ TEST(gifReaderParse, boundsAnImagesOutputByWhatItCanShow)
     empty.header().screen({});
     empty.imageDescriptor({.width = 0, .height = 0});
     empty.imageData(2, gifLzwEncode({1, 1, 1}, {.minimumCodeSize = 2})).trailer();
-    gifReader emptyReader(100000);
+    gifReader emptyReader(initialDecodeCapacity);
     parse(emptyReader, empty.bytes, 1);
     EXPECT_EQ(indicesOf(emptyReader, 0), std::vector<uint8_t>(1, 1));
 
@@ -309,10 +310,10 @@ TEST(gifReaderParse, boundsAnImagesOutputByWhatItCanShow)
     huge.header().screen({.width = 65535, .height = 65535});
     huge.imageDescriptor({.width = 65535, .height = 65535});
     huge.imageData(2, gifLzwEncode({1, 2, 3}, {.minimumCodeSize = 2})).trailer();
-    gifReader hugeReader(100000);
+    gifReader hugeReader(initialDecodeCapacity);
     parse(hugeReader, huge.bytes, 1);
     EXPECT_EQ(indicesOf(hugeReader, 0), (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_EQ(hugeReader.outputCapacity, 100000u);
+    EXPECT_EQ(hugeReader.outputCapacity, initialDecodeCapacity);
 }
 
 TEST(gifReaderModel, clearPartsEmptiesTheListsAndKeepsTheScreen)
@@ -374,7 +375,7 @@ class gifReaderFile : public ::testing::Test {
 protected:
     std::string write(const std::string& name, const std::vector<uint8_t>& bytes)
     {
-        std::string path = ::testing::TempDir() + "gifReaderFile-" + name;
+        std::string path = (scratchFolder() / ("gifReaderFile-" + name)).string();
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         written.push_back(path);
         return path;
@@ -394,7 +395,7 @@ TEST_F(gifReaderFile, loadsAWholeFileAndLeavesTheCursorEmpty)
     image(writer).trailer();
     std::string path = write("good.gif", writer.bytes);
     messageRecorder boxes;
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     EXPECT_EQ(reader.loadFile(widen(path)), 1);
     EXPECT_EQ(reader.streamData, nullptr);
     EXPECT_EQ(reader.streamLength, 0u);
@@ -411,10 +412,10 @@ TEST_F(gifReaderFile, failsWithoutAMessageWhenTheFileCannotBeRead)
     std::string good = write("again.gif", writer.bytes);
     std::string empty = write("empty.gif", {});
     messageRecorder boxes;
-    gifReader reader(100000);
-    EXPECT_EQ(reader.loadFile(widen(::testing::TempDir() + "gifReaderFile-missing.gif")), 0);
+    gifReader reader(initialDecodeCapacity);
+    EXPECT_EQ(reader.loadFile(widen((scratchFolder() / "gifReaderFile-missing.gif").string())), 0);
     EXPECT_EQ(reader.loadFile(widen(empty)), 0);
-    EXPECT_EQ(reader.loadFile(widen(::testing::TempDir())), 0); // a directory
+    EXPECT_EQ(reader.loadFile(widen(scratchFolder().string())), 0); // a directory
     {
         failingAllocations failing(failingAllocations::ofSize(writer.bytes.size()));
         EXPECT_EQ(reader.loadFile(widen(good)), 0);

@@ -197,7 +197,7 @@ TEST(gifReaderRules, eachStreamUnderBothRuleSets)
         for (gifRules rules : {gifRules::classic, gifRules::standard}) {
             SCOPED_TRACE(gifRulesName(rules));
             const bool standard = rules == gifRules::standard;
-            gifReader reader(100000);
+            gifReader reader(initialDecodeCapacity);
             reader.rules = rules;
             reader.pixelBudget = c.pixelBudget;
             messageRecorder boxes;
@@ -238,13 +238,13 @@ TEST(gifReaderRules, decodeImageGivesTheIndicesAndWarnsOnce)
     square(w);
     damagedSquare(w).trailer();
 
-    gifReader classic(100000);
+    gifReader classic(initialDecodeCapacity);
     {
         messageRecorder boxes;
         ASSERT_EQ(classic.parseStream(w.bytes.data(), uint32_t(w.bytes.size())), 0) << "the last image fails";
         EXPECT_EQ(boxes.messages().size(), 2u);
     }
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     reader.rules = gifRules::standard;
     ASSERT_EQ(reader.parseStream(w.bytes.data(), uint32_t(w.bytes.size())), 1);
     for (int pass = 0; pass < 2; ++pass) {

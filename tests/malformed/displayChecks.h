@@ -116,7 +116,7 @@ inline std::string compositeAndRelease(std::vector<uint8_t> stream, const compos
     std::string problem;
     {
         messageCapture capture;
-        gifDisplayer d(100000);
+        gifDisplayer d(initialDecodeCapacity);
         d.zoom = run.zoom;
         d.originX = run.origin;
         d.originY = run.origin;

@@ -39,7 +39,7 @@ public:
 int32_t load(const fs::path& file, std::vector<gifChecks::shownMessage>* messages)
 {
     gifChecks::messageCapture capture;
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     int32_t result = reader.loadFile(widen(file.string()));
     std::string problem = gifChecks::checkParsedModel(reader, result, capture.messages());
     EXPECT_EQ(problem, "") << file;

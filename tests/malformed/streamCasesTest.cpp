@@ -64,7 +64,7 @@ void expectCase(const streamCase& c)
 {
     SCOPED_TRACE(c.what);
     gifChecks::messageCapture capture;
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     std::vector<uint8_t> copy = c.bytes; // exact size: reads past the end are caught
     int32_t result = reader.parseStream(copy.data(), uint32_t(copy.size()));
     EXPECT_EQ(gifChecks::checkParsedModel(reader, result, capture.messages()), "");
@@ -178,7 +178,7 @@ TEST(streamCases, imageAndScreenSizes)
         // width at 9), 100 pixels more than the decoder's first 100000-byte
         // buffer: the buffer grows by little while a root is being output.
         std::mt19937 random(12);
-        indexList pixels(1001 * 100);
+        indexList pixels(initialDecodeCapacity + 100);
         std::vector<gifCode> codes;
         for (size_t i = 0; i < pixels.size(); ++i) {
             pixels[i] = uint8_t(random());

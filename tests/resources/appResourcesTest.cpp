@@ -9,7 +9,7 @@
 #include "app/resources/resource.h"
 #include "platform/resources/resourceModule.h"
 #include "platform/resources/resources.h"
-#include "tests/resources/dialogTemplateReader.h"
+#include "tests/support/dialogTemplateReader.h"
 
 namespace {
 
@@ -236,7 +236,7 @@ void checkAboutTemplate(const resourceBytes& data, int16_t width, int16_t height
                         dialogTemplateFields* fields)
 {
     ASSERT_NE(data.data, nullptr);
-    ASSERT_TRUE(readDialogTemplate(data, fields));
+    ASSERT_EQ(readDialogTemplate(data, fields), templateRead::whole);
     const dialogTemplateFields& t = *fields;
     EXPECT_EQ(t.style, 0x80C00048u);
     EXPECT_EQ(t.exStyle, 0x80000000u);
@@ -281,11 +281,11 @@ void checkAboutTemplate(const resourceBytes& data, int16_t width, int16_t height
 
 TEST_F(appResources, aboutTemplates)
 {
-    const expectedItem portrait[6] = {{201, 0x50000803, 7, 7, 21, 20},       {202, 0x50020080, 41, 7, 70, 8},
-                                      {203, 0x50020000, 39, 17, 66, 8},      {0xFFFF, 0x50020000, 7, 34, 142, 18},
+    const expectedItem portrait[6] = {{201, 0x50000803, 7, 7, 21, 20},       {202, 0x50020080, 41, 7, 108, 8},
+                                      {203, 0x50020000, 39, 17, 110, 8},     {0xFFFF, 0x50020000, 7, 34, 142, 18},
                                       {0xFFFF, 0x50020000, 7, 63, 142, 32}, {0xFFFF, 0x50020000, 7, 102, 142, 29}};
-    const expectedItem landscape[6] = {{201, 0x50000803, 12, 12, 20, 20},     {202, 0x50020080, 48, 12, 66, 8},
-                                       {203, 0x50020000, 48, 24, 66, 8},      {0xFFFF, 0x50020000, 7, 38, 196, 18},
+    const expectedItem landscape[6] = {{201, 0x50000803, 12, 12, 20, 20},     {202, 0x50020080, 48, 12, 155, 8},
+                                       {203, 0x50020000, 48, 24, 155, 8},     {0xFFFF, 0x50020000, 7, 38, 196, 18},
                                        {0xFFFF, 0x50020000, 7, 65, 196, 19}, {0xFFFF, 0x50020000, 7, 93, 196, 29}};
     dialogTemplateFields tall, wide;
     {

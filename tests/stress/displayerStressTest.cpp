@@ -151,7 +151,7 @@ TEST_F(displayerStress, displayersComeAndGoWhileTheThreadAnimates)
         case 0:
         case 1:
             if (live.size() < 8 && constructed < gifAnimationSlots) {
-                live.push_back(std::make_unique<gifDisplayer>(100000));
+                live.push_back(std::make_unique<gifDisplayer>(initialDecodeCapacity));
                 ++constructed;
                 load(*live.back());
                 live.back()->startAnimation();

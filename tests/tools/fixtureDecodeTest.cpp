@@ -45,7 +45,7 @@ gifRgbImage readPpm(const fs::path& p)
 }
 
 struct parsedFile {
-    std::unique_ptr<gifReader> reader = std::make_unique<gifReader>(100000);
+    std::unique_ptr<gifReader> reader = std::make_unique<gifReader>(initialDecodeCapacity);
     int32_t result = 0;
     std::vector<uint8_t> bytes;
 };

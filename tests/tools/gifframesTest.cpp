@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tools/gifwrite/gifWriter.h"
+#include "tests/support/scratchFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -126,7 +127,7 @@ protected:
     void SetUp() override
     {
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::path(testing::TempDir()) / (std::string("gifframes-") + info->test_suite_name() + "-" + info->name());
+        dir = scratchFolder() / (std::string("gifframes-") + info->test_suite_name() + "-" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }

@@ -21,7 +21,7 @@ struct decoded {
 
 decoded parse(const std::vector<uint8_t>& stream)
 {
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     decoded d;
     d.result = reader.parseStream(stream.data(), uint32_t(stream.size()));
     for (uint32_t i = 0; i < reader.indexBuffers.size(); ++i) {

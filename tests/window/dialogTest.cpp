@@ -47,11 +47,11 @@ INT_PTR runDialog(const bytes& dialogBytes, std::function<void(HWND)> init, HWND
     return result;
 }
 
-item textItem(uint16_t id, std::u16string title, int16_t x, int16_t y, int16_t cx, int16_t cy)
+templateItem textItem(uint16_t id, std::u16string title, int16_t x, int16_t y, int16_t cx, int16_t cy)
 {
-    item it;
+    templateItem it;
     it.id = id;
-    it.title = field::name(std::move(title));
+    it.title = templateField::name(std::move(title));
     it.x = x, it.y = y, it.cx = cx, it.cy = cy;
     return it;
 }
@@ -77,43 +77,22 @@ void expectRect(const RECT& actual, const RECT& expected, const char* what)
 // Every field form moves the reader to the right place for the next item.
 TEST(dialogTemplateReader, everyFieldFormLeadsToTheNextItem)
 {
-    header ordinals;
-    ordinals.menu = field::number(0x4242);
-    ordinals.windowClass = field::number(0x0123);
-    header names;
-    names.menu = field::name(u"MENU");
-    names.windowClass = field::name(u"someclass");
-    names.title = field::name(u"");
-    header noFont;
-    noFont.style = WS_POPUP | WS_CAPTION;
-    struct fieldCase {
-        const char* name;
-        header head;
-        uint16_t creation;
-    } cases[] = {
-        {"empty fields", header{}, 0},
-        {"ordinal menu and class", ordinals, 0},
-        {"named menu and class, empty title", names, 0},
-        {"no DS_SETFONT", noFont, 0},
-        {"creation data of 6 bytes", header{}, 6},
-        {"creation data of 7 bytes", names, 7},
-    };
-    for (const fieldCase& c : cases) {
+    for (const fieldFormCase& c : fieldFormCases()) {
         SCOPED_TRACE(c.name);
-        std::vector<item> items = {textItem(10, u"first", 1, 2, 3, 4), textItem(11, u"second", 5, 6, 7, 8)};
-        items[1].windowClass = field::name(u"Button");
-        item icon;
+        std::vector<templateItem> items = {textItem(10, u"first", 1, 2, 3, 4), textItem(11, u"second", 5, 6, 7, 8)};
+        items[1].windowClass = templateField::name(u"Button");
+        templateItem icon;
         icon.id = 12;
         icon.style = WS_CHILD | SS_ICON;
-        icon.title = field::number(iconId);
+        icon.title = templateField::number(iconId);
         items.push_back(icon);
-        for (item& it : items)
-            if (c.creation)
-                it.creation = creationData(c.creation);
-        bytes data = dialogTemplate(c.head, items);
+        for (templateItem& it : items)
+            if (c.creationLength)
+                it.creation = creationData(c.creationLength);
+        bytes data = dialogTemplate(c.header, items);
         dialogSpec spec;
         ASSERT_TRUE(parseDialogTemplate(data.data(), data.size(), &spec));
-        EXPECT_EQ(spec.hasFont, (c.head.style & DS_SETFONT) != 0);
+        EXPECT_EQ(spec.hasFont, (c.header.style & DS_SETFONT) != 0);
         ASSERT_EQ(spec.items.size(), 3u);
         EXPECT_EQ(spec.items[0].id, 10);
         EXPECT_EQ(spec.items[0].title.text, u"first");
@@ -121,7 +100,7 @@ TEST(dialogTemplateReader, everyFieldFormLeadsToTheNextItem)
         EXPECT_EQ(spec.items[1].x, 5);
         EXPECT_TRUE(spec.items[2].title.isOrdinal);
         EXPECT_EQ(spec.items[2].title.ordinal, iconId);
-        EXPECT_EQ(spec.items[2].creationData.size(), c.creation ? c.creation - 2u : 0u);
+        EXPECT_EQ(spec.items[2].creationData.size(), c.creationLength ? c.creationLength - 2u : 0u);
         // Cut anywhere, the template is refused rather than read past its end.
         EXPECT_FALSE(parseDialogTemplate(data.data(), data.size() - 1, &spec));
     }
@@ -132,8 +111,8 @@ TEST(dialogTemplateReader, everyFieldFormLeadsToTheNextItem)
 // one beginning with 0xFFFF is an ordinal of 4 bytes.
 TEST(dialogTemplateReader, aCutTemplateKeepsTheItemsReadInFull)
 {
-    header head;
-    std::vector<item> items = {textItem(10, u"first", 1, 2, 3, 4), textItem(11, u"second", 5, 6, 7, 8)};
+    templateHeader head;
+    std::vector<templateItem> items = {textItem(10, u"first", 1, 2, 3, 4), textItem(11, u"second", 5, 6, 7, 8)};
     bytes whole = dialogTemplate(head, items);
     bytes first = dialogTemplate(head, {items[0]});
     dialogSpec spec;
@@ -164,7 +143,7 @@ TEST(dialogTemplateReader, aCutTemplateKeepsTheItemsReadInFull)
         }
     }
 
-    header ordinalFace;
+    templateHeader ordinalFace;
     ordinalFace.typeface.assign(1, char16_t(0xFFFF)); // with its terminator: 0xFFFF, then ordinal 0
     bytes data = dialogTemplate(ordinalFace, items);
     ASSERT_TRUE(parseDialogTemplate(data.data(), data.size(), &spec));
@@ -177,20 +156,20 @@ TEST(dialogTemplateReader, aCutTemplateKeepsTheItemsReadInFull)
 
 TEST_F(dialogTest, controlsAreMadeFromTheItems)
 {
-    header head;
+    templateHeader head;
     head.style = WS_POPUP | WS_CAPTION; // no DS_SETFONT: the system font
-    item text = textItem(201, u"hello", 4, 8, 40, 16);
-    item named = textItem(202, u"Press", 10, 30, 30, 12);
-    named.windowClass = field::name(u"Button");
-    item list = textItem(203, u"", 4, 50, 40, 30);
-    list.windowClass = field::number(dialogClassListBox);
-    item combo = textItem(204, u"", 50, 50, 40, 12);
-    combo.windowClass = field::number(dialogClassComboBox);
-    item icon = textItem(205, u"", 60, 4, 21, 20);
+    templateItem text = textItem(201, u"hello", 4, 8, 40, 16);
+    templateItem named = textItem(202, u"Press", 10, 30, 30, 12);
+    named.windowClass = templateField::name(u"Button");
+    templateItem list = textItem(203, u"", 4, 50, 40, 30);
+    list.windowClass = templateField::number(dialogClassListBox);
+    templateItem combo = textItem(204, u"", 50, 50, 40, 12);
+    combo.windowClass = templateField::number(dialogClassComboBox);
+    templateItem icon = textItem(205, u"", 60, 4, 21, 20);
     icon.style = WS_CHILD | WS_VISIBLE | SS_ICON;
-    icon.title = field::number(iconId);
-    item custom = textItem(206, u"own", 60, 30, 10, 10);
-    custom.windowClass = field::name(testWindowClass());
+    icon.title = templateField::number(iconId);
+    templateItem custom = textItem(206, u"own", 60, 30, 10, 10);
+    custom.windowClass = templateField::name(testWindowClass());
     custom.creation = creationData(6);
 
     std::vector<uint8_t> seenCreation;
@@ -205,8 +184,8 @@ TEST_F(dialogTest, controlsAreMadeFromTheItems)
         return 0;
     };
     INT_PTR result = runDialog(dialogTemplate(head, {text, named, list, combo, icon, custom}), [&](HWND dialog) {
-        const item* all[] = {&text, &named, &list, &combo, &icon, &custom};
-        for (const item* it : all) {
+        const templateItem* all[] = {&text, &named, &list, &combo, &icon, &custom};
+        for (const templateItem* it : all) {
             RECT expected{it->x, it->y, it->x + it->cx, it->y + it->cy};
             ASSERT_TRUE(MapDialogRect(dialog, &expected));
             expectRect(childRect(dialog, it->id), expected, "control rectangle");
@@ -229,12 +208,12 @@ TEST_F(dialogTest, controlsAreMadeFromTheItems)
 
 TEST_F(dialogTest, dialogUnitsFollowTheDialogFont)
 {
-    header eight;
-    header twelve;
+    templateHeader eight;
+    templateHeader twelve;
     twelve.points = 12;
     struct unitCase {
         const char* name;
-        header head;
+        templateHeader head;
         RECT units, pixels;
     } cases[] = {
         {"8 points: 12 x 24 base units", eight, {4, 8, 40, 16}, {12, 24, 120, 48}},
@@ -259,12 +238,12 @@ TEST_F(dialogTest, dialogUnitsFollowTheDialogFont)
 
 TEST_F(dialogTest, listAndComboSelectionsAndTexts)
 {
-    item list = textItem(10, u"", 4, 4, 60, 40);
-    list.windowClass = field::number(dialogClassListBox);
-    item combo = textItem(11, u"", 4, 50, 60, 12);
-    combo.windowClass = field::number(dialogClassComboBox);
-    item label = textItem(12, u"before", 4, 70, 60, 10);
-    runDialog(dialogTemplate(header{}, {list, combo, label}), [&](HWND dialog) {
+    templateItem list = textItem(10, u"", 4, 4, 60, 40);
+    list.windowClass = templateField::number(dialogClassListBox);
+    templateItem combo = textItem(11, u"", 4, 50, 60, 12);
+    combo.windowClass = templateField::number(dialogClassComboBox);
+    templateItem label = textItem(12, u"before", 4, 70, 60, 10);
+    runDialog(dialogTemplate(templateHeader{}, {list, combo, label}), [&](HWND dialog) {
         struct selectionCase {
             int id;
             UINT add, set, get, count;
@@ -299,13 +278,13 @@ TEST_F(dialogTest, listAndComboSelectionsAndTexts)
 
 TEST_F(dialogTest, staticImagesAreSwappedAndDrawn)
 {
-    item icon = textItem(10, u"", 0, 0, 21, 20);
+    templateItem icon = textItem(10, u"", 0, 0, 21, 20);
     icon.style = WS_CHILD | WS_VISIBLE | SS_ICON | SS_REALSIZEIMAGE;
-    icon.title = field::number(iconId);
-    item bitmap = textItem(11, u"", 40, 0, 20, 20);
+    icon.title = templateField::number(iconId);
+    templateItem bitmap = textItem(11, u"", 40, 0, 20, 20);
     bitmap.style = WS_CHILD | WS_VISIBLE | SS_BITMAP;
-    bitmap.title = field::number(bitmapId);
-    runDialog(dialogTemplate(header{}, {icon, bitmap}), [&](HWND dialog) {
+    bitmap.title = templateField::number(bitmapId);
+    runDialog(dialogTemplate(templateHeader{}, {icon, bitmap}), [&](HWND dialog) {
         HICON first = reinterpret_cast<HICON>(SendDlgItemMessageW(dialog, 10, STM_GETIMAGE, IMAGE_ICON, 0));
         ASSERT_NE(first, nullptr);
         HICON second = LoadIconW(shellModule(), MAKEINTRESOURCEW(otherIconId));
@@ -345,7 +324,7 @@ TEST_F(dialogTest, returnEscapeAndCloseEndTheDialogAndTheOwnerComesBack)
         SCOPED_TRACE(c.name);
         bool ownerDisabled = false;
         INT_PTR result = runDialog(
-            dialogTemplate(header{}, {textItem(10, u"text", 0, 0, 20, 10)}),
+            dialogTemplate(templateHeader{}, {textItem(10, u"text", 0, 0, 20, 10)}),
             [&](HWND dialog) {
                 ownerDisabled = !IsWindowEnabled(owner);
                 c.act(dialog);
@@ -366,7 +345,7 @@ TEST_F(dialogTest, theOwnersDcIsClippedUnderTheDialog)
                                 blueWindowClass());
     pumpPending();
     HDC dc = GetDC(owner);
-    header head;
+    templateHeader head;
     head.cx = 100; // 300 x 240 pixels below the title strip
     head.cy = 80;
     runDialog(
@@ -396,12 +375,12 @@ TEST_F(dialogTest, theOwnersDcIsClippedUnderTheDialog)
 
 TEST_F(dialogTest, aTemplateWithAnUnknownClassMakesNoDialog)
 {
-    item bad = textItem(10, u"", 0, 0, 10, 10);
-    bad.windowClass = field::number(0x0099);
-    EXPECT_EQ(runDialog(dialogTemplate(header{}, {bad}), [](HWND dialog) { EndDialog(dialog, 0); }), -1);
-    item unregistered = textItem(10, u"", 0, 0, 10, 10);
-    unregistered.windowClass = field::name(u"noSuchClass");
-    EXPECT_EQ(runDialog(dialogTemplate(header{}, {unregistered}), [](HWND dialog) { EndDialog(dialog, 0); }), -1);
+    templateItem bad = textItem(10, u"", 0, 0, 10, 10);
+    bad.windowClass = templateField::number(0x0099);
+    EXPECT_EQ(runDialog(dialogTemplate(templateHeader{}, {bad}), [](HWND dialog) { EndDialog(dialog, 0); }), -1);
+    templateItem unregistered = textItem(10, u"", 0, 0, 10, 10);
+    unregistered.windowClass = templateField::name(u"noSuchClass");
+    EXPECT_EQ(runDialog(dialogTemplate(templateHeader{}, {unregistered}), [](HWND dialog) { EndDialog(dialog, 0); }), -1);
     EXPECT_EQ(std::find(dialogMessages.begin(), dialogMessages.end(), UINT(WM_INITDIALOG)), dialogMessages.end());
 }
 

@@ -213,8 +213,8 @@ TEST_F(shellTest, fullScreenDialogsFollowTheScreenAndEndByTheTitleStripOk)
     makeMainWindow();
     dialogSizes.clear();
     settingChanges = 0;
-    header head;
-    head.title = field::name(u"Full screen");
+    templateHeader head;
+    head.title = templateField::name(u"Full screen");
     head.cx = 156;
     head.cy = 157;
     bytes dialogBytes = dialogTemplate(head, {});

@@ -46,11 +46,11 @@ INT_PTR runInspectedDialog(const bytes& dialogBytes, HWND owner, std::function<v
     return result;
 }
 
-item labelItem(uint16_t id, std::u16string title)
+templateItem labelItem(uint16_t id, std::u16string title)
 {
-    item it;
+    templateItem it;
     it.id = id;
-    it.title = field::name(std::move(title));
+    it.title = templateField::name(std::move(title));
     return it;
 }
 
@@ -64,7 +64,7 @@ std::u16string textOf(HWND window)
 TEST_F(windowOrderTest, templateControlsAreListedInCreationOrder)
 {
     HWND owner = makeTestWindow(WS_POPUP | WS_VISIBLE, 0, 26, 240, 240);
-    bytes dialog = dialogTemplate(header{}, {labelItem(7, u"seven"), labelItem(0xFFFF, u"one"), labelItem(3, u"three"),
+    bytes dialog = dialogTemplate(templateHeader{}, {labelItem(7, u"seven"), labelItem(0xFFFF, u"one"), labelItem(3, u"three"),
                                              labelItem(0xFFFF, u"two"), labelItem(0xFFFF, u"last")});
     INT_PTR result = runInspectedDialog(dialog, owner, [&](HWND box) {
         std::vector<HWND> down = walk(GetWindow(box, GW_CHILD), GW_HWNDNEXT);

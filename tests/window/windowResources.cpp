@@ -7,16 +7,6 @@ using namespace resImage;
 
 namespace {
 
-void writeField(bytes& out, const field& f)
-{
-    if (f.ordinal) {
-        put16(out, 0xFFFF);
-        put16(out, f.value);
-    } else {
-        putText(out, f.text);
-    }
-}
-
 bytes menuResource()
 {
     bytes out;
@@ -63,50 +53,6 @@ bytes bitmapResource()
 }
 
 } // namespace
-
-bytes dialogTemplate(const header& head, const std::vector<item>& items)
-{
-    bytes out;
-    put32(out, head.style);
-    put32(out, head.exStyle);
-    put16(out, uint32_t(items.size()));
-    put16(out, uint16_t(head.x));
-    put16(out, uint16_t(head.y));
-    put16(out, uint16_t(head.cx));
-    put16(out, uint16_t(head.cy));
-    writeField(out, head.menu);
-    writeField(out, head.windowClass);
-    writeField(out, head.title);
-    if (head.style & DS_SETFONT) {
-        put16(out, head.points);
-        putText(out, head.typeface);
-    }
-    for (const item& it : items) {
-        pad4(out);
-        put32(out, it.style);
-        put32(out, it.exStyle);
-        put16(out, uint16_t(it.x));
-        put16(out, uint16_t(it.y));
-        put16(out, uint16_t(it.cx));
-        put16(out, uint16_t(it.cy));
-        put16(out, it.id);
-        writeField(out, it.windowClass);
-        writeField(out, it.title);
-        if (it.creation.empty())
-            put16(out, 0);
-        else
-            out.insert(out.end(), it.creation.begin(), it.creation.end());
-    }
-    return out;
-}
-
-std::vector<uint8_t> creationData(uint16_t n)
-{
-    std::vector<uint8_t> data(n, uint8_t(n));
-    data[0] = uint8_t(n);
-    data[1] = uint8_t(n >> 8);
-    return data;
-}
 
 const bytes& shellModuleImage()
 {

@@ -1,5 +1,5 @@
-// Hand-built inputs for the window tests: standard dialog templates written
-// byte by byte, and a small .res module with the menu bar, menu, strings,
+// Hand-built inputs for the window tests (their dialog templates come from
+// tests/support/dialogTemplateBuilder.h): a small .res module with the menu bar, menu, strings,
 // accelerators, icon and bitmap resources the shell calls read.
 #pragma once
 
@@ -9,46 +9,11 @@
 
 #include "platform/platform.h"
 #include "tests/resources/resImageBuilder.h"
+#include "tests/support/dialogTemplateBuilder.h"
 
 namespace windowFixtures {
 
 using resImage::bytes;
-
-// A menu, class or title field: an ordinal, or a string ("" for an empty one).
-struct field {
-    bool ordinal = false;
-    uint16_t value = 0;
-    std::u16string text;
-    static field number(uint16_t v) { return field{true, v, {}}; }
-    static field name(std::u16string t) { return field{false, 0, std::move(t)}; }
-};
-
-struct item {
-    uint32_t style = WS_CHILD | WS_VISIBLE;
-    uint32_t exStyle = 0;
-    int16_t x = 0, y = 0, cx = 10, cy = 10;
-    uint16_t id = 0;
-    field windowClass = field::number(dialogClassStatic);
-    field title;
-    // The creation data, count word first: 0 alone, or n bytes in all.
-    std::vector<uint8_t> creation;
-};
-
-struct header {
-    uint32_t style = WS_POPUP | WS_CAPTION | DS_SETFONT;
-    uint32_t exStyle = 0;
-    int16_t x = 0, y = 0, cx = 100, cy = 80;
-    field menu;
-    field windowClass;
-    field title = field::name(u"Test dialog");
-    uint16_t points = 8;
-    std::u16string typeface = u"MS Shell Dlg";
-};
-
-bytes dialogTemplate(const header& head, const std::vector<item>& items);
-
-// Creation data of n bytes in all (count word included), filled with n.
-std::vector<uint8_t> creationData(uint16_t n);
 
 // Resource ids of the module below.
 constexpr uint16_t menuBarId = 102;

@@ -76,7 +76,7 @@ int runAnimate(int argc, char** argv)
     // are copied to it clipped, as to a real window.
     createMemorySurface(nullptr, 480, 640, bitmap, dc, saved);
 
-    gifDisplayer d(100000);
+    gifDisplayer d(initialDecodeCapacity);
     d.rules = placement.rules;
     int32_t result = d.load(widen(file), dc, 1, window, placement.zoom, placement.x, placement.y);
     takePaint();

@@ -15,7 +15,6 @@
 #include "tools/gifframes/jsonWriter.h"
 
 // The decoder's initial output buffer, as the program's displayers have it.
-constexpr uint32_t initialDecodeCapacity = 100000;
 
 struct loadedGif {
     std::string path;     // as given

@@ -2,10 +2,8 @@
 // (see outputFolder.h), shared by `indices` and `render`.
 #include "tools/gifframes/outputFolder.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "tools/gifframes/commands.h"
 
@@ -35,32 +33,21 @@ std::string numberedFileName(const std::string& prefix, uint32_t n, const std::s
 
 bool outputFolder::create()
 {
-    std::error_code error;
-    fs::create_directories(dir, error);
-    if (error || !fs::is_directory(dir)) {
-        reportProblem(dir.string(), "cannot create the output folder: " +
-                                        (error ? error.message() : std::string("not a folder")));
-        return false;
-    }
-    return true;
-}
-
-fs::path outputFolder::stage(const std::string& name)
-{
-    files.push_back({dir / (name + ".part"), dir / name});
-    return files.back().temporary;
+    fileOutcome opened = folder.open(dir, true);
+    if (opened.ok())
+        return true;
+    const char* what = opened.error == fileError::folderNotMade ? "cannot create the output folder: "
+                                                                : "cannot open the output folder: ";
+    reportProblem(dir.string(), what + std::string(std::strerror(opened.systemError)));
+    return false;
 }
 
 bool outputFolder::write(const std::string& name, const void* bytes, size_t length)
 {
-    const fs::path path = stage(name);
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out && length)
-        out.write(static_cast<const char*>(bytes), std::streamsize(length));
-    out.close();
-    if (!out) {
-        problem = "cannot write " + path.filename().string() + ": " + (errno ? std::strerror(errno) : "write failed");
+    files.push_back({name + ".part", name});
+    fileOutcome written = folder.writeNew(files.back().temporary, bytes, length, true);
+    if (!written.ok()) {
+        problem = files.back().temporary + ": " + written.message();
         return false;
     }
     return true;
@@ -68,41 +55,38 @@ bool outputFolder::write(const std::string& name, const void* bytes, size_t leng
 
 bool outputFolder::commit(const std::string& marker)
 {
-    std::error_code error;
-    fs::remove(dir / marker, error);
-    for (const stagedFile& f : files) {
-        fs::rename(f.temporary, f.final, error);
-        if (error) {
-            problem = "cannot rename " + f.temporary.filename().string() + ": " + error.message();
+    if (fileOutcome removed = folder.remove(marker); !removed.ok()) {
+        problem = marker + ": " + removed.message();
+        return false;
+    }
+    for (; renamed < files.size(); ++renamed) {
+        const stagedFile& f = files[renamed];
+        if (fileOutcome moved = folder.rename(f.temporary, f.final); !moved.ok()) {
+            problem = f.final + ": " + moved.message();
             return false;
         }
     }
+    folder.sync();
     return true;
 }
 
 void outputFolder::abandon()
 {
-    std::error_code ignored;
-    for (const stagedFile& f : files) {
-        fs::remove(f.temporary, ignored);
-        fs::remove(f.final, ignored);
-    }
+    for (size_t i = 0; i < files.size(); ++i)
+        folder.remove(i < renamed ? files[i].final : files[i].temporary);
 }
 
 void outputFolder::removeStale(const std::string& prefix, const std::string& suffix)
 {
-    std::error_code error;
-    std::vector<fs::path> stale; // removed after the walk, which then sees the folder unchanged
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
-        std::string name = entry.path().filename().string();
+    std::vector<std::string> names;
+    folder.list(names);
+    for (const std::string& name : names) {
         bool ours = false;
         for (const stagedFile& f : files)
-            ours = ours || f.final.filename() == name;
+            ours = ours || f.final == name;
         if (!ours && isNumberedName(name, prefix, suffix))
-            stale.push_back(entry.path());
+            folder.remove(name);
     }
-    for (const fs::path& path : stale)
-        fs::remove(path, error);
 }
 
 bool outputFolder::finish(const std::string& marker, const std::string& stalePrefix, const std::string& staleSuffix)

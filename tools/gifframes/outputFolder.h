@@ -1,7 +1,9 @@
 // An output folder of gifframes written so that a reader never takes a half
 // written one for complete: files are staged under ".part" names, renamed in
 // staging order once all are written, with the marker document (staged last)
-// going in last; on a failure everything staged is removed.
+// going in last; on a failure everything staged is removed. Every file goes
+// through a folderWriter, so nothing planted in the folder (a link, a fifo)
+// can send the bytes anywhere else.
 #pragma once
 
 #include <cstddef>
@@ -11,35 +13,39 @@
 #include <utility>
 #include <vector>
 
+#include "tools/fileOutput/folderWriter.h"
+
 // prefix + n in three digits or more + suffix ("frame-007.png"): the names
 // of the numbered files, as outputFolder::removeStale knows them.
 std::string numberedFileName(const std::string& prefix, uint32_t n, const std::string& suffix);
 
 struct stagedFile {
-    std::filesystem::path temporary; // written here first
-    std::filesystem::path final;     // renamed to this by commit
+    std::string temporary; // written under this name in the folder first
+    std::string final;     // renamed to this by commit
 };
 
 struct outputFolder {
     std::filesystem::path dir;
+    folderWriter folder;
     std::vector<stagedFile> files; // in the order they were staged
+    size_t renamed = 0;            // how many of them commit has put in place
     std::string problem;           // the first failure, one line; empty while all is well
 
-    explicit outputFolder(std::filesystem::path folder) : dir(std::move(folder)) {}
-    virtual ~outputFolder() = default;
+    explicit outputFolder(std::filesystem::path path) : dir(std::move(path)) {}
 
-    // Makes the folder and its parents; when it cannot, reports why
-    // ("gifframes: DIR: cannot create the output folder: ...") and returns false.
+    // Makes the folder and its parents and opens it; when it cannot, reports
+    // why ("gifframes: DIR: cannot create the output folder: ...") and
+    // returns false.
     bool create();
-    // Where to write `name` for now; commit renames it to DIR/name.
-    std::filesystem::path stage(const std::string& name);
-    // Stages `name` and writes `length` bytes to it; false, with `problem`
-    // set, when the file cannot be written whole.
+    // Stages `name` and writes `length` bytes to it, on the disk; false,
+    // with `problem` set, when the file cannot be written whole.
     bool write(const std::string& name, const void* bytes, size_t length);
     // Removes the old `marker` (until the new one is in place the folder is
     // incomplete), then renames every staged file into place.
     bool commit(const std::string& marker);
-    // Removes every staged file, under its temporary or its final name.
+    // Removes every staged file: under its temporary name, or under its
+    // final one once commit has put it there (the marker is gone by then).
+    // An earlier run's files that were not yet replaced stay whole.
     void abandon();
     // Removes files named prefix + three digits + suffix that this run did
     // not write: what an earlier run of a longer file left behind.

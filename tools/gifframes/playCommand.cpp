@@ -129,7 +129,7 @@ int runPlay(int argc, char** argv)
     std::vector<gifDisplayer*> displayers;
     std::vector<POINT> sizes;
     for (const std::string& file : files) {
-        auto* displayer = new gifDisplayer(100000);
+        auto* displayer = new gifDisplayer(initialDecodeCapacity);
         displayer->rules = placement.rules;
         if (displayer->load(widen(file), dc, 1, window, zoom, 0, 0)) {
             displayers.push_back(displayer);

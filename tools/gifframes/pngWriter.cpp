@@ -1,13 +1,13 @@
 // The PNG output of `gifframes render`, through libpng: one 8-bit RGB or RGBA
-// image per call, written row by row from the frame's 32-bit pixels.
+// image per call, encoded row by row into memory.
 #include "tools/gifframes/pngWriter.h"
 
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <vector>
 
 namespace {
@@ -20,9 +20,24 @@ void onPngError(png_structp png, png_const_charp message)
 
 void onPngWarning(png_structp, png_const_charp) {}
 
+void appendToVector(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    bool grown = true;
+    try {
+        bytes->insert(bytes->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        grown = false; // no exception may cross libpng's C frames
+    }
+    if (!grown)
+        png_error(png, "out of memory");
+}
+
+void flushNothing(png_structp) {}
+
 // Everything libpng may jump over lives here, outside the setjmp frame.
 struct pngTarget {
-    FILE* file = nullptr;
+    std::vector<uint8_t>* output = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::vector<png_byte> row;
@@ -31,19 +46,17 @@ struct pngTarget {
     {
         if (png)
             png_destroy_write_struct(&png, info ? &info : nullptr);
-        if (file)
-            std::fclose(file);
     }
 };
 
-// Fills the bytes of row y.
+// Fills one row of the image's bytes, `y` from the top.
 using rowFiller = std::function<void(int32_t y, png_byte* row)>;
 
 bool writeRows(pngTarget& target, int32_t width, int32_t height, int colourType, const rowFiller& fill)
 {
     if (setjmp(png_jmpbuf(target.png)))
         return false;
-    png_init_io(target.png, target.file);
+    png_set_write_fn(target.png, target.output, appendToVector, flushNothing);
     png_set_IHDR(target.png, target.info, png_uint_32(width), png_uint_32(height), 8, colourType,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(target.png, target.info);
@@ -55,16 +68,13 @@ bool writeRows(pngTarget& target, int32_t width, int32_t height, int colourType,
     return true;
 }
 
-bool writePng(const std::string& path, int32_t width, int32_t height, int colourType, size_t channels,
-              const rowFiller& fill, std::string& error)
+bool encodePng(int32_t width, int32_t height, int colourType, size_t channels, const rowFiller& fill,
+               std::vector<uint8_t>& png, std::string& error)
 {
+    png.clear();
     pngTarget target;
     target.row.resize(channels * size_t(width));
-    target.file = std::fopen(path.c_str(), "wb");
-    if (!target.file) {
-        error = "cannot open for writing";
-        return false;
-    }
+    target.output = &png;
     target.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
     if (target.png)
         target.info = png_create_info_struct(target.png);
@@ -72,28 +82,21 @@ bool writePng(const std::string& path, int32_t width, int32_t height, int colour
         error = "out of memory";
         return false;
     }
-    if (!writeRows(target, width, height, colourType, fill))
-        return false;
-    FILE* file = target.file;
-    target.file = nullptr;
-    if (std::fclose(file) != 0) {
-        error = "write failed";
-        return false;
-    }
-    return true;
+    return writeRows(target, width, height, colourType, fill);
 }
 
 } // namespace
 
-bool writeRgbPng(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch,
-                 std::string& error)
+bool encodeRgbPng(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, std::vector<uint8_t>& png,
+                  std::string& error)
 {
     if (width <= 0 || height <= 0 || pitch < width) {
+        png.clear();
         error = "no pixels to write";
         return false;
     }
-    return writePng(
-        path, width, height, PNG_COLOR_TYPE_RGB, 3,
+    return encodePng(
+        width, height, PNG_COLOR_TYPE_RGB, 3,
         [&](int32_t y, png_byte* row) {
             const uint32_t* source = pixels + size_t(y) * size_t(pitch);
             for (int32_t x = 0; x < width; ++x) {
@@ -102,17 +105,19 @@ bool writeRgbPng(const std::string& path, const uint32_t* pixels, int32_t width,
                 row[3 * size_t(x) + 2] = png_byte(source[x]);
             }
         },
-        error);
+        png, error);
 }
 
-bool writeRgbaPng(const std::string& path, const uint8_t* rgba, int32_t width, int32_t height, std::string& error)
+bool encodeRgbaPng(const uint8_t* rgba, int32_t width, int32_t height, std::vector<uint8_t>& png,
+                   std::string& error)
 {
     if (width <= 0 || height <= 0) {
+        png.clear();
         error = "no pixels to write";
         return false;
     }
-    return writePng(
-        path, width, height, PNG_COLOR_TYPE_RGBA, 4,
+    return encodePng(
+        width, height, PNG_COLOR_TYPE_RGBA, 4,
         [&](int32_t y, png_byte* row) { std::memcpy(row, rgba + size_t(y) * 4 * size_t(width), 4 * size_t(width)); },
-        error);
+        png, error);
 }

@@ -23,8 +23,6 @@
 #include "tools/gifframes/outputFolder.h"
 #include "tools/gifframes/pngWriter.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 const char* const renderUsage = "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard]";
@@ -67,8 +65,8 @@ struct backdropSurface {
     ~backdropSurface() { freeMemorySurface(bitmap, dc, saved); }
 };
 
-// Frame g of `d` as a PNG at `path`.
-bool writeFrame(const gifDisplayer& d, int32_t g, const fs::path& path, std::string& problem)
+// Frame g of `d` as the PNG `name` of `out`.
+bool writeFrame(const gifDisplayer& d, int32_t g, outputFolder& out, const std::string& name)
 {
     // The bitmap exists, so the platform could allocate it: its size fits
     // in memory and in the 32-bit byte count of GetBitmapBits.
@@ -77,11 +75,12 @@ bool writeFrame(const gifDisplayer& d, int32_t g, const fs::path& path, std::str
     std::vector<uint32_t> pixels(size_t(width) * size_t(height));
     LONG bytes = LONG(pixels.size() * 4);
     std::string why;
+    std::vector<uint8_t> png;
     if (GetBitmapBits(d.frameBitmaps[g], bytes, pixels.data()) != bytes)
         why = "cannot read the frame's pixels";
-    else if (writeRgbPng(path.string(), pixels.data(), width, height, width, why))
-        return true;
-    problem = "cannot write " + path.filename().string() + ": " + why;
+    else if (encodeRgbPng(pixels.data(), width, height, width, png, why))
+        return out.write(name, png.data(), png.size());
+    out.problem = "cannot write " + name + ": " + why;
     return false;
 }
 
@@ -155,7 +154,7 @@ std::string standardFramesDocument(const gifFrameSequence& sequence, int32_t res
 // canvas, so memory does not grow with the number of frames.
 int32_t renderStandard(const std::string& file, int32_t zoom, std::optional<COLORREF> backdrop, outputFolder& out)
 {
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     reader.rules = gifRules::standard;
     int32_t result = reader.loadFile(widen(file));
     if (result != 1)
@@ -163,14 +162,17 @@ int32_t renderStandard(const std::string& file, int32_t zoom, std::optional<COLO
     gifFrameSequence sequence;
     sequence.open(reader);
     std::vector<uint32_t> rgba;
+    std::vector<uint8_t> png;
     bool ok = true;
     while (ok && sequence.next()) {
         zoomedCanvas(sequence.compositor, zoom, backdrop, rgba);
         const std::string name = numberedFileName("frame-", uint32_t(sequence.shownFrame), ".png");
         std::string why;
-        ok = writeRgbaPng(out.stage(name).string(), reinterpret_cast<const uint8_t*>(rgba.data()),
-                          int32_t(sequence.width() * zoom), int32_t(sequence.height() * zoom), why);
-        if (!ok)
+        ok = encodeRgbaPng(reinterpret_cast<const uint8_t*>(rgba.data()), int32_t(sequence.width() * zoom),
+                           int32_t(sequence.height() * zoom), png, why);
+        if (ok)
+            ok = out.write(name, png.data(), png.size());
+        else
             out.problem = "cannot write " + name + ": " + why;
     }
     if (ok) {
@@ -191,13 +193,13 @@ int32_t renderClassic(const std::string& file, const displayPlacement& placement
     int64_t zoom = placement.zoom <= 1 ? 1 : placement.zoom;
     backdropSurface target(placement.x + int64_t(width) * zoom, placement.y + int64_t(height) * zoom, backdrop);
 
-    gifDisplayer d(100000);
+    gifDisplayer d(initialDecodeCapacity);
     int32_t result = d.load(widen(file), target.dc, 1, nullptr, placement.zoom, placement.x, placement.y);
 
     bool ok = true;
     for (int32_t g = 0; ok && g < d.frameCount; ++g)
         if (d.frameBitmaps[g])
-            ok = writeFrame(d, g, out.stage(numberedFileName("frame-", uint32_t(g), ".png")), out.problem);
+            ok = writeFrame(d, g, out, numberedFileName("frame-", uint32_t(g), ".png"));
     if (ok) {
         std::string document = framesDocument(d, result);
         out.write("frames.json", document.data(), document.size());

@@ -160,8 +160,10 @@ rect drawBall(indexCanvas& c, double cx, double cy, double squash, double turn)
 // --- forGif3: a golden star that spins while it swells from nothing and
 // shrinks away again, with four sparkles that stay in the corners.
 
-constexpr int starSize = 64, starFrames = 12;
-constexpr double starCentreX = 32, starCentreY = 32, starRadius = 24;
+// 48 x 48, so that at the program's double size (96 x 96 from (0, 0)) it
+// stays above the ball's canvas at (50, 100).
+constexpr int starSize = 48, starFrames = 12;
+constexpr double starCentreX = 24, starCentreY = 24, starRadius = 18;
 
 enum starColors : uint8_t { starOutline = 1, goldBase = 2, orangeBase = 6, sparkleBlue = 10, sparkleWhite = 11 };
 
@@ -263,9 +265,9 @@ std::vector<uint8_t> makeTwinklingStar()
 
     indexCanvas still(starSize, starSize);
     drawSparkle(still, 4, 4, 3);
-    drawSparkle(still, 59, 5, 2);
-    drawSparkle(still, 5, 58, 2);
-    drawSparkle(still, 58, 59, 3);
+    drawSparkle(still, 44, 4, 2);
+    drawSparkle(still, 4, 43, 2);
+    drawSparkle(still, 43, 44, 3);
     addFrame(w, still, {0, 0, starSize, starSize}, 1, 10);
 
     for (int k = 1; k < starFrames; ++k) {

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "tools/fileOutput/folderWriter.h"
 #include "tools/gifgen/generators.h"
 
 namespace {
@@ -33,22 +33,6 @@ const std::vector<outputFile>& outputs()
     return files;
 }
 
-bool writeWhole(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out)
-            return false;
-    }
-    std::filesystem::rename(temporary, path, error);
-    return !error;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -66,8 +50,11 @@ int main(int argc, char** argv)
         if (argc == 3 && !std::strstr(f.path, argv[2]))
             continue;
         std::vector<uint8_t> bytes = f.make();
-        if (!writeWhole(root / f.path, bytes)) {
-            std::fprintf(stderr, "gifgen: cannot write %s\n", (root / f.path).c_str());
+        // Made new beside the old file and renamed onto it: a link planted
+        // under the name is replaced, never written through.
+        fileOutcome outcome = writeWholeFile(root / f.path, bytes.data(), bytes.size());
+        if (!outcome.ok()) {
+            std::fprintf(stderr, "gifgen: %s: %s\n", (root / f.path).c_str(), outcome.message().c_str());
             return 1;
         }
         std::printf("%-26s %9zu bytes\n", f.path, bytes.size());

@@ -37,6 +37,10 @@ int runOne(const std::string& name)
         if (c.name != name)
             continue;
         probeOutcome o = runProbeCase(c);
+        if (!o.writeProblem.empty()) {
+            std::fprintf(stderr, "memprobe: %s: %s\n", name.c_str(), o.writeProblem.c_str());
+            return 1;
+        }
         std::printf("%-20s %10" PRIu64 " %6d %6d %6u %6u %12.1f %10.1f %10.1f %10.1f %8.1f %7.2f %4u %s\n",
                     c.name.c_str(), o.fileBytes, o.parseResult, o.buildResult, o.images, o.framesBuilt,
                     mib(o.indexBytes), mib(o.heapPeakParse), mib(o.heapPeakLoad), mib(o.heapAfterRelease),

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include "display/gifDisplayer.h"
+#include "tools/fileOutput/folderWriter.h"
 #include "tools/gifwrite/gifWriter.h"
 #include "tools/memprobe/countingAllocator.h"
 
@@ -123,11 +123,20 @@ probeOutcome runProbeCase(const probeCase& c)
 {
     probeOutcome out;
     std::string path = c.path;
+    std::filesystem::path privateFolder; // built streams go in a folder of their own, never a shared name
     if (c.make) {
         std::vector<uint8_t> bytes = c.make();
-        path = (std::filesystem::temp_directory_path() / ("memprobe-" + c.name + ".gif")).string();
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        fileOutcome written = makePrivateFolder("memprobe-", privateFolder);
+        if (written.ok()) {
+            path = (privateFolder / (c.name + ".gif")).string();
+            written = writeWholeFile(path, bytes.data(), bytes.size());
+        }
+        if (!written.ok()) {
+            out.writeProblem = written.message();
+            if (!privateFolder.empty())
+                std::filesystem::remove_all(privateFolder);
+            return out;
+        }
     }
     out.fileBytes = std::filesystem::file_size(path);
     setMessageBoxHandler(&countMessage);
@@ -135,7 +144,7 @@ probeOutcome runProbeCase(const probeCase& c)
     HDC windowDc = CreateCompatibleDC(nullptr);
     HBITMAP windowBitmap = CreateCompatibleBitmap(nullptr, 640, 480);
     HGDIOBJ saved = SelectObject(windowDc, windowBitmap);
-    gifDisplayer* displayer = new gifDisplayer(100000);
+    gifDisplayer* displayer = new gifDisplayer(initialDecodeCapacity);
 
     const uint64_t liveBefore = heapBytesLive();
     resetHeapPeak();
@@ -164,6 +173,6 @@ probeOutcome runProbeCase(const probeCase& c)
     out.messages = uint32_t(messageCount);
     out.firstMessage = firstMessage;
     if (c.make)
-        std::filesystem::remove(path);
+        std::filesystem::remove_all(privateFolder);
     return out;
 }

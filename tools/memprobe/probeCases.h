@@ -32,6 +32,7 @@ struct probeOutcome {
     uint32_t messages = 0;
     std::string firstMessage;
     double seconds = 0;
+    std::string writeProblem; // set when the built stream could not be written: nothing was measured
 };
 
 // Loads the case as the program loads a file (read, parse, decode, then

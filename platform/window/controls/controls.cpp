@@ -102,6 +102,62 @@ bool commonMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRES
     }
 }
 
+LRESULT staticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+bool isStaticWindow(HWND handle)
+{
+    std::lock_guard<std::mutex> guard(windowLock);
+    windowRef window = findWindowLocked(handle);
+    return window && window->procedure == &staticProc;
+}
+
+bool isTextStatic(const controlInfo& info)
+{
+    DWORD type = info.style & SS_TYPEMASK;
+    return type != SS_ICON && type != SS_BITMAP;
+}
+
+labelStyle staticTextStyle(const controlInfo& info)
+{
+    labelStyle style;
+    style.points = info.points;
+    style.wrap = true;
+    style.shrinkToFit = true;
+    DWORD type = info.style & SS_TYPEMASK;
+    style.align = type == SS_CENTER ? labelAlign::center : type == SS_RIGHT ? labelAlign::right : labelAlign::left;
+    return style;
+}
+
+int32_t fittedStaticPixels(const controlInfo& info)
+{
+    return fittedLabelPixels(info.client.right, info.client.bottom, info.text, staticTextStyle(info));
+}
+
+// The size a text static is drawn at. In a dialog every visible text static
+// takes the smallest size that any of them needs to fit its box, so that no
+// line (the program's name above its notice, say) is drawn smaller than
+// another for being the longer one.
+int32_t staticPixels(HWND window, const controlInfo& info)
+{
+    int32_t size = fittedStaticPixels(info);
+    bool inDialog = false;
+    {
+        std::lock_guard<std::mutex> guard(windowLock);
+        windowRef parent = findWindowLocked(info.parent);
+        inDialog = parent && parent->isDialog;
+    }
+    if (!inDialog)
+        return size;
+    for (HWND sibling = GetWindow(info.parent, GW_CHILD); sibling; sibling = GetWindow(sibling, GW_HWNDNEXT)) {
+        if (sibling == window || !IsWindowVisible(sibling) || !isStaticWindow(sibling))
+            continue;
+        controlInfo other = infoOf(sibling);
+        if (isTextStatic(other))
+            size = std::min(size, fittedStaticPixels(other));
+    }
+    return size;
+}
+
 // Handles and images kept by statics.
 LRESULT staticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -169,11 +225,8 @@ LRESULT staticProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                 DeleteDC(source);
             }
         } else {
-            labelStyle style;
-            style.points = info.points;
-            style.wrap = true;
-            style.shrinkToFit = true;
-            style.align = type == SS_CENTER ? labelAlign::center : type == SS_RIGHT ? labelAlign::right : labelAlign::left;
+            labelStyle style = staticTextStyle(info);
+            style.pixelSize = staticPixels(window, info);
             drawLabel(dc, info.client, controlBackground, controlText, info.text, style);
         }
         EndPaint(window, &paint);

@@ -12,7 +12,7 @@ namespace {
 
 textFont fontOf(const labelStyle& style)
 {
-    return textFont{textPixelsForPoints(style.points), style.bold};
+    return textFont{style.pixelSize > 0 ? style.pixelSize : textPixelsForPoints(style.points), style.bold};
 }
 
 // Copies a buffer that stands for `box` (dc coordinates) onto the context,
@@ -86,6 +86,43 @@ int32_t measureLabel(std::u16string_view text, const labelStyle& style)
     return w;
 }
 
+namespace {
+
+// The lines of `text` at `font`, wrapped at `width` when the style wraps.
+std::vector<textLine> labelLines(const textFont& font, std::u16string_view text, LONG width, const labelStyle& style)
+{
+    std::vector<textLine> lines;
+    if (style.wrap)
+        textWrap(font, text, width, &lines);
+    else
+        lines.push_back(textLine{0, text.size()});
+    return lines;
+}
+
+} // namespace
+
+int32_t fittedLabelPixels(LONG w, LONG h, std::u16string_view text, const labelStyle& style)
+{
+    textFont font = fontOf(style);
+    if (style.pixelSize > 0 || !style.shrinkToFit)
+        return font.pixelSize;
+    const int32_t smallest = (font.pixelSize * 2 + 2) / 3;
+    for (;; --font.pixelSize) {
+        textLineMetrics metrics;
+        textGetLineMetrics(font, &metrics);
+        std::vector<textLine> lines = labelLines(font, text, w, style);
+        int32_t widest = 0;
+        for (const textLine& line : lines) {
+            int32_t lineWidth = 0, lineHeight = 0;
+            textMeasure(font, text.substr(line.start, line.length), &lineWidth, &lineHeight);
+            widest = std::max(widest, lineWidth);
+        }
+        bool fits = metrics.lineHeight * int32_t(lines.size() - 1) + metrics.height <= h && widest <= w;
+        if (fits || font.pixelSize <= smallest)
+            return font.pixelSize;
+    }
+}
+
 void drawLabel(HDC dc, const RECT& box, COLORREF background, COLORREF color, std::u16string_view text,
                const labelStyle& style)
 {
@@ -96,26 +133,10 @@ void drawLabel(HDC dc, const RECT& box, COLORREF background, COLORREF color, std
     textPixelBuffer target{buffer.data(), w, h, w};
     RECT clip{0, 0, w, h};
     textFont font = fontOf(style);
+    font.pixelSize = fittedLabelPixels(w, h, text, style);
     textLineMetrics metrics;
-    std::vector<textLine> lines;
-    int32_t smallest = style.shrinkToFit ? (font.pixelSize * 2 + 2) / 3 : font.pixelSize;
-    for (;; --font.pixelSize) {
-        textGetLineMetrics(font, &metrics);
-        lines.clear();
-        if (style.wrap)
-            textWrap(font, text, w, &lines);
-        else
-            lines.push_back(textLine{0, text.size()});
-        int32_t widest = 0;
-        for (const textLine& line : lines) {
-            int32_t lineWidth = 0, lineHeight = 0;
-            textMeasure(font, text.substr(line.start, line.length), &lineWidth, &lineHeight);
-            widest = std::max(widest, lineWidth);
-        }
-        bool fits = metrics.lineHeight * int32_t(lines.size() - 1) + metrics.height <= h && widest <= w;
-        if (fits || font.pixelSize <= smallest)
-            break;
-    }
+    textGetLineMetrics(font, &metrics);
+    std::vector<textLine> lines = labelLines(font, text, w, style);
     int32_t y = style.middle ? (h - metrics.height * int32_t(lines.size())) / 2 : 0;
     for (const textLine& line : lines) {
         std::u16string_view part = text.substr(line.start, line.length);
