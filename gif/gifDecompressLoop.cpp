@@ -450,26 +450,13 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
 int32_t gifDecompressor::decompress(const uint8_t* data, uint32_t length, uint8_t** outBuffer, uint32_t* outLength,
                                     uint16_t minimumCodeSize)
 {
-    resetTable();
+    gifResetDecoder(*this, true);
     if (initOk != 1) {
         gifShowDecoderMessage(u"failed to init string table", u"gifDecompressor");
         resetTable();
         return 0;
     }
     int32_t result = decodeStream(*this, data, length, minimumCodeSize);
-
-    // Hand-over: the caller gets a block of exactly the output's length.
-    uint8_t* handed = outputBuffer;
-    uint32_t handedLength = outputLength;
-    if (uint8_t* fitted = static_cast<uint8_t*>(gifReallocate(handed, handedLength ? handedLength : 1)))
-        handed = fitted;
-    *outBuffer = handed;
-    *outLength = handedLength;
-    if (handedLength > outputCapacity)
-        outputCapacity = handedLength;
-    outputBuffer = nullptr;
-    outputAllocated = 0;
-    outputPristine = 0;
-    resetTable();
+    gifHandOverOutput(*this, outBuffer, outLength);
     return result;
 }
