@@ -6,7 +6,15 @@
 // the first byte of the current one, and that is exactly the previous output
 // extended by one byte, so the entry is the previous output's offset with
 // its length plus one. Strings are copied 16 bytes at a time; the block's
-// tail gives the copies room to run past the end.
+// tail gives the copies room to run past the end. An entry's string always
+// ends at or before the output's end, so it never overlaps where it is
+// copied to.
+//
+// Two loops share the state: the general one handles every code by the
+// rules; the fast one runs the common codes (in the table, not clear or end,
+// room in the output, no width growth or table limit due, the data not near
+// its end) with as few tests as that allows, and hands every other code back
+// to the general loop untouched.
 #include <bit>
 #include <cstring>
 
@@ -61,8 +69,11 @@ struct codeStream {
     uint64_t nextByte;
     uint64_t bits;
     uint32_t held;
-    uint64_t consumed;
 };
+
+// Bits taken from the stream so far: all loaded, less those still held (the
+// wide-code skip keeps this true too).
+GIF_ALWAYS_INLINE uint64_t bitsTaken(const codeStream& s) { return 8 * s.nextByte - s.held; }
 
 GIF_ALWAYS_INLINE void refill(codeStream& s)
 {
@@ -88,7 +99,6 @@ GIF_ALWAYS_INLINE void refill(codeStream& s)
 // `width` bits are used up.
 GIF_ALWAYS_INLINE uint32_t takeCode(codeStream& s, uint32_t width, uint32_t mask)
 {
-    s.consumed += width;
     if (s.held < width) {
         refill(s);
         if (__builtin_expect(s.held < width, 0)) {
@@ -122,6 +132,17 @@ GIF_ALWAYS_INLINE void writeString(uint8_t* out, uint32_t to, uint32_t from, uin
     }
 }
 
+// Strings of 16 bytes or fewer, the most, take one copy and no loop. Long
+// ones stay with 16-byte copies too: memcpy was slower on them, since a
+// long string mostly starts just before where it goes (a run of one colour).
+GIF_ALWAYS_INLINE void copyLongOrShort(uint8_t* to, const uint8_t* from, uint32_t length)
+{
+    if (length <= 16)
+        copy16(to, from);
+    else
+        copyString(to, from, length);
+}
+
 // The state the decode loop's rare paths work on.
 struct decodeRun {
     gifDecompressor& decoder;
@@ -136,10 +157,14 @@ struct decodeRun {
                               : (decoder.outputAllocated < limit ? decoder.outputAllocated : limit);
     }
 
+    // The roots' strings, and length 0 for the clear and end codes, which
+    // the fast loop so tells from strings without comparing codes.
     void placeRoots()
     {
         for (uint32_t code = 0; code < rootCount; ++code)
             decoder.codeTable[code] = {gifRootOffset(decoder, code), 1};
+        decoder.codeTable[rootCount] = {0, 0};
+        decoder.codeTable[rootCount + 1] = {0, 0};
     }
 
     // Grows the block to hold `needed` bytes, in a large step when memory
@@ -236,7 +261,7 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
     decoder.endCode = uint16_t(endCode);
     decoder.outputPristine = 0;
 
-    codeStream stream{data, length, 0, 0, 0, 0};
+    codeStream stream{data, length, 0, 0, 0};
     const uint64_t totalBits = uint64_t(length) * 8;
     gifCodeEntry* table = decoder.codeTable;
     uint32_t stored = decoder.codeTableEntries;
@@ -272,7 +297,62 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
         return true;
     };
 
+    // The fast loop (see the top of this file). It runs only once a code of
+    // the loop has been handled (not at a first code), with the previous
+    // code in the table and at least 8 bytes of data unread, so no code it
+    // takes can reach the end of the data before it refills or returns.
+    auto runFast = [&]() __attribute__((always_inline)) {
+        uint64_t bits = stream.bits;
+        uint32_t held = stream.held;
+        uint64_t nextByte = stream.nextByte;
+        const uint64_t refillBefore = stream.length - 8; // length >= 8 here
+        // The entry added here must need no growth and fit the table.
+        const uint32_t stopAt = nextGrowth - 1 < stored ? nextGrowth - 1 : stored;
+        uint32_t size = tableSize;
+        uint32_t code = previousCode;
+        uint32_t at = outLength;
+        uint32_t lastOffset = previousOffset;
+        uint32_t lastLength = previousLength;
+        for (;;) {
+            if (held < width) {
+                if (nextByte > refillBefore)
+                    break;
+                uint64_t word;
+                std::memcpy(&word, data + nextByte, 8);
+                if constexpr (std::endian::native == std::endian::big)
+                    word = __builtin_bswap64(word);
+                bits |= word << held;
+                nextByte += (63 - held) >> 3;
+                held |= 56;
+            }
+            const uint32_t next = uint32_t(bits) & mask;
+            if (next >= size || size >= stopAt)
+                break;
+            const gifCodeEntry entry = table[next];
+            if (entry.length == 0 || entry.length > writeEnd - at)
+                break;
+            bits >>= width;
+            held -= width;
+            copyLongOrShort(out + at, out + entry.offset, entry.length);
+            table[size++] = {lastOffset, lastLength + 1};
+            code = next;
+            lastOffset = at;
+            lastLength = entry.length;
+            at += entry.length;
+        }
+        stream.bits = bits;
+        stream.held = held;
+        stream.nextByte = nextByte;
+        tableSize = size;
+        previousCode = code;
+        outLength = at;
+        previousOffset = lastOffset;
+        previousLength = lastLength;
+    };
+
     for (;;) {
+        if (!firstCode && width <= 16 && previousCode < tableSize && stream.nextByte + 8 <= stream.length)
+            runFast();
         const uint32_t code = takeCode(stream, width, mask);
         if (code == clearCode) {
             width = initialWidth;
@@ -358,7 +438,7 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
             atTheStart = false; // the very first code has no end-of-data test
             continue;
         }
-        if (stream.consumed >= totalBits)
+        if (bitsTaken(stream) >= totalBits)
             break;
     }
     decoder.outputLength = outLength;
@@ -370,26 +450,13 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
 int32_t gifDecompressor::decompress(const uint8_t* data, uint32_t length, uint8_t** outBuffer, uint32_t* outLength,
                                     uint16_t minimumCodeSize)
 {
-    resetTable();
+    gifResetDecoder(*this, true);
     if (initOk != 1) {
         showMessage(u"failed to init string table", u"gifDecompressor");
         resetTable();
         return 0;
     }
     int32_t result = decodeStream(*this, data, length, minimumCodeSize);
-
-    // Hand-over: the caller gets a block of exactly the output's length.
-    uint8_t* handed = outputBuffer;
-    uint32_t handedLength = outputLength;
-    if (uint8_t* fitted = static_cast<uint8_t*>(gifReallocate(handed, handedLength ? handedLength : 1)))
-        handed = fitted;
-    *outBuffer = handed;
-    *outLength = handedLength;
-    if (handedLength > outputCapacity)
-        outputCapacity = handedLength;
-    outputBuffer = nullptr;
-    outputAllocated = 0;
-    outputPristine = 0;
-    resetTable();
+    gifHandOverOutput(*this, outBuffer, outLength);
     return result;
 }

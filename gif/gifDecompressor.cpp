@@ -1,6 +1,7 @@
-// The decoder's state and its parts: reset, roots, code reading, output
-// reservation and the number text of its error report. The decode loop
-// itself is in gifDecompressLoop.cpp.
+// The decoder's state: construction, the reset, the hand-over of a decoded
+// buffer and the number text of its error report. The fast decode loop is in
+// gifDecompressLoop.cpp; roots, code reading and output reservation, the
+// parts of the reference decoder, in gifReferenceDecoder.cpp.
 #include "gif/gifDecompressor.h"
 
 #include <cstdio>
@@ -60,127 +61,88 @@ int32_t freshCodeBuffer(uint8_t*& buffer)
     return 1;
 }
 
-void releaseStrings(growableArray<uint8_t*>& strings, growableArray<uint32_t>& lengths)
-{
-    for (uint32_t i = 0; i < strings.size(); ++i)
-        gifRelease(strings.at(i));
-    strings.removeAll();
-    lengths.removeAll();
-    strings.setGrowBy(1);
-    lengths.setGrowBy(1);
-}
 }
 
-void gifDecompressor::resetTable()
+void gifReleaseStrings(gifDecompressor& decoder)
 {
-    initOk = 1;
-    releaseStrings(strings, stringLengths);
-    outputLength = 0;
-    bitPosition = 0;
+    for (uint32_t i = 0; i < decoder.strings.size(); ++i)
+        gifRelease(decoder.strings.at(i));
+    decoder.strings.removeAll();
+    decoder.stringLengths.removeAll();
+    decoder.strings.setGrowBy(1);
+    decoder.stringLengths.setGrowBy(1);
+}
 
-    // A block still as the last reset left it is zero-filled and of the right
-    // size already; anything else is replaced by a fresh zeroed block.
-    if (!(outputBuffer && outputPristine && outputAllocated == outputCapacity)) {
-        gifRelease(outputBuffer);
-        outputBuffer = nullptr;
-        outputAllocated = 0;
-        outputPristine = 0;
-        uint8_t* block = static_cast<uint8_t*>(gifAllocateZeroed(size_t(outputCapacity) + gifOutputTailBytes));
+void gifResetDecoder(gifDecompressor& decoder, bool keepBlock)
+{
+    decoder.initOk = 1;
+    gifReleaseStrings(decoder);
+    decoder.outputLength = 0;
+    decoder.bitPosition = 0;
+
+    // A fresh zeroed block, unless a decode may keep the reset's own block,
+    // unused by any decode or reservation since. Even that one may have been
+    // written through outputBuffer, so only a caller that overwrites what it
+    // uses keeps it.
+    if (!(keepBlock && decoder.outputBuffer && decoder.outputPristine &&
+          decoder.outputAllocated == decoder.outputCapacity)) {
+        gifRelease(decoder.outputBuffer);
+        decoder.outputBuffer = nullptr;
+        decoder.outputAllocated = 0;
+        decoder.outputPristine = 0;
+        uint8_t* block =
+            static_cast<uint8_t*>(gifAllocateZeroed(size_t(decoder.outputCapacity) + gifOutputTailBytes));
         if (block) {
-            outputBuffer = block;
-            outputAllocated = outputCapacity;
-            outputPristine = 1;
-            gifWriteRootArea(*this);
+            decoder.outputBuffer = block;
+            decoder.outputAllocated = decoder.outputCapacity;
+            decoder.outputPristine = 1;
+            gifWriteRootArea(decoder);
         } else {
-            initOk = 0;
+            decoder.initOk = 0;
         }
     }
 
-    codeBufferLength = 2;
-    if (!freshCodeBuffer(codeBuffer))
-        initOk = 0;
-    previousCodeBufferLength = 2;
-    if (!freshCodeBuffer(previousCodeBuffer))
-        initOk = 0;
+    decoder.codeBufferLength = 2;
+    if (!freshCodeBuffer(decoder.codeBuffer))
+        decoder.initOk = 0;
+    decoder.previousCodeBufferLength = 2;
+    if (!freshCodeBuffer(decoder.previousCodeBuffer))
+        decoder.initOk = 0;
 
     // The decode table: the 4096 entries every GIF needs. A wider one left by
     // an unusual stream is given back.
-    if (codeTable && codeTableEntries != gifBaseTableEntries) {
-        gifRelease(codeTable);
-        codeTable = nullptr;
-        codeTableEntries = 0;
+    if (decoder.codeTable && decoder.codeTableEntries != gifBaseTableEntries) {
+        gifRelease(decoder.codeTable);
+        decoder.codeTable = nullptr;
+        decoder.codeTableEntries = 0;
     }
-    if (!codeTable) {
-        codeTable = static_cast<gifCodeEntry*>(gifAllocate(sizeof(gifCodeEntry) * gifBaseTableEntries));
-        if (codeTable)
-            codeTableEntries = gifBaseTableEntries;
+    if (!decoder.codeTable) {
+        decoder.codeTable = static_cast<gifCodeEntry*>(gifAllocate(sizeof(gifCodeEntry) * gifBaseTableEntries));
+        if (decoder.codeTable)
+            decoder.codeTableEntries = gifBaseTableEntries;
         else
-            initOk = 0;
+            decoder.initOk = 0;
     }
 }
 
-void gifDecompressor::initRoots(uint32_t count)
+void gifHandOverOutput(gifDecompressor& decoder, uint8_t** outBuffer, uint32_t* outLength)
 {
-    if (count > 256)
-        count = 256;
-    if (count < 4)
-        count = 4;
-    releaseStrings(strings, stringLengths);
-    clearCode = uint16_t(count);
-    endCode = uint16_t(count + 1);
-    for (uint32_t code = 0; code < count + 2; ++code) {
-        uint32_t length = code < count ? 1 : 2;
-        uint8_t* text = static_cast<uint8_t*>(gifAllocate(length));
-        if (!text) {
-            initOk = 0;
-            return;
-        }
-        text[0] = uint8_t(code);
-        if (length == 2)
-            text[1] = uint8_t(code >> 8);
-        strings.append(text);
-        stringLengths.append(length);
-    }
+    // The caller gets a block of exactly the output's length.
+    uint8_t* handed = decoder.outputBuffer;
+    uint32_t handedLength = decoder.outputLength;
+    if (uint8_t* fitted = static_cast<uint8_t*>(gifReallocate(handed, handedLength ? handedLength : 1)))
+        handed = fitted;
+    *outBuffer = handed;
+    *outLength = handedLength;
+    if (handedLength > decoder.outputCapacity)
+        decoder.outputCapacity = handedLength;
+    decoder.outputBuffer = nullptr;
+    decoder.outputAllocated = 0;
+    decoder.outputPristine = 0;
+    decoder.resetTable();
 }
 
-int32_t gifDecompressor::readCode(const uint8_t* data, uint32_t length)
-{
-    // One 32-bit little-endian window: the 4 bytes from the code's first byte,
-    // or the data's last 4 bytes near its end (bytes before the data count
-    // as 0), so nothing outside the data is read.
-    uint32_t firstByte = bitPosition / 8;
-    uint32_t window = 0;
-    int64_t shift;
-    if (length >= 4 && uint64_t(firstByte) + 4 <= length) {
-        for (int i = 3; i >= 0; --i)
-            window = (window << 8) | data[firstByte + i];
-        shift = bitPosition % 8;
-    } else {
-        for (int64_t i = int64_t(length) - 1; i >= int64_t(length) - 4; --i)
-            window = (window << 8) | (i >= 0 ? data[i] : 0);
-        shift = int64_t(bitPosition) - 8 * (int64_t(length) - 4);
-    }
-    uint32_t value = shift >= 32 ? 0 : window >> shift;
-    if (codeWidth < 32)
-        value &= (uint32_t(1) << codeWidth) - 1;
-    if (codeBuffer) {
-        codeBuffer[0] = uint8_t(value);
-        codeBuffer[1] = uint8_t(value >> 8);
-    }
-    return 1;
-}
-
-int32_t gifDecompressor::reserveOutput(uint32_t size)
-{
-    if (size <= outputCapacity)
-        return 1;
-    if (!gifResizeOutput(*this, size)) {
-        gifReportOutputFailure(*this);
-        return 0;
-    }
-    outputCapacity = size;
-    return 1;
-}
+void gifDecompressor::resetTable() { gifResetDecoder(*this, false); }
 
 wideString gifDecompressor::numberToText(int32_t value)
 {

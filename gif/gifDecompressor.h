@@ -11,7 +11,9 @@
 // one copy from there. No allocation happens per code, and the time taken
 // grows linearly with the output. `strings`, `stringLengths`, initRoots,
 // readCode and reserveOutput keep their own meaning and can be used on their
-// own; between decodes the table is empty, as the reset leaves it.
+// own, and make the reference decoder (referenceDecompress, in
+// gifReferenceDecoder.cpp) that tests compare decompress with; between
+// decodes the table is empty, as the reset leaves it.
 //
 // Memory is bounded in two ways. Entries that no code can name (past 4095
 // while codes are at most 12 bits wide, past 65535 always) are counted but
@@ -58,12 +60,17 @@ public:
     int32_t decompress(const uint8_t* data, uint32_t length, uint8_t** outBuffer, uint32_t* outLength,
                        uint16_t minimumCodeSize);
 
+    // The same decode done the plain way, from initRoots, readCode, the heap
+    // strings and reserveOutput, with the same result, indices, messages and
+    // hand-over; for checking decompress, never used to load.
+    int32_t referenceDecompress(const uint8_t* data, uint32_t length, uint8_t** outBuffer, uint32_t* outLength,
+                                uint16_t minimumCodeSize);
+
     // Empties the table, zeroes the output length and bit position, and gives
     // the decoder a zero-filled output buffer of outputCapacity bytes and
     // zeroed code buffers; initOk tells whether every buffer was obtained.
-    // A block that no decode or reservation has used since the last reset is
-    // still zero and is kept rather than allocated again: the buffer is the
-    // decoder's own, written only by decompress and reserveOutput.
+    // The block is always a new one, so nothing written through
+    // outputBuffer before the reset survives it.
     void resetTable();
     // Fills `strings` with count roots (count clamped to 4..256), then the
     // clear and end entries; sets clearCode and endCode. A failed allocation
@@ -108,5 +115,5 @@ public:
     gifCodeEntry* codeTable;   // 4096 entries, or 65536 when wider codes need them
     uint32_t codeTableEntries;
     uint32_t outputAllocated;  // usable bytes of the output block (it has a tail past them)
-    int32_t outputPristine;    // 1 while the block is as the reset left it (all zero)
+    int32_t outputPristine;    // 1 while no decode or reservation has used the reset's block
 };

@@ -21,6 +21,17 @@ inline uint32_t gifRootOffset(const gifDecompressor& decoder, uint32_t code)
     return decoder.outputAllocated + gifOutputSlack + code;
 }
 
+// Frees every string of the table and empties `strings` and `stringLengths`.
+void gifReleaseStrings(gifDecompressor& decoder);
+
+// resetTable's work. resetTable always gives the decoder a fresh zeroed
+// block; decompress, which overwrites what it uses, passes `keepBlock` to
+// go on with the block the last reset gave, if nothing has used it since.
+void gifResetDecoder(gifDecompressor& decoder, bool keepBlock);
+
+// Hands the output to the caller, fitted to its length, and resets.
+void gifHandOverOutput(gifDecompressor& decoder, uint8_t** outBuffer, uint32_t* outLength);
+
 // Writes the root strings into the tail of the held block.
 void gifWriteRootArea(gifDecompressor& decoder);
 

@@ -1,7 +1,8 @@
 // peerBench: the component beside the decoders users would otherwise pick, on
 // the benchmark set (data/bench), in one run: decoding to indices against
-// giflib, loading (parse, decode, composite every frame at zoom 1) against
-// stb_image, one animation pass over two 640x480 displayers against memcpy
+// Wuffs, giflib and memcpy of the same index bytes, loading (parse, decode,
+// composite every frame at zoom 1) against stb_image and Wuffs (copying every
+// frame out, as the displayer keeps them), one animation pass over two 640x480 displayers against memcpy
 // of their frames, and the memory a load needs at its peak against what the
 // loaded displayer keeps. A summary of medians and ratios closes the run.
 #include <benchmark/benchmark.h>
@@ -19,6 +20,9 @@
 #include "bench/peers/memoryCount.h"
 #include "bench/peers/peerLibraries.h"
 #include "bench/peers/peerReporter.h"
+#if PELLANDOR_WITH_WUFFS
+#include "bench/peers/wuffsPeer.h"
+#endif
 #include "display/gifDisplayer.h"
 #include "platform/core/messageBox.h"
 
@@ -87,6 +91,46 @@ void giflibToIndices(benchmark::State& state, const benchFile* file)
     }
     state.SetBytesProcessed(int64_t(state.iterations() * indexBytes));
 }
+
+#if PELLANDOR_WITH_WUFFS
+constexpr bool wuffsBuiltIn = true;
+
+// One Wuffs decoder per benchmark, its buffers kept between iterations.
+struct wuffsSession {
+    wuffsPeer* peer = wuffsPeerCreate();
+    ~wuffsSession() { wuffsPeerDestroy(peer); }
+};
+
+void wuffsToIndices(benchmark::State& state, const benchFile* file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file->fileName);
+    wuffsSession session;
+    uint64_t indexBytes = 0;
+    for (auto _ : state) {
+        if (!session.peer || !wuffsPeerDecodeToIndices(session.peer, stream.data(), stream.size(), &indexBytes)) {
+            state.SkipWithError("Wuffs refused the file");
+            break;
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * indexBytes));
+}
+
+void wuffsLoad(benchmark::State& state, const benchFile* file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file->fileName);
+    wuffsSession session;
+    int frames = 0;
+    for (auto _ : state) {
+        if (!session.peer || !wuffsPeerLoadCopyingFrames(session.peer, stream.data(), stream.size(), &frames)) {
+            state.SkipWithError("Wuffs refused the file");
+            break;
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+}
+#else
+constexpr bool wuffsBuiltIn = false;
+#endif
 
 // ---- loading: parse, decode and composite every frame at zoom 1
 
@@ -158,6 +202,23 @@ struct pixelBlock {
     }
     ~pixelBlock() { std::free(data); }
 };
+
+// The floor of decoding to indices: copying as many bytes as the file's
+// images hold, from one block to another.
+void memcpyIndexBytes(benchmark::State& state, const benchFile* file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file->fileName);
+    gifReader reader(100000);
+    reader.parseStream(stream.data(), uint32_t(stream.size()));
+    size_t indexBytes = size_t(indexBytesOf(reader));
+    reader.clearParts();
+    pixelBlock from(indexBytes ? indexBytes : 1), to(indexBytes ? indexBytes : 1);
+    for (auto _ : state) {
+        std::memcpy(to.data, from.data, indexBytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * indexBytes));
+}
 
 void memcpyTwoFrames(benchmark::State& state)
 {
@@ -258,41 +319,68 @@ void printSummary(const peerReporter& figures)
     if (!memoryCountAvailable())
         std::printf("(a sanitizer build: the figures say nothing about speed)\n");
 
-    std::printf("\nDecoding to indices (MB/s of indices)%s\n", giflibBuiltIn() ? "" : ": giflib not built in");
-    std::printf("  %-14s %10s %10s %9s  %s\n", "file", "ours", "giflib", "ratio", "target");
+    std::printf("\nDecoding to indices (MB/s of indices; ratios: the peer's time over ours)%s%s\n",
+                wuffsBuiltIn ? "" : ": Wuffs not built in", giflibBuiltIn() ? "" : ": giflib not built in");
+    std::printf("  %-14s %9s %9s %9s %9s %9s  %-15s %9s %10s\n", "file", "ours", "Wuffs", "giflib", "memcpy",
+                "vs Wuffs", "target", "vs giflib", "of memcpy");
+    // The set's figures: every file's median time, summed.
+    double setOurs = 0, setWuffs = 0, setGiflib = 0, setCopy = 0, setMegabytes = 0;
     for (const benchFile& file : files) {
         std::vector<uint8_t> stream = readBenchFile(file.fileName);
         gifReader reader(initialDecodeCapacity);
         reader.parseStream(stream.data(), uint32_t(stream.size()));
         double megabytes = double(indexBytesOf(reader)) / 1e6;
         double ours = figures.seconds(caseName("indices", file, "ours"));
-        double peer = figures.seconds(caseName("indices", file, "giflib"));
-        if (ours < 0 && peer < 0)
+        double wuffs = figures.seconds(caseName("indices", file, "wuffs"));
+        double giflib = figures.seconds(caseName("indices", file, "giflib"));
+        double copy = figures.seconds(caseName("indices", file, "memcpy"));
+        if (ours < 0 && wuffs < 0 && giflib < 0)
             continue;
+        setOurs += std::max(ours, 0.0);
+        setWuffs += std::max(wuffs, 0.0);
+        setGiflib += std::max(giflib, 0.0);
+        setCopy += std::max(copy, 0.0);
+        setMegabytes += megabytes;
         std::printf("  %-14s", file.caseName);
-        printFigure(ours > 0 ? megabytes / ours : -1, "%10.1f");
-        printFigure(peer > 0 ? megabytes / peer : -1, "%10.1f");
-        printRatio(ratio(peer, ours), file.kind == content::flat ? 4.0 : 2.5, true);
+        for (double seconds : {ours, wuffs, giflib, copy})
+            printFigure(seconds > 0 ? megabytes / seconds : -1, "%10.1f");
+        printRatio(ratio(wuffs, ours), 1.2, true);
+        printFigure(ratio(giflib, ours), "  %7.2fx");
+        printFigure(ratio(copy, ours), "  %8.3fx");
         std::printf("\n");
     }
+    if (setOurs > 0) {
+        std::printf("  %-14s", "whole set");
+        for (double seconds : {setOurs, setWuffs, setGiflib, setCopy})
+            printFigure(seconds > 0 ? setMegabytes / seconds : -1, "%10.1f");
+        printRatio(ratio(setWuffs, setOurs), 1.5, true);
+        printFigure(ratio(setGiflib, setOurs), "  %7.2fx");
+        printFigure(ratio(setCopy, setOurs), "  %8.3fx");
+        std::printf("\n");
+    }
+    std::printf("  (of memcpy: memcpy's time for the same index bytes over ours)\n");
 
-    std::printf("\nLoading: parse, decode, composite every frame at zoom 1 (ms per file)%s\n",
-                stbImageBuiltIn() ? "" : ": stb_image not built in");
-    std::printf("  %-14s %10s %10s %9s  %s\n", "file", "ours", "stb_image", "ratio", "target");
+    std::printf("\nLoading: parse, decode, composite every frame at zoom 1 (ms per file)%s%s\n",
+                stbImageBuiltIn() ? "" : ": stb_image not built in", wuffsBuiltIn ? "" : ": Wuffs not built in");
+    std::printf("  %-14s %10s %10s %10s %9s  %s\n", "file", "ours", "stb_image", "Wuffs", "ratio", "target");
     for (const benchFile& file : files) {
         double ours = figures.seconds(caseName("load", file, "ours"));
         double peer = figures.seconds(caseName("load", file, "stb_image"));
-        if (ours < 0 && peer < 0)
+        double wuffs = figures.seconds(caseName("load", file, "wuffs"));
+        if (ours < 0 && peer < 0 && wuffs < 0)
             continue;
         std::printf("  %-14s", file.caseName);
         printFigure(ours > 0 ? ours * 1e3 : -1, "%10.3f");
         printFigure(peer > 0 ? peer * 1e3 : -1, "%10.3f");
+        printFigure(wuffs > 0 ? wuffs * 1e3 : -1, "%10.3f");
         if (file.animation)
             printRatio(ratio(peer, ours), 2.0, true);
         else
             printFigure(ratio(peer, ours), "  %7.2fx");
         std::printf("\n");
     }
+    std::printf("  (ratio: stb_image's time over ours; Wuffs composites every frame with its disposal and copies\n"
+                "   each out into a picture it keeps, as the displayer keeps its frames)\n");
 
     std::printf("\nOne animation pass over two registered 640x480 displayers (us)\n");
     std::printf("  %-14s %10s %10s %9s  %s\n", "", "pass", "memcpy", "cost", "target");
@@ -327,9 +415,15 @@ void registerCases()
     for (const benchFile& file : files) {
         benchmark::RegisterBenchmark(caseName("indices", file, "ours").c_str(), &oursToIndices, &file)
             ->Unit(benchmark::kMicrosecond);
+#if PELLANDOR_WITH_WUFFS
+        benchmark::RegisterBenchmark(caseName("indices", file, "wuffs").c_str(), &wuffsToIndices, &file)
+            ->Unit(benchmark::kMicrosecond);
+#endif
         if (giflibBuiltIn())
             benchmark::RegisterBenchmark(caseName("indices", file, "giflib").c_str(), &giflibToIndices, &file)
                 ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(caseName("indices", file, "memcpy").c_str(), &memcpyIndexBytes, &file)
+            ->Unit(benchmark::kMicrosecond);
     }
     for (const benchFile& file : files) {
         benchmark::RegisterBenchmark(caseName("load", file, "ours").c_str(), &oursLoad, &file)
@@ -337,6 +431,10 @@ void registerCases()
         if (stbImageBuiltIn())
             benchmark::RegisterBenchmark(caseName("load", file, "stb_image").c_str(), &stbImageLoad, &file)
                 ->Unit(benchmark::kMillisecond);
+#if PELLANDOR_WITH_WUFFS
+        benchmark::RegisterBenchmark(caseName("load", file, "wuffs").c_str(), &wuffsLoad, &file)
+            ->Unit(benchmark::kMillisecond);
+#endif
     }
     benchmark::RegisterBenchmark("pass/2x640x480/ours", &oursAnimationPass)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("pass/2x640x480/memcpy", &memcpyTwoFrames)->Unit(benchmark::kMicrosecond);

@@ -1,10 +1,12 @@
 // Fuzz target: gifDecompressor::decompress on arbitrary data. Byte 0 is the
 // minimum code size (any value, as a file may carry), byte 1 chooses the cap
 // on the indices kept (outputLimit), the rest is the LZW data. The hand-over
-// is checked (exact buffer, only root values, one message per failure) and,
-// for inputs small enough, compared with the reference decoder's indices,
-// result and messages. One decoder decodes the data twice, so that what a
-// decode leaves behind is proved not to change the next one.
+// is checked (exact buffer, only root values, one message per failure) and
+// compared, on every input, with the decoder's own reference decode
+// (referenceDecompress: indices, length, result and messages) and, for
+// inputs small enough, with the tests' reference decoder too. One decoder
+// decodes the data twice, so that what a decode leaves behind is proved not
+// to change the next one.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,14 +40,18 @@ struct decodeOutcome {
     std::vector<gifChecks::shownMessage> messages;
 };
 
+enum class decodePath { fast, reference };
+
 decodeOutcome decodeOnce(gifDecompressor& decoder, const std::vector<uint8_t>& lzw, uint16_t codeSize,
-                         uint32_t limit)
+                         uint32_t limit, decodePath path = decodePath::fast)
 {
     gifChecks::messageCapture capture;
     uint8_t* buffer = nullptr;
     uint32_t length = 0;
     decoder.outputLimit = limit;
-    int32_t result = decoder.decompress(lzw.data(), uint32_t(lzw.size()), &buffer, &length, codeSize);
+    int32_t result = path == decodePath::fast
+                         ? decoder.decompress(lzw.data(), uint32_t(lzw.size()), &buffer, &length, codeSize)
+                         : decoder.referenceDecompress(lzw.data(), uint32_t(lzw.size()), &buffer, &length, codeSize);
     std::string problem = gifChecks::checkDecode(result, buffer, length, codeSize, capture.messages());
     if (!problem.empty())
         fail(problem);
@@ -73,6 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     decodeOutcome second = decodeOnce(decoder, lzw, codeSize, limit);
     if (first.result != second.result || first.indices != second.indices || first.messages != second.messages)
         fail("a second decode of the same data differs from the first");
+
+    // The reference grows its output exactly as each string needs; started
+    // at the size of the result, it stays quick on long outputs.
+    gifDecompressor reference(uint32_t(first.indices.size()) + 1);
+    decodeOutcome plain = decodeOnce(reference, lzw, codeSize, limit, decodePath::reference);
+    if (plain.result != first.result || plain.indices != first.indices || plain.messages != first.messages)
+        fail("differs from referenceDecompress: result " + std::to_string(first.result) + " vs " +
+             std::to_string(plain.result) + ", " + std::to_string(first.indices.size()) + " vs " +
+             std::to_string(plain.indices.size()) + " indices");
 
     if (lzw.size() <= 2048) {
         lzwOutcome expected = referenceDecode(lzw, codeSize, limit);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -149,6 +150,26 @@ TEST(gifDecompressorParts, resetTableLeavesAnEmptyTableAndAZeroedBufferOfTheCapa
     EXPECT_EQ(decoder.codeBuffer[0] | decoder.codeBuffer[1] | decoder.previousCodeBuffer[0] |
                   decoder.previousCodeBuffer[1],
               0);
+}
+
+TEST(gifDecompressorParts, resetTableHandsOutAZeroFilledBufferWhateverWasWrittenThroughIt)
+{
+    // Written straight through outputBuffer, as a caller that has reserved
+    // its room does: on the block a reset or a decode left behind.
+    gifDecompressor decoder(64);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "the constructor's block" : "the block after a decode");
+        std::memset(decoder.outputBuffer, 0xEE, decoder.outputCapacity);
+        decoder.resetTable();
+        ASSERT_NE(decoder.outputBuffer, nullptr);
+        for (uint32_t i = 0; i < decoder.outputCapacity; ++i)
+            ASSERT_EQ(decoder.outputBuffer[i], 0) << i;
+        const uint8_t data[] = {0x44, 0x01};
+        uint8_t* indices = nullptr;
+        uint32_t length = 0;
+        EXPECT_EQ(decoder.decompress(data, 2, &indices, &length, 2), 1);
+        std::free(indices);
+    }
 }
 
 TEST(gifDecompressorParts, aResetThatCannotAllocateClearsInitOkAndTheNextOneRecovers)
