@@ -1,4 +1,9 @@
 // The benchmark set (data/bench, written by gifgen) as the suites read it.
+// The top folder holds the files the classic rules read whole (GIF89a, at
+// most 128 blocks); standard/ those that only the standard rules read whole
+// (a GIF87a still, the 320-frame screen recording, the 1000-frame
+// dashboard), named "standard/NAME.gif" here. Each suite lists the files it
+// takes.
 #pragma once
 
 #include <cstdint>

@@ -119,6 +119,8 @@ std::vector<validFixture> validFixtures(size_t maxBytes)
     };
     std::erase_if(fixtures, [&](const validFixture& f) { return f.bytes.size() > maxBytes; });
 
+    // Only the top of data/bench: data/bench/standard holds files that the
+    // classic parse does not read whole.
     std::vector<std::filesystem::path> files;
     for (const char* folder : {"data/Pellandor", "data/bench", "tests/fixtures/foreign"}) {
         std::filesystem::path dir = std::filesystem::path(sourceRoot()) / folder;

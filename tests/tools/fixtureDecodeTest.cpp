@@ -169,7 +169,8 @@ TEST(committedData, demoAndBenchmarkFilesDecodeWhole)
     for (dataFile f : {dataFile{"data/Pellandor/forGif.GIF", 8}, dataFile{"data/Pellandor/forGif3.GIF", 8},
                        dataFile{"data/bench/photo-100k.gif", 1}, dataFile{"data/bench/photo-1m.gif", 1},
                        dataFile{"data/bench/flat-1m.gif", 1}, dataFile{"data/bench/bw-small.gif", 1},
-                       dataFile{"data/bench/anim-320x240.gif", 30}, dataFile{"data/bench/anim-640x480.gif", 30}}) {
+                       dataFile{"data/bench/anim-320x240.gif", 30}, dataFile{"data/bench/anim-640x480.gif", 30},
+                       dataFile{"data/bench/anim-bw-800x600.gif", 40}, dataFile{"data/bench/sprites-400x300.gif", 61}}) {
         SCOPED_TRACE(f.path);
         parsedFile parsed;
         parseFile(sourceRoot / f.path, parsed);

@@ -304,6 +304,58 @@ TEST_F(gifframesProgram, benchMeasuresDecodedBytesAndCountsMessagesInsteadOfShow
     EXPECT_EQ(text[1].rfind("total: ", 0), 0u);
 }
 
+// A whole load counts the screen of every frame it built: a frame skipped
+// for want of a palette adds nothing, and decoded bytes are reported as by
+// the plain bench.
+TEST_F(gifframesProgram, benchLoadCountsTheScreenOfEveryBuiltFrame)
+{
+    gifWriter skipped;
+    skipped.header().screen({.width = 4, .height = 4});
+    skipped.image({.width = 2, .height = 2}, {0, 1, 1, 0});
+    skipped.image({.width = 4, .height = 1, .localTable = gifGrayPalette(4)}, {0, 1, 2, 3});
+    skipped.trailer();
+    struct loadCase {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* frames;
+        const char* screenPixels;
+        const char* indexBytes;
+    };
+    const loadCase cases[] = {
+        {"two.gif", twoImageGif(), "\"frames\": 2", "\"screenPixels\": 96", "\"indexBytes\": 18"},
+        {"skipped.gif", skipped.bytes, "\"frames\": 1", "\"screenPixels\": 16", "\"indexBytes\": 8"},
+    };
+    for (const loadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        runResult r = run(
+            {"bench", "--load", "--repeat", "2", "--json", "--rules", "classic", file(c.name, c.bytes).string()});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        for (const char* expected : {c.frames, c.screenPixels, c.indexBytes, "\"result\": 1", "\"repeat\": 2",
+                                     "\"megapixelsPerSecond\": ", "\"messagesPerLoad\": 0", "\"total\": {"})
+            EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+    }
+
+    // A frame whose data does not fill it is still built, with the messages
+    // of its decoding and compositing counted, not shown.
+    runResult r = run(
+        {"bench", "--load", "--repeat", "2", "--rules", "classic", file("failing.gif", gifWithFailingImage(1)).string()});
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> text = lines(r.out);
+    ASSERT_EQ(text.size(), 2u) << r.out;
+    EXPECT_NE(text[0].find("3 frames, 9 screen pixels"), std::string::npos) << text[0];
+    EXPECT_NE(text[0].find("message boxes per load (not shown)"), std::string::npos) << text[0];
+    EXPECT_EQ(text[1].rfind("total: ", 0), 0u);
+
+    // Under standard rules (the default) a load composites every displayed
+    // frame in turn: two.gif shows two, its first image ending the first with
+    // its delay and its last image the second.
+    r = run({"bench", "--load", "--repeat", "2", "--json", file("two.gif", twoImageGif()).string()});
+    EXPECT_EQ(r.status, 0);
+    for (const char* expected : {"\"frames\": 2", "\"screenPixels\": 96", "\"result\": 1"})
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+}
+
 TEST_F(gifframesProgram, badUsageExitsWithTwoAndAUsageLine)
 {
     fs::path gif = file("two.gif", twoImageGif());
@@ -318,6 +370,7 @@ TEST_F(gifframesProgram, badUsageExitsWithTwoAndAUsageLine)
         {"bench", gif.string(), "--repeat", "0"},
         {"bench", gif.string(), "--repeat", "ten"},
         {"bench", gif.string(), "--fast"},
+        {"bench", "--load"},
     };
     for (const std::vector<std::string>& args : cases) {
         runResult r = run(args);

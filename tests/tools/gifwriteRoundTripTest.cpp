@@ -162,6 +162,58 @@ TEST(gifwriteImages, interlacedImageIsStoredInPassOrderAndSeveralImagesKeepTheir
     EXPECT_EQ(d.images[1], second);
 }
 
+// Every field of a graphic control, for the disposal methods and
+// transparency that sprite animations use, comes back as written.
+TEST(gifwriteImages, graphicControlFieldsComeBackAsWritten)
+{
+    const gifControl controls[] = {
+        {.disposalMethod = 0, .delayTime = 0},
+        {.disposalMethod = 1, .transparencyFlag = 1, .delayTime = 7, .transparentIndex = 3},
+        {.disposalMethod = 2, .userInputFlag = 1, .transparencyFlag = 1, .delayTime = 300, .transparentIndex = 0},
+        {.disposalMethod = 3, .transparencyFlag = 1, .delayTime = 65535, .transparentIndex = 255},
+    };
+    gifWriter w;
+    w.header().screen({.width = 4, .height = 4, .globalTable = gifGrayPalette(256)});
+    for (const gifControl& c : controls)
+        w.graphicControl(c).image({.width = 2, .height = 2}, {0, 1, 2, 3});
+    w.trailer();
+    gifReader reader(100000);
+    ASSERT_EQ(reader.parseStream(w.bytes.data(), uint32_t(w.bytes.size())), 1);
+    ASSERT_EQ(reader.graphicControls.size(), 4u);
+    for (uint32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const gifGraphicControl& got = *reader.graphicControls.at(i);
+        EXPECT_EQ(got.disposalMethod, controls[i].disposalMethod);
+        EXPECT_EQ(got.userInputFlag, controls[i].userInputFlag);
+        EXPECT_EQ(got.transparencyFlag, controls[i].transparencyFlag);
+        EXPECT_EQ(got.delayTime, controls[i].delayTime);
+        EXPECT_EQ(got.transparentIndex, controls[i].transparentIndex);
+    }
+}
+
+// An old still: the header names GIF87a and everything after it is the
+// stream the same calls make under GIF89a, which reads back whole.
+TEST(gifwriteImages, oldStillDiffersFromItsGif89aTwinOnlyInTheHeader)
+{
+    std::vector<uint8_t> indices = randomIndices(48 * 20, 8, 11);
+    auto still = [&](const std::string& version) {
+        return gifWriter()
+            .header(version)
+            .screen({.width = 48, .height = 20, .globalTable = gifGrayPalette(256)})
+            .image({.width = 48, .height = 20}, indices)
+            .trailer()
+            .bytes;
+    };
+    std::vector<uint8_t> old = still("GIF87a"), current = still("GIF89a");
+    EXPECT_EQ(std::string(old.begin(), old.begin() + 6), "GIF87a");
+    ASSERT_EQ(old.size(), current.size());
+    EXPECT_TRUE(std::equal(old.begin() + 6, old.end(), current.begin() + 6));
+    decoded d = parse(current);
+    EXPECT_EQ(d.result, 1);
+    ASSERT_EQ(d.images.size(), 1u);
+    EXPECT_EQ(d.images[0], indices);
+}
+
 TEST(gifwriteQuantizer, fewDistinctColoursAreKeptExactly)
 {
     const gifColor colours[6] = {{0, 0, 0}, {255, 255, 255}, {200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {250, 200, 40}};

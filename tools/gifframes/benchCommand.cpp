@@ -1,11 +1,12 @@
-// gifframes bench FILE... [--repeat N] [--json] [--rules classic|standard]:
+// gifframes bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard]:
 // reads each file once, then parses and decodes it from memory N times
 // (default 20), each pass with parseStream on a freshly constructed reader
 // (construction and destruction are not timed) and, under standard rules,
 // decodeImage of every image. Prints per file and in total the median time
 // per pass and the throughput in MB/s (10^6 bytes) of decoded index bytes.
 // Message boxes raised while timing are counted, not shown; the warnings of
-// a standard pass go to standard error once per file.
+// a standard pass go to standard error once per file. With --load each pass
+// is a whole load instead, frames composited too (loadBench.h).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,21 +17,15 @@
 #include <vector>
 
 #include "platform/core/messageBox.h"
+#include "tools/gifframes/benchFigures.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/loadBench.h"
 #include "tools/gifframes/rulesOption.h"
 
 namespace {
 
-const char* benchUsage = "bench FILE... [--repeat N] [--json] [--rules classic|standard]";
-
-int messagesRaised = 0;
-
-int countMessageBox(HWND, LPCWSTR, LPCWSTR, UINT)
-{
-    ++messagesRaised;
-    return IDOK;
-}
+const char* benchUsage = "bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard]";
 
 struct fileFigures {
     std::string file;
@@ -85,18 +80,6 @@ double onePass(fileFigures& f, gifRules rules, bool keepFigures)
     return std::chrono::duration<double>(end - start).count();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double megabytesPerSecond(uint64_t bytes, double seconds)
-{
-    return seconds > 0 ? double(bytes) / 1e6 / seconds : 0;
-}
-
 } // namespace
 
 int runBench(int argc, char** argv)
@@ -104,6 +87,7 @@ int runBench(int argc, char** argv)
     int repeat = 20;
     bool asJson = false;
     gifRules rules = defaultCommandRules;
+    bool wholeLoad = false;
     std::vector<fileFigures> files;
     for (int i = 1; i < argc; ++i) {
         bool taken = false;
@@ -118,6 +102,8 @@ int runBench(int argc, char** argv)
         }
         if (std::strcmp(argv[i], "--json") == 0) {
             asJson = true;
+        } else if (std::strcmp(argv[i], "--load") == 0) {
+            wholeLoad = true;
         } else if (std::strcmp(argv[i], "--repeat") == 0) {
             if (i + 1 >= argc)
                 return usageError(benchUsage);
@@ -138,6 +124,12 @@ int runBench(int argc, char** argv)
     for (fileFigures& f : files)
         if (!readWhole(f.file, rules, f.bytes))
             return 1;
+    if (wholeLoad) {
+        std::vector<loadBenchInput> inputs;
+        for (const fileFigures& f : files)
+            inputs.push_back({f.file, &f.bytes});
+        return runLoadBench(inputs, rules, repeat, asJson);
+    }
 
     messageBoxHandler previous = setMessageBoxHandler(countMessageBox);
     for (fileFigures& f : files) {

@@ -7,17 +7,22 @@
 #include <map>
 
 #include "tools/gifgen/generators.h"
+#include "tools/gifgen/indexCanvas.h"
 #include "tools/gifwrite/gifWriter.h"
 
 namespace {
 
+// One image under a global table. A GIF87a stream has no extensions, so
+// `note` goes in a comment only under GIF89a.
 std::vector<uint8_t> singleImage(uint32_t width, uint32_t height, const std::vector<gifColor>& palette,
-                                 const std::vector<uint8_t>& indices, const std::string& note)
+                                 const std::vector<uint8_t>& indices, const std::string& note,
+                                 const std::string& version = "GIF89a")
 {
     gifWriter w;
-    w.header();
+    w.header(version);
     w.screen({.width = uint16_t(width), .height = uint16_t(height), .globalTable = palette});
-    w.comment(note);
+    if (version == "GIF89a")
+        w.comment(note);
     w.image({.width = uint16_t(width), .height = uint16_t(height)}, indices,
             {.lzw = {.minimumCodeSize = std::max(2, gifSizeCodeFor(palette.size()) + 1)}});
     w.trailer();
@@ -27,27 +32,6 @@ std::vector<uint8_t> singleImage(uint32_t width, uint32_t height, const std::vec
 // --- Animations.
 
 constexpr uint8_t transparentIndex = 255;
-
-struct changedRect {
-    uint32_t left, top, right, bottom; // right, bottom exclusive; empty when right == 0
-};
-
-changedRect findChanges(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, uint32_t width,
-                        uint32_t height)
-{
-    changedRect r = {width, height, 0, 0};
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x)
-            if (before[size_t(y) * width + x] != after[size_t(y) * width + x]) {
-                r.left = std::min(r.left, x);
-                r.top = std::min(r.top, y);
-                r.right = std::max(r.right, x + 1);
-                r.bottom = std::max(r.bottom, y + 1);
-            }
-    if (r.right == 0)
-        r = {0, 0, 1, 1}; // nothing changed: one transparent pixel
-    return r;
-}
 
 // Frames share one palette of 255 colours (index 255 is transparent); ordered
 // dithering keeps still areas identical from frame to frame.
@@ -74,12 +58,7 @@ std::vector<uint8_t> encodeAnimation(const std::vector<gifRgbImage>& frames, uin
                     {.lzw = {.minimumCodeSize = 8}});
         } else {
             changedRect r = findChanges(shown, indices, width, height);
-            std::vector<uint8_t> part;
-            for (uint32_t y = r.top; y < r.bottom; ++y)
-                for (uint32_t x = r.left; x < r.right; ++x) {
-                    size_t at = size_t(y) * width + x;
-                    part.push_back(indices[at] == shown[at] ? transparentIndex : indices[at]);
-                }
+            std::vector<uint8_t> part = changedPixels(shown, indices, width, r, transparentIndex);
             w.graphicControl({.disposalMethod = 1, .transparencyFlag = 1, .delayTime = delay,
                               .transparentIndex = transparentIndex});
             w.image({.left = uint16_t(r.left), .top = uint16_t(r.top), .width = uint16_t(r.right - r.left),
@@ -112,10 +91,10 @@ void paintBall(gifRgbImage& p, double cx, double cy, double radius, shade colour
 
 } // namespace
 
-std::vector<uint8_t> makePhoto(uint32_t width, uint32_t height, uint32_t seed)
+std::vector<uint8_t> makePhoto(uint32_t width, uint32_t height, uint32_t seed, const std::string& version)
 {
     gifIndexedImage q = gifQuantize(paintLandscape(width, height, seed), 256, gifDither::floydSteinberg);
-    return singleImage(width, height, q.palette, q.indices, "Procedural landscape, 256 colours, dithered");
+    return singleImage(width, height, q.palette, q.indices, "Procedural landscape, 256 colours, dithered", version);
 }
 
 std::vector<uint8_t> makeFlat(uint32_t width, uint32_t height, uint32_t seed)
@@ -137,10 +116,9 @@ std::vector<uint8_t> makeFlat(uint32_t width, uint32_t height, uint32_t seed)
     return singleImage(width, height, palette, indices, "Screen capture of a made-up desktop");
 }
 
-std::vector<uint8_t> makeBlackAndWhite(uint32_t width, uint32_t height, uint32_t seed)
+std::vector<uint8_t> paintMaze(uint32_t width, uint32_t height, uint32_t seed, int cell)
 {
-    // A maze carved by a depth-first walk, corridors 4 pixels wide.
-    const int cell = 6, columns = int(width - 2) / cell, rows = int(height - 2) / cell;
+    const int columns = int(width - 2) / cell, rows = int(height - 2) / cell;
     std::vector<uint8_t> pixels(size_t(width) * height, 1); // 1 = black
     std::vector<bool> seen(size_t(columns) * rows, false);
     seededRandom random(seed);
@@ -172,7 +150,14 @@ std::vector<uint8_t> makeBlackAndWhite(uint32_t width, uint32_t height, uint32_t
              (std::abs(ny - cy) + 1) * cell - 2);
         stack.push_back({nx, ny});
     }
-    return singleImage(width, height, {{255, 255, 255}, {0, 0, 0}}, pixels, "A maze, one bit per pixel");
+    return pixels;
+}
+
+std::vector<uint8_t> makeBlackAndWhite(uint32_t width, uint32_t height, uint32_t seed)
+{
+    // Corridors 4 pixels wide.
+    return singleImage(width, height, {{255, 255, 255}, {0, 0, 0}}, paintMaze(width, height, seed, 6),
+                       "A maze, one bit per pixel");
 }
 
 std::vector<uint8_t> makeBallsAnimation(uint32_t width, uint32_t height, int frameCount, uint32_t seed)

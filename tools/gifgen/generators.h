@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tools/gifgen/picture.h"
@@ -14,10 +15,20 @@ std::vector<uint8_t> makeTwinklingStar(); // forGif3.GIF
 // Pictures the benchmark set is made of.
 gifRgbImage paintLandscape(uint32_t width, uint32_t height, uint32_t seed);
 gifRgbImage paintDesktop(uint32_t width, uint32_t height, uint32_t seed);
+// A maze carved by a depth-first walk in cells of `cell` pixels, walls 2
+// pixels thick: one index per pixel, 0 for the corridors, 1 for the walls.
+std::vector<uint8_t> paintMaze(uint32_t width, uint32_t height, uint32_t seed, int cell);
 
 // The benchmark set (under bench/).
-std::vector<uint8_t> makePhoto(uint32_t width, uint32_t height, uint32_t seed);
+// version "GIF87a" gives the same picture as an old still, without the comment.
+std::vector<uint8_t> makePhoto(uint32_t width, uint32_t height, uint32_t seed,
+                               const std::string& version = "GIF89a");
 std::vector<uint8_t> makeFlat(uint32_t width, uint32_t height, uint32_t seed);
 std::vector<uint8_t> makeBlackAndWhite(uint32_t width, uint32_t height, uint32_t seed);
 std::vector<uint8_t> makeBallsAnimation(uint32_t width, uint32_t height, int frames, uint32_t seed);
 std::vector<uint8_t> makeCountrysideAnimation(uint32_t width, uint32_t height, int frames, uint32_t seed);
+std::vector<uint8_t> makeMazeAnimation(uint32_t width, uint32_t height, int frames, uint32_t seed);
+std::vector<uint8_t> makeSprites(uint32_t width, uint32_t height, int frames, uint32_t seed);
+// Beyond the classic rules' 128 blocks (under bench/standard/).
+std::vector<uint8_t> makeScreenRecording(uint32_t width, uint32_t height, int frames, uint32_t seed);
+std::vector<uint8_t> makeDashboard(uint32_t width, uint32_t height, int frames, uint32_t seed);

@@ -29,6 +29,12 @@ const std::vector<outputFile>& outputs()
         {"bench/bw-small.gif", [] { return makeBlackAndWhite(320, 240, 31); }},
         {"bench/anim-320x240.gif", [] { return makeBallsAnimation(320, 240, 40, 41); }},
         {"bench/anim-640x480.gif", [] { return makeCountrysideAnimation(640, 480, 30, 51); }},
+        {"bench/anim-bw-800x600.gif", [] { return makeMazeAnimation(800, 600, 40, 61); }},
+        {"bench/sprites-400x300.gif", [] { return makeSprites(400, 300, 61, 71); }},
+        // Only the standard rules read these whole: GIF87a, or more than 128 blocks.
+        {"bench/standard/still-87a-640x480.gif", [] { return makePhoto(640, 480, 81, "GIF87a"); }},
+        {"bench/standard/screen-recording-1280x720.gif", [] { return makeScreenRecording(1280, 720, 320, 91); }},
+        {"bench/standard/dashboard-1000-800x600.gif", [] { return makeDashboard(800, 600, 1000, 101); }},
     };
     return files;
 }
@@ -57,7 +63,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "gifgen: %s: %s\n", (root / f.path).c_str(), outcome.message().c_str());
             return 1;
         }
-        std::printf("%-26s %9zu bytes\n", f.path, bytes.size());
+        std::printf("%-46s %9zu bytes\n", f.path, bytes.size());
         ++written;
     }
     if (!written) {

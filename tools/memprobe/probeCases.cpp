@@ -87,6 +87,8 @@ int countMessage(HWND, LPCWSTR text, LPCWSTR caption, UINT)
 std::vector<probeCase> probeCases(const std::string& root)
 {
     std::vector<probeCase> cases;
+    // The files at the top of data/bench, which the classic rules read whole;
+    // its standard/ folder is not walked.
     for (const char* folder : {"data/bench", "data/Pellandor"}) {
         std::vector<std::filesystem::path> files;
         std::filesystem::path dir = std::filesystem::path(root) / folder;
