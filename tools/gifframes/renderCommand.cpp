@@ -1,8 +1,11 @@
-// gifframes render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]: loads
+// gifframes render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--sheet FILE.png]: loads
 // FILE into a displayer whose target is a backdrop surface (white unless
 // told) just large enough for the snapshot, and writes every built frame as
 // DIR/frame-NNN.png (W*Z by H*Z, 8-bit RGB) and DIR/frames.json, written as an
 // outputFolder: frames.json goes in place last and marks a complete output.
+// --sheet also writes every frame into one contact sheet (sheetOutput.h);
+// on a terminal, standard error shows which frame is being written.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,12 +17,14 @@
 #include "tools/gifframes/jsonWriter.h"
 #include "tools/gifframes/outputFolder.h"
 #include "tools/gifframes/pngWriter.h"
+#include "tools/gifframes/progressLine.h"
+#include "tools/gifframes/sheetOutput.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const renderUsage = "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]";
+const char* const renderUsage = "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--sheet FILE.png]";
 
 // The logical screen size from the file's header, so the backdrop can be
 // made before load takes its snapshot; 0 x 0 when the file has none. Read
@@ -60,7 +65,7 @@ struct backdropSurface {
 };
 
 // Frame g of `d` as a PNG at `path`.
-bool writeFrame(const gifDisplayer& d, int32_t g, const fs::path& path, std::string& problem)
+bool writeFrame(const gifDisplayer& d, int32_t g, const fs::path& path, std::string& problem, sheetRequest& sheet)
 {
     // The bitmap exists, so the platform could allocate it: its size fits
     // in memory and in the 32-bit byte count of GetBitmapBits.
@@ -71,8 +76,10 @@ bool writeFrame(const gifDisplayer& d, int32_t g, const fs::path& path, std::str
     std::string why;
     if (GetBitmapBits(d.frameBitmaps[g], bytes, pixels.data()) != bytes)
         why = "cannot read the frame's pixels";
-    else if (writeRgbPng(path.string(), pixels.data(), width, height, width, why))
+    else if (writeRgbPng(path.string(), pixels.data(), width, height, width, why)) {
+        sheet.add(g, {pixels.data(), size_t(width) * 4, width, height, sheetPixels::xrgbWords}, d.frameDelays[g]);
         return true;
+    }
     problem = "cannot write " + path.filename().string() + ": " + why;
     return false;
 }
@@ -114,7 +121,9 @@ int runRender(int argc, char** argv)
                                           },
                                           "--backdrop takes RRGGBB"};
     std::vector<std::string> positional;
-    if (!parseDisplayArguments(argc, argv, placement, backdropOption, positional, SIZE_MAX) ||
+    sheetRequest sheet;
+    if (!sheet.takeOption(argc, argv) ||
+        !parseDisplayArguments(argc, argv, placement, backdropOption, positional, SIZE_MAX) ||
         positional.size() != 2)
         return usageError(renderUsage);
     const std::string& file = positional[0];
@@ -133,9 +142,16 @@ int runRender(int argc, char** argv)
     int32_t result = d.load(widen(file), target.dc, 1, nullptr, placement.zoom, placement.x, placement.y);
 
     bool ok = true;
-    for (int32_t g = 0; ok && g < d.frameCount; ++g)
+    sheet.begin(d.frameCount, int32_t(width * zoom), int32_t(height * zoom),
+                d.frameCount > 0 ? int32_t(*std::max_element(d.frameDelays, d.frameDelays + d.frameCount)) : 0, false);
+    progressLine progress("rendering frame", d.frameCount);
+    for (int32_t g = 0; ok && g < d.frameCount; ++g) {
+        progress.update(g + 1);
         if (d.frameBitmaps[g])
-            ok = writeFrame(d, g, out.stage(numberedFileName("frame-", uint32_t(g), ".png")), out.problem);
+            ok = writeFrame(d, g, out.stage(numberedFileName("frame-", uint32_t(g), ".png")), out.problem, sheet);
+    }
+    progress.clear();
+    ok = ok && sheet.write(out);
     if (ok) {
         std::string document = framesDocument(d, result);
         out.write("frames.json", document.data(), document.size());
