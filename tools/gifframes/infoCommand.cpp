@@ -8,8 +8,12 @@
 // writeInfoLine), each written as soon as it is known, so that batches can
 // be split among processes and their outputs joined. Exit status 0 when
 // every file loaded, else 1.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
@@ -19,6 +23,23 @@ namespace {
 
 const char* const infoUsage = "info FILE [--rules classic|standard] | info FILE... --lines [--rules classic|standard]";
 
+// One line in one write call, past standard output's buffer: processes
+// sharing an output file then never interleave inside each other's lines.
+// False when standard output cannot take it.
+bool writeWholeLine(const std::string& line)
+{
+    std::fflush(stdout);
+    for (size_t done = 0; done < line.size();) {
+        ssize_t written = write(fileno(stdout), line.data() + done, line.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += size_t(written);
+    }
+    return true;
+}
+
 int writeLines(const std::vector<std::string>& files, gifRules rules)
 {
     int status = 0;
@@ -26,9 +47,10 @@ int writeLines(const std::vector<std::string>& files, gifRules rules)
         jsonWriter json;
         if (!writeInfoLine(json, file, rules))
             status = 1;
-        std::string line = json.finished();
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fflush(stdout); // whole lines, in order, even when the batch is cut short
+        if (!writeWholeLine(json.finished())) {
+            reportProblem("standard output", std::strerror(errno));
+            return 1;
+        }
     }
     return status;
 }
