@@ -156,8 +156,8 @@ TEST(contactSheet, writesItselfAsOnePngOrSaysWhyNot)
         SCOPED_TRACE(alpha);
         std::vector<uint8_t> frame = patternFrame(0, 40, 30, alpha ? 4 : 3);
         contactSheet sheet(2, 40, 30, 100, alpha);
-        sheet.place(0, {frame.data(), size_t(40) * (alpha ? 4 : 3), 40, 30, alpha ? sheetPixels::rgba : sheetPixels::rgb},
-                    100);
+        const sheetPixels layout = alpha ? sheetPixels::rgba : sheetPixels::rgb;
+        sheet.place(0, {frame.data(), size_t(40) * (alpha ? 4 : 3), 40, 30, layout}, 100);
         std::string error;
         ASSERT_TRUE(sheet.write(path.string(), error)) << error;
         png_image image{};
@@ -176,7 +176,8 @@ TEST(contactSheet, writesItselfAsOnePngOrSaysWhyNot)
     std::string error;
     EXPECT_FALSE(contactSheet(0, 40, 30, 0, false).write(path.string(), error));
     EXPECT_EQ(error, "no frames for a contact sheet");
-    EXPECT_FALSE(contactSheet(1, 40, 30, 0, false).write((fs::path(testing::TempDir()) / "no/such/folder.png").string(), error));
+    const fs::path nowhere = fs::path(testing::TempDir()) / "no/such/folder.png";
+    EXPECT_FALSE(contactSheet(1, 40, 30, 0, false).write(nowhere.string(), error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(contactSheet(100000, 1000, 1000, 0, false).write(path.string(), error));
     EXPECT_EQ(error, "the contact sheet would be too large");

@@ -121,6 +121,11 @@ contactSheet::contactSheet(int32_t frameCount, int32_t frameWidth, int32_t frame
     fill(0, 0, layout.width, layout.height, backgroundRgb);
 }
 
+uint8_t* contactSheet::pixel(int32_t x, int32_t y)
+{
+    return pixels.data() + (size_t(y) * size_t(layout.width) + size_t(x)) * size_t(channels);
+}
+
 void contactSheet::fill(int32_t left, int32_t top, int32_t width, int32_t height, const uint8_t rgb[3])
 {
     for (int32_t y = top; y < top + height && y < layout.height; ++y)

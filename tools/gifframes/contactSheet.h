@@ -81,7 +81,7 @@ struct contactSheet {
     bool write(const std::string& path, std::string& error) const;
 
 private:
-    uint8_t* pixel(int32_t x, int32_t y) { return pixels.data() + (size_t(y) * size_t(layout.width) + size_t(x)) * size_t(channels); }
+    uint8_t* pixel(int32_t x, int32_t y);
     void fill(int32_t left, int32_t top, int32_t width, int32_t height, const uint8_t rgb[3]);
     void drawLabel(int32_t index, int32_t delayMs);
 };
