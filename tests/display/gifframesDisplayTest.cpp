@@ -223,7 +223,7 @@ TEST(gifframesRender, sheetInTheOutputFolderGoesInWithTheFramesOrNotAtAll)
         EXPECT_NE(run.err.find("cannot take the name of a frame file"), std::string::npos) << run.err;
         EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 0);
     }
-    for (const char* arguments : {" --sheet", " --sheet a.png --sheet b.png"}) {
+    for (const char* arguments : {" --sheet", " --sheet --zoom 2", " --sheet a.png --sheet b.png"}) {
         run = runGifframes("render " + gif + " " + other.string() + arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_NE(run.err.find("usage: gifframes render"), std::string::npos) << run.err;

@@ -16,8 +16,9 @@ bool isFrameFileName(const std::string& name)
 
 bool sameFolder(const fs::path& a, const fs::path& b)
 {
-    std::error_code error;
-    return fs::weakly_canonical(a, error) == fs::weakly_canonical(b, error) && !error;
+    std::error_code errorA, errorB;
+    const fs::path canonicalA = fs::weakly_canonical(a, errorA), canonicalB = fs::weakly_canonical(b, errorB);
+    return !errorA && !errorB && canonicalA == canonicalB;
 }
 
 } // namespace
@@ -31,7 +32,7 @@ bool sheetRequest::takeOption(int& argc, char** argv)
             argv[kept++] = argv[i];
             continue;
         }
-        ok = ok && path.empty() && i + 1 < argc && argv[i + 1][0] != '\0';
+        ok = ok && path.empty() && i + 1 < argc && argv[i + 1][0] != '\0' && argv[i + 1][0] != '-';
         if (i + 1 < argc)
             path = argv[++i];
     }

@@ -15,8 +15,8 @@ struct sheetRequest {
     virtual ~sheetRequest() = default;
 
     // Takes "--sheet FILE.png" out of argv[1..] (argc shrinks), so the
-    // command's own walk never sees it. False when its value is missing or
-    // it is given twice.
+    // command's own walk never sees it. False when its value is missing (or
+    // is another option) or it is given twice.
     bool takeOption(int& argc, char** argv);
     // Once the frames are known: makes the sheet when one was asked for.
     void begin(int32_t frameCount, int32_t frameWidth, int32_t frameHeight, int32_t longestDelayMs, bool withAlpha);
