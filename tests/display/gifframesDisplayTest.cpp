@@ -255,3 +255,100 @@ TEST(gifframesRender, standardWritesEachDisplayedFrameAsRgba)
         }
     }
 }
+
+TEST(gifframesRender, sheetHoldsEveryFrameAsWrittenWithItsLabel)
+{
+    std::string gif = writeTempGif(twoFrames());
+    fs::path folder = fs::path(gif).parent_path();
+    fs::path out = folder / "frames", sheetFolder = folder / "sheets";
+    runResult run = runGifframes("render " + gif + " " + out.string() + " --rules classic --zoom 2 --sheet " +
+                                 (sheetFolder / "two.png").string() + " --backdrop 102030");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, ""); // standard error is a file: no progress line
+    // Two 4 x 2 frames under labels up to "1 100ms" (28 pixels wide, 5 high,
+    // 2 below the picture): cells 28 x 9, one column, 4-pixel gaps.
+    pngImage sheet = readPng(sheetFolder / "two.png");
+    ASSERT_EQ(sheet.width, 36u);
+    ASSERT_EQ(sheet.height, 30u);
+    const uint32_t background = 0x404040;
+    for (uint32_t g = 0; g < 2; ++g) {
+        SCOPED_TRACE(g);
+        pngImage frame = readPng(out / ("frame-00" + std::to_string(g) + ".png"));
+        ASSERT_EQ(frame.width, 4u);
+        const uint32_t top = 4 + 13 * g;
+        for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t x = 0; x < 4; ++x)
+                EXPECT_EQ(sheet.at(4 + x, top + y), frame.at(x, y)) << x << "," << y;
+        uint32_t ink = 0;
+        for (uint32_t y = top + 4; y < top + 9; ++y)
+            for (uint32_t x = 4; x < 32; ++x)
+                ink += sheet.at(x, y) != background;
+        EXPECT_GT(ink, 10u);
+        for (uint32_t x = 8; x < 36; ++x) // beside the picture: nothing
+            EXPECT_EQ(sheet.at(x, top), background) << x;
+    }
+    for (const fs::path& dir : {out, sheetFolder})
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+            EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+    EXPECT_EQ(std::distance(fs::directory_iterator(sheetFolder), fs::directory_iterator()), 1);
+}
+
+TEST(gifframesRender, sheetInTheOutputFolderGoesInWithTheFramesOrNotAtAll)
+{
+    std::string gif = writeTempGif(twoFrames());
+    fs::path out = fs::path(gif).parent_path() / "frames";
+    // Under standard rules the sheet is RGBA and its longest label "1 50ms"
+    // (the file's delay) is narrower than classic's "1 100ms".
+    const struct {
+        std::string rules;
+        uint32_t width;
+        bool alpha;
+    } cases[] = {{"classic", 36, false}, {"standard", 32, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rules);
+        fs::remove_all(out);
+        runResult run = runGifframes("render " + gif + " " + out.string() + " --rules " + c.rules + " --sheet " +
+                                     (out / "sheet.png").string());
+        EXPECT_EQ(run.status, 0) << run.err;
+        pngPicture sheet = readPngRgba((out / "sheet.png").string());
+        EXPECT_EQ(sheet.width, c.width);
+        EXPECT_EQ((sheet.storedFormat & PNG_FORMAT_FLAG_ALPHA) != 0, c.alpha);
+        EXPECT_TRUE(fs::exists(out / "frames.json"));
+    }
+    runResult run;
+
+    // A sheet that would take a frame file's name: nothing is written.
+    fs::path other = fs::path(gif).parent_path() / "other";
+    for (const char* name : {"frames.json", "frame-001.png"}) {
+        SCOPED_TRACE(name);
+        run = runGifframes("render " + gif + " " + other.string() + " --sheet " + (other / name).string());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("cannot take the name of a frame file"), std::string::npos) << run.err;
+        EXPECT_EQ(std::distance(fs::directory_iterator(other), fs::directory_iterator()), 0);
+    }
+    for (const char* arguments : {" --sheet", " --sheet --zoom 2", " --sheet a.png --sheet b.png"}) {
+        run = runGifframes("render " + gif + " " + other.string() + arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_NE(run.err.find("usage: gifframes render"), std::string::npos) << run.err;
+    }
+}
+
+TEST(gifframesRender, showsItsProgressOnATerminalAndClearsIt)
+{
+    if (std::system("command -v script >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no script(1) to give gifframes a terminal";
+    std::string gif = writeTempGif(twoFrames());
+    fs::path folder = fs::path(gif).parent_path();
+    // script runs gifframes on a pseudo-terminal and copies what it shows to standard output.
+    runResult run = runGifframes("render " + gif + " " + (folder / "direct").string()); // for the silent case
+    EXPECT_EQ(run.err, "");
+    std::string command = "script -qec '" + std::string(GIFFRAMES_PATH) + " render --rules classic " + gif + " " +
+                          (folder / "frames").string() + "' /dev/null >" + (folder / "terminal.txt").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string shown = readText(folder / "terminal.txt");
+    EXPECT_EQ(shown.rfind("\rrendering frame 1 of 2", 0), 0u) << shown;
+    EXPECT_NE(shown.find("\rrendering frame 2 of 2"), std::string::npos) << shown;
+    const std::string cleared = "\r" + std::string(22, ' ') + "\r";
+    ASSERT_GE(shown.size(), cleared.size());
+    EXPECT_EQ(shown.substr(shown.size() - cleared.size()), cleared);
+}

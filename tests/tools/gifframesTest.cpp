@@ -4,6 +4,8 @@
 // that are not GIFs at all, and bad usage.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -380,5 +382,159 @@ TEST_F(gifframesProgram, badUsageExitsWithTwoAndAUsageLine)
         EXPECT_EQ(r.status, 2) << shown;
         EXPECT_NE(r.err.find("usage: gifframes "), std::string::npos) << shown << r.err;
         EXPECT_EQ(r.out, "") << shown;
+    }
+}
+
+namespace {
+
+// A strict check that `text` is exactly one JSON value with nothing after
+// it: enough to tell a line of `info --lines` from a broken or partial one.
+struct jsonChecker {
+    const std::string& text;
+    size_t at = 0;
+
+    bool literal(const char* word)
+    {
+        size_t n = std::strlen(word);
+        if (text.compare(at, n, word) != 0)
+            return false;
+        at += n;
+        return true;
+    }
+    bool string()
+    {
+        if (!literal("\""))
+            return false;
+        while (at < text.size() && text[at] != '"') {
+            if (static_cast<unsigned char>(text[at]) < 0x20)
+                return false;
+            at += text[at] == '\\' ? 2 : 1;
+        }
+        return literal("\"");
+    }
+    bool number()
+    {
+        size_t start = at;
+        literal("-");
+        while (at < text.size() && std::strchr("0123456789.eE+-", text[at]))
+            ++at;
+        return at > start && std::isdigit(static_cast<unsigned char>(text[at - 1]));
+    }
+    template <typename Member>
+    bool sequence(char close, Member member)
+    {
+        if (literal(std::string(1, close).c_str()))
+            return true;
+        do {
+            if (!member())
+                return false;
+        } while (literal(","));
+        return literal(std::string(1, close).c_str());
+    }
+    bool value()
+    {
+        if (literal("{"))
+            return sequence('}', [&] { return string() && literal(":") && value(); });
+        if (literal("["))
+            return sequence(']', [&] { return value(); });
+        if (at < text.size() && text[at] == '"')
+            return string();
+        return literal("null") || literal("true") || literal("false") || number();
+    }
+    bool whole() { return value() && at == text.size(); }
+};
+
+bool isOneJsonDocument(const std::string& text)
+{
+    return jsonChecker{text}.whole();
+}
+
+// The info document as --lines writes it: without its line breaks and indentation.
+std::string compacted(const std::string& document)
+{
+    std::string out;
+    bool inString = false;
+    for (size_t i = 0; i < document.size(); ++i) {
+        char c = document[i];
+        if (c == '"' && (i == 0 || document[i - 1] != '\\'))
+            inString = !inString;
+        if (!inString && (c == '\n' || c == ' '))
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(gifframesProgram, infoLinesWritesOneCompactDocumentPerFileInOrderFailuresIncluded)
+{
+    fs::path two = file("two.gif", twoImageGif()), failing = file("failing.gif", gifWithFailingImage(2));
+    fs::path text = file("text.gif", {'h', 'e', 'l', 'l', 'o'});
+    fs::create_directories(dir / "folder.gif");
+    struct expectedLine {
+        fs::path path;
+        const char* result;
+        const char* error; // null: no error member
+    };
+    const std::vector<expectedLine> expected = {
+        {two, "\"result\":1", nullptr},
+        {dir / "missing.gif", "\"result\":0", "\"error\":\"no such file\""},
+        {failing, "\"result\":0", "\"error\":\"the last image did not decode\""},
+        {text, "\"result\":0", "\"error\":\"not a GIF file\""},
+        {dir / "folder.gif", "\"result\":0", "\"error\":\"is a directory, not a GIF file\""},
+        {two, "\"result\":1", nullptr},
+    };
+    std::vector<std::string> args = {"info", "--lines"};
+    for (const expectedLine& e : expected)
+        args.push_back(e.path.string());
+    args.insert(args.begin() + 3, {"--rules", "classic"}); // options go anywhere among the files
+    runResult r = run(args);
+    EXPECT_EQ(r.status, 1);
+    std::vector<std::string> got = lines(r.out);
+    ASSERT_EQ(got.size(), expected.size()) << r.out;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(got[i]);
+        EXPECT_TRUE(isOneJsonDocument(got[i]));
+        EXPECT_EQ(got[i].rfind("{\"file\":\"" + expected[i].path.string() + "\",", 0), 0u);
+        EXPECT_NE(got[i].find(expected[i].result), std::string::npos);
+        EXPECT_EQ(got[i].find("\"error\":") != std::string::npos, expected[i].error != nullptr);
+        if (expected[i].error) {
+            EXPECT_NE(got[i].find(expected[i].error), std::string::npos);
+        }
+    }
+    // A file that loads gets the very document info prints, with its name first.
+    EXPECT_EQ(got[0], "{\"file\":\"" + two.string() + "\"," + compacted(expectedTwoImageInfo).substr(1));
+    // Standard error says what info says of each file: the component's
+    // messages, and one line for each file that did not load, in order.
+    std::vector<std::string> reports;
+    for (const std::string& line : lines(r.err))
+        if (line.rfind("gifframes: ", 0) == 0)
+            reports.push_back(line);
+    ASSERT_EQ(reports.size(), 4u) << r.err;
+    for (size_t i = 0; i < reports.size(); ++i)
+        EXPECT_EQ(reports[i].rfind("gifframes: " + expected[i + 1].path.string() + ": ", 0), 0u) << reports[i];
+
+    // Every file loading is the only success; a single file works too, under either rule set.
+    for (const char* rules : {"classic", "standard"}) {
+        SCOPED_TRACE(rules);
+        r = run({"info", two.string(), "--lines", "--rules", rules, two.string()});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        ASSERT_EQ(lines(r.out).size(), 2u);
+        EXPECT_TRUE(isOneJsonDocument(lines(r.out)[1]));
+        r = run({"info", "--lines", text.string(), "--rules", rules});
+        EXPECT_EQ(r.status, 1);
+        ASSERT_EQ(lines(r.out).size(), 1u);
+        EXPECT_TRUE(isOneJsonDocument(lines(r.out)[0]));
+    }
+
+    // --lines needs at least one file and takes no unknown option.
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"info", "--lines"}, {"info", "--lines", two.string(), "--fast"}, {"info", "--lines", "--rules"}}) {
+        r = run(bad);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("usage: gifframes info"), std::string::npos) << r.err;
     }
 }

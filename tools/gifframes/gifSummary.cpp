@@ -72,38 +72,41 @@ uint32_t countedImages(const gifReader& r)
     return n;
 }
 
-bool checkInputFile(const std::string& path, std::string& where)
+std::string inputFileProblem(const std::string& path, std::string& where)
 {
     where = hostPath(widen(path).c_str());
     std::error_code error;
     std::filesystem::file_status status = std::filesystem::status(where, error);
-    if (!std::filesystem::exists(status)) {
-        reportProblem(path, "no such file");
-        return false;
-    }
-    if (std::filesystem::is_directory(status)) {
-        reportProblem(path, "is a directory, not a GIF file");
-        return false;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        reportProblem(path, "not a regular file");
-        return false;
-    }
+    if (!std::filesystem::exists(status))
+        return "no such file";
+    if (std::filesystem::is_directory(status))
+        return "is a directory, not a GIF file";
+    if (!std::filesystem::is_regular_file(status))
+        return "not a regular file";
     errno = 0;
     std::ifstream probe(where, std::ios::binary);
-    if (!probe) {
-        reportProblem(path, std::string("cannot be read: ") + (errno ? std::strerror(errno) : "open failed"));
-        return false;
-    }
-    return true;
+    if (!probe)
+        return std::string("cannot be read: ") + (errno ? std::strerror(errno) : "open failed");
+    return "";
+}
+
+bool checkInputFile(const std::string& path, std::string& where)
+{
+    std::string problem = inputFileProblem(path, where);
+    if (!problem.empty())
+        reportProblem(path, problem);
+    return problem.empty();
 }
 
 bool loadGif(const std::string& path, gifRules rules, loadedGif& loaded)
 {
     loaded.path = path;
     loaded.rules = rules;
-    if (!checkInputFile(path, loaded.hostPath))
+    loaded.inputProblem = inputFileProblem(path, loaded.hostPath);
+    if (!loaded.inputProblem.empty()) {
+        reportProblem(path, loaded.inputProblem);
         return false;
+    }
     std::error_code error;
     loaded.fileSize = std::filesystem::file_size(loaded.hostPath, error);
     loaded.reader = std::make_unique<gifReader>(initialDecodeCapacity);
@@ -117,10 +120,16 @@ bool loadGif(const std::string& path, gifRules rules, loadedGif& loaded)
 
 void writeInfo(jsonWriter& json, const loadedGif& loaded)
 {
+    json.beginObject();
+    writeInfoMembers(json, loaded);
+    json.endObject();
+}
+
+void writeInfoMembers(jsonWriter& json, const loadedGif& loaded)
+{
     const gifReader& r = *loaded.reader;
     const gifScreenDescriptor& s = r.screenDescriptor;
     const bool standard = loaded.rules == gifRules::standard;
-    json.beginObject();
     json.key("version");
     if (loaded.fileSize >= 6)
         json.string(std::string_view(reinterpret_cast<const char*>(r.header), 6));
@@ -179,7 +188,30 @@ void writeInfo(jsonWriter& json, const loadedGif& loaded)
             json.string(warning);
         json.endArray();
     }
+}
+
+bool writeInfoLine(jsonWriter& json, const std::string& path, gifRules rules)
+{
+    json.compact = true;
+    json.beginObject();
+    json.key("file");
+    json.string(path);
+    loadedGif loaded;
+    bool ok = false;
+    if (!loadGif(path, rules, loaded)) {
+        json.field("result", 0);
+        json.key("error");
+        json.string(loaded.inputProblem);
+    } else {
+        writeInfoMembers(json, loaded);
+        ok = loadStatus(loaded) == 0;
+        if (!ok) {
+            json.key("error");
+            json.string(whyNotLoaded(loaded));
+        }
+    }
     json.endObject();
+    return ok;
 }
 
 std::string headerProblem(const uint8_t* bytes, uint64_t length, gifRules rules)

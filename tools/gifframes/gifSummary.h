@@ -23,6 +23,7 @@ struct loadedGif {
     gifRules rules = gifRules::classic;
     std::unique_ptr<gifReader> reader;
     int32_t result = 0;   // what loadFile returned
+    std::string inputProblem; // why the file could not be loaded at all, when it could not
     // Per counted image: what its decoding returned and the indices it gave
     // (classic: the index buffer's length; standard: decodeImage's length);
     // empty when the image was not decoded (a classic parse stopped before
@@ -37,9 +38,12 @@ struct loadedGif {
 // a readable regular file; on success `where` is its host path, otherwise a
 // one-line message has been written.
 bool checkInputFile(const std::string& path, std::string& where);
+// The same check, silent: why the file cannot be read ("no such file", ...),
+// or "" when it can.
+std::string inputFileProblem(const std::string& path, std::string& where);
 
 // Checks that `path` is a readable regular file (else writes a one-line
-// message and returns false), then loads it with gifReader::loadFile under
+// message, keeps it in inputProblem and returns false), then loads it with gifReader::loadFile under
 // `rules`. Classic: the component's messages go to standard error as they
 // are raised. Standard: every image is decoded once for its result, then
 // the reader's warnings go to standard error, one line each.
@@ -51,6 +55,14 @@ uint32_t countedImages(const gifReader& reader);
 // The info document: version, screen, result and one object per image;
 // under standard rules also rules, plays and warnings (see writeInfo).
 void writeInfo(jsonWriter& json, const loadedGif& loaded);
+// The members of the info document, inside an object the caller opened.
+void writeInfoMembers(jsonWriter& json, const loadedGif& loaded);
+
+// One file's line of `info --lines`: a compact document with "file" (the
+// path as given) first, then the info members when the file could be read
+// at all, and an "error" member (with "result": 0) when it did not load.
+// Standard error gets what `info` writes for the file. True when it loaded.
+bool writeInfoLine(jsonWriter& json, const std::string& path, gifRules rules);
 
 // What is wrong with a stream's first bytes ("empty file", "not a GIF file",
 // "not a GIF89a stream ..."), or "" when they begin a stream `rules` reads

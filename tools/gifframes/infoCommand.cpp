@@ -2,18 +2,84 @@
 // component does and prints one JSON document describing the model (see
 // gifSummary.h). Exit status 0 when the load returned 1, else 1 (the
 // document is still printed).
+//
+// gifframes info FILE... --lines [--rules classic|standard]: one compact
+// document a line for each file in turn, a file that fails included (see
+// writeInfoLine), each written as soon as it is known, so that batches can
+// be split among processes and their outputs joined. Exit status 0 when
+// every file loaded, else 1.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/rulesOption.h"
 
+namespace {
+
+const char* const infoUsage = "info FILE [--rules classic|standard] | info FILE... --lines [--rules classic|standard]";
+
+// One line in one write call, past standard output's buffer: processes
+// sharing an output file then never interleave inside each other's lines.
+// False when standard output cannot take it.
+bool writeWholeLine(const std::string& line)
+{
+    std::fflush(stdout);
+    for (size_t done = 0; done < line.size();) {
+        ssize_t written = write(fileno(stdout), line.data() + done, line.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += size_t(written);
+    }
+    return true;
+}
+
+int writeLines(const std::vector<std::string>& files, gifRules rules)
+{
+    int status = 0;
+    for (const std::string& file : files) {
+        jsonWriter json;
+        if (!writeInfoLine(json, file, rules))
+            status = 1;
+        if (!writeWholeLine(json.finished())) {
+            reportProblem("standard output", std::strerror(errno));
+            return 1;
+        }
+    }
+    return status;
+}
+
+// Takes every --lines out of argv[1..] (argc shrinks); true when there was one.
+bool takeLinesOption(int& argc, char** argv)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) != "--lines")
+            argv[kept++] = argv[i];
+    bool found = kept != argc;
+    argc = kept;
+    return found;
+}
+
+} // namespace
+
 int runInfo(int argc, char** argv)
 {
     gifRules rules = defaultCommandRules;
     std::vector<std::string> positional;
+    if (takeLinesOption(argc, argv)) {
+        if (!parseRulesAndPositional(argc, argv, rules, positional, anyPositionalCount) || positional.empty())
+            return usageError(infoUsage);
+        return writeLines(positional, rules);
+    }
     if (!parseRulesAndPositional(argc, argv, rules, positional, 1))
-        return usageError("info FILE [--rules classic|standard]");
+        return usageError(infoUsage);
     loadedGif loaded;
     if (!loadGif(positional[0], rules, loaded))
         return 1;

@@ -8,6 +8,8 @@
 
 void jsonWriter::newline()
 {
+    if (compact)
+        return;
     text += '\n';
     text.append(levels.size() * 2, ' ');
 }
@@ -38,7 +40,7 @@ void jsonWriter::key(std::string_view name)
     separate();
     newline();
     quoted(name);
-    text += ": ";
+    text += compact ? ":" : ": ";
     afterKey = true;
 }
 

@@ -1,5 +1,6 @@
 // A small streaming JSON writer for the tool's reports: objects, arrays,
-// numbers, strings, null, with two-space indentation. Keys and values are
+// numbers, strings, null, with two-space indentation, or compact on one
+// line (for documents written one a line). Keys and values are
 // written in the order they are given; commas and nesting are its business.
 #pragma once
 
@@ -12,7 +13,8 @@ class jsonWriter {
 public:
     virtual ~jsonWriter() = default;
 
-    std::string text; // the document so far
+    std::string text;     // the document so far
+    bool compact = false; // no line breaks, no spaces: the whole document on one line
 
     void beginObject();
     void endObject();

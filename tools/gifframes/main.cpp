@@ -17,7 +17,7 @@ struct command {
 };
 
 const command commands[] = {
-    {"info", "info FILE [--rules classic|standard]", runInfo},
+    {"info", "info FILE [--rules classic|standard] | info FILE... --lines [--rules classic|standard]", runInfo},
     {"indices", "indices FILE DIR [--rules classic|standard]", runIndices},
     {"bench", "bench FILE... [--repeat N] [--json] [--rules classic|standard]", runBench},
     {"render", "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard]", runRender},

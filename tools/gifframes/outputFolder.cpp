@@ -31,14 +31,22 @@ std::string numberedFileName(const std::string& prefix, uint32_t n, const std::s
     return prefix + digits + suffix;
 }
 
-bool outputFolder::create()
+bool outputFolder::open()
 {
     fileOutcome opened = folder.open(dir, true);
     if (opened.ok())
         return true;
     const char* what = opened.error == fileError::folderNotMade ? "cannot create the output folder: "
                                                                 : "cannot open the output folder: ";
-    reportProblem(dir.string(), what + std::string(std::strerror(opened.systemError)));
+    problem = what + std::string(std::strerror(opened.systemError));
+    return false;
+}
+
+bool outputFolder::create()
+{
+    if (open())
+        return true;
+    reportProblem(dir.string(), problem);
     return false;
 }
 

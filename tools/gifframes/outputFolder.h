@@ -33,9 +33,10 @@ struct outputFolder {
 
     explicit outputFolder(std::filesystem::path path) : dir(std::move(path)) {}
 
-    // Makes the folder and its parents and opens it; when it cannot, reports
-    // why ("gifframes: DIR: cannot create the output folder: ...") and
-    // returns false.
+    // Makes the folder and its parents and opens it; when it cannot, sets
+    // `problem` ("cannot create the output folder: ...") and returns false.
+    bool open();
+    // open, reporting a failure as "gifframes: DIR: <problem>".
     bool create();
     // Stages `name` and writes `length` bytes to it, on the disk; false,
     // with `problem` set, when the file cannot be written whole.

@@ -108,16 +108,16 @@ bool encodeRgbPng(const uint32_t* pixels, int32_t width, int32_t height, int32_t
         png, error);
 }
 
-bool encodeRgbaPng(const uint8_t* rgba, int32_t width, int32_t height, std::vector<uint8_t>& png,
-                   std::string& error)
+bool encodeBytePng(const uint8_t* bytes, int32_t width, int32_t height, int32_t channels, size_t rowBytes,
+                   std::vector<uint8_t>& png, std::string& error)
 {
-    if (width <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) || rowBytes < size_t(width) * size_t(channels)) {
         png.clear();
         error = "no pixels to write";
         return false;
     }
     return encodePng(
-        width, height, PNG_COLOR_TYPE_RGBA, 4,
-        [&](int32_t y, png_byte* row) { std::memcpy(row, rgba + size_t(y) * 4 * size_t(width), 4 * size_t(width)); },
+        width, height, channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, size_t(channels),
+        [&](int32_t y, png_byte* row) { std::memcpy(row, bytes + size_t(y) * rowBytes, size_t(width) * channels); },
         png, error);
 }

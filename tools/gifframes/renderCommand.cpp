@@ -1,5 +1,5 @@
 // gifframes render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]
-// [--rules classic|standard], written as an outputFolder: frames.json goes in
+// [--rules classic|standard] [--sheet FILE.png], written as an outputFolder: frames.json goes in
 // place last and marks a complete output.
 //
 // Classic: loads FILE into a displayer whose target is a backdrop surface
@@ -8,6 +8,10 @@
 // Standard: steps through the displayed frames one at a time on one canvas
 // and writes each as DIR/frame-NNN.png (W*Z by H*Z, 8-bit RGBA, alpha 0 where
 // the canvas is transparent, or flattened onto --backdrop when given).
+// --sheet FILE.png also writes every frame into one contact sheet
+// (sheetOutput.h); on a terminal, standard error shows which frame is being
+// written.
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,10 +26,13 @@
 #include "tools/gifframes/jsonWriter.h"
 #include "tools/gifframes/outputFolder.h"
 #include "tools/gifframes/pngWriter.h"
+#include "tools/gifframes/progressLine.h"
+#include "tools/gifframes/sheetOutput.h"
 
 namespace {
 
-const char* const renderUsage = "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard]";
+const char* const renderUsage =
+    "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard] [--sheet FILE.png]";
 
 // The logical screen size from the file's header, so the backdrop can be
 // made before load takes its snapshot; 0 x 0 when the file has none. Read
@@ -65,8 +72,8 @@ struct backdropSurface {
     ~backdropSurface() { freeMemorySurface(bitmap, dc, saved); }
 };
 
-// Frame g of `d` as the PNG `name` of `out`.
-bool writeFrame(const gifDisplayer& d, int32_t g, outputFolder& out, const std::string& name)
+// Frame g of `d` as the PNG `name` of `out`, and into the sheet.
+bool writeFrame(const gifDisplayer& d, int32_t g, outputFolder& out, const std::string& name, sheetRequest& sheet)
 {
     // The bitmap exists, so the platform could allocate it: its size fits
     // in memory and in the 32-bit byte count of GetBitmapBits.
@@ -78,8 +85,10 @@ bool writeFrame(const gifDisplayer& d, int32_t g, outputFolder& out, const std::
     std::vector<uint8_t> png;
     if (GetBitmapBits(d.frameBitmaps[g], bytes, pixels.data()) != bytes)
         why = "cannot read the frame's pixels";
-    else if (encodeRgbPng(pixels.data(), width, height, width, png, why))
+    else if (encodeRgbPng(pixels.data(), width, height, width, png, why)) {
+        sheet.add(g, {pixels.data(), size_t(width) * 4, width, height, sheetPixels::xrgbWords}, d.frameDelays[g]);
         return out.write(name, png.data(), png.size());
+    }
     out.problem = "cannot write " + name + ": " + why;
     return false;
 }
@@ -152,7 +161,8 @@ std::string standardFramesDocument(const gifFrameSequence& sequence, int32_t res
 
 // Standard rules: every displayed frame, built one after another on the one
 // canvas, so memory does not grow with the number of frames.
-int32_t renderStandard(const std::string& file, int32_t zoom, std::optional<COLORREF> backdrop, outputFolder& out)
+int32_t renderStandard(const std::string& file, int32_t zoom, std::optional<COLORREF> backdrop, outputFolder& out,
+                       sheetRequest& sheet)
 {
     gifReader reader(initialDecodeCapacity);
     reader.rules = gifRules::standard;
@@ -161,20 +171,32 @@ int32_t renderStandard(const std::string& file, int32_t zoom, std::optional<COLO
         reportProblem(file, "did not load");
     gifFrameSequence sequence;
     sequence.open(reader);
+    const int32_t frameWidth = int32_t(sequence.width() * zoom), frameHeight = int32_t(sequence.height() * zoom);
+    uint32_t longestDelay = 0;
+    for (const gifDisplayedFrame& frame : sequence.frames)
+        longestDelay = std::max(longestDelay, frame.delayMs);
+    sheet.begin(int32_t(sequence.frameCount()), frameWidth, frameHeight, int32_t(longestDelay), true);
+    progressLine progress("rendering frame", int32_t(sequence.frameCount()));
     std::vector<uint32_t> rgba;
     std::vector<uint8_t> png;
     bool ok = true;
     while (ok && sequence.next()) {
+        progress.update(sequence.shownFrame + 1);
         zoomedCanvas(sequence.compositor, zoom, backdrop, rgba);
         const std::string name = numberedFileName("frame-", uint32_t(sequence.shownFrame), ".png");
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(rgba.data());
         std::string why;
-        ok = encodeRgbaPng(reinterpret_cast<const uint8_t*>(rgba.data()), int32_t(sequence.width() * zoom),
-                           int32_t(sequence.height() * zoom), png, why);
-        if (ok)
+        ok = encodeBytePng(bytes, frameWidth, frameHeight, 4, size_t(frameWidth) * 4, png, why);
+        if (ok) {
+            sheet.add(sequence.shownFrame, {bytes, size_t(frameWidth) * 4, frameWidth, frameHeight, sheetPixels::rgba},
+                      int32_t(sequence.frames[size_t(sequence.shownFrame)].delayMs));
             ok = out.write(name, png.data(), png.size());
-        else
+        } else {
             out.problem = "cannot write " + name + ": " + why;
+        }
     }
+    progress.clear();
+    ok = ok && sheet.write(out);
     if (ok) {
         std::string document = standardFramesDocument(sequence, result);
         out.write("frames.json", document.data(), document.size());
@@ -184,7 +206,7 @@ int32_t renderStandard(const std::string& file, int32_t zoom, std::optional<COLO
 
 // Classic rules: the displayer's frames as the program builds them, over the backdrop.
 int32_t renderClassic(const std::string& file, const displayPlacement& placement, COLORREF backdrop,
-                      outputFolder& out)
+                      outputFolder& out, sheetRequest& sheet)
 {
     // The backdrop is as large as the snapshot load takes: (X + W * Z) by
     // (Y + H * Z), with the zoom as load stores it (1 for anything below).
@@ -197,9 +219,16 @@ int32_t renderClassic(const std::string& file, const displayPlacement& placement
     int32_t result = d.load(widen(file), target.dc, 1, nullptr, placement.zoom, placement.x, placement.y);
 
     bool ok = true;
-    for (int32_t g = 0; ok && g < d.frameCount; ++g)
+    sheet.begin(d.frameCount, int32_t(width * zoom), int32_t(height * zoom),
+                d.frameCount > 0 ? int32_t(*std::max_element(d.frameDelays, d.frameDelays + d.frameCount)) : 0, false);
+    progressLine progress("rendering frame", d.frameCount);
+    for (int32_t g = 0; ok && g < d.frameCount; ++g) {
+        progress.update(g + 1);
         if (d.frameBitmaps[g])
-            ok = writeFrame(d, g, out, numberedFileName("frame-", uint32_t(g), ".png"));
+            ok = writeFrame(d, g, out, numberedFileName("frame-", uint32_t(g), ".png"), sheet);
+    }
+    progress.clear();
+    ok = ok && sheet.write(out);
     if (ok) {
         std::string document = framesDocument(d, result);
         out.write("frames.json", document.data(), document.size());
@@ -224,7 +253,9 @@ int runRender(int argc, char** argv)
                                           },
                                           "--backdrop takes RRGGBB"};
     std::vector<std::string> positional;
-    if (!parseDisplayArguments(argc, argv, placement, backdropOption, positional, SIZE_MAX) ||
+    sheetRequest sheet;
+    if (!sheet.takeOption(argc, argv) ||
+        !parseDisplayArguments(argc, argv, placement, backdropOption, positional, SIZE_MAX) ||
         positional.size() != 2)
         return usageError(renderUsage);
     const std::string& file = positional[0];
@@ -234,8 +265,8 @@ int runRender(int argc, char** argv)
 
     const int32_t result =
         placement.rules == gifRules::standard
-            ? renderStandard(file, placement.zoom <= 1 ? 1 : placement.zoom, backdrop, out)
-            : renderClassic(file, placement, backdrop.value_or(RGB(255, 255, 255)), out);
+            ? renderStandard(file, placement.zoom <= 1 ? 1 : placement.zoom, backdrop, out, sheet)
+            : renderClassic(file, placement, backdrop.value_or(RGB(255, 255, 255)), out, sheet);
     if (!out.finish("frames.json", "frame-", ".png"))
         return 1;
     return result == 1 ? 0 : 1;

@@ -36,5 +36,5 @@ bool parseRulesAndPositional(int argc, char** argv, gifRules& rules, std::vector
             return false;
         positional.push_back(argv[i++]);
     }
-    return positional.size() == positionalCount;
+    return positionalCount == anyPositionalCount || positional.size() == positionalCount;
 }

@@ -3,6 +3,8 @@
 // and their positional arguments, in any order.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,8 @@ constexpr gifRules defaultCommandRules = gifRules::standard;
 bool parseRulesOption(int argc, char** argv, int& i, gifRules& rules, bool& taken, std::string& problem);
 
 // Walks argv[1..]: --rules anywhere, and exactly `positionalCount` other
-// words, none beginning with '-'. False for bad usage, after writing
+// words (any number for anyPositionalCount), none beginning with '-'. False for bad usage, after writing
 // "gifframes COMMAND: problem" when there is more to say than the usage line.
+constexpr size_t anyPositionalCount = SIZE_MAX;
 bool parseRulesAndPositional(int argc, char** argv, gifRules& rules, std::vector<std::string>& positional,
                              size_t positionalCount);
