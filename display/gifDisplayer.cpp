@@ -55,7 +55,10 @@ void gifDisplayer::releaseResources()
     for (int32_t i = 0; i < gifFrameSlots; ++i)
         freeMemorySurface(frameBitmaps[i], frameDcs[i], frameSavedObjects[i]);
     freeMemorySurface(snapshotBitmap, snapshotDc, snapshotSavedObject);
+    // The frames go; the canvas limit, a setting of the displayer's, stays.
+    const uint64_t canvasPixelLimit = standardFrames.compositor.canvasPixelLimit;
     standardFrames = gifFrameSequence();
+    standardFrames.compositor.canvasPixelLimit = canvasPixelLimit;
     playsDone = 0;
     clearParts();
     loaded = 0;

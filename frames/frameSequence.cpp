@@ -2,15 +2,25 @@
 // canvas the previous frame left.
 #include "frames/frameSequence.h"
 
+#include <string>
+
 void gifFrameSequence::open(gifReader& source)
 {
     reader = &source;
     plays = source.plays;
     loopExtension = source.loopExtension;
     scheduleFrames(source, loopExtension, frames);
-    compositor.begin(source);
     shownFrame = -1;
     result = 1;
+    if (!compositor.begin(source)) {
+        // Nothing can be shown without a canvas: no frames, and the reason.
+        frames.clear();
+        result = 0;
+        source.warnings.push_back("the logical screen of " + std::to_string(source.screenDescriptor.width) + " x " +
+                                  std::to_string(source.screenDescriptor.height) +
+                                  " pixels is past the canvas limit of " +
+                                  std::to_string(compositor.canvasPixelLimit) + " pixels");
+    }
 }
 
 int32_t gifFrameSequence::frameOfImage(uint32_t image) const

@@ -16,7 +16,8 @@ class gifFrameSequence {
 public:
     // Takes a parsed reader (not owned; it must outlive the sequence's use),
     // groups its images into frames and readies frame 0; plays and the loop
-    // extension as the stream says.
+    // extension as the stream says. A logical screen past the compositor's
+    // canvasPixelLimit gives no frames, result 0 and a warning on the reader.
     void open(gifReader& source);
 
     uint32_t width() const { return compositor.width; }

@@ -4,6 +4,7 @@
 #include "frames/standardCompositor.h"
 
 #include <algorithm>
+#include <new>
 #include <span>
 
 #include "frames/rgbaPixel.h"
@@ -58,15 +59,27 @@ constexpr rowPass plainPass[] = {{0, 1}};
 
 } // namespace
 
-void gifStandardCompositor::begin(const gifReader& reader)
+bool gifStandardCompositor::begin(const gifReader& reader)
 {
+    width = height = 0;
+    canvas.clear();
+    pendingDisposal = 0;
+    pendingRect = {};
+    const uint64_t pixels = uint64_t(reader.screenDescriptor.width) * reader.screenDescriptor.height;
+    if (pixels > canvasPixelLimit)
+        return false;
+    try {
+        canvas.assign(size_t(pixels), transparentPixel);
+    } catch (const std::bad_alloc&) {
+        canvas = {};
+        return false;
+    }
     width = reader.screenDescriptor.width;
     height = reader.screenDescriptor.height;
     globalTable = reader.screenDescriptor.globalTableFlag == 1;
     if (globalTable)
         toRgbaPalette(reader.globalColorTable, reader.screenDescriptor.globalTableEntries, globalPalette);
-    canvas.assign(size_t(width) * height, transparentPixel);
-    clear();
+    return true;
 }
 
 void gifStandardCompositor::clear()

@@ -9,7 +9,9 @@
 // before it was drawn, any other leaves it.
 //
 // Memory is the canvas plus one saved rectangle, however many images there
-// are; nothing is allocated per image once those have grown to size.
+// are; nothing is allocated per image once those have grown to size. The
+// canvas is held to canvasPixelLimit: a logical screen past it (a GIF's
+// header can ask for 65535 x 65535, 16 GiB of pixels) gets no canvas at all.
 #pragma once
 
 #include <cstdint>
@@ -25,17 +27,24 @@ struct gifCanvasRect {
     uint32_t height = 0;
 };
 
+// Most pixels of a canvas unless told otherwise: 8192 x 8192, 256 MiB of
+// RGBA, which no ordinary GIF's logical screen reaches.
+constexpr uint64_t gifDefaultCanvasPixelLimit = uint64_t(1) << 26;
+
 class gifStandardCompositor {
 public:
     // Sizes the canvas for the reader's logical screen and converts its
-    // global table once; the canvas starts transparent.
-    void begin(const gifReader& reader);
+    // global table once; the canvas starts transparent. False, with no
+    // canvas (width and height 0), when the screen is past canvasPixelLimit
+    // or its memory cannot be had.
+    bool begin(const gifReader& reader);
     // The canvas fully transparent again, with no disposal pending.
     void clear();
     // Carries out the previous image's disposal, then draws image `image`.
     // Returns the decode result: 1 for clean data, 0 for damaged data.
     int32_t drawImage(gifReader& reader, uint32_t image);
 
+    uint64_t canvasPixelLimit = gifDefaultCanvasPixelLimit;
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint32_t> canvas; // width x height, rows top-down

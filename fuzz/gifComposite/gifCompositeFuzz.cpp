@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                               .backdropWidth = 48,
                                                               .backdropHeight = 40,
                                                               .animationTicks = 3,
-                                                              .rules = rules});
+                                                              .rules = rules,
+                                                              .canvasPixelLimit = uint64_t(1) << 20});
         if (!problem.empty())
             fail(std::string(gifRulesName(rules)) + ": " + problem);
     }

@@ -276,3 +276,37 @@ TEST(compositingRules, playingHoldsFramesOfTenMillisecondsOrLessForOneHundred)
     for (const auto& c : cases)
         EXPECT_EQ(playbackDelayMs(c.fileMs), c.playedMs) << c.fileMs;
 }
+
+TEST(compositingRules, aLogicalScreenPastTheCanvasLimitGetsNoCanvasAndNoFrames)
+{
+    // A header may ask for 65535 x 65535 (16 GiB of RGBA): refused before
+    // anything is allocated, as is a small screen past a small limit.
+    const struct {
+        uint16_t width, height;
+        uint64_t limit;
+        size_t frames;
+    } cases[] = {{65535, 65535, gifDefaultCanvasPixelLimit, 0}, {3, 1, 2, 0}, {3, 1, 3, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", limit " + std::to_string(c.limit));
+        std::vector<uint8_t> gif = gifWriter()
+                                       .header()
+                                       .screen({.width = c.width, .height = c.height, .globalTable = testPalette()})
+                                       .image({.width = 1, .height = 1}, {0})
+                                       .trailer()
+                                       .bytes;
+        gifReader reader(initialDecodeCapacity);
+        reader.rules = gifRules::standard;
+        ASSERT_EQ(reader.parseStream(gif.data(), uint32_t(gif.size())), 1);
+        gifFrameSequence sequence;
+        sequence.compositor.canvasPixelLimit = c.limit;
+        sequence.open(reader);
+        EXPECT_EQ(sequence.frames.size(), c.frames);
+        EXPECT_EQ(sequence.next(), c.frames > 0);
+        if (c.frames == 0) {
+            EXPECT_TRUE(sequence.compositor.canvas.empty());
+            EXPECT_EQ(sequence.result, 0);
+            ASSERT_FALSE(reader.warnings.empty());
+            EXPECT_NE(reader.warnings.back().find("past the canvas limit"), std::string::npos);
+        }
+    }
+}

@@ -72,6 +72,7 @@ struct compositeRun {
     int32_t backdropWidth = 32, backdropHeight = 32;
     int animationTicks = 0; // passes of drawTick after the build, each one long enough to move on
     gifRules rules = gifRules::classic;
+    uint64_t canvasPixelLimit = gifDefaultCanvasPixelLimit; // of the standard compositor
 };
 
 // Under standard rules, after buildStandardFrame: the displayed frames cover
@@ -80,6 +81,11 @@ struct compositeRun {
 inline std::string checkStandardFrames(const gifDisplayer& d, int32_t built)
 {
     const gifFrameSequence& sequence = d.standardFrames;
+    if (uint64_t(d.screenDescriptor.width) * d.screenDescriptor.height > sequence.compositor.canvasPixelLimit) {
+        if (!sequence.frames.empty() || !sequence.compositor.canvas.empty() || built != 0 || d.frameCount != 0)
+            return "a logical screen past the canvas limit was given a canvas or frames";
+        return {};
+    }
     uint32_t next = 0;
     for (const gifDisplayedFrame& frame : sequence.frames) {
         if (frame.firstImage != next || frame.imageCount == 0)
@@ -122,6 +128,7 @@ inline std::string compositeAndRelease(std::vector<uint8_t> stream, const compos
         d.originY = run.origin;
         d.targetDc = backdrop;
         d.rules = run.rules;
+        d.standardFrames.compositor.canvasPixelLimit = run.canvasPixelLimit;
         int32_t parsed = d.parseStream(stream.data(), uint32_t(stream.size()));
         problem = run.rules == gifRules::standard ? checkStandardModel(d, parsed, capture.messages())
                                                   : checkParsedModel(d, parsed, capture.messages());
