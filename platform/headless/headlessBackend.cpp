@@ -105,6 +105,11 @@ void headlessRaise()
     ++raises;
 }
 
+bool headlessDesktopArea(int32_t*, int32_t*)
+{
+    return false;
+}
+
 inputEvent keyEvent(inputKind kind, uint32_t virtualKey, bool control, bool shift, bool alt)
 {
     inputEvent event;
@@ -129,6 +134,7 @@ const screenBackend headlessScreenBackend{
     &headlessWaitInput,
     &headlessWake,
     &headlessRaise,
+    &headlessDesktopArea,
 };
 
 void headlessInject(const inputEvent& event)

@@ -446,6 +446,16 @@ bool sdlWaitInput(inputEvent* event, uint32_t timeoutMs)
     }
 }
 
+bool sdlDesktopArea(int32_t* width, int32_t* height)
+{
+    if (!state().window)
+        return false;
+    sdlWindowSize area = desktopArea();
+    *width = std::max<int32_t>(area.width - sdlDecorationWidth, 1);
+    *height = std::max<int32_t>(area.height - sdlDecorationHeight, 1);
+    return true;
+}
+
 }  // namespace
 
 const screenBackend sdlScreenBackend = {
@@ -459,6 +469,7 @@ const screenBackend sdlScreenBackend = {
     sdlWaitInput,
     sdlWake,
     sdlRaise,
+    sdlDesktopArea,
 };
 
 sdlWindowSize sdlFitScreen(int32_t screenWidth, int32_t screenHeight, int32_t desktopWidth,

@@ -50,6 +50,9 @@ struct screenBackend {
     void (*wake)();
     // Brings the presentation to the front of the desktop.
     void (*raise)();
+    // The largest screen the desktop shows pixel for pixel (owner thread);
+    // false when there is no desktop behind the backend.
+    bool (*desktopArea)(int32_t* width, int32_t* height);
 };
 
 // Copies `height` rows of `width` pixels that lie `pitch` pixels apart into
