@@ -47,6 +47,13 @@ public:
     // Standard rules: the canvas over the snapshot into frameDcs[0], and the
     // shown frame's number and playing delay into currentFrame and frameDelays[0].
     void showStandardFrame();
+    // Makes `frame` (0 to frameCount - 1; others are ignored) the current
+    // frame, as a viewer stepping through the animation asks: classic frames
+    // are all built, standard ones are built from the start or on from the
+    // shown one. With animationMutex held once the displayer is registered.
+    void goToFrame(int32_t frame);
+    // The time `frame` stays on show when playing, in milliseconds; 0 past the frames.
+    uint32_t delayOfFrame(int32_t frame) const;
 
     // Registers the displayer for animation from frame 0 and starts the
     // animation thread when none runs. Always 0.

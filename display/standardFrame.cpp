@@ -89,3 +89,30 @@ bool gifDisplayer::advanceStandardFrame()
     showStandardFrame();
     return true;
 }
+
+void gifDisplayer::goToFrame(int32_t frame)
+{
+    if (frame < 0 || frame >= frameCount)
+        return;
+    if (rules != gifRules::standard) {
+        currentFrame = frame;
+        return;
+    }
+    if (frame == standardFrames.shownFrame)
+        return;
+    // Frames are built only forwards, each on the one before it.
+    if (frame < standardFrames.shownFrame)
+        standardFrames.reset();
+    while (standardFrames.shownFrame < frame && standardFrames.next()) {
+    }
+    showStandardFrame();
+}
+
+uint32_t gifDisplayer::delayOfFrame(int32_t frame) const
+{
+    if (frame < 0 || frame >= frameCount)
+        return 0;
+    if (rules == gifRules::standard)
+        return playbackDelayMs(standardFrames.frames[size_t(frame)].delayMs);
+    return frame < gifFrameSlots ? frameDelays[frame] : 0;
+}

@@ -9,6 +9,7 @@
 #include "platform/core/wideString.h"
 #include "platform/core/winTypes.h"
 #include "platform/posix/fileApi.h"
+#include "platform/posix/programFiles.h"
 #if __has_include("platform/software/gdi.h")
 #include "platform/software/gdi.h"
 #endif

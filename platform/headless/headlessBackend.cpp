@@ -105,6 +105,11 @@ void headlessRaise()
     ++raises;
 }
 
+bool headlessDesktopArea(int32_t*, int32_t*)
+{
+    return false;
+}
+
 inputEvent keyEvent(inputKind kind, uint32_t virtualKey, bool control, bool shift, bool alt)
 {
     inputEvent event;
@@ -130,6 +135,7 @@ const screenBackend headlessScreenBackend{
     &headlessWake,
     &headlessRaise,
     nullptr, // each process's screen is its own
+    &headlessDesktopArea,
 };
 
 void headlessInject(const inputEvent& event)

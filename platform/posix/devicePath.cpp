@@ -1,27 +1,22 @@
 // Device path mapping onto the host file system.
 #include "platform/posix/devicePath.h"
 
-#include <limits.h>
-#include <unistd.h>
-
 #include <mutex>
 
 #include "platform/core/wideString.h"
+#include "platform/posix/programFiles.h"
 
 namespace {
 
 std::mutex rootLock;
 std::string configuredRoot;
 
+// The data beside the program in a build tree; under the prefix's shared
+// data for an installed one (PREFIX/bin/pellandorppc, PREFIX/share/pellandor/data).
 std::string besideProgram()
 {
-    char buffer[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return "data";
-    std::string exe(buffer, size_t(n));
-    size_t slash = exe.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : exe.substr(0, slash)) + "/data";
+    std::string found = findFolderBeside({"data", "../share/pellandor/data"});
+    return found.empty() ? runningProgramFolder() + "/data" : found;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Where device paths such as \Pellandor\forGif.GIF live on this machine:
 // under the data root, backslashes turned into slashes. The root is the
-// folder `data` beside the running program unless a host sets another.
+// folder `data` beside the running program (or, installed, PREFIX/share/pellandor/data)
+// unless a host sets another.
 #pragma once
 
 #include <string>

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -148,6 +149,22 @@ int forgiveLateWakeups(Display* display, XErrorEvent* error)
 }
 #endif
 
+// The name the program was started by (argv[0], without its folder): the
+// desktop files the window under it, so a program run on another's behalf
+// (gifframes play becoming gifframes-play) shows as the one the user called.
+std::string startedAsName()
+{
+    std::FILE* file = std::fopen("/proc/self/cmdline", "rb");
+    if (!file)
+        return "";
+    std::string first;
+    for (int c = std::fgetc(file); c != EOF && c != 0; c = std::fgetc(file))
+        first.push_back(char(c));
+    std::fclose(file);
+    size_t slash = first.rfind('/');
+    return slash == std::string::npos ? first : first.substr(slash + 1);
+}
+
 bool sdlOpen(int32_t width, int32_t height)
 {
     sdlState& s = state();
@@ -172,6 +189,10 @@ bool sdlOpen(int32_t width, int32_t height)
     // The plain X11 framebuffer: no GL context, which a virtual X server may lack.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // SDL takes the X11 window class from the environment only; one the
+    // user set stays.
+    if (std::string name = startedAsName(); !name.empty())
+        setenv("SDL_VIDEO_X11_WMCLASS", name.c_str(), 0);
 #ifdef PELLANDOR_SDL_XLIB
     // Before SDL starts: SDL chains to the handler it finds and puts it back
     // before closing its connections, where the late error surfaces.
@@ -436,6 +457,16 @@ bool sdlWaitInput(inputEvent* event, uint32_t timeoutMs)
     }
 }
 
+bool sdlDesktopArea(int32_t* width, int32_t* height)
+{
+    if (!state().window)
+        return false;
+    sdlWindowSize area = desktopArea();
+    *width = std::max<int32_t>(area.width - sdlDecorationWidth, 1);
+    *height = std::max<int32_t>(area.height - sdlDecorationHeight, 1);
+    return true;
+}
+
 }  // namespace
 
 const screenBackend sdlScreenBackend = {
@@ -450,6 +481,7 @@ const screenBackend sdlScreenBackend = {
     sdlWake,
     sdlRaise,
     sdlInstanceScope,
+    sdlDesktopArea,
 };
 
 sdlWindowSize sdlFitScreen(int32_t screenWidth, int32_t screenHeight, int32_t desktopWidth,

@@ -98,3 +98,19 @@ TEST_F(standardDisplayer, followsThePlaysAndKeepsTheLastFrame)
         EXPECT_EQ(shown, c.shown);
     }
 }
+
+TEST_F(standardDisplayer, goesToAnyFrameForwardsOrBackAndTellsItsDelay)
+{
+    const struct {
+        int32_t frame;
+        std::string shown;
+    } steps[] = {{2, "BBSS/BBSS"}, {0, "RRSS/RRSS"}, {1, "GGSS/GGSS"}, {7, "GGSS/GGSS"}, {-1, "GGSS/GGSS"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.frame);
+        d.goToFrame(step.frame);
+        d.frameStartTick = GetTickCount(); // the frame's full time, as a viewer restarts it
+        EXPECT_EQ(tick(), step.shown);
+    }
+    EXPECT_EQ(d.delayOfFrame(1), 200u);
+    EXPECT_EQ(d.delayOfFrame(3), 0u);
+}

@@ -538,3 +538,35 @@ TEST_F(gifframesProgram, infoLinesWritesOneCompactDocumentPerFileInOrderFailures
         EXPECT_NE(r.err.find("usage: gifframes info"), std::string::npos) << r.err;
     }
 }
+
+TEST_F(gifframesProgram, versionAndHelpGoToStandardOutputWithStatusZero)
+{
+    struct helpCase {
+        std::vector<std::string> args;
+        std::string firstLine; // what standard output begins with
+    } cases[] = {
+        {{"--version"}, "gifframes 1.0.0\n"},
+        {{"--help"}, "usage: gifframes info FILE "},
+        {{"help"}, "usage: gifframes info FILE "},
+        {{"help", "indices"}, "usage: gifframes indices FILE DIR "},
+        {{"indices", "--help"}, "usage: gifframes indices FILE DIR "},
+        {{"render", "a.gif", "-h"}, "usage: gifframes render FILE DIR"},
+        {{"play", "--help"}, "usage: gifframes play FILE..."},
+    };
+    for (const helpCase& c : cases) {
+        runResult r = run(c.args);
+        EXPECT_EQ(r.status, 0) << c.args[0];
+        EXPECT_EQ(r.out.rfind(c.firstLine, 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "") << c.args[0];
+    }
+    // A command's help says more than its usage line.
+    EXPECT_NE(run({"help", "play"}).out.find("PageDown"), std::string::npos);
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"help", "frobnicate"},
+                                                 std::vector<std::string>{"help", "info", "bench"}}) {
+        runResult r = run(args);
+        EXPECT_EQ(r.status, 2) << args[1];
+        EXPECT_NE(r.err.find("usage: gifframes "), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}

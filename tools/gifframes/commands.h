@@ -14,7 +14,10 @@ int runIndices(int argc, char** argv);
 int runBench(int argc, char** argv);
 int runRender(int argc, char** argv);
 int runAnimate(int argc, char** argv);
+// The viewer, in the program gifframes-play (see playLauncher.cpp).
 int runPlay(int argc, char** argv);
+// gifframes play: becomes gifframes-play with the same arguments.
+int startPlayViewer(int argc, char** argv);
 
 // Writes "usage: gifframes <usageLine>" to standard error and returns 2.
 int usageError(const char* usageLine);

@@ -8,53 +8,125 @@
 
 #include "tools/gifframes/commands.h"
 
+#ifndef PELLANDOR_VERSION
+#define PELLANDOR_VERSION "unknown"
+#endif
+
 namespace {
 
 struct command {
     const char* name;
-    const char* usage; // after "gifframes "
+    const char* usage;   // after "gifframes "
+    const char* summary; // what `help COMMAND` adds below the usage line
     int (*run)(int argc, char** argv);
 };
 
 const command commands[] = {
-    {"info", "info FILE [--rules classic|standard] | info FILE... --lines [--rules classic|standard]", runInfo},
-    {"indices", "indices FILE DIR [--rules classic|standard]", runIndices},
-    {"bench", "bench FILE... [--repeat N] [--json] [--rules classic|standard]", runBench},
-    {"render", "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard]", runRender},
-    {"animate", "animate FILE --ticks N [--zoom Z] [--at X,Y] [--rules classic|standard]", runAnimate},
-    {"play", "play FILE... [--zoom Z] [--rules classic|standard]", runPlay},
+    {"info", "info FILE [--rules classic|standard] | info FILE... --lines [--rules classic|standard]",
+     "Loads FILE and prints one JSON document: the stream's version, logical\n"
+     "screen and global table, what the load returned, and one object per image\n"
+     "(place, size, tables, graphic control, decode result); under the standard\n"
+     "rules also the plays, the displayed frames and the warnings. With --lines,\n"
+     "one compact document a line for each FILE, for batches.",
+     runInfo},
+    {"indices", "indices FILE DIR [--rules classic|standard]",
+     "Writes each image's decoded index bytes, in stored row order, as\n"
+     "DIR/image-NNN.idx, and the info document as DIR/info.json, written last.",
+     runIndices},
+    {"bench", "bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard]",
+     "Parses and decodes each file from memory N times (default 20) and reports\n"
+     "the median time per pass and the decoded megabytes per second; with --load,\n"
+     "whole loads, every frame composited, in megapixels per second.",
+     runBench},
+    {"render", "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard] [--sheet FILE.png]",
+     "Writes every frame as DIR/frame-NNN.png plus DIR/frames.json: under the\n"
+     "standard rules each displayed frame, RGBA, transparent where nothing was\n"
+     "drawn (or over --backdrop); under the classic rules every built frame as\n"
+     "the program loads it, onto a backdrop (white unless told). --sheet also\n"
+     "writes one contact sheet of every frame with its index and delay.",
+     runRender},
+    {"animate", "animate FILE --ticks N [--zoom Z] [--at X,Y] [--rules classic|standard]",
+     "Runs the animation thread on a manual clock against an in-memory window and\n"
+     "prints, per pass, the frame drawn and whether a repaint was posted.",
+     runAnimate},
+    {"play", "play FILE... [--zoom Z] [--rules classic|standard]",
+     "Shows the files one at a time in a desktop window sized to the animation.\n"
+     "Keys: N or PageDown next file, P or PageUp previous, Space pause, Left and\n"
+     "Right step a frame, + and - zoom, 0 fit to the desktop, Home first frame,\n"
+     "Escape quit.",
+     startPlayViewer},
 };
 
-int usageAll(FILE* stream, int status)
+void printUsageLines(FILE* stream)
 {
     std::fprintf(stream, "usage:");
     for (const command& c : commands)
         std::fprintf(stream, "%s gifframes %s\n", &c == commands ? "" : "      ", c.usage);
+    std::fprintf(stream, "       gifframes help COMMAND | COMMAND --help | --version\n");
+}
+
+int usageAll(FILE* stream, int status)
+{
+    printUsageLines(stream);
     return status;
 }
 
+const command* findCommand(const char* name)
+{
+    for (const command& c : commands)
+        if (std::strcmp(name, c.name) == 0)
+            return &c;
+    return nullptr;
+}
+
+bool asksForHelp(const char* word)
+{
+    return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0;
+}
+
+int printCommandHelp(const command& c)
+{
+    std::printf("usage: gifframes %s\n\n%s\n", c.usage, c.summary);
+    return 0;
+}
+
+int unknownCommand(const char* name)
+{
+    std::fprintf(stderr, "gifframes: unknown command '%s'\n", name);
+    return usageAll(stderr, 2);
+}
+
+// gifframes help [COMMAND]
+int runHelp(int argc, char** argv)
+{
+    if (argc == 1)
+        return usageAll(stdout, 0);
+    if (argc > 2)
+        return usageError("help COMMAND");
+    const command* c = findCommand(argv[1]);
+    return c ? printCommandHelp(*c) : unknownCommand(argv[1]);
+}
+
 } // namespace
-
-int usageError(const char* usageLine)
-{
-    std::fprintf(stderr, "usage: gifframes %s\n", usageLine);
-    return 2;
-}
-
-void reportProblem(const std::string& subject, const std::string& problem)
-{
-    std::fprintf(stderr, "gifframes: %s: %s\n", subject.c_str(), problem.c_str());
-}
 
 int main(int argc, char** argv)
 {
     if (argc < 2)
         return usageAll(stderr, 2);
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)
+    if (asksForHelp(argv[1]))
         return usageAll(stdout, 0);
-    for (const command& c : commands)
-        if (std::strcmp(argv[1], c.name) == 0)
-            return c.run(argc - 1, argv + 1);
-    std::fprintf(stderr, "gifframes: unknown command '%s'\n", argv[1]);
-    return usageAll(stderr, 2);
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("gifframes %s\n", PELLANDOR_VERSION);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "help") == 0)
+        return runHelp(argc - 1, argv + 1);
+    const command* c = findCommand(argv[1]);
+    if (!c)
+        return unknownCommand(argv[1]);
+    // COMMAND --help, wherever among its arguments it stands.
+    for (int i = 2; i < argc; ++i)
+        if (asksForHelp(argv[i]))
+            return printCommandHelp(*c);
+    return c->run(argc - 1, argv + 1);
 }

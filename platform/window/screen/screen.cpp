@@ -370,6 +370,25 @@ int32_t screenHeight()
 
 void rotateScreen()
 {
+    int32_t w, h;
+    {
+        std::lock_guard<std::mutex> guard(windowLock);
+        w = currentHeight;
+        h = currentWidth;
+    }
+    resizeScreen(w, h);
+}
+
+bool screenDesktopArea(int32_t* width, int32_t* height)
+{
+    const screenBackend* shown = backend.load();
+    return shown && shown->desktopArea && shown->desktopArea(width, height);
+}
+
+void resizeScreen(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        return;
     shellCloseMenus();
     std::vector<windowMove> moves;
     std::vector<HWND> topLevel;
@@ -377,7 +396,8 @@ void rotateScreen()
     int32_t w, h;
     {
         std::lock_guard<std::mutex> guard(windowLock);
-        std::swap(currentWidth, currentHeight);
+        currentWidth = width;
+        currentHeight = height;
         w = currentWidth;
         h = currentHeight;
         retired = screenBitmap;

@@ -50,6 +50,13 @@ int32_t screenHeight();
 // full-screen dialogs are fitted to the new screen (WM_SIZE), then every
 // top-level window gets WM_SETTINGCHANGE with SETTINGCHANGE_RESET.
 void rotateScreen();
+// Gives the screen a new size (call it on the screen's thread), as a rotation
+// does: the shell's windows are fitted to it (WM_SIZE), every top-level
+// window gets WM_SETTINGCHANGE, and the backend shows the new size.
+void resizeScreen(int32_t width, int32_t height);
+// The largest screen the backend's desktop shows pixel for pixel; false when
+// no backend is open or it has no desktop (headless).
+bool screenDesktopArea(int32_t* width, int32_t* height);
 // Back to an empty portrait screen of the default size. Tests only: call
 // with no window left.
 void resetScreen();

@@ -57,6 +57,9 @@ struct screenBackend {
     // desktop backend names its desktop. Null for a backend whose screen is
     // private to its process (each process is then a scope of its own).
     std::string (*instanceScope)();
+    // The largest screen the desktop shows pixel for pixel (owner thread);
+    // false when there is no desktop behind the backend.
+    bool (*desktopArea)(int32_t* width, int32_t* height);
 };
 
 // Copies `height` rows of `width` pixels that lie `pitch` pixels apart into

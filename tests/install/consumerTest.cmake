@@ -1,0 +1,43 @@
+cmake_minimum_required(VERSION 3.25)
+# Installs the build into a scratch prefix and builds examples/consumer
+# against it, once through the CMake package and once through pellandor.pc;
+# each build must run on a demo file, print its size and image count, and
+# not be linked with SDL.
+#   cmake -DBUILD=<build> -DSOURCE=<tree> -DWORK=<scratch> -DGENERATOR=<gen> -P consumerTest.cmake
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${ARGN}\nfailed (${status}):\n${out}\n${err}")
+  endif()
+  set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${WORK}")
+set(prefix "${WORK}/prefix")
+run(${CMAKE_COMMAND} --install "${BUILD}" --prefix "${prefix}")
+foreach(header gif/gifReader.h platform/platform.h display/gifDisplayer.h)
+  if(NOT EXISTS "${prefix}/include/pellandor/${header}")
+    message(FATAL_ERROR "include/pellandor/${header} was not installed")
+  endif()
+endforeach()
+
+set(ENV{PKG_CONFIG_PATH} "${prefix}/lib/pkgconfig")
+foreach(way package pkgconfig)
+  set(out "${WORK}/${way}")
+  if(way STREQUAL "pkgconfig")
+    set(choice -DCONSUMER_USE_PKGCONFIG=ON)
+  else()
+    set(choice -DCMAKE_PREFIX_PATH=${prefix})
+  endif()
+  run(${CMAKE_COMMAND} -G "${GENERATOR}" -S "${SOURCE}/examples/consumer" -B "${out}" ${choice})
+  run(${CMAKE_COMMAND} --build "${out}")
+  run("${out}/gifsize" "${SOURCE}/data/Pellandor/forGif.GIF")
+  if(NOT output STREQUAL "96x64, 17 images\n")
+    message(FATAL_ERROR "through the ${way}, gifsize printed '${output}'")
+  endif()
+  run(ldd "${out}/gifsize")
+  if(output MATCHES "libSDL2")
+    message(FATAL_ERROR "through the ${way}, gifsize is linked with SDL:\n${output}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${WORK}")
