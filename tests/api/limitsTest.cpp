@@ -84,3 +84,25 @@ TEST(limits, failCleanlyJustPastEachLimit)
         }
     }
 }
+
+// Streams a few bytes long that would ask for gigabytes: the default limits
+// refuse them before anything of their size is allocated.
+TEST(limits, defaultsRefuseHugeFramesAndImagesBeforeAllocating)
+{
+    gifWriter hugeScreen;
+    hugeScreen.header().screen({.width = 65535, .height = 65535, .globalTable = gifGrayPalette(4)});
+    hugeScreen.image({.width = 1, .height = 1}, {1}).trailer();
+    gifWriter hugeImage;
+    hugeImage.header().screen({.width = 1, .height = 1, .globalTable = gifGrayPalette(4)});
+    hugeImage.imageDescriptor({.width = 65535, .height = 65535}).imageData(2, {0x8c}).trailer();
+    for (const gifWriter* stream : {&hugeScreen, &hugeImage}) {
+        for (rules ruleSet : {rules::standard, rules::classic}) {
+            SCOPED_TRACE(std::string(stream == &hugeScreen ? "huge screen" : "huge image") + ", " +
+                         rulesName(ruleSet));
+            pellandor::animation a = pellandor::decodeAnimation(stream->bytes.data(), stream->bytes.size(), ruleSet);
+            EXPECT_FALSE(a.ok);
+            ASSERT_FALSE(a.warnings.empty());
+            EXPECT_EQ(a.warnings.back().rfind("limit pixelsPerFrame", 0), 0u) << a.warnings.back();
+        }
+    }
+}
