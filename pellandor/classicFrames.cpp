@@ -52,20 +52,23 @@ private:
 };
 
 // The limits on what the stream lists, before the classic load decodes and
-// builds anything. The classic walk keeps at most gifFrameSlots images, each
-// a frame.
-std::string listedWithinLimits(const std::uint8_t* bytes, std::uint32_t length, const limits& bounds)
+// builds anything, and the screen's size (the frames' size), which the
+// window must have before load takes its snapshot of it. The classic walk
+// keeps at most gifFrameSlots images, each a frame.
+std::string listedWithinLimits(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length)
 {
     gifReader listing(initialDecodeCapacity);
     listing.rules = gifRules::standard;
     listing.pixelBudget = UINT64_MAX;
     listing.parseStream(bytes, length);
-    std::string over = screenWithinLimits(listing, bounds);
+    self.width = listing.screenDescriptor.width;
+    self.height = listing.screenDescriptor.height;
+    std::string over = screenWithinLimits(listing, self.bounds);
     if (over.empty())
-        over = imagesWithinLimits(listing, bounds);
+        over = imagesWithinLimits(listing, self.bounds);
     if (over.empty())
         over = framesWithinLimits(std::min<std::uint32_t>(listing.imageDescriptors.size(), gifFrameSlots), listing,
-                                  bounds);
+                                  self.bounds);
     return over;
 }
 
@@ -74,18 +77,12 @@ std::string listedWithinLimits(const std::uint8_t* bytes, std::uint32_t length, 
 void openClassic(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length)
 {
     self.plays = 0;
-    const std::string over = listedWithinLimits(bytes, length, self.bounds);
+    const std::string over = listedWithinLimits(self, bytes, length);
     if (!over.empty())
         return self.fail(over);
 
     self.displayer = std::make_unique<gifDisplayer>(int32_t(initialDecodeCapacity));
     gifDisplayer& d = *self.displayer;
-    // The window is as large as the frames: the screen's size from the
-    // header, read before load takes its snapshot of the window.
-    if (length >= 10) {
-        self.width = int32_t(bytes[6] | bytes[7] << 8);
-        self.height = int32_t(bytes[8] | bytes[9] << 8);
-    }
     self.window = std::make_unique<filledSurface>(self.width, self.height, RGB(255, 255, 255));
     int32_t result;
     {
