@@ -77,6 +77,7 @@ public:
     frameReader(const std::uint8_t* bytes, std::size_t length, rules = rules::standard);
     frameReader(const std::uint8_t* bytes, std::size_t length, rules, const limits& bounds);
     ~frameReader();
+    // A reader moved from gives no frames and says so in problem().
     frameReader(frameReader&&) noexcept;
     frameReader& operator=(frameReader&&) noexcept;
     frameReader(const frameReader&) = delete;

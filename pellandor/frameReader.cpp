@@ -22,10 +22,11 @@ void frameReader::state::fail(const std::string& why)
 {
     if (!problem.empty())
         return;
-    problem = why;
     try {
+        problem = why;
         warnings.push_back(why);
     } catch (const std::bad_alloc&) {
+        problem = outOfMemory; // short enough to need no allocation
     }
 }
 
@@ -93,7 +94,7 @@ void frameReader::rewind()
 
 const std::string& frameReader::problem() const
 {
-    static const std::string noState = outOfMemory;
+    static const std::string noState = "no reader: moved from, or out of memory";
     return self ? self->problem : noState;
 }
 
