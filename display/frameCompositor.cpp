@@ -221,12 +221,30 @@ int32_t gifDisplayer::load(wideString path, HDC dc, int32_t allFrames, HWND wind
 {
     if (loaded)
         return 1;
+    placeTarget(dc, window, zoomFactor, x, y);
+    return finishLoad(loadFile(std::move(path)), allFrames);
+}
+
+int32_t gifDisplayer::loadStream(const uint8_t* data, uint32_t length, HDC dc, int32_t allFrames, HWND window,
+                                 int32_t zoomFactor, int32_t x, int32_t y)
+{
+    if (loaded)
+        return 1;
+    placeTarget(dc, window, zoomFactor, x, y);
+    return finishLoad(parseStream(data, length), allFrames);
+}
+
+void gifDisplayer::placeTarget(HDC dc, HWND window, int32_t zoomFactor, int32_t x, int32_t y)
+{
     zoom = zoomFactor <= 1 ? 1 : zoomFactor;
     originX = x;
     originY = y;
     targetDc = dc;
     targetWindow = window;
-    int32_t result = loadFile(std::move(path));
+}
+
+int32_t gifDisplayer::finishLoad(int32_t result, int32_t allFrames)
+{
     if (rules == gifRules::standard) {
         // Whatever was read is shown; problems are the result, not messages.
         if (buildStandardFrame() == 1 && result == 1)

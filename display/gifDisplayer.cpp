@@ -4,7 +4,7 @@
 
 #include "display/memorySurface.h"
 
-int32_t nextDisplayerId = 0;
+std::atomic<int32_t> nextDisplayerId{0};
 gifDisplayer* animationSlots[gifAnimationSlots] = {};
 HANDLE animationMutex = nullptr;
 
@@ -26,11 +26,10 @@ gifDisplayer::gifDisplayer(int32_t initialCapacity)
       frameCount(0),
       frameStartTick(0),
       tickPeriod(100),
-      slotIndex(nextDisplayerId),
+      slotIndex(nextDisplayerId++),
       playsDone(0),
       loaded(0)
 {
-    ++nextDisplayerId;
 }
 
 // Frees nothing of its own: releaseResources must have run before.

@@ -6,6 +6,7 @@
 // from the standard compositor's canvas each time the animation moves on.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "frames/frameSequence.h"
@@ -35,6 +36,14 @@ public:
     // (allFrames 0: only the first). 1 on success, 0 otherwise.
     int32_t load(wideString path, HDC dc, int32_t allFrames, HWND window, int32_t zoomFactor, int32_t x,
                  int32_t y);
+    // load for a stream the caller holds (not kept; see parseStream).
+    int32_t loadStream(const uint8_t* data, uint32_t length, HDC dc, int32_t allFrames, HWND window,
+                       int32_t zoomFactor, int32_t x, int32_t y);
+    // The two halves of load around the parse: where the frames go, then
+    // the frames built from the parse's result (and the classic message
+    // box when it failed).
+    void placeTarget(HDC dc, HWND window, int32_t zoomFactor, int32_t x, int32_t y);
+    int32_t finishLoad(int32_t result, int32_t allFrames);
     // Composites the decoded images into frame bitmaps; called by load.
     int32_t buildFrames(int32_t allFrames);
     // Standard rules: the snapshot, the one frame bitmap and frame 0, built
@@ -88,8 +97,10 @@ public:
     int32_t loaded;
 };
 
-// Each construction takes this value as its slotIndex, then adds 1; never reused.
-extern int32_t nextDisplayerId;
+// Each construction takes this value as its slotIndex, then adds 1; never
+// reused. Atomic: displayers are made on several threads at once (one per
+// thread, as the library API does).
+extern std::atomic<int32_t> nextDisplayerId;
 // Entry i: the registered displayer whose slotIndex is i, or null. Guarded by
 // animationMutex.
 extern gifDisplayer* animationSlots[gifAnimationSlots];

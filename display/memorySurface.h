@@ -31,3 +31,24 @@ inline void freeMemorySurface(HBITMAP& bitmap, HDC& dc, HGDIOBJ& saved)
         bitmap = nullptr;
     }
 }
+
+// A memory surface covered with one colour, freed with its owner: a window
+// behind an animation when there is no screen (the library API's classic
+// frames, over white as `gifframes render` draws them).
+struct filledSurface {
+    HBITMAP bitmap = nullptr;
+    HDC dc = nullptr;
+    HGDIOBJ saved = nullptr;
+
+    filledSurface(int32_t width, int32_t height, COLORREF colour)
+    {
+        createMemorySurface(nullptr, width, height, bitmap, dc, saved);
+        HBRUSH brush = CreateSolidBrush(colour);
+        RECT all = {0, 0, width, height};
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+    }
+    filledSurface(const filledSurface&) = delete;
+    filledSurface& operator=(const filledSurface&) = delete;
+    ~filledSurface() { freeMemorySurface(bitmap, dc, saved); }
+};

@@ -3,11 +3,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <utility>
 
 #include "platform/core/wideString.h"
 
 namespace {
 std::atomic<messageBoxHandler> currentHandler{&messageBoxToStandardError};
+thread_local messageBoxHandler threadHandler = nullptr;
 }
 
 messageBoxHandler setMessageBoxHandler(messageBoxHandler handler)
@@ -15,9 +17,19 @@ messageBoxHandler setMessageBoxHandler(messageBoxHandler handler)
     return currentHandler.exchange(handler ? handler : &messageBoxToStandardError);
 }
 
+messageBoxHandler setThreadMessageBoxHandler(messageBoxHandler handler)
+{
+    return std::exchange(threadHandler, handler);
+}
+
+std::string messageBoxLine(LPCWSTR text, LPCWSTR caption)
+{
+    return narrow(caption ? caption : u"") + ": " + narrow(text ? text : u"");
+}
+
 int messageBoxToStandardError(HWND, LPCWSTR text, LPCWSTR caption, UINT)
 {
-    std::string line = narrow(caption ? caption : u"") + ": " + narrow(text ? text : u"") + "\n";
+    std::string line = messageBoxLine(text, caption) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
     return IDOK;
@@ -25,5 +37,6 @@ int messageBoxToStandardError(HWND, LPCWSTR text, LPCWSTR caption, UINT)
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
-    return currentHandler.load()(owner, text, caption, type);
+    messageBoxHandler handler = threadHandler ? threadHandler : currentHandler.load();
+    return handler(owner, text, caption, type);
 }

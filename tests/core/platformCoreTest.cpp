@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/core/kernelHandles.h"
 #include "platform/core/messageBox.h"
@@ -26,6 +29,37 @@ TEST(messageBox, recorderSeesBoxesInOrder)
     MessageBoxW(nullptr, u"first", u"error", MB_TOPMOST | MB_SETFOREGROUND);
     MessageBoxW(nullptr, u"second", u"failed", MB_TOPMOST | MB_SETFOREGROUND);
     std::vector<recordedMessage> expected{{"error", "first"}, {"failed", "second"}};
+    EXPECT_EQ(recorder.messages(), expected);
+}
+
+// A thread's own handler catches that thread's boxes only: the process-wide
+// handler still sees every other thread's, and after the thread's handler is
+// taken away, the thread's own boxes go to the process-wide one again.
+thread_local std::vector<std::string> boxesCaughtHere;
+
+int catchOnThisThread(HWND, LPCWSTR text, LPCWSTR caption, UINT)
+{
+    boxesCaughtHere.push_back(messageBoxLine(text, caption));
+    return IDOK;
+}
+
+TEST(messageBox, threadHandlerTakesPrecedenceOnItsThreadOnly)
+{
+    messageRecorder recorder;
+    std::vector<std::string> caughtOnWorker;
+    std::thread worker([&] {
+        EXPECT_EQ(setThreadMessageBoxHandler(&catchOnThisThread), nullptr);
+        MessageBoxW(nullptr, u"on the worker", u"error", MB_TOPMOST | MB_SETFOREGROUND);
+        EXPECT_EQ(setThreadMessageBoxHandler(nullptr), &catchOnThisThread);
+        MessageBoxW(nullptr, u"worker, handler gone", u"error", MB_TOPMOST | MB_SETFOREGROUND);
+        caughtOnWorker = boxesCaughtHere;
+    });
+    worker.join();
+    MessageBoxW(nullptr, u"on the main thread", u"failed", MB_TOPMOST | MB_SETFOREGROUND);
+
+    EXPECT_EQ(caughtOnWorker, std::vector<std::string>{"error: on the worker"});
+    EXPECT_TRUE(boxesCaughtHere.empty());
+    std::vector<recordedMessage> expected{{"error", "worker, handler gone"}, {"failed", "on the main thread"}};
     EXPECT_EQ(recorder.messages(), expected);
 }
 

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "tests/support/commandRun.h"
+#include "tests/support/pamRead.h"
 #include "tests/support/pngRead.h"
 
 namespace fs = std::filesystem;
@@ -74,39 +75,6 @@ std::string readText(const fs::path& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-// An RGBA PAM (P7, depth 4, maxval 255).
-struct rgbaPicture {
-    uint32_t width = 0, height = 0;
-    std::vector<uint8_t> rgba;
-};
-
-rgbaPicture readPam(const fs::path& path)
-{
-    rgbaPicture picture;
-    std::ifstream in(path, std::ios::binary);
-    std::string word;
-    in >> word;
-    EXPECT_EQ(word, "P7") << path;
-    uint32_t depth = 0, maxval = 0;
-    for (in >> word; in && word != "ENDHDR"; in >> word) {
-        if (word == "WIDTH")
-            in >> picture.width;
-        else if (word == "HEIGHT")
-            in >> picture.height;
-        else if (word == "DEPTH")
-            in >> depth;
-        else if (word == "MAXVAL")
-            in >> maxval;
-    }
-    in.get();
-    EXPECT_EQ(depth, 4u) << path;
-    EXPECT_EQ(maxval, 255u) << path;
-    picture.rgba.resize(size_t(picture.width) * picture.height * 4);
-    in.read(reinterpret_cast<char*>(picture.rgba.data()), std::streamsize(picture.rgba.size()));
-    EXPECT_TRUE(in) << path;
-    return picture;
 }
 
 std::string pixelText(const uint8_t* p)

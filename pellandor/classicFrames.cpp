@@ -1,0 +1,125 @@
+// The classic rules behind frameReader: the limits checked on the stream's
+// listing (read without decoding), then the displayer's own load builds
+// every frame over a white window exactly as the handheld does, with its
+// message boxes caught on this thread as warnings; next() reads the built
+// frames back as opaque RGBA.
+#include "pellandor/readerState.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "frames/rgbaPixel.h"
+#include "platform/core/messageBox.h"
+
+namespace pellandor {
+namespace {
+
+// The warnings that the message boxes raised on this thread go to while a
+// classic load runs; null outside one.
+thread_local std::vector<std::string>* boxWarnings = nullptr;
+
+int boxAsWarning(HWND, LPCWSTR text, LPCWSTR caption, UINT)
+{
+    if (boxWarnings) {
+        try {
+            boxWarnings->push_back(messageBoxLine(text, caption));
+        } catch (...) {
+            // Out of memory: the box is lost, the load goes on.
+        }
+    }
+    return IDOK;
+}
+
+// For its scope, this thread's message boxes become warnings of `into`.
+class boxesAsWarnings {
+public:
+    explicit boxesAsWarnings(std::vector<std::string>& into)
+        : previousWarnings(std::exchange(boxWarnings, &into)), previousHandler(setThreadMessageBoxHandler(&boxAsWarning))
+    {
+    }
+    ~boxesAsWarnings()
+    {
+        setThreadMessageBoxHandler(previousHandler);
+        boxWarnings = previousWarnings;
+    }
+    boxesAsWarnings(const boxesAsWarnings&) = delete;
+    boxesAsWarnings& operator=(const boxesAsWarnings&) = delete;
+
+private:
+    std::vector<std::string>* previousWarnings;
+    messageBoxHandler previousHandler;
+};
+
+// The limits on what the stream lists, before the classic load decodes and
+// builds anything, and the screen's size (the frames' size), which the
+// window must have before load takes its snapshot of it. The classic walk
+// keeps at most gifFrameSlots images, each a frame.
+std::string listedWithinLimits(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length)
+{
+    gifReader listing(initialDecodeCapacity);
+    listing.rules = gifRules::standard;
+    listing.pixelBudget = UINT64_MAX;
+    listing.parseStream(bytes, length);
+    self.width = listing.screenDescriptor.width;
+    self.height = listing.screenDescriptor.height;
+    std::string over = screenWithinLimits(listing, self.bounds);
+    if (over.empty())
+        over = imagesWithinLimits(listing, self.bounds);
+    if (over.empty())
+        over = framesWithinLimits(std::min<std::uint32_t>(listing.imageDescriptors.size(), gifFrameSlots), listing,
+                                  self.bounds);
+    return over;
+}
+
+} // namespace
+
+void openClassic(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length)
+{
+    self.plays = 0;
+    const std::string over = listedWithinLimits(self, bytes, length);
+    if (!over.empty())
+        return self.fail(over);
+
+    self.displayer = std::make_unique<gifDisplayer>(int32_t(initialDecodeCapacity));
+    gifDisplayer& d = *self.displayer;
+    self.window = std::make_unique<filledSurface>(self.width, self.height, RGB(255, 255, 255));
+    int32_t result;
+    {
+        boxesAsWarnings caught(self.warnings);
+        result = d.loadStream(bytes, length, self.window->dc, 1, nullptr, 1, 0, 0);
+    }
+    for (int32_t g = 0; g < d.frameCount; ++g)
+        if (d.frameBitmaps[g])
+            self.builtFrames.push_back(g);
+    if (result != 1)
+        self.fail("the stream did not load under the classic rules");
+}
+
+bool nextClassic(frameReader::state& self, frame& out)
+{
+    const std::size_t next = std::size_t(self.index + 1);
+    if (next >= self.builtFrames.size())
+        return false;
+    const gifDisplayer& d = *self.displayer;
+    const int32_t g = self.builtFrames[next];
+    // The frames exist, so their size fits the platform's 32-bit byte count.
+    const std::size_t pixels = std::size_t(self.width) * std::size_t(self.height);
+    self.surfacePixels.resize(pixels);
+    const LONG bytes = LONG(pixels * 4);
+    if (pixels && GetBitmapBits(d.frameBitmaps[g], bytes, self.surfacePixels.data()) != bytes) {
+        self.fail("cannot read frame " + std::to_string(g) + "'s pixels");
+        return false;
+    }
+    out.rgba.resize(pixels * 4);
+    for (std::size_t p = 0; p < pixels; ++p) {
+        const std::uint32_t rgb = self.surfacePixels[p];
+        const std::uint32_t pixel = rgbaPixel(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb), 255);
+        std::memcpy(&out.rgba[p * 4], &pixel, 4);
+    }
+    out.delayMs = std::int32_t(d.frameDelays[g]);
+    self.index = std::int32_t(next);
+    return true;
+}
+
+} // namespace pellandor

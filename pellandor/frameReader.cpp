@@ -1,0 +1,107 @@
+// frameReader: the rule set's source opened on the bytes, frames handed out
+// one at a time, and every failure (a bad stream, a limit, memory) kept as
+// the reader's problem instead of thrown.
+#include <new>
+
+#include "pellandor/readerState.h"
+
+namespace pellandor {
+namespace {
+
+constexpr const char* outOfMemory = "out of memory";
+
+} // namespace
+
+frameReader::state::~state()
+{
+    if (displayer)
+        displayer->releaseResources();
+}
+
+void frameReader::state::fail(const std::string& why)
+{
+    if (!problem.empty())
+        return;
+    try {
+        problem = why;
+        warnings.push_back(why);
+    } catch (const std::bad_alloc&) {
+        problem = outOfMemory; // short enough to need no allocation
+    }
+}
+
+frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ruleSet)
+    : frameReader(bytes, length, ruleSet, limits())
+{
+}
+
+frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ruleSet, const limits& bounds)
+{
+    try {
+        self = std::make_unique<state>();
+    } catch (const std::bad_alloc&) {
+        return; // a reader without state: no frames, problem() says out of memory
+    }
+    self->ruleSet = ruleSet;
+    self->bounds = bounds;
+    try {
+        if (!bytes && length > 0)
+            self->fail("no bytes to read");
+        else if (length > UINT32_MAX)
+            self->fail("a stream of 4 GiB or more");
+        else if (ruleSet == rules::classic)
+            openClassic(*self, bytes, std::uint32_t(length));
+        else
+            openStandard(*self, bytes, std::uint32_t(length));
+        if (self->problem.empty())
+            self->frames = ruleSet == rules::standard ? std::int32_t(self->sequence.frameCount())
+                                                      : std::int32_t(self->builtFrames.size());
+    } catch (const std::bad_alloc&) {
+        self->fail(outOfMemory);
+    }
+}
+
+frameReader::~frameReader() = default;
+frameReader::frameReader(frameReader&&) noexcept = default;
+frameReader& frameReader::operator=(frameReader&&) noexcept = default;
+
+bool frameReader::next(frame& out)
+{
+    if (!self || !self->problem.empty())
+        return false;
+    try {
+        return self->ruleSet == rules::classic ? nextClassic(*self, out) : nextStandard(*self, out);
+    } catch (const std::bad_alloc&) {
+        self->fail(outOfMemory);
+        return false;
+    }
+}
+
+std::int32_t frameReader::width() const { return self ? self->width : 0; }
+std::int32_t frameReader::height() const { return self ? self->height : 0; }
+std::int32_t frameReader::plays() const { return self ? self->plays : 1; }
+std::int32_t frameReader::frameCount() const { return self ? self->frames : 0; }
+std::int32_t frameReader::index() const { return self ? self->index : -1; }
+
+void frameReader::rewind()
+{
+    if (!self)
+        return;
+    if (self->ruleSet == rules::standard)
+        self->sequence.reset();
+    self->index = -1;
+}
+
+const std::string& frameReader::problem() const
+{
+    static const std::string noState = "no reader: moved from, or out of memory";
+    return self ? self->problem : noState;
+}
+
+const std::vector<std::string>& frameReader::warnings() const
+{
+    static const std::vector<std::string> none;
+    return self ? self->warnings : none;
+}
+
+} // namespace pellandor
