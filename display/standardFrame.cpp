@@ -27,6 +27,13 @@ void paintCanvas(const surfacePixels& surface, const std::vector<uint32_t>& canv
     for (uint32_t y = area.top; y < bottom; ++y) {
         const uint32_t* from = canvas.data() + size_t(y) * width + area.left;
         uint32_t* line = surface.pixels + size_t(y) * zoom * surface.pitch + size_t(area.left) * zoom;
+        if (zoom == 1) {
+            // The common case, one pixel each, without a fill per pixel.
+            for (uint32_t x = 0; x < columns; ++x)
+                if (rgbaOpaque(from[x]))
+                    line[x] = rgbaToSurfacePixel(from[x]);
+            continue;
+        }
         for (uint32_t x = 0; x < columns; ++x)
             if (rgbaOpaque(from[x]))
                 std::fill_n(line + size_t(x) * zoom, zoom, rgbaToSurfacePixel(from[x]));
