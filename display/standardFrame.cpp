@@ -1,5 +1,6 @@
-// The displayer under standard rules: one frame bitmap, rebuilt from the
-// standard compositor's canvas when the animation reaches the next frame.
+// The displayer under standard rules: one frame bitmap, brought up to date
+// from the standard compositor's canvas, where it changed, when the
+// animation reaches the next frame.
 // Where the canvas is transparent the window's own content shows, from the
 // snapshot taken at load; opaque canvas pixels become zoom x zoom squares.
 #include <algorithm>
@@ -12,16 +13,27 @@
 
 namespace {
 
-// The opaque pixels of `canvas` (width x height) as zoom x zoom squares over
-// the surface's pixels, clipped to the surface.
-void paintCanvas(const surfacePixels& surface, const std::vector<uint32_t>& canvas, uint32_t width, uint32_t height,
-                 int32_t zoom)
+// The opaque pixels of `area` of `canvas` (`width` pixels a row) as zoom x
+// zoom squares over the surface's pixels, clipped to the surface.
+void paintCanvas(const surfacePixels& surface, const std::vector<uint32_t>& canvas, uint32_t width,
+                 const gifCanvasRect& area, int32_t zoom)
 {
-    const uint32_t rows = std::min<uint64_t>(height, uint64_t(surface.height) / zoom);
-    const uint32_t columns = std::min<uint64_t>(width, uint64_t(surface.width) / zoom);
-    for (uint32_t y = 0; y < rows; ++y) {
-        const uint32_t* from = canvas.data() + size_t(y) * width;
-        uint32_t* line = surface.pixels + size_t(y) * zoom * surface.pitch;
+    const uint64_t surfaceRows = uint64_t(surface.height) / zoom;
+    const uint64_t surfaceColumns = uint64_t(surface.width) / zoom;
+    if (area.top >= surfaceRows || area.left >= surfaceColumns)
+        return;
+    const uint32_t bottom = uint32_t(std::min<uint64_t>(area.top + area.height, surfaceRows));
+    const uint32_t columns = uint32_t(std::min<uint64_t>(area.width, surfaceColumns - area.left));
+    for (uint32_t y = area.top; y < bottom; ++y) {
+        const uint32_t* from = canvas.data() + size_t(y) * width + area.left;
+        uint32_t* line = surface.pixels + size_t(y) * zoom * surface.pitch + size_t(area.left) * zoom;
+        if (zoom == 1) {
+            // The common case, one pixel each, without a fill per pixel.
+            for (uint32_t x = 0; x < columns; ++x)
+                if (rgbaOpaque(from[x]))
+                    line[x] = rgbaToSurfacePixel(from[x]);
+            continue;
+        }
         for (uint32_t x = 0; x < columns; ++x)
             if (rgbaOpaque(from[x]))
                 std::fill_n(line + size_t(x) * zoom, zoom, rgbaToSurfacePixel(from[x]));
@@ -62,13 +74,22 @@ void gifDisplayer::showStandardFrame()
     // A frame surface that could not be made is neither drawn into nor read.
     if (!frameBitmaps[0])
         return;
-    const int32_t frameWidth = deviceExtent(int64_t(screenDescriptor.width) * zoom);
-    const int32_t frameHeight = deviceExtent(int64_t(screenDescriptor.height) * zoom);
+    // The bitmap keeps the frame before: only what the canvas changed since
+    // is put back from the snapshot and painted again, and a frame that
+    // changed nothing is left as it is.
+    gifStandardCompositor& compositor = standardFrames.compositor;
+    const gifCanvasRect changed = compositor.takeChanged();
+    if (changed.width == 0 || changed.height == 0)
+        return;
+    const int32_t left = deviceExtent(int64_t(changed.left) * zoom);
+    const int32_t top = deviceExtent(int64_t(changed.top) * zoom);
+    const int32_t width = deviceExtent(int64_t(changed.width) * zoom);
+    const int32_t height = deviceExtent(int64_t(changed.height) * zoom);
     if (snapshotBitmap)
-        BitBlt(frameDcs[0], 0, 0, frameWidth, frameHeight, snapshotDc, originX, originY, SRCCOPY);
-    const gifStandardCompositor& compositor = standardFrames.compositor;
+        BitBlt(frameDcs[0], left, top, width, height, snapshotDc, deviceExtent(int64_t(originX) + left),
+               deviceExtent(int64_t(originY) + top), SRCCOPY);
     accessBitmapPixels(frameBitmaps[0], true, [&](const surfacePixels& surface) {
-        paintCanvas(surface, compositor.canvas, compositor.width, compositor.height, zoom);
+        paintCanvas(surface, compositor.canvas, compositor.width, changed, zoom);
     });
 }
 

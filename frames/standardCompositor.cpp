@@ -65,6 +65,7 @@ bool gifStandardCompositor::begin(const gifReader& reader)
     canvas.clear();
     pendingDisposal = 0;
     pendingRect = {};
+    changed = {};
     const uint64_t pixels = uint64_t(reader.screenDescriptor.width) * reader.screenDescriptor.height;
     if (pixels > canvasPixelLimit)
         return false;
@@ -79,6 +80,7 @@ bool gifStandardCompositor::begin(const gifReader& reader)
     globalTable = reader.screenDescriptor.globalTableFlag == 1;
     if (globalTable)
         toRgbaPalette(reader.globalColorTable, reader.screenDescriptor.globalTableEntries, globalPalette);
+    changed = {0, 0, width, height}; // a new canvas: all of it is to be shown
     return true;
 }
 
@@ -87,10 +89,36 @@ void gifStandardCompositor::clear()
     std::fill(canvas.begin(), canvas.end(), transparentPixel);
     pendingDisposal = 0;
     pendingRect = {};
+    changed = {0, 0, width, height};
+}
+
+void gifStandardCompositor::markChanged(const gifCanvasRect& rect)
+{
+    if (rect.width == 0 || rect.height == 0)
+        return;
+    if (changed.width == 0 || changed.height == 0) {
+        changed = rect;
+        return;
+    }
+    const uint32_t right = std::max(changed.left + changed.width, rect.left + rect.width);
+    const uint32_t bottom = std::max(changed.top + changed.height, rect.top + rect.height);
+    changed.left = std::min(changed.left, rect.left);
+    changed.top = std::min(changed.top, rect.top);
+    changed.width = right - changed.left;
+    changed.height = bottom - changed.top;
+}
+
+gifCanvasRect gifStandardCompositor::takeChanged()
+{
+    const gifCanvasRect taken = changed;
+    changed = {};
+    return taken;
 }
 
 void gifStandardCompositor::dispose()
 {
+    if (pendingDisposal == 2 || pendingDisposal == 3)
+        markChanged(pendingRect);
     uint32_t* rows = canvas.data() + size_t(pendingRect.top) * width + pendingRect.left;
     for (uint32_t y = 0; y < pendingRect.height; ++y) {
         uint32_t* row = rows + size_t(y) * width;
@@ -167,7 +195,9 @@ int32_t gifStandardCompositor::drawImage(gifReader& reader, uint32_t image)
     } else if (globalTable) {
         palette = globalPalette;
     }
-    if (palette && decoded.indices)
+    if (palette && decoded.indices && decoded.length > 0) {
         paintRows(decoded.indices, decoded.length, descriptor, palette, control);
+        markChanged(rect);
+    }
     return decoded.result;
 }

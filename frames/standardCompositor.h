@@ -43,6 +43,11 @@ public:
     // Carries out the previous image's disposal, then draws image `image`.
     // Returns the decode result: 1 for clean data, 0 for damaged data.
     int32_t drawImage(gifReader& reader, uint32_t image);
+    // The part of the canvas that may have changed since the last call (all
+    // of it after begin or clear): the bounding box of the images drawn and
+    // the rectangles disposed of since. Empty when nothing changed. A reader
+    // of the canvas that keeps its own copy repaints only this.
+    gifCanvasRect takeChanged();
 
     uint64_t canvasPixelLimit = gifDefaultCanvasPixelLimit;
     uint32_t width = 0;
@@ -53,12 +58,14 @@ public:
     uint16_t pendingDisposal = 0;
     gifCanvasRect pendingRect;
     std::vector<uint32_t> savedRect; // the canvas under pendingRect before the image, for disposal 3
+    gifCanvasRect changed;           // what takeChanged gives next
 
     bool globalTable = false;
     uint32_t globalPalette[256] = {};
     uint32_t localPalette[256] = {};
 
 private:
+    void markChanged(const gifCanvasRect& rect);
     void dispose();
     void saveRect(const gifCanvasRect& rect);
     void paintRows(const uint8_t* indices, uint32_t length, const gifImageDescriptor& image, const uint32_t* palette,

@@ -447,16 +447,71 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
 }
 }
 
+namespace {
+// Gives the decoder a block of the output capacity to decode into, its
+// contents left as they are (the decode overwrites what it uses), and
+// returns the last reset's zero-filled block when that was set aside: it
+// stays as the reset left it, so the reset that ends the decode need not
+// make a new one. Without memory for a second block the decode goes into
+// the reset's block itself (null is returned). initOk is 0 when no block
+// could be had.
+uint8_t* takeDecodeBlock(gifDecompressor& decoder)
+{
+    if (gifHoldsResetBlock(decoder)) {
+        uint8_t* resetBlock = decoder.outputBuffer;
+        const uint32_t resetAllocated = decoder.outputAllocated;
+        gifDetachOutput(decoder);
+        if (gifResizeOutput(decoder, decoder.outputCapacity))
+            return resetBlock;
+        decoder.outputBuffer = resetBlock;
+        decoder.outputAllocated = resetAllocated;
+        decoder.outputPristine = 1;
+        return nullptr;
+    }
+    gifRelease(decoder.outputBuffer);
+    gifDetachOutput(decoder);
+    if (!gifResizeOutput(decoder, decoder.outputCapacity))
+        decoder.initOk = 0;
+    return nullptr;
+}
+}
+
 int32_t gifDecompressor::decompress(const uint8_t* data, uint32_t length, uint8_t** outBuffer, uint32_t* outLength,
                                     uint16_t minimumCodeSize)
 {
-    gifResetDecoder(*this, true);
+    gifResetState(*this);
+    const uint32_t resetCapacity = outputCapacity;
+    uint8_t* resetBlock = takeDecodeBlock(*this);
     if (initOk != 1) {
+        gifRelease(resetBlock);
         showMessage(u"failed to init string table", u"gifDecompressor");
         resetTable();
         return 0;
     }
     int32_t result = decodeStream(*this, data, length, minimumCodeSize);
-    gifHandOverOutput(*this, outBuffer, outLength);
+    gifGiveOutput(*this, outBuffer, outLength);
+    // The reset that ends every decode. The block set aside is still the
+    // zero-filled one a reset gives, unless the capacity has grown past it.
+    if (resetBlock && outputCapacity == resetCapacity) {
+        gifResetState(*this);
+        outputBuffer = resetBlock;
+        outputAllocated = resetCapacity;
+        outputPristine = 1;
+    } else {
+        gifRelease(resetBlock);
+        resetTable();
+    }
     return result;
+}
+
+int32_t gifDecompressor::decompressHeld(const uint8_t* data, uint32_t length, uint16_t minimumCodeSize)
+{
+    gifResetState(*this);
+    if (initOk == 1 && !outputBuffer && !gifResizeOutput(*this, outputCapacity))
+        initOk = 0;
+    if (initOk != 1) {
+        showMessage(u"failed to init string table", u"gifDecompressor");
+        return 0;
+    }
+    return decodeStream(*this, data, length, minimumCodeSize);
 }

@@ -73,34 +73,12 @@ void gifReleaseStrings(gifDecompressor& decoder)
     decoder.stringLengths.setGrowBy(1);
 }
 
-void gifResetDecoder(gifDecompressor& decoder, bool keepBlock)
+void gifResetState(gifDecompressor& decoder)
 {
     decoder.initOk = 1;
     gifReleaseStrings(decoder);
     decoder.outputLength = 0;
     decoder.bitPosition = 0;
-
-    // A fresh zeroed block, unless a decode may keep the reset's own block,
-    // unused by any decode or reservation since. Even that one may have been
-    // written through outputBuffer, so only a caller that overwrites what it
-    // uses keeps it.
-    if (!(keepBlock && decoder.outputBuffer && decoder.outputPristine &&
-          decoder.outputAllocated == decoder.outputCapacity)) {
-        gifRelease(decoder.outputBuffer);
-        decoder.outputBuffer = nullptr;
-        decoder.outputAllocated = 0;
-        decoder.outputPristine = 0;
-        uint8_t* block =
-            static_cast<uint8_t*>(gifAllocateZeroed(size_t(decoder.outputCapacity) + gifOutputTailBytes));
-        if (block) {
-            decoder.outputBuffer = block;
-            decoder.outputAllocated = decoder.outputCapacity;
-            decoder.outputPristine = 1;
-            gifWriteRootArea(decoder);
-        } else {
-            decoder.initOk = 0;
-        }
-    }
 
     decoder.codeBufferLength = 2;
     if (!freshCodeBuffer(decoder.codeBuffer))
@@ -125,7 +103,43 @@ void gifResetDecoder(gifDecompressor& decoder, bool keepBlock)
     }
 }
 
-void gifHandOverOutput(gifDecompressor& decoder, uint8_t** outBuffer, uint32_t* outLength)
+bool gifHoldsResetBlock(const gifDecompressor& decoder)
+{
+    return decoder.outputBuffer && decoder.outputPristine && decoder.outputAllocated == decoder.outputCapacity;
+}
+
+void gifDetachOutput(gifDecompressor& decoder)
+{
+    decoder.outputBuffer = nullptr;
+    decoder.outputAllocated = 0;
+    decoder.outputPristine = 0;
+}
+
+void gifResetDecoder(gifDecompressor& decoder, bool keepBlock)
+{
+    gifResetState(decoder);
+
+    // A fresh zeroed block, unless a decode may keep the reset's own block,
+    // unused by any decode or reservation since. Even that one may have been
+    // written through outputBuffer, so only a caller that overwrites what it
+    // uses keeps it.
+    if (!(keepBlock && gifHoldsResetBlock(decoder))) {
+        gifRelease(decoder.outputBuffer);
+        gifDetachOutput(decoder);
+        uint8_t* block =
+            static_cast<uint8_t*>(gifAllocateZeroed(size_t(decoder.outputCapacity) + gifOutputTailBytes));
+        if (block) {
+            decoder.outputBuffer = block;
+            decoder.outputAllocated = decoder.outputCapacity;
+            decoder.outputPristine = 1;
+            gifWriteRootArea(decoder);
+        } else {
+            decoder.initOk = 0;
+        }
+    }
+}
+
+void gifGiveOutput(gifDecompressor& decoder, uint8_t** outBuffer, uint32_t* outLength)
 {
     // The caller gets a block of exactly the output's length.
     uint8_t* handed = decoder.outputBuffer;
@@ -136,9 +150,12 @@ void gifHandOverOutput(gifDecompressor& decoder, uint8_t** outBuffer, uint32_t* 
     *outLength = handedLength;
     if (handedLength > decoder.outputCapacity)
         decoder.outputCapacity = handedLength;
-    decoder.outputBuffer = nullptr;
-    decoder.outputAllocated = 0;
-    decoder.outputPristine = 0;
+    gifDetachOutput(decoder);
+}
+
+void gifHandOverOutput(gifDecompressor& decoder, uint8_t** outBuffer, uint32_t* outLength)
+{
+    gifGiveOutput(decoder, outBuffer, outLength);
     decoder.resetTable();
 }
 

@@ -56,9 +56,21 @@ public:
     // indices decoded (up to the failure, if any) on every return except
     // "failed to init string table"; the buffer is malloc'd, fitted to
     // `outLength` bytes (at least 1), and belongs to the caller, who frees it
-    // with free(). The caller sets both to null and 0 beforehand.
+    // with free(). The caller sets both to null and 0 beforehand. The decode
+    // goes into a block of its own that becomes the caller's, so the reset's
+    // zero-filled block is set aside untouched and kept by the reset that
+    // ends the decode: no block is zeroed per decode.
     int32_t decompress(const uint8_t* data, uint32_t length, uint8_t** outBuffer, uint32_t* outLength,
                        uint16_t minimumCodeSize);
+
+    // The same decode into the decoder's own block, for a caller that reads
+    // the indices and lets them go before the next decode: they are
+    // outputBuffer[0, outputLength), valid until the next decode or reset.
+    // Nothing is handed over and, once the block has grown to the largest
+    // image, nothing is allocated; nothing is zeroed either (the decode
+    // overwrites what it reads back). The result and messages are
+    // decompress's; the table is left empty, the block is no reset's own.
+    int32_t decompressHeld(const uint8_t* data, uint32_t length, uint16_t minimumCodeSize);
 
     // The same decode done the plain way, from initRoots, readCode, the heap
     // strings and reserveOutput, with the same result, indices, messages and

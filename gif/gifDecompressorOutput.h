@@ -24,10 +24,27 @@ inline uint32_t gifRootOffset(const gifDecompressor& decoder, uint32_t code)
 // Frees every string of the table and empties `strings` and `stringLengths`.
 void gifReleaseStrings(gifDecompressor& decoder);
 
+// The reset of everything but the output block: the table emptied, the
+// output length and bit position zeroed, the code buffers zeroed (allocated
+// when missing) and the 4096-entry decode table held; initOk tells whether
+// every buffer was obtained.
+void gifResetState(gifDecompressor& decoder);
+
+// Whether the held block is the last reset's own, zero-filled as it gave it
+// (unused by any decode or reservation since) and of the output capacity.
+bool gifHoldsResetBlock(const gifDecompressor& decoder);
+
+// Lets go of the held block without freeing it (its owner now frees it).
+void gifDetachOutput(gifDecompressor& decoder);
+
 // resetTable's work. resetTable always gives the decoder a fresh zeroed
-// block; decompress, which overwrites what it uses, passes `keepBlock` to
-// go on with the block the last reset gave, if nothing has used it since.
+// block; a decode that overwrites what it uses passes `keepBlock` to go on
+// with the block the last reset gave, if nothing has used it since.
 void gifResetDecoder(gifDecompressor& decoder, bool keepBlock);
+
+// Gives the output block to the caller, fitted to its length; the decoder
+// then holds no block.
+void gifGiveOutput(gifDecompressor& decoder, uint8_t** outBuffer, uint32_t* outLength);
 
 // Hands the output to the caller, fitted to its length, and resets.
 void gifHandOverOutput(gifDecompressor& decoder, uint8_t** outBuffer, uint32_t* outLength);

@@ -58,8 +58,7 @@ gifReader::gifReader(uint32_t initialCapacity)
       streamLength(0),
       readPosition(0),
       controlPending(false),
-      pixelsListed(0),
-      decodedIndices(nullptr)
+      pixelsListed(0)
 {
 }
 
@@ -69,7 +68,6 @@ gifReader::~gifReader()
         gifRelease(const_cast<uint8_t*>(streamData));
         streamData = nullptr;
     }
-    gifRelease(decodedIndices);
 }
 
 int32_t gifReader::loadFile(wideString path)
@@ -121,8 +119,6 @@ int32_t gifReader::parseStream(const uint8_t* data, uint32_t length)
     warnings.clear();
     controlPending = false;
     pixelsListed = 0;
-    gifRelease(decodedIndices);
-    decodedIndices = nullptr;
 
     int32_t result = parseScreen();
     if (result == 1)
@@ -262,24 +258,19 @@ gifDecodedImage gifReader::decodeImage(uint32_t image)
         outputLimit = outputLimitFor(descriptor);
         recordProblems = true;
         recordedProblem.clear();
-        uint8_t* indices = nullptr;
-        uint32_t decoded = 0;
-        int32_t sound = decompress(imageData.at(image), imageDataSizes.at(image), &indices, &decoded,
-                                   *minimumCodeSizes.at(image));
+        int32_t sound = decompressHeld(imageData.at(image), imageDataSizes.at(image), *minimumCodeSizes.at(image));
         outputLimit = savedLimit;
         recordProblems = savedRecording;
-        gifRelease(decodedIndices);
-        decodedIndices = indices;
-        if (!indices)
-            decoded = 0;
+        const uint32_t decoded = outputLength;
         length = uint32_t(std::min<uint64_t>(decoded, pixels));
-        const std::string counted = std::to_string(length) + " of " + std::to_string(pixels) + " pixels";
+        // Built only for a problem: a clean image allocates nothing here.
+        auto counted = [&] { return std::to_string(length) + " of " + std::to_string(pixels) + " pixels"; };
         if (sound != 1) {
             result = 0;
-            problem = "damaged data after " + counted + " (" + recordedProblem + ")";
+            problem = "damaged data after " + counted() + " (" + recordedProblem + ")";
         } else if (decoded < pixels) {
             result = 0;
-            problem = "data ends before the image is complete (" + counted + ")";
+            problem = "data ends before the image is complete (" + counted() + ")";
         } else if (decoded > pixels) {
             problem = "data holds more than the image's " + std::to_string(pixels) + " pixels; the rest are ignored";
         }
@@ -289,5 +280,5 @@ gifDecodedImage gifReader::decodeImage(uint32_t image)
         if (!problem.empty())
             warnImage(image, problem);
     }
-    return {decodedIndices, length, result};
+    return {outputBuffer, length, result};
 }

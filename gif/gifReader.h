@@ -70,8 +70,9 @@ public:
     int32_t readNextBlock();
 
     // Image `image` decoded. Classic: the index buffer the parse made.
-    // Standard: decoded now into the reader's own buffer (reused from one
-    // image to the next); the first decode of an image records its
+    // Standard: decoded now into the decoder's own block (decompressHeld:
+    // reused from one image to the next, nothing allocated once it has
+    // grown to the largest image); the first decode of an image records its
     // result in decodeResults and its problems in warnings. An image of no
     // pixels gives length 0 and result 1; an image that does not exist,
     // null, 0 and 0.
@@ -116,9 +117,7 @@ public:
     void dropImageFrom(uint32_t images);
 
     // Working state of a standard parse: whether lastRawGraphicControl is a
-    // control read since the last image, and the pixels of the images listed;
-    // then decodeImage's buffer.
+    // control read since the last image, and the pixels of the images listed.
     bool controlPending;
     uint64_t pixelsListed;
-    uint8_t* decodedIndices; // malloc'd, or null
 };

@@ -1,10 +1,16 @@
 // peerBench: the component beside the decoders users would otherwise pick, on
 // the benchmark set (data/bench), in one run: decoding to indices against
-// Wuffs, giflib and memcpy of the same index bytes, loading (parse, decode,
-// composite every frame at zoom 1) against stb_image and Wuffs (copying every
-// frame out, as the displayer keeps them), one animation pass over two 640x480 displayers against memcpy
-// of their frames, and the memory a load needs at its peak against what the
-// loaded displayer keeps. A summary of medians and ratios closes the run.
+// Wuffs, giflib and memcpy of the same index bytes; the whole load under
+// classic rules (parse, decode, composite every frame at zoom 1 and keep it,
+// as the displayer's load) against stb_image, Wuffs copying every frame out
+// and memcpy of the frames' bytes; the whole load under standard rules
+// (every displayed frame composited in turn on one canvas) against Wuffs
+// compositing in place and memcpy of the frames' bytes; the standard
+// playback tick (the displayer building the next frame on demand) against
+// decoding that frame's images alone; one animation pass over two 640x480
+// displayers against memcpy of their frames; and the memory a load needs at
+// its peak against what the loaded displayer keeps. A summary of medians and
+// ratios closes the run.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -24,6 +30,7 @@
 #include "bench/peers/wuffsPeer.h"
 #endif
 #include "display/gifDisplayer.h"
+#include "frames/frameSequence.h"
 #include "platform/core/messageBox.h"
 
 namespace {
@@ -128,6 +135,20 @@ void wuffsLoad(benchmark::State& state, const benchFile* file)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * frames);
 }
+
+void wuffsLoadInPlace(benchmark::State& state, const benchFile* file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file->fileName);
+    wuffsSession session;
+    int frames = 0;
+    for (auto _ : state) {
+        if (!session.peer || !wuffsPeerLoadInPlace(session.peer, stream.data(), stream.size(), &frames)) {
+            state.SkipWithError("Wuffs refused the file");
+            break;
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+}
 #else
 constexpr bool wuffsBuiltIn = false;
 #endif
@@ -168,6 +189,83 @@ void stbImageLoad(benchmark::State& state, const benchFile* file)
         }
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+}
+
+// ---- the standard rules: the whole load, and playback frame by frame
+
+// A reader of `stream` under standard rules, parsed into an empty model.
+bool parseStandard(gifReader& reader, const std::vector<uint8_t>& stream)
+{
+    reader.clearParts();
+    reader.rules = gifRules::standard;
+    return reader.parseStream(stream.data(), uint32_t(stream.size())) == 1;
+}
+
+// Parse, then every displayed frame composited in turn onto the one canvas.
+void oursStandardLoad(benchmark::State& state, const benchFile* file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file->fileName);
+    gifReader reader(initialDecodeCapacity);
+    gifFrameSequence sequence;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        if (!parseStandard(reader, stream)) {
+            state.SkipWithError("the file did not parse");
+            break;
+        }
+        sequence.open(reader);
+        frames = 0;
+        while (sequence.next())
+            ++frames;
+        benchmark::DoNotOptimize(sequence.compositor.canvas.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+}
+
+// One displayer tick under standard rules whose frame time is up: the shown
+// frame copied to the window, the next one built on demand into the frame
+// bitmap. The animation plays for ever, so every tick moves on, frame after
+// frame and play after play.
+void oursStandardTick(benchmark::State& state, const benchFile* file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file->fileName);
+    int32_t width, height;
+    screenSizeOf(stream, &width, &height);
+    benchSurface window(width, height);
+    gifDisplayer displayer(initialDecodeCapacity);
+    displayer.rules = gifRules::standard;
+    if (displayer.load(widen(benchPath(file->fileName)), window.dc, 1, nullptr, 1, 0, 0) != 1) {
+        state.SkipWithError("the file did not load");
+        displayer.releaseResources();
+        return;
+    }
+    displayer.standardFrames.plays = 0;
+    for (auto _ : state) {
+        displayer.frameStartTick = GetTickCount() - displayer.frameDelays[0];
+        displayer.drawTick();
+    }
+    displayer.releaseResources();
+}
+
+// What the tick cannot do without: decoding the images of the frame it
+// builds, frame after frame in the same order.
+void oursFrameDecode(benchmark::State& state, const benchFile* file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file->fileName);
+    gifReader reader(initialDecodeCapacity);
+    if (!parseStandard(reader, stream)) {
+        state.SkipWithError("the file did not parse");
+        return;
+    }
+    std::vector<gifDisplayedFrame> frames;
+    scheduleFrames(reader, reader.loopExtension, frames);
+    size_t next = frames.size() > 1 ? 1 : 0;
+    for (auto _ : state) {
+        const gifDisplayedFrame& frame = frames[next];
+        for (uint32_t i = 0; i < frame.imageCount; ++i)
+            benchmark::DoNotOptimize(reader.decodeImage(frame.firstImage + i).indices);
+        next = next + 1 < frames.size() ? next + 1 : 0;
+    }
 }
 
 // ---- one animation pass over two 640x480 displayers
@@ -218,6 +316,37 @@ void memcpyIndexBytes(benchmark::State& state, const benchFile* file)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations() * indexBytes));
+}
+
+// The bytes a whole load puts out: the displayed frames' RGBA pixels,
+// 4 bytes per screen pixel per frame (classic: the frames the displayer
+// keeps; standard: the frames composited in turn).
+size_t loadOutputBytes(const benchFile& file, gifRules rules)
+{
+    std::vector<uint8_t> stream = readBenchFile(file.fileName);
+    gifReader reader(initialDecodeCapacity);
+    reader.rules = rules;
+    if (reader.parseStream(stream.data(), uint32_t(stream.size())) != 1)
+        return 0;
+    size_t frames = reader.imageDescriptors.size();
+    if (rules == gifRules::standard) {
+        std::vector<gifDisplayedFrame> displayed;
+        scheduleFrames(reader, reader.loopExtension, displayed);
+        frames = displayed.size();
+    }
+    return frames * reader.screenDescriptor.width * reader.screenDescriptor.height * 4;
+}
+
+// The floor of a whole load: copying as many bytes as its frames hold.
+void memcpyLoadBytes(benchmark::State& state, const benchFile* file, gifRules rules)
+{
+    const size_t bytes = loadOutputBytes(*file, rules);
+    pixelBlock from(bytes ? bytes : 1), to(bytes ? bytes : 1);
+    for (auto _ : state) {
+        std::memcpy(to.data, from.data, bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations() * bytes));
 }
 
 void memcpyTwoFrames(benchmark::State& state)
@@ -310,6 +439,48 @@ void printRatio(double value, double target, bool atLeast)
     std::printf("  %7.2fx  %s %s%.2fx", value, met ? "met   " : "MISSED", atLeast ? ">=" : "<=", target);
 }
 
+// One whole-load table: ms per file for ours, Wuffs, stb_image (classic
+// only) and memcpy of the frames' bytes, then the ratios.
+void printLoads(const peerReporter& figures, const char* group, const char* title, const char* wuffsNote)
+{
+    const bool classic = std::strcmp(group, "load") == 0;
+    std::printf("\n%s (ms per file)%s%s\n", title, classic && !stbImageBuiltIn() ? ": stb_image not built in" : "",
+                wuffsBuiltIn ? "" : ": Wuffs not built in");
+    std::printf("  %-14s %10s %10s %10s %10s %9s  %-15s %9s %10s\n", "file", "ours", "Wuffs", "stb_image", "memcpy",
+                "vs Wuffs", "target", "vs stb", "of memcpy");
+    double setOurs = 0, setWuffs = 0, setStb = 0, setCopy = 0;
+    for (const benchFile& file : files) {
+        double ours = figures.seconds(caseName(group, file, "ours"));
+        double wuffs = figures.seconds(caseName(group, file, "wuffs"));
+        double stb = classic ? figures.seconds(caseName(group, file, "stb_image")) : -1;
+        double copy = figures.seconds(caseName(group, file, "memcpy"));
+        if (ours < 0 && wuffs < 0 && stb < 0)
+            continue;
+        setOurs += std::max(ours, 0.0);
+        setWuffs += std::max(wuffs, 0.0);
+        setStb += std::max(stb, 0.0);
+        setCopy += std::max(copy, 0.0);
+        std::printf("  %-14s", file.caseName);
+        for (double seconds : {ours, wuffs, stb, copy})
+            printFigure(seconds > 0 ? seconds * 1e3 : -1, "%11.3f");
+        printRatio(ratio(wuffs, ours), 2.0, true);
+        printFigure(ratio(stb, ours), "  %7.2fx");
+        printFigure(ratio(copy, ours), "  %8.3fx");
+        std::printf("\n");
+    }
+    if (setOurs > 0) {
+        std::printf("  %-14s", "whole set");
+        for (double seconds : {setOurs, setWuffs, setStb, setCopy})
+            printFigure(seconds > 0 ? seconds * 1e3 : -1, "%11.3f");
+        printRatio(ratio(setWuffs, setOurs), 2.0, true);
+        printFigure(ratio(setStb, setOurs), "  %7.2fx");
+        printFigure(ratio(setCopy, setOurs), "  %8.3fx");
+        std::printf("\n");
+    }
+    std::printf("  (vs: the peer's time over ours; %s;\n   of memcpy: memcpy of the frames' RGBA bytes over ours)\n",
+                wuffsNote);
+}
+
 void printSummary(const peerReporter& figures)
 {
     std::printf("\n==== Peer comparison: medians of the run above, same machine, same run ====\n");
@@ -360,27 +531,27 @@ void printSummary(const peerReporter& figures)
     }
     std::printf("  (of memcpy: memcpy's time for the same index bytes over ours)\n");
 
-    std::printf("\nLoading: parse, decode, composite every frame at zoom 1 (ms per file)%s%s\n",
-                stbImageBuiltIn() ? "" : ": stb_image not built in", wuffsBuiltIn ? "" : ": Wuffs not built in");
-    std::printf("  %-14s %10s %10s %10s %9s  %s\n", "file", "ours", "stb_image", "Wuffs", "ratio", "target");
+    printLoads(figures, "load", "Whole load, classic: parse, decode, composite and keep every frame at zoom 1",
+               "Wuffs composites every frame with its disposal and copies each out into a picture it keeps,\n"
+               "   as the displayer keeps its frames");
+    printLoads(figures, "standard",
+               "Whole load, standard: parse, then every displayed frame composited in turn on one canvas",
+               "Wuffs composites every frame with its disposal in place on one BGRA_PREMUL canvas, no copies");
+
+    std::printf("\nStandard playback: one displayer tick that builds the next frame on demand (us per frame)\n");
+    std::printf("  %-14s %10s %10s %9s  %s\n", "file", "tick", "decode", "cost", "target");
     for (const benchFile& file : files) {
-        double ours = figures.seconds(caseName("load", file, "ours"));
-        double peer = figures.seconds(caseName("load", file, "stb_image"));
-        double wuffs = figures.seconds(caseName("load", file, "wuffs"));
-        if (ours < 0 && peer < 0 && wuffs < 0)
+        double tick = figures.seconds(caseName("tick", file, "ours"));
+        double decode = figures.seconds(caseName("tick", file, "decode"));
+        if (tick < 0 && decode < 0)
             continue;
         std::printf("  %-14s", file.caseName);
-        printFigure(ours > 0 ? ours * 1e3 : -1, "%10.3f");
-        printFigure(peer > 0 ? peer * 1e3 : -1, "%10.3f");
-        printFigure(wuffs > 0 ? wuffs * 1e3 : -1, "%10.3f");
-        if (file.animation)
-            printRatio(ratio(peer, ours), 2.0, true);
-        else
-            printFigure(ratio(peer, ours), "  %7.2fx");
+        printFigure(tick > 0 ? tick * 1e6 : -1, "%10.1f");
+        printFigure(decode > 0 ? decode * 1e6 : -1, "%10.1f");
+        printRatio(ratio(tick, decode), 1.5, false);
         std::printf("\n");
     }
-    std::printf("  (ratio: stb_image's time over ours; Wuffs composites every frame with its disposal and copies\n"
-                "   each out into a picture it keeps, as the displayer keeps its frames)\n");
+    std::printf("  (cost: the tick's time over decoding that frame's images alone, frame after frame)\n");
 
     std::printf("\nOne animation pass over two registered 640x480 displayers (us)\n");
     std::printf("  %-14s %10s %10s %9s  %s\n", "", "pass", "memcpy", "cost", "target");
@@ -435,6 +606,28 @@ void registerCases()
         benchmark::RegisterBenchmark(caseName("load", file, "wuffs").c_str(), &wuffsLoad, &file)
             ->Unit(benchmark::kMillisecond);
 #endif
+        benchmark::RegisterBenchmark(caseName("load", file, "memcpy").c_str(), &memcpyLoadBytes, &file,
+                                     gifRules::classic)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const benchFile& file : files) {
+        benchmark::RegisterBenchmark(caseName("standard", file, "ours").c_str(), &oursStandardLoad, &file)
+            ->Unit(benchmark::kMillisecond);
+#if PELLANDOR_WITH_WUFFS
+        benchmark::RegisterBenchmark(caseName("standard", file, "wuffs").c_str(), &wuffsLoadInPlace, &file)
+            ->Unit(benchmark::kMillisecond);
+#endif
+        benchmark::RegisterBenchmark(caseName("standard", file, "memcpy").c_str(), &memcpyLoadBytes, &file,
+                                     gifRules::standard)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const benchFile& file : files) {
+        if (!file.animation)
+            continue;
+        benchmark::RegisterBenchmark(caseName("tick", file, "ours").c_str(), &oursStandardTick, &file)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(caseName("tick", file, "decode").c_str(), &oursFrameDecode, &file)
+            ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("pass/2x640x480/ours", &oursAnimationPass)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("pass/2x640x480/memcpy", &memcpyTwoFrames)->Unit(benchmark::kMicrosecond);

@@ -125,7 +125,10 @@ static void clearRect(wuffs_base__table_u8 plane, wuffs_base__rect_ie_u32 bounds
         memset(plane.ptr + (size_t)y * plane.stride + (size_t)bounds.min_incl_x * 4, 0, rowBytes);
 }
 
-int wuffsPeerLoadCopyingFrames(wuffsPeer* peer, const uint8_t* data, size_t size, int* frames)
+/* Every frame composited onto the one canvas with its disposal; `keepCopies`:
+ * each frame is also copied out into a picture of its own, kept until the
+ * end of the call. */
+static int loadFrames(wuffsPeer* peer, const uint8_t* data, size_t size, int keepCopies, int* frames)
 {
     *frames = 0;
     wuffs_base__io_buffer source = wuffs_base__ptr_u8__reader((uint8_t*)data, size, true);
@@ -170,6 +173,10 @@ int wuffsPeerLoadCopyingFrames(wuffsPeer* peer, const uint8_t* data, size_t size
             ok = 0;
             break;
         }
+        if (!keepCopies) {
+            ++count;
+            continue;
+        }
         uint8_t** more = (uint8_t**)realloc(kept, sizeof(uint8_t*) * (size_t)(count + 1));
         uint8_t* picture = (uint8_t*)malloc(canvasBytes);
         if (more)
@@ -182,9 +189,19 @@ int wuffsPeerLoadCopyingFrames(wuffsPeer* peer, const uint8_t* data, size_t size
         memcpy(picture, plane.ptr, canvasBytes);
         kept[count++] = picture;
     }
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count && kept; ++i)
         free(kept[i]);
     free(kept);
     *frames = count;
     return ok;
+}
+
+int wuffsPeerLoadCopyingFrames(wuffsPeer* peer, const uint8_t* data, size_t size, int* frames)
+{
+    return loadFrames(peer, data, size, 1, frames);
+}
+
+int wuffsPeerLoadInPlace(wuffsPeer* peer, const uint8_t* data, size_t size, int* frames)
+{
+    return loadFrames(peer, data, size, 0, frames);
 }

@@ -29,6 +29,11 @@ int wuffsPeerDecodeToIndices(wuffsPeer* peer, const uint8_t* data, size_t size, 
  * displayer keeps its frames; `frames` receives their number. */
 int wuffsPeerLoadCopyingFrames(wuffsPeer* peer, const uint8_t* data, size_t size, int* frames);
 
+/* Every frame composited to BGRA_PREMUL with its disposal into the one
+ * canvas, in place, as a player shows them one after another: no copies are
+ * kept; `frames` receives their number. */
+int wuffsPeerLoadInPlace(wuffsPeer* peer, const uint8_t* data, size_t size, int* frames);
+
 #ifdef __cplusplus
 }
 #endif

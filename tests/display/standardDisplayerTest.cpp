@@ -4,7 +4,9 @@
 // frame stays. The ticks are called directly, as the animation thread would.
 #include <gtest/gtest.h>
 
+#include "frames/rgbaPixel.h"
 #include "platform/software/clock.h"
+#include "platform/software/surfaceAccess.h"
 #include "tests/display/displayFixtures.h"
 #include "tests/support/messageRecorder.h"
 
@@ -113,4 +115,95 @@ TEST_F(standardDisplayer, goesToAnyFrameForwardsOrBackAndTellsItsDelay)
     }
     EXPECT_EQ(d.delayOfFrame(1), 200u);
     EXPECT_EQ(d.delayOfFrame(3), 0u);
+}
+
+namespace {
+
+// The frame bitmap's pixels, rows top-down.
+std::vector<uint32_t> bitmapPixels(HBITMAP bitmap, int32_t width, int32_t height)
+{
+    std::vector<uint32_t> pixels;
+    accessBitmapPixels(bitmap, false, [&](const surfacePixels& surface) {
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                pixels.push_back(surface.pixels[size_t(y) * surface.pitch + x]);
+    });
+    return pixels;
+}
+
+// What the frame bitmap must hold for the canvas as it stands, painted whole:
+// each opaque canvas pixel as a zoom x zoom square, the snapshot elsewhere.
+std::vector<uint32_t> repaintedWhole(const gifDisplayer& d)
+{
+    const gifStandardCompositor& c = d.standardFrames.compositor;
+    const int32_t width = int32_t(c.width) * d.zoom, height = int32_t(c.height) * d.zoom;
+    std::vector<uint32_t> under;
+    accessBitmapPixels(d.snapshotBitmap, false, [&](const surfacePixels& surface) {
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                under.push_back(surface.pixels[size_t(y + d.originY) * surface.pitch + x + d.originX]);
+    });
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t pixel = c.canvas[size_t(y / d.zoom) * c.width + x / d.zoom];
+            if (rgbaOpaque(pixel))
+                under[size_t(y) * width + x] = rgbaToSurfacePixel(pixel);
+        }
+    return under;
+}
+
+} // namespace
+
+// The frame bitmap is brought up to date only where the canvas changed: after
+// every frame of two plays it still equals the canvas painted whole over the
+// snapshot, whatever the images' rectangles, disposals and transparency.
+TEST(standardDisplayerFrames, repaintingWhatChangedEqualsRepaintingTheWhole)
+{
+    struct step {
+        uint16_t left, top, width, height;
+        uint8_t disposal;
+        int transparentIndex; // -1: none
+        uint8_t colour;
+    };
+    const struct {
+        const char* what;
+        std::vector<step> steps;
+    } cases[] = {
+        {"sub-rectangles left as they are", {{0, 0, 4, 3, 0, -1, 0}, {1, 1, 2, 1, 0, -1, 1}, {3, 2, 1, 1, 0, -1, 2}}},
+        {"disposal 2 clears where the window shows",
+         {{1, 0, 2, 2, 2, -1, 0}, {0, 1, 2, 2, 2, -1, 1}, {2, 2, 2, 1, 0, -1, 2}}},
+        {"disposal 3 puts back what was under",
+         {{0, 0, 4, 3, 0, -1, 4}, {1, 1, 2, 2, 3, -1, 1}, {0, 0, 1, 1, 3, -1, 2}, {3, 0, 1, 3, 0, -1, 0}}},
+        {"images all transparent, or past the screen, change nothing",
+         {{0, 0, 4, 3, 0, -1, 1}, {0, 0, 4, 3, 0, 3, 3}, {9, 9, 2, 2, 2, -1, 0}, {2, 1, 1, 1, 0, -1, 2}}},
+    };
+    setManualClock(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gifWriter w;
+        w.header().screen({.width = 4, .height = 3, .globalTable = testPalette(), .backgroundIndex = 3});
+        w.loopForever(0);
+        for (const step& s : c.steps) {
+            w.graphicControl({.disposalMethod = s.disposal,
+                              .transparencyFlag = uint8_t(s.transparentIndex >= 0),
+                              .delayTime = 10,
+                              .transparentIndex = uint8_t(s.transparentIndex < 0 ? 0 : s.transparentIndex)});
+            w.image({.left = s.left, .top = s.top, .width = s.width, .height = s.height},
+                    std::vector<uint8_t>(size_t(s.width) * s.height, s.colour));
+        }
+        messageRecorder quiet;
+        testSurface window(12, 8);
+        gifDisplayer d(initialDecodeCapacity);
+        d.rules = gifRules::standard;
+        ASSERT_EQ(loadGif(d, w.trailer().bytes, window.dc, 1, 2, 1, 1), 1);
+        d.frameStartTick = GetTickCount();
+        for (size_t frame = 0; frame < 2 * c.steps.size(); ++frame) {
+            SCOPED_TRACE(frame);
+            ASSERT_EQ(bitmapPixels(d.frameBitmaps[0], 8, 6), repaintedWhole(d));
+            advanceClock(100);
+            d.drawTick();
+        }
+        d.releaseResources();
+    }
+    setManualClock(false);
 }
