@@ -15,12 +15,17 @@ set(PELLANDOR_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/pellandor)
 # Makes one library installable as Pellandor::<target>: the file becomes
 # libpellandor_<target>.a (names such as libgif.a belong to other packages),
 # its include path into the source tree counts in the build tree only, and
-# it joins the export set. One call per library, in any order.
+# it joins the export set. One call per library, in any order; a second
+# argument names the target in the package when it differs from the build's.
 function(pellandor_install_library target)
   if(NOT TARGET ${target})
     return()
   endif()
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME pellandor_${target} EXPORT_NAME ${target})
+  set(name ${target})
+  if(ARGC GREATER 1)
+    set(name ${ARGV1})
+  endif()
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME pellandor_${name} EXPORT_NAME ${name})
   get_target_property(includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
   if(includes)
     set(buildOnly "")
@@ -65,8 +70,11 @@ pellandor_install_library(platform_window)
 pellandor_install_library(gif)
 pellandor_install_library(frames)
 pellandor_install_library(display)
+pellandor_install_library(pellandorAnimation animation)
 
-# The headers, in the tree's own layout below include/pellandor.
+# The headers, in the tree's own layout below include/pellandor; the library
+# API's own header at its top, as <pellandor/animation.h>.
+install(FILES ${PROJECT_SOURCE_DIR}/pellandor/animation.h DESTINATION ${PELLANDOR_INSTALL_INCLUDEDIR})
 foreach(layer platform gif frames display)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${layer} DESTINATION ${PELLANDOR_INSTALL_INCLUDEDIR}
     FILES_MATCHING PATTERN "*.h")

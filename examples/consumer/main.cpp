@@ -1,7 +1,8 @@
-// gifsize FILE: loads a GIF with the component's GIF layer and prints its
-// logical screen size and the number of images it holds, as
-// "WIDTHxHEIGHT, N images". Exit status 1 when the file did not load.
-#include <pellandor/gif/gifReader.h>
+// gifsize FILE: decodes a GIF with the component's library API and prints
+// its size, its displayed frames and how often it plays, as
+// "WIDTHxHEIGHT, N frames, plays P" (P 0: for ever). Exit status 1 when the
+// file did not decode.
+#include <pellandor/animation.h>
 
 #include <cstdio>
 
@@ -11,9 +12,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: gifsize FILE\n");
         return 2;
     }
-    gifReader reader(100000);
-    int32_t result = reader.loadFile(widen(argv[1]));
-    std::printf("%ux%u, %u images\n", unsigned(reader.screenDescriptor.width), unsigned(reader.screenDescriptor.height),
-                unsigned(reader.imageDescriptors.size()));
-    return result == 1 ? 0 : 1;
+    pellandor::animation gif = pellandor::loadAnimation(argv[1]);
+    for (const std::string& warning : gif.warnings)
+        std::fprintf(stderr, "gifsize: %s\n", warning.c_str());
+    std::printf("%dx%d, %zu frames, plays %d\n", int(gif.width), int(gif.height), gif.frames.size(), int(gif.plays));
+    return gif.ok ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Installs the build into a scratch prefix and builds examples/consumer
 # against it, once through the CMake package and once through pellandor.pc;
-# each build must run on a demo file, print its size and image count, and
+# each build must run on a demo file, print its size, frames and plays, and
 # not be linked with SDL.
 #   cmake -DBUILD=<build> -DSOURCE=<tree> -DWORK=<scratch> -DGENERATOR=<gen> -P consumerTest.cmake
 function(run)
@@ -15,7 +15,7 @@ endfunction()
 file(REMOVE_RECURSE "${WORK}")
 set(prefix "${WORK}/prefix")
 run(${CMAKE_COMMAND} --install "${BUILD}" --prefix "${prefix}")
-foreach(header gif/gifReader.h platform/platform.h display/gifDisplayer.h)
+foreach(header animation.h gif/gifReader.h platform/platform.h display/gifDisplayer.h)
   if(NOT EXISTS "${prefix}/include/pellandor/${header}")
     message(FATAL_ERROR "include/pellandor/${header} was not installed")
   endif()
@@ -32,7 +32,7 @@ foreach(way package pkgconfig)
   run(${CMAKE_COMMAND} -G "${GENERATOR}" -S "${SOURCE}/examples/consumer" -B "${out}" ${choice})
   run(${CMAKE_COMMAND} --build "${out}")
   run("${out}/gifsize" "${SOURCE}/data/Pellandor/forGif.GIF")
-  if(NOT output STREQUAL "96x64, 17 images\n")
+  if(NOT output STREQUAL "96x64, 17 frames, plays 0\n")
     message(FATAL_ERROR "through the ${way}, gifsize printed '${output}'")
   endif()
   run(ldd "${out}/gifsize")
