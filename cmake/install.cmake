@@ -89,10 +89,11 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/PellandorConfigVersion.cm
 install(FILES ${PROJECT_BINARY_DIR}/PellandorConfig.cmake ${PROJECT_BINARY_DIR}/PellandorConfigVersion.cmake
   DESTINATION ${PELLANDOR_INSTALL_CMAKEDIR})
 
-# pellandor.pc: the layers without a window system, most dependent first (the
-# order a static link needs). Its prefix is found from where the file lies,
-# so an install under any --prefix is right.
-set(PELLANDOR_PKGCONFIG_LIBRARIES gif platform_posix platform_core)
+# pellandor.pc: the library API and the layers it stands on, none of them a
+# window system, most dependent first (the order a static link needs). Its
+# prefix is found from where the file lies, so an install under any --prefix
+# is right.
+set(PELLANDOR_PKGCONFIG_LIBRARIES animation display frames gif platform_software platform_posix platform_core)
 set(pkgConfigLibs "")
 foreach(library IN LISTS PELLANDOR_PKGCONFIG_LIBRARIES)
   string(APPEND pkgConfigLibs " -lpellandor_${library}")
