@@ -180,6 +180,15 @@ void drawFrameBase(const gifDisplayer& d, HDC frameDc, const frameExtents& exten
     }
 }
 
+// Whether the image paints every pixel of the frame: no transparent index and
+// a rectangle over the whole logical screen (its data is whole, or it would
+// not be painted). Such a frame needs no base beneath it.
+bool coversFrame(const gifImageDescriptor& image, const frameControl& control, const frameExtents& extents)
+{
+    return !control.transparent && image.left == 0 && image.top == 0 && image.width >= extents.screenWidth &&
+           image.height >= extents.screenHeight;
+}
+
 // Carries out frame g's disposal on the previous picture; returns whether the
 // next frame starts from it (unchanged for none and 4 to 7).
 bool applyDisposal(const gifDisplayer& d, int32_t g, const frameExtents& extents, int disposal, HDC frameDc,
@@ -316,7 +325,8 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
             continue;
         }
 
-        drawFrameBase(*this, frameDc, extents, startFromPrevious, previous, control, backgroundBrush);
+        if (!coversFrame(*image, control, extents))
+            drawFrameBase(*this, frameDc, extents, startFromPrevious, previous, control, backgroundBrush);
 
         gifImagePaint paint;
         paint.indices = indices;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "frames/paletteRow.h"
 #include "platform/software/surfaceAccess.h"
 
 int32_t deviceExtent(int64_t value)
@@ -54,42 +55,10 @@ int64_t ceilDivide(int64_t a, int64_t b) { return -floorDivide(-a, b); }
 void paintRow(uint32_t* to, const uint8_t* indices, int64_t count, const uint32_t* colours, bool transparent,
               uint8_t transparentIndex)
 {
-    if (!transparent) {
-        for (int64_t i = 0; i < count; ++i)
-            to[i] = colours[indices[i]];
-        return;
-    }
-    // Frames stored as changes mark what stays with the transparent index,
-    // often for long stretches: eight such pixels are passed over at once,
-    // and eight without one are written without looking at what was there.
-    const uint64_t allTransparent = 0x0101010101010101ull * transparentIndex;
-    int64_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t eight;
-        std::memcpy(&eight, indices + i, 8);
-        uint64_t same = ~(eight ^ allTransparent); // a byte is all ones where the index is transparent
-        same &= same >> 4;
-        same &= same >> 2;
-        same &= same >> 1;
-        same &= 0x0101010101010101ull; // bit 0 of each byte: transparent
-        if (same == 0x0101010101010101ull)
-            continue;
-        if (same == 0) {
-            for (int64_t j = i; j < i + 8; ++j)
-                to[j] = colours[indices[j]];
-            continue;
-        }
-        for (int64_t j = i; j < i + 8; ++j) {
-            uint8_t index = indices[j];
-            uint32_t colour = colours[index];
-            to[j] = index == transparentIndex ? to[j] : colour;
-        }
-    }
-    for (; i < count; ++i) {
-        uint8_t index = indices[i];
-        uint32_t colour = colours[index];
-        to[i] = index == transparentIndex ? to[i] : colour;
-    }
+    if (transparent)
+        paintPaletteRowOver(to, indices, size_t(count), colours, transparentIndex);
+    else
+        paintPaletteRow(to, indices, size_t(count), colours);
 }
 
 // One device row of GIF pixels at a larger zoom: GIF column `first` + i

@@ -4,6 +4,9 @@
 // Where the canvas is transparent the window's own content shows, from the
 // snapshot taken at load; opaque canvas pixels become zoom x zoom squares.
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "display/framePainter.h"
 #include "display/gifDisplayer.h"
@@ -12,6 +15,33 @@
 #include "platform/software/surfaceAccess.h"
 
 namespace {
+
+// The opaque pixels of a canvas row written over a surface row at zoom 1,
+// without a branch per pixel: this runs over the whole changed area of
+// every frame shown.
+void paintOpaqueRow(uint32_t* line, const uint32_t* from, uint32_t count)
+{
+    uint32_t x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: red and blue change places, alpha goes, and a
+    // transparent pixel (alpha 0) keeps the surface's pixel.
+    const __m128i green = _mm_set1_epi32(0x0000FF00);
+    const __m128i low = _mm_set1_epi32(0x000000FF);
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 4 <= count; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        const __m128i surface = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(pixels, green), _mm_slli_epi32(_mm_and_si128(pixels, low), 16)),
+            _mm_and_si128(_mm_srli_epi32(pixels, 16), low));
+        const __m128i transparent = _mm_cmpeq_epi32(_mm_srli_epi32(pixels, 24), zero);
+        __m128i* to = reinterpret_cast<__m128i*>(line + x);
+        const __m128i before = _mm_loadu_si128(to);
+        _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(transparent, before), _mm_andnot_si128(transparent, surface)));
+    }
+#endif
+    for (; x < count; ++x)
+        line[x] = rgbaOpaque(from[x]) ? rgbaToSurfacePixel(from[x]) : line[x];
+}
 
 // The opaque pixels of `area` of `canvas` (`width` pixels a row) as zoom x
 // zoom squares over the surface's pixels, clipped to the surface.
@@ -28,10 +58,7 @@ void paintCanvas(const surfacePixels& surface, const std::vector<uint32_t>& canv
         const uint32_t* from = canvas.data() + size_t(y) * width + area.left;
         uint32_t* line = surface.pixels + size_t(y) * zoom * surface.pitch + size_t(area.left) * zoom;
         if (zoom == 1) {
-            // The common case, one pixel each, without a fill per pixel.
-            for (uint32_t x = 0; x < columns; ++x)
-                if (rgbaOpaque(from[x]))
-                    line[x] = rgbaToSurfacePixel(from[x]);
+            paintOpaqueRow(line, from, columns);
             continue;
         }
         for (uint32_t x = 0; x < columns; ++x)
@@ -75,21 +102,24 @@ void gifDisplayer::showStandardFrame()
     if (!frameBitmaps[0])
         return;
     // The bitmap keeps the frame before: only what the canvas changed since
-    // is put back from the snapshot and painted again, and a frame that
-    // changed nothing is left as it is.
+    // is painted again, and a frame that changed nothing is left as it is.
+    // The window's content beneath is put back from the snapshot only where
+    // canvas pixels may have turned transparent: elsewhere a transparent
+    // pixel was transparent before, and the bitmap already shows the snapshot.
     gifStandardCompositor& compositor = standardFrames.compositor;
-    const gifCanvasRect changed = compositor.takeChanged();
-    if (changed.width == 0 || changed.height == 0)
+    const gifCanvasChange changed = compositor.takeChanged();
+    if (changed.area.width == 0 || changed.area.height == 0)
         return;
-    const int32_t left = deviceExtent(int64_t(changed.left) * zoom);
-    const int32_t top = deviceExtent(int64_t(changed.top) * zoom);
-    const int32_t width = deviceExtent(int64_t(changed.width) * zoom);
-    const int32_t height = deviceExtent(int64_t(changed.height) * zoom);
-    if (snapshotBitmap)
-        BitBlt(frameDcs[0], left, top, width, height, snapshotDc, deviceExtent(int64_t(originX) + left),
+    const gifCanvasRect& uncovered = changed.uncovered;
+    if (snapshotBitmap && uncovered.width != 0 && uncovered.height != 0) {
+        const int32_t left = deviceExtent(int64_t(uncovered.left) * zoom);
+        const int32_t top = deviceExtent(int64_t(uncovered.top) * zoom);
+        BitBlt(frameDcs[0], left, top, deviceExtent(int64_t(uncovered.width) * zoom),
+               deviceExtent(int64_t(uncovered.height) * zoom), snapshotDc, deviceExtent(int64_t(originX) + left),
                deviceExtent(int64_t(originY) + top), SRCCOPY);
+    }
     accessBitmapPixels(frameBitmaps[0], true, [&](const surfacePixels& surface) {
-        paintCanvas(surface, compositor.canvas, compositor.width, changed, zoom);
+        paintCanvas(surface, compositor.canvas, compositor.width, changed.area, zoom);
     });
 }
 

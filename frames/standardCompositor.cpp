@@ -7,6 +7,7 @@
 #include <new>
 #include <span>
 
+#include "frames/paletteRow.h"
 #include "frames/rgbaPixel.h"
 
 namespace {
@@ -20,19 +21,21 @@ void toRgbaPalette(const uint8_t* table, uint32_t entries, uint32_t* palette)
     std::fill(palette + declared, palette + 256, rgbaPixel(0, 0, 0, 255));
 }
 
-void paintRow(uint32_t* to, const uint8_t* indices, uint32_t count, const uint32_t* palette)
+// `box` grown to take in `rect` too.
+void growToInclude(gifCanvasRect& box, const gifCanvasRect& rect)
 {
-    for (uint32_t i = 0; i < count; ++i)
-        to[i] = palette[indices[i]];
-}
-
-void paintRowOver(uint32_t* to, const uint8_t* indices, uint32_t count, const uint32_t* palette,
-                  uint8_t transparentIndex)
-{
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t index = indices[i];
-        to[i] = index == transparentIndex ? to[i] : palette[index];
+    if (rect.width == 0 || rect.height == 0)
+        return;
+    if (box.width == 0 || box.height == 0) {
+        box = rect;
+        return;
     }
+    const uint32_t right = std::max(box.left + box.width, rect.left + rect.width);
+    const uint32_t bottom = std::max(box.top + box.height, rect.top + rect.height);
+    box.left = std::min(box.left, rect.left);
+    box.top = std::min(box.top, rect.top);
+    box.width = right - box.left;
+    box.height = bottom - box.top;
 }
 
 // The image's rectangle on the canvas, clipped to it; empty past its edges.
@@ -80,7 +83,7 @@ bool gifStandardCompositor::begin(const gifReader& reader)
     globalTable = reader.screenDescriptor.globalTableFlag == 1;
     if (globalTable)
         toRgbaPalette(reader.globalColorTable, reader.screenDescriptor.globalTableEntries, globalPalette);
-    changed = {0, 0, width, height}; // a new canvas: all of it is to be shown
+    changed.area = changed.uncovered = {0, 0, width, height}; // a new canvas: all of it is to be shown
     return true;
 }
 
@@ -89,36 +92,22 @@ void gifStandardCompositor::clear()
     std::fill(canvas.begin(), canvas.end(), transparentPixel);
     pendingDisposal = 0;
     pendingRect = {};
-    changed = {0, 0, width, height};
+    changed.area = changed.uncovered = {0, 0, width, height};
 }
 
-void gifStandardCompositor::markChanged(const gifCanvasRect& rect)
+gifCanvasChange gifStandardCompositor::takeChanged()
 {
-    if (rect.width == 0 || rect.height == 0)
-        return;
-    if (changed.width == 0 || changed.height == 0) {
-        changed = rect;
-        return;
-    }
-    const uint32_t right = std::max(changed.left + changed.width, rect.left + rect.width);
-    const uint32_t bottom = std::max(changed.top + changed.height, rect.top + rect.height);
-    changed.left = std::min(changed.left, rect.left);
-    changed.top = std::min(changed.top, rect.top);
-    changed.width = right - changed.left;
-    changed.height = bottom - changed.top;
-}
-
-gifCanvasRect gifStandardCompositor::takeChanged()
-{
-    const gifCanvasRect taken = changed;
+    const gifCanvasChange taken = changed;
     changed = {};
     return taken;
 }
 
 void gifStandardCompositor::dispose()
 {
-    if (pendingDisposal == 2 || pendingDisposal == 3)
-        markChanged(pendingRect);
+    if (pendingDisposal == 2 || pendingDisposal == 3) {
+        growToInclude(changed.area, pendingRect);
+        growToInclude(changed.uncovered, pendingRect);
+    }
     uint32_t* rows = canvas.data() + size_t(pendingRect.top) * width + pendingRect.left;
     for (uint32_t y = 0; y < pendingRect.height; ++y) {
         uint32_t* row = rows + size_t(y) * width;
@@ -162,9 +151,9 @@ void gifStandardCompositor::paintRows(const uint8_t* indices, uint32_t length, c
             const uint32_t count = uint32_t(std::min<size_t>(visible.width, length - offset));
             uint32_t* to = canvas.data() + size_t(visible.top + row) * width + visible.left;
             if (transparent)
-                paintRowOver(to, indices + offset, count, palette, transparentIndex);
+                paintPaletteRowOver(to, indices + offset, count, palette, transparentIndex);
             else
-                paintRow(to, indices + offset, count, palette);
+                paintPaletteRow(to, indices + offset, count, palette);
         }
 }
 
@@ -197,7 +186,7 @@ int32_t gifStandardCompositor::drawImage(gifReader& reader, uint32_t image)
     }
     if (palette && decoded.indices && decoded.length > 0) {
         paintRows(decoded.indices, decoded.length, descriptor, palette, control);
-        markChanged(rect);
+        growToInclude(changed.area, rect);
     }
     return decoded.result;
 }

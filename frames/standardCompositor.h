@@ -27,6 +27,16 @@ struct gifCanvasRect {
     uint32_t height = 0;
 };
 
+// What changed on the canvas since it was last asked.
+struct gifCanvasChange {
+    // The bounding box of the images drawn and the rectangles disposed of.
+    gifCanvasRect area;
+    // The part where pixels may have turned transparent or been put back
+    // (disposals 2 and 3, a canvas cleared or just made); elsewhere in `area`
+    // pixels only became opaque or changed colour.
+    gifCanvasRect uncovered;
+};
+
 // Most pixels of a canvas unless told otherwise: 8192 x 8192, 256 MiB of
 // RGBA, which no ordinary GIF's logical screen reaches.
 constexpr uint64_t gifDefaultCanvasPixelLimit = uint64_t(1) << 26;
@@ -44,10 +54,10 @@ public:
     // Returns the decode result: 1 for clean data, 0 for damaged data.
     int32_t drawImage(gifReader& reader, uint32_t image);
     // The part of the canvas that may have changed since the last call (all
-    // of it after begin or clear): the bounding box of the images drawn and
-    // the rectangles disposed of since. Empty when nothing changed. A reader
-    // of the canvas that keeps its own copy repaints only this.
-    gifCanvasRect takeChanged();
+    // of it, uncovered, after begin or clear). Empty when nothing changed. A
+    // reader of the canvas that keeps its own copy repaints only this, and
+    // needs what lies beneath transparent pixels only where it is uncovered.
+    gifCanvasChange takeChanged();
 
     uint64_t canvasPixelLimit = gifDefaultCanvasPixelLimit;
     uint32_t width = 0;
@@ -58,14 +68,13 @@ public:
     uint16_t pendingDisposal = 0;
     gifCanvasRect pendingRect;
     std::vector<uint32_t> savedRect; // the canvas under pendingRect before the image, for disposal 3
-    gifCanvasRect changed;           // what takeChanged gives next
+    gifCanvasChange changed;         // what takeChanged gives next
 
     bool globalTable = false;
     uint32_t globalPalette[256] = {};
     uint32_t localPalette[256] = {};
 
 private:
-    void markChanged(const gifCanvasRect& rect);
     void dispose();
     void saveRect(const gifCanvasRect& rect);
     void paintRows(const uint8_t* indices, uint32_t length, const gifImageDescriptor& image, const uint32_t* palette,

@@ -42,6 +42,9 @@ struct benchFile {
     const char* fileName;
     content kind;
     bool animation;
+    // Read only under standard rules (a GIF87a, or more blocks than the
+    // classic walk reads): in the standard rows only.
+    bool standardOnly = false;
 };
 
 const benchFile files[] = {
@@ -51,6 +54,11 @@ const benchFile files[] = {
     {"bw_small", "bw-small.gif", content::flat, false},
     {"anim_320x240", "anim-320x240.gif", content::photographic, true},
     {"anim_640x480", "anim-640x480.gif", content::photographic, true},
+    {"anim_bw_800x600", "anim-bw-800x600.gif", content::flat, true},
+    {"sprites_400x300", "sprites-400x300.gif", content::flat, true},
+    {"still_87a", "standard/still-87a-640x480.gif", content::photographic, false, true},
+    {"screen_rec_720p", "standard/screen-recording-1280x720.gif", content::flat, true, true},
+    {"dashboard_1000", "standard/dashboard-1000-800x600.gif", content::flat, true, true},
 };
 
 // The two 640x480 displayers of the animation pass show this file.
@@ -337,13 +345,22 @@ size_t loadOutputBytes(const benchFile& file, gifRules rules)
     return frames * reader.screenDescriptor.width * reader.screenDescriptor.height * 4;
 }
 
-// The floor of a whole load: copying as many bytes as its frames hold.
+// The floor of a whole load: copying as many bytes as its frames hold. The
+// classic frames are kept, each its own memory; the standard ones are one
+// canvas built over and over, so one frame's bytes are copied once a frame
+// (a 1000-frame file would otherwise need gigabytes).
 void memcpyLoadBytes(benchmark::State& state, const benchFile* file, gifRules rules)
 {
     const size_t bytes = loadOutputBytes(*file, rules);
-    pixelBlock from(bytes ? bytes : 1), to(bytes ? bytes : 1);
+    std::vector<uint8_t> stream = readBenchFile(file->fileName);
+    int32_t width, height;
+    screenSizeOf(stream, &width, &height);
+    const size_t frameBytes = size_t(width) * height * 4;
+    const size_t block = rules == gifRules::standard && frameBytes > 0 ? frameBytes : bytes;
+    pixelBlock from(block ? block : 1), to(block ? block : 1);
     for (auto _ : state) {
-        std::memcpy(to.data, from.data, bytes);
+        for (size_t done = 0; block > 0 && done < bytes; done += block)
+            std::memcpy(to.data, from.data, block);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations() * bytes));
@@ -446,7 +463,7 @@ void printLoads(const peerReporter& figures, const char* group, const char* titl
     const bool classic = std::strcmp(group, "load") == 0;
     std::printf("\n%s (ms per file)%s%s\n", title, classic && !stbImageBuiltIn() ? ": stb_image not built in" : "",
                 wuffsBuiltIn ? "" : ": Wuffs not built in");
-    std::printf("  %-14s %10s %10s %10s %10s %9s  %-15s %9s %10s\n", "file", "ours", "Wuffs", "stb_image", "memcpy",
+    std::printf("  %-16s %10s %10s %10s %10s %9s  %-15s %9s %10s\n", "file", "ours", "Wuffs", "stb_image", "memcpy",
                 "vs Wuffs", "target", "vs stb", "of memcpy");
     double setOurs = 0, setWuffs = 0, setStb = 0, setCopy = 0;
     for (const benchFile& file : files) {
@@ -460,7 +477,7 @@ void printLoads(const peerReporter& figures, const char* group, const char* titl
         setWuffs += std::max(wuffs, 0.0);
         setStb += std::max(stb, 0.0);
         setCopy += std::max(copy, 0.0);
-        std::printf("  %-14s", file.caseName);
+        std::printf("  %-16s", file.caseName);
         for (double seconds : {ours, wuffs, stb, copy})
             printFigure(seconds > 0 ? seconds * 1e3 : -1, "%11.3f");
         printRatio(ratio(wuffs, ours), 2.0, true);
@@ -469,7 +486,7 @@ void printLoads(const peerReporter& figures, const char* group, const char* titl
         std::printf("\n");
     }
     if (setOurs > 0) {
-        std::printf("  %-14s", "whole set");
+        std::printf("  %-16s", "whole set");
         for (double seconds : {setOurs, setWuffs, setStb, setCopy})
             printFigure(seconds > 0 ? seconds * 1e3 : -1, "%11.3f");
         printRatio(ratio(setWuffs, setOurs), 2.0, true);
@@ -492,7 +509,7 @@ void printSummary(const peerReporter& figures)
 
     std::printf("\nDecoding to indices (MB/s of indices; ratios: the peer's time over ours)%s%s\n",
                 wuffsBuiltIn ? "" : ": Wuffs not built in", giflibBuiltIn() ? "" : ": giflib not built in");
-    std::printf("  %-14s %9s %9s %9s %9s %9s  %-15s %9s %10s\n", "file", "ours", "Wuffs", "giflib", "memcpy",
+    std::printf("  %-16s %9s %9s %9s %9s %9s  %-15s %9s %10s\n", "file", "ours", "Wuffs", "giflib", "memcpy",
                 "vs Wuffs", "target", "vs giflib", "of memcpy");
     // The set's figures: every file's median time, summed.
     double setOurs = 0, setWuffs = 0, setGiflib = 0, setCopy = 0, setMegabytes = 0;
@@ -512,7 +529,7 @@ void printSummary(const peerReporter& figures)
         setGiflib += std::max(giflib, 0.0);
         setCopy += std::max(copy, 0.0);
         setMegabytes += megabytes;
-        std::printf("  %-14s", file.caseName);
+        std::printf("  %-16s", file.caseName);
         for (double seconds : {ours, wuffs, giflib, copy})
             printFigure(seconds > 0 ? megabytes / seconds : -1, "%10.1f");
         printRatio(ratio(wuffs, ours), 1.2, true);
@@ -521,7 +538,7 @@ void printSummary(const peerReporter& figures)
         std::printf("\n");
     }
     if (setOurs > 0) {
-        std::printf("  %-14s", "whole set");
+        std::printf("  %-16s", "whole set");
         for (double seconds : {setOurs, setWuffs, setGiflib, setCopy})
             printFigure(seconds > 0 ? setMegabytes / seconds : -1, "%10.1f");
         printRatio(ratio(setWuffs, setOurs), 1.5, true);
@@ -539,13 +556,13 @@ void printSummary(const peerReporter& figures)
                "Wuffs composites every frame with its disposal in place on one BGRA_PREMUL canvas, no copies");
 
     std::printf("\nStandard playback: one displayer tick that builds the next frame on demand (us per frame)\n");
-    std::printf("  %-14s %10s %10s %9s  %s\n", "file", "tick", "decode", "cost", "target");
+    std::printf("  %-16s %10s %10s %9s  %s\n", "file", "tick", "decode", "cost", "target");
     for (const benchFile& file : files) {
         double tick = figures.seconds(caseName("tick", file, "ours"));
         double decode = figures.seconds(caseName("tick", file, "decode"));
         if (tick < 0 && decode < 0)
             continue;
-        std::printf("  %-14s", file.caseName);
+        std::printf("  %-16s", file.caseName);
         printFigure(tick > 0 ? tick * 1e6 : -1, "%10.1f");
         printFigure(decode > 0 ? decode * 1e6 : -1, "%10.1f");
         printRatio(ratio(tick, decode), 1.5, false);
@@ -554,10 +571,10 @@ void printSummary(const peerReporter& figures)
     std::printf("  (cost: the tick's time over decoding that frame's images alone, frame after frame)\n");
 
     std::printf("\nOne animation pass over two registered 640x480 displayers (us)\n");
-    std::printf("  %-14s %10s %10s %9s  %s\n", "", "pass", "memcpy", "cost", "target");
+    std::printf("  %-16s %10s %10s %9s  %s\n", "", "pass", "memcpy", "cost", "target");
     double pass = figures.seconds("pass/2x640x480/ours");
     double copy = figures.seconds("pass/2x640x480/memcpy");
-    std::printf("  %-14s", "2 x 640x480");
+    std::printf("  %-16s", "2 x 640x480");
     printFigure(pass > 0 ? pass * 1e6 : -1, "%10.1f");
     printFigure(copy > 0 ? copy * 1e6 : -1, "%10.1f");
     printRatio(ratio(pass, copy), 2.0, false);
@@ -568,11 +585,13 @@ void printSummary(const peerReporter& figures)
         return;
     }
     std::printf("\nPeak memory (heap and surfaces) while loading against what the loaded displayer keeps (KiB)\n");
-    std::printf("  %-14s %10s %10s %10s %9s  %-16s %9s %s\n", "file", "peak", "held", "named", "peak/held",
+    std::printf("  %-16s %10s %10s %10s %9s  %-16s %9s %s\n", "file", "peak", "held", "named", "peak/held",
                 "target", "peak/named", "index slack");
     for (const benchFile& file : files) {
+        if (file.standardOnly)
+            continue;
         loadMemory m = measureLoad(file);
-        std::printf("  %-14s %10.0f %10.0f %10.0f", file.caseName, double(m.peak) / 1024, double(m.held) / 1024,
+        std::printf("  %-16s %10.0f %10.0f %10.0f", file.caseName, double(m.peak) / 1024, double(m.held) / 1024,
                     double(m.named) / 1024);
         printRatio(ratio(double(m.peak), double(m.held)), 1.25, false);
         std::printf(" %8.2fx %6lld B\n", ratio(double(m.peak), double(m.named)), (long long)m.largestSlack);
@@ -584,6 +603,8 @@ void printSummary(const peerReporter& figures)
 void registerCases()
 {
     for (const benchFile& file : files) {
+        if (file.standardOnly)
+            continue;
         benchmark::RegisterBenchmark(caseName("indices", file, "ours").c_str(), &oursToIndices, &file)
             ->Unit(benchmark::kMicrosecond);
 #if PELLANDOR_WITH_WUFFS
@@ -597,6 +618,8 @@ void registerCases()
             ->Unit(benchmark::kMicrosecond);
     }
     for (const benchFile& file : files) {
+        if (file.standardOnly)
+            continue;
         benchmark::RegisterBenchmark(caseName("load", file, "ours").c_str(), &oursLoad, &file)
             ->Unit(benchmark::kMillisecond);
         if (stbImageBuiltIn())

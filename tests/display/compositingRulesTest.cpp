@@ -310,3 +310,60 @@ TEST(compositingRules, aLogicalScreenPastTheCanvasLimitGetsNoCanvasAndNoFrames)
         }
     }
 }
+
+// What the compositor reports as changed after each displayed frame: the
+// area a reader repaints, and the part of it where what lies beneath
+// transparent pixels must be shown again (a reader that keeps its own copy
+// relies on pixels outside it only ever turning opaque).
+TEST(compositingRules, eachFrameReportsWhatChangedAndWhatWasUncovered)
+{
+    struct rect {
+        uint32_t left, width; // on the 3 x 1 strip
+    };
+    struct changeCase {
+        const char* name;
+        std::vector<stripImage> images;
+        rect area, uncovered; // of the second frame
+    };
+    const changeCase cases[] = {
+        {"left in place: only drawn", {{.indices = {0}, .disposal = 1}, {.indices = {1}, .left = 2}}, {2, 1}, {0, 0}},
+        {"transparent pixels drawn: still only drawn",
+         {{.indices = {0, 1, 2}, .disposal = 1}, {.indices = {3, 1}, .left = 1, .transparentIndex = 1}},
+         {1, 2},
+         {0, 0}},
+        {"cleared to transparent", {{.indices = {0, 1}, .disposal = 2}, {.indices = {2}, .left = 2}}, {0, 3}, {0, 2}},
+        {"put back", {{.indices = {0}, .disposal = 1}, {.indices = {1}, .left = 1, .disposal = 3}, {.indices = {2}}},
+         {0, 2},
+         {1, 1}},
+    };
+    for (const changeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> gif = stripGif(c.images);
+        messageRecorder quiet;
+        gifReader reader(initialDecodeCapacity);
+        reader.rules = gifRules::standard;
+        ASSERT_EQ(reader.parseStream(gif.data(), uint32_t(gif.size())), 1);
+        gifFrameSequence sequence;
+        sequence.open(reader);
+        ASSERT_TRUE(sequence.next());
+        const gifCanvasChange first = sequence.compositor.takeChanged();
+        EXPECT_EQ(first.area.width, 3u); // a new canvas: all of it, uncovered
+        EXPECT_EQ(first.uncovered.width, 3u);
+        // "put back" shows its third image as the second displayed frame's
+        // change from the second: step to the frame before the one examined.
+        while (sequence.shownFrame + 2 < int32_t(c.images.size())) {
+            ASSERT_TRUE(sequence.next());
+            sequence.compositor.takeChanged();
+        }
+        ASSERT_TRUE(sequence.next());
+        const gifCanvasChange change = sequence.compositor.takeChanged();
+        EXPECT_EQ(change.area.left, c.area.left);
+        EXPECT_EQ(change.area.width, c.area.width);
+        EXPECT_EQ(change.uncovered.width, c.uncovered.width);
+        if (c.uncovered.width != 0)
+            EXPECT_EQ(change.uncovered.left, c.uncovered.left);
+        EXPECT_EQ(sequence.compositor.takeChanged().area.width, 0u); // taken: nothing until the next frame
+        sequence.reset();
+        EXPECT_EQ(sequence.compositor.takeChanged().uncovered.width, 3u);
+    }
+}
