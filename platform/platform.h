@@ -9,18 +9,8 @@
 #include "platform/core/wideString.h"
 #include "platform/core/winTypes.h"
 #include "platform/posix/fileApi.h"
-#if __has_include("platform/software/gdi.h")
 #include "platform/software/gdi.h"
-#endif
-#if __has_include("platform/software/threads.h")
 #include "platform/software/threads.h"
-#endif
-#if __has_include("platform/window/window.h")
 #include "platform/window/window.h"
-#endif
-#if __has_include("platform/resources/resources.h")
 #include "platform/resources/resources.h"
-#endif
-#if __has_include("platform/window/shell.h")
 #include "platform/window/shell.h"
-#endif
