@@ -6,6 +6,7 @@
 #include "platform/core/growableArray.h"
 #include "platform/core/kernelHandles.h"
 #include "platform/core/messageBox.h"
+#include "platform/core/messagePost.h"
 #include "platform/core/wideString.h"
 #include "platform/core/winTypes.h"
 #include "platform/posix/fileApi.h"

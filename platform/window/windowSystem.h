@@ -131,6 +131,9 @@ std::shared_ptr<messageQueue> currentQueue();
 // The queue of a window's thread, *window made the window's own handle;
 // null when the window is gone.
 std::shared_ptr<messageQueue> windowQueue(HWND* window);
+// Makes PostMessageW post to the windows' queues; done when the first window
+// is made, since there is nothing to post to before.
+void installWindowPosting();
 // Appends a posted or an input message and wakes the queue's thread.
 void postToQueue(const std::shared_ptr<messageQueue>& queue, const queuedMessage& message,
                  bool isInput);
