@@ -1,13 +1,12 @@
 // The frame compositor's pixel work: overflow-free extents, delays, interlace
-// row placement and the painting of one image into a frame, written straight
-// into the pixels of the surface the frame's device context draws on.
+// row placement and the painting of one image into a frame, drawn as an
+// 8-bit device-independent image with the image's colours.
 #include "display/framePainter.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
-
-#include "platform/software/surfaceAccess.h"
+#include <vector>
 
 int32_t deviceExtent(int64_t value)
 {
@@ -44,115 +43,122 @@ uint32_t interlacedImageRow(uint32_t storedRow, uint32_t height)
     return 1 + storedRow * 2; // rows 1, 3, 5, ...
 }
 
+uint32_t interlacedStoredRow(uint32_t imageRow, uint32_t height)
+{
+    uint32_t firstPass = (height + 7) / 8;
+    uint32_t secondPass = (height + 3) / 8;
+    uint32_t thirdPass = (height + 1) / 4;
+    if (imageRow % 8 == 0)
+        return imageRow / 8;
+    if (imageRow % 8 == 4)
+        return firstPass + imageRow / 8;
+    if (imageRow % 4 == 2)
+        return firstPass + secondPass + imageRow / 4;
+    return firstPass + secondPass + thirdPass + imageRow / 2;
+}
+
 namespace {
 
-// Floor and ceiling of a / b for b > 0, any sign of a.
-int64_t floorDivide(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-int64_t ceilDivide(int64_t a, int64_t b) { return -floorDivide(-a, b); }
+// An 8-bit image of the rows being drawn, top row first, with its colours.
+struct indexedImage {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+};
 
-// One row of GIF pixels at zoom 1: `indices[i]` lands on `to[i]`.
-void paintRow(uint32_t* to, const uint8_t* indices, int64_t count, const uint32_t* colours, bool transparent,
-              uint8_t transparentIndex)
+RGBQUAD quadFromColorref(COLORREF c) { return RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0}; }
+
+// The colour tables of the drawing passes. Opaque: one copy in the
+// palette's colours. Transparent: what stays is kept by two combinations,
+// AND with white there and black elsewhere, then OR with the palette's
+// colours and black there.
+struct paintPass {
+    DWORD rop;
+    RGBQUAD colours[256];
+};
+
+int preparePasses(const gifImagePaint& image, paintPass* passes)
 {
-    if (!transparent) {
-        for (int64_t i = 0; i < count; ++i)
-            to[i] = colours[indices[i]];
-        return;
+    const RGBQUAD black{0, 0, 0, 0}, white{255, 255, 255, 0};
+    if (!image.transparent) {
+        passes[0].rop = SRCCOPY;
+        for (int i = 0; i < 256; ++i)
+            passes[0].colours[i] = quadFromColorref(image.palette[i]);
+        return 1;
     }
-    // Frames stored as changes mark what stays with the transparent index,
-    // often for long stretches: eight such pixels are passed over at once,
-    // and eight without one are written without looking at what was there.
-    const uint64_t allTransparent = 0x0101010101010101ull * transparentIndex;
-    int64_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t eight;
-        std::memcpy(&eight, indices + i, 8);
-        uint64_t same = ~(eight ^ allTransparent); // a byte is all ones where the index is transparent
-        same &= same >> 4;
-        same &= same >> 2;
-        same &= same >> 1;
-        same &= 0x0101010101010101ull; // bit 0 of each byte: transparent
-        if (same == 0x0101010101010101ull)
-            continue;
-        if (same == 0) {
-            for (int64_t j = i; j < i + 8; ++j)
-                to[j] = colours[indices[j]];
-            continue;
-        }
-        for (int64_t j = i; j < i + 8; ++j) {
-            uint8_t index = indices[j];
-            uint32_t colour = colours[index];
-            to[j] = index == transparentIndex ? to[j] : colour;
-        }
+    passes[0].rop = SRCAND;
+    passes[1].rop = SRCPAINT;
+    for (int i = 0; i < 256; ++i) {
+        bool kept = i == image.transparentIndex;
+        passes[0].colours[i] = kept ? white : black;
+        passes[1].colours[i] = kept ? black : quadFromColorref(image.palette[i]);
     }
-    for (; i < count; ++i) {
-        uint8_t index = indices[i];
-        uint32_t colour = colours[index];
-        to[i] = index == transparentIndex ? to[i] : colour;
+    return 2;
+}
+
+// Draws image rows [firstRow, firstRow + rowCount) from `rows` (top row
+// first, `stride` bytes apart) at their place in the frame.
+void drawRows(HDC frameDc, const gifImagePaint& image, const paintPass* passes, int passCount, const uint8_t* rows,
+              uint32_t stride, int64_t firstRow, int64_t rowCount, int64_t columns)
+{
+    indexedImage dib{};
+    dib.header.biSize = sizeof(BITMAPINFOHEADER);
+    dib.header.biWidth = LONG(stride);
+    dib.header.biHeight = -LONG(rowCount);
+    dib.header.biPlanes = 1;
+    dib.header.biBitCount = 8;
+    dib.header.biCompression = BI_RGB;
+    const int64_t zoom = image.zoom;
+    for (int p = 0; p < passCount; ++p) {
+        std::memcpy(dib.colours, passes[p].colours, sizeof dib.colours);
+        StretchDIBits(frameDc, int(int64_t(image.left) * zoom), int((image.top + firstRow) * zoom), int(columns * zoom),
+                      int(rowCount * zoom), 0, 0, int(columns), int(rowCount), rows,
+                      reinterpret_cast<const BITMAPINFO*>(&dib), DIB_RGB_COLORS, passes[p].rop);
     }
 }
 
-// One device row of GIF pixels at a larger zoom: GIF column `first` + i
-// covers device columns from `start` + i * zoom, clipped to [clipLeft, clipRight).
-void paintZoomedRow(uint32_t* row, const uint8_t* indices, int64_t first, int64_t end, int64_t start, int64_t zoom,
-                    int64_t clipLeft, int64_t clipRight, const uint32_t* colours, bool transparent,
-                    uint8_t transparentIndex)
-{
-    for (int64_t column = first; column < end; ++column) {
-        uint8_t index = indices[column];
-        if (transparent && index == transparentIndex)
-            continue;
-        int64_t left = std::max(start + column * zoom, clipLeft);
-        int64_t right = std::min(start + (column + 1) * zoom, clipRight);
-        std::fill(row + left, row + right, colours[index]);
-    }
-}
+// Rows that cannot be drawn from where they are stored are copied into
+// bands of about this many bytes, a band at a time.
+constexpr int64_t bandBytes = 256 * 1024;
 
 } // namespace
 
 void paintImage(HDC frameDc, const gifImagePaint& image)
 {
-    // Squares wholly past the logical screen are past the frame surface too,
-    // so clip here, in GIF pixels, where nothing can overflow.
-    if (image.left >= image.screenWidth || image.top >= image.screenHeight)
+    // Pixels past the logical screen are past the frame surface too, so clip
+    // here, in GIF pixels, where nothing can overflow; and to what device
+    // coordinates can reach.
+    if (image.left >= image.screenWidth || image.top >= image.screenHeight || image.zoom < 1)
         return;
-    const int64_t visibleColumns = std::min(image.width, image.screenWidth - image.left);
-    const int64_t zoom = image.zoom;
+    const int64_t reach = std::numeric_limits<int32_t>::max() / image.zoom;
+    if (image.left >= reach || image.top >= reach)
+        return;
+    const int64_t columns =
+        std::min<int64_t>({image.width, image.screenWidth - image.left, reach - image.left});
+    const int64_t rows = std::min<int64_t>({image.height, image.screenHeight - image.top, reach - image.top});
+    if (columns <= 0 || rows <= 0)
+        return;
 
-    // The palette as surface pixels, 0x00RRGGBB.
-    uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-        COLORREF c = image.palette[i];
-        colours[i] = (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    paintPass passes[2];
+    int passCount = preparePasses(image, passes);
+
+    // Image rows are drawn as 8-bit device-independent rows, which are a
+    // multiple of 4 bytes long: stored rows of such a width in display order
+    // are drawn where they are; others are copied, in display order, into a
+    // band of padded rows.
+    if (!image.interlaced && image.width % 4 == 0) {
+        drawRows(frameDc, image, passes, passCount, image.indices, image.width, 0, rows, columns);
+        return;
     }
-
-    accessDcPixels(frameDc, [&](const dcPixels& target) {
-        const surfacePixels& surface = target.surface;
-        for (int32_t k = 0; k < target.clipCount; ++k) {
-            const RECT& clip = target.clips[k];
-            // GIF column c (of the image) covers device columns from `start` + c * zoom.
-            const int64_t start = int64_t(target.originX) + int64_t(image.left) * zoom;
-            const int64_t first = std::max<int64_t>(0, floorDivide(clip.left - start, zoom));
-            const int64_t end = std::min<int64_t>(visibleColumns, ceilDivide(clip.right - start, zoom));
-            if (first >= end)
-                continue;
-            for (uint32_t stored = 0; stored < image.height; ++stored) {
-                uint32_t row = image.interlaced ? interlacedImageRow(stored, image.height) : stored;
-                if (image.top + row >= image.screenHeight)
-                    continue;
-                const int64_t top = int64_t(target.originY) + int64_t(image.top + row) * zoom;
-                const int64_t bottom = std::min<int64_t>(top + zoom, clip.bottom);
-                const uint8_t* indices = image.indices + size_t(stored) * image.width;
-                for (int64_t y = std::max<int64_t>(top, clip.top); y < bottom; ++y) {
-                    uint32_t* line = surface.pixels + y * surface.pitch;
-                    if (zoom == 1)
-                        paintRow(line + start + first, indices + first, end - first, colours, image.transparent,
-                                 image.transparentIndex);
-                    else
-                        paintZoomedRow(line, indices, first, end, start, zoom, clip.left, clip.right, colours,
-                                       image.transparent, image.transparentIndex);
-                }
-            }
+    const uint32_t stride = (image.width + 3) / 4 * 4;
+    const int64_t bandRows = std::max<int64_t>(1, bandBytes / stride);
+    std::vector<uint8_t> band(size_t(std::min(bandRows, rows)) * stride);
+    for (int64_t first = 0; first < rows; first += bandRows) {
+        int64_t count = std::min(bandRows, rows - first);
+        for (int64_t r = 0; r < count; ++r) {
+            uint32_t row = uint32_t(first + r);
+            uint32_t stored = image.interlaced ? interlacedStoredRow(row, image.height) : row;
+            std::memcpy(band.data() + size_t(r) * stride, image.indices + size_t(stored) * image.width, image.width);
         }
-    });
+        drawRows(frameDc, image, passes, passCount, band.data(), stride, first, count, columns);
+    }
 }

@@ -14,6 +14,21 @@
 
 #include "platform/core/winTypes.h"
 
+// Colours as the surfaces hold them, 0x00RRGGBB, and back to COLORREF
+// (0x00BBGGRR): the one conversion every part of the platform uses.
+constexpr uint32_t pixelFromRgb(uint8_t red, uint8_t green, uint8_t blue)
+{
+    return uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+}
+constexpr uint32_t pixelFromColorref(COLORREF color)
+{
+    return pixelFromRgb(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+constexpr COLORREF colorrefFromPixel(uint32_t pixel)
+{
+    return RGB(uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel));
+}
+
 // One surface's pixels: 0x00RRGGBB, `pitch` in pixels (>= width).
 struct surfacePixels {
     uint32_t* pixels = nullptr;

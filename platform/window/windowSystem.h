@@ -190,11 +190,6 @@ void forgetWindowForActivation(HWND window);
 
 // The screen: its surface (the view target) and the strips at its edges.
 HBITMAP screenBitmapLocked();
-// A colour as the screen's pixels hold it, 0x00RRGGBB.
-constexpr uint32_t pixelOfColor(COLORREF color)
-{
-    return (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) | GetBValue(color);
-}
 // Fills screen rectangles directly (the desktop behind every window).
 void fillScreenLocked(const screenRegion& region, COLORREF color);
 constexpr COLORREF screenDesktopColor = 0x00303030;
