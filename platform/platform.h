@@ -1,6 +1,8 @@
 // The one header through which gif/, display/ and app/ reach the platform:
-// every call under its platform name. Each service declares its calls in a
-// header of its own folder; this file only gathers them.
+// every call under its platform name, and the screen and dialog-template
+// services the host program starts and lays out with. Each service declares
+// its calls in a header of its own folder; this file only gathers them.
+// Including it links nothing: each program links the services it uses.
 #pragma once
 
 #include "platform/core/growableArray.h"
@@ -15,3 +17,5 @@
 #include "platform/window/window.h"
 #include "platform/resources/resources.h"
 #include "platform/window/shell.h"
+#include "platform/window/screen.h"
+#include "platform/window/dialogTemplate.h"
