@@ -1,28 +1,19 @@
-// The small lock that guards GDI handle slots, views and surfaces. Taking it
-// uncontended is one compare-and-swap and giving it back one exchange, which
-// keeps a one-pixel fill cheap; a waiter spins briefly and then blocks.
+// The lock that guards GDI handle slots, views and surfaces: a plain mutex.
+// Images are drawn a band of rows per call, so no path takes it per pixel;
+// measured with softwareBench, a one-word spinning lock was no faster
+// uncontended (a one-pixel FillRect took twice as long) and hid the locking
+// from ThreadSanitizer's own model of mutexes.
 #pragma once
 
-#include <atomic>
+#include <mutex>
 
 class gdiLock {
 public:
-    void lock()
-    {
-        int expected = 0;
-        if (!state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
-            lockSlowly();
-    }
-    void unlock()
-    {
-        if (state.exchange(0, std::memory_order_release) == 2)
-            state.notify_one();
-    }
+    void lock() { mutex.lock(); }
+    void unlock() { mutex.unlock(); }
 
 private:
-    void lockSlowly();
-    // 0 free, 1 held, 2 held and someone may be waiting.
-    std::atomic<int> state{0};
+    std::mutex mutex;
 };
 
 // Holds one lock for a scope.
