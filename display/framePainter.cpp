@@ -76,10 +76,19 @@ struct paintPass {
     RGBQUAD colours[256];
 };
 
-int preparePasses(const gifImagePaint& image, paintPass* passes)
+// Whether the transparent index occurs in the rows drawn: an image that marks
+// none of its pixels is drawn in one pass.
+bool keepsAnyPixel(const gifImagePaint& image, int64_t rows)
+{
+    const size_t bytes = size_t(rows) * image.width; // all rows when interlaced: any of them may be drawn
+    const size_t stored = size_t(image.height) * image.width;
+    return std::memchr(image.indices, image.transparentIndex, image.interlaced ? stored : bytes) != nullptr;
+}
+
+int preparePasses(const gifImagePaint& image, int64_t rows, paintPass* passes)
 {
     const RGBQUAD black{0, 0, 0, 0}, white{255, 255, 255, 0};
-    if (!image.transparent) {
+    if (!image.transparent || !keepsAnyPixel(image, rows)) {
         passes[0].rop = SRCCOPY;
         for (int i = 0; i < 256; ++i)
             passes[0].colours[i] = quadFromColorref(image.palette[i]);
@@ -139,7 +148,7 @@ void paintImage(HDC frameDc, const gifImagePaint& image)
         return;
 
     paintPass passes[2];
-    int passCount = preparePasses(image, passes);
+    int passCount = preparePasses(image, rows, passes);
 
     // Image rows are drawn as 8-bit device-independent rows, which are a
     // multiple of 4 bytes long: stored rows of such a width in display order

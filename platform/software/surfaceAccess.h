@@ -1,8 +1,9 @@
 // What the rest of platform/ (window system, text rendering, presentation)
-// and the display's frame painter need of the software surfaces beyond the
-// GDI calls: direct pixel access under a surface's lock, views that let
-// device contexts draw onto a region of another surface (a window on the
-// screen), and the memory limits.
+// needs of the software surfaces beyond the GDI calls: the colour of a
+// pixel, direct pixel access under a surface's lock, views that let device
+// contexts draw onto a region of another surface (a window on the screen),
+// and the memory limits. Outside platform/, images reach surfaces through
+// SetDIBitsToDevice and StretchDIBits.
 //
 // Lock order inside the software backend: device context, view, surface.
 // The visit callbacks below run with those locks held: they must only read
