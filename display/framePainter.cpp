@@ -4,6 +4,7 @@
 #include "display/framePainter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -59,25 +60,41 @@ uint32_t interlacedStoredRow(uint32_t imageRow, uint32_t height)
 
 namespace {
 
-// An 8-bit image of the rows being drawn, top row first, with its colours.
+// An 8-bit image of the rows being drawn, with the palette's colours.
 struct indexedImage {
     BITMAPINFOHEADER header;
     RGBQUAD colours[256];
+
+    indexedImage(const gifImagePaint& image, LONG width, LONG height, DWORD compression, DWORD bytes)
+        : header{sizeof(BITMAPINFOHEADER), width, height, 1, 8, compression, bytes, 0, 0, 0, 0}
+    {
+        for (int i = 0; i < 256; ++i) {
+            COLORREF c = image.palette[i];
+            colours[i] = RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0};
+        }
+    }
+    const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
 };
 
-RGBQUAD quadFromColorref(COLORREF c) { return RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0}; }
+// Draws image rows [firstRow, firstRow + rowCount), `columns` wide, from
+// `image` at their place in the frame.
+void drawImageRows(HDC frameDc, const gifImagePaint& image, const indexedImage& dib, const void* bits,
+                   int64_t firstRow, int64_t rowCount, int64_t columns)
+{
+    const int64_t zoom = image.zoom;
+    StretchDIBits(frameDc, int(int64_t(image.left) * zoom), int((image.top + firstRow) * zoom), int(columns * zoom),
+                  int(rowCount * zoom), 0, 0, int(columns), int(rowCount), bits, dib.info(), DIB_RGB_COLORS, SRCCOPY);
+}
 
-// The colour tables of the drawing passes. Opaque: one copy in the
-// palette's colours. Transparent: what stays is kept by two combinations,
-// AND with white there and black elsewhere, then OR with the palette's
-// colours and black there.
-struct paintPass {
-    DWORD rop;
-    RGBQUAD colours[256];
-};
+// The stored row that image row `row` is drawn from.
+const uint8_t* storedRow(const gifImagePaint& image, int64_t row)
+{
+    uint32_t stored = image.interlaced ? interlacedStoredRow(uint32_t(row), image.height) : uint32_t(row);
+    return image.indices + size_t(stored) * image.width;
+}
 
 // Whether the transparent index occurs in the rows drawn: an image that marks
-// none of its pixels is drawn in one pass.
+// none of its pixels is drawn as an opaque one.
 bool keepsAnyPixel(const gifImagePaint& image, int64_t rows)
 {
     const size_t bytes = size_t(rows) * image.width; // all rows when interlaced: any of them may be drawn
@@ -85,49 +102,117 @@ bool keepsAnyPixel(const gifImagePaint& image, int64_t rows)
     return std::memchr(image.indices, image.transparentIndex, image.interlaced ? stored : bytes) != nullptr;
 }
 
-int preparePasses(const gifImagePaint& image, int64_t rows, paintPass* passes)
+// How many of in[x..end) are (`kept`) or are not the transparent index,
+// eight at a time where they can be.
+int64_t runOf(const uint8_t* in, int64_t x, int64_t end, uint8_t transparentIndex, bool kept)
 {
-    const RGBQUAD black{0, 0, 0, 0}, white{255, 255, 255, 0};
-    if (!image.transparent || !keepsAnyPixel(image, rows)) {
-        passes[0].rop = SRCCOPY;
-        for (int i = 0; i < 256; ++i)
-            passes[0].colours[i] = quadFromColorref(image.palette[i]);
-        return 1;
+    const uint64_t ones = 0x0101010101010101ull, all = ones * transparentIndex;
+    const int64_t start = x;
+    for (; x + 8 <= end; x += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, in + x, 8);
+        uint64_t differ = eight ^ all; // a byte is zero where the index is transparent
+        // The lowest set bit marks the first byte that ends the run (bytes
+        // are in memory order from the low end).
+        uint64_t ends = kept ? differ : (differ - ones) & ~differ & (ones << 7);
+        if (ends != 0)
+            return x + std::countr_zero(ends) / 8 - start;
     }
-    passes[0].rop = SRCAND;
-    passes[1].rop = SRCPAINT;
-    for (int i = 0; i < 256; ++i) {
-        bool kept = i == image.transparentIndex;
-        passes[0].colours[i] = kept ? white : black;
-        passes[1].colours[i] = kept ? black : quadFromColorref(image.palette[i]);
-    }
-    return 2;
+    while (x < end && (in[x] == transparentIndex) == kept)
+        ++x;
+    return x - start;
 }
 
-// Draws image rows [firstRow, firstRow + rowCount) from `rows` (top row
-// first, `stride` bytes apart) at their place in the frame.
-void drawRows(HDC frameDc, const gifImagePaint& image, const paintPass* passes, int passCount, const uint8_t* rows,
-              uint32_t stride, int64_t firstRow, int64_t rowCount, int64_t columns)
+// Appends one row as run lengths: its transparent pixels moved past, the
+// others drawn, the line ended (or left at once when the rest is kept).
+// At most 3 bytes a pixel plus 2.
+uint8_t* encodeRow(const uint8_t* in, int64_t columns, uint8_t transparentIndex, uint8_t* out)
 {
-    indexedImage dib{};
-    dib.header.biSize = sizeof(BITMAPINFOHEADER);
-    dib.header.biWidth = LONG(stride);
-    dib.header.biHeight = -LONG(rowCount);
-    dib.header.biPlanes = 1;
-    dib.header.biBitCount = 8;
-    dib.header.biCompression = BI_RGB;
-    const int64_t zoom = image.zoom;
-    for (int p = 0; p < passCount; ++p) {
-        std::memcpy(dib.colours, passes[p].colours, sizeof dib.colours);
-        StretchDIBits(frameDc, int(int64_t(image.left) * zoom), int((image.top + firstRow) * zoom), int(columns * zoom),
-                      int(rowCount * zoom), 0, 0, int(columns), int(rowCount), rows,
-                      reinterpret_cast<const BITMAPINFO*>(&dib), DIB_RGB_COLORS, passes[p].rop);
+    int64_t x = 0;
+    while (x < columns) {
+        int64_t kept = runOf(in, x, columns, transparentIndex, true);
+        if (x + kept >= columns)
+            break;
+        for (x += kept; kept > 0; kept -= 255) {
+            uint8_t step = uint8_t(std::min<int64_t>(kept, 255));
+            *out++ = 0, *out++ = 2, *out++ = step, *out++ = 0;
+        }
+        int64_t drawn = runOf(in, x, columns, transparentIndex, false);
+        while (drawn > 0) {
+            int64_t n = std::min<int64_t>(drawn, 255);
+            if (n >= 3) {
+                *out++ = 0, *out++ = uint8_t(n);
+                std::memcpy(out, in + x, size_t(n));
+                out += n;
+                if (n & 1)
+                    *out++ = 0;
+            } else {
+                for (int64_t i = 0; i < n; ++i)
+                    *out++ = 1, *out++ = in[x + i];
+            }
+            x += n;
+            drawn -= n;
+        }
     }
+    *out++ = 0, *out++ = 0;
+    return out;
 }
 
-// Rows that cannot be drawn from where they are stored are copied into
-// bands of about this many bytes, a band at a time.
+// Rows are drawn in bands whose buffer (copied rows, or run lengths) stays
+// near this many bytes.
 constexpr int64_t bandBytes = 256 * 1024;
+
+// Opaque images: 8-bit rows, which are a multiple of 4 bytes long. Stored
+// rows of such a width in display order are drawn where they are; others
+// are copied, in display order, into a band of padded rows.
+void drawOpaque(HDC frameDc, const gifImagePaint& image, int64_t rows, int64_t columns)
+{
+    if (!image.interlaced && image.width % 4 == 0) {
+        indexedImage dib(image, LONG(image.width), -LONG(rows), BI_RGB, 0);
+        drawImageRows(frameDc, image, dib, image.indices, 0, rows, columns);
+        return;
+    }
+    const uint32_t stride = (image.width + 3) / 4 * 4;
+    const int64_t bandRows = std::max<int64_t>(1, bandBytes / stride);
+    std::vector<uint8_t> band(size_t(std::min(bandRows, rows)) * stride);
+    for (int64_t first = 0; first < rows; first += bandRows) {
+        int64_t count = std::min(bandRows, rows - first);
+        for (int64_t r = 0; r < count; ++r)
+            std::memcpy(band.data() + size_t(r) * stride, storedRow(image, first + r), image.width);
+        indexedImage dib(image, LONG(stride), -LONG(count), BI_RGB, 0);
+        drawImageRows(frameDc, image, dib, band.data(), first, count, columns);
+    }
+}
+
+// Images with transparent pixels: run lengths that move past them, so what
+// the frame holds there stays, in one pass. Run-length images store their
+// bottom row first; the rows are encoded top row first (the order they lie
+// in memory, which the cache reads ahead in), each into a slot of its own,
+// then gathered bottom row first.
+void drawWithHoles(HDC frameDc, const gifImagePaint& image, int64_t rows, int64_t columns)
+{
+    const int64_t slotBytes = 3 * columns + 2;
+    const int64_t bandRows = std::max<int64_t>(1, bandBytes / slotBytes);
+    const int64_t bandCapacity = std::min(bandRows, rows);
+    std::vector<uint8_t> slots(size_t(bandCapacity * slotBytes));
+    std::vector<int64_t> lengths(static_cast<size_t>(bandCapacity));
+    std::vector<uint8_t> stream(size_t(bandCapacity * slotBytes + 2));
+    for (int64_t first = 0; first < rows; first += bandRows) {
+        int64_t count = std::min(bandRows, rows - first);
+        for (int64_t r = 0; r < count; ++r) {
+            uint8_t* slot = slots.data() + r * slotBytes;
+            lengths[size_t(r)] = encodeRow(storedRow(image, first + r), columns, image.transparentIndex, slot) - slot;
+        }
+        uint8_t* out = stream.data();
+        for (int64_t r = count - 1; r >= 0; --r) {
+            std::memcpy(out, slots.data() + r * slotBytes, size_t(lengths[size_t(r)]));
+            out += lengths[size_t(r)];
+        }
+        *out++ = 0, *out++ = 1;
+        indexedImage dib(image, LONG(columns), LONG(count), BI_RLE8, DWORD(out - stream.data()));
+        drawImageRows(frameDc, image, dib, stream.data(), first, count, columns);
+    }
+}
 
 } // namespace
 
@@ -146,28 +231,8 @@ void paintImage(HDC frameDc, const gifImagePaint& image)
     const int64_t rows = std::min<int64_t>({image.height, image.screenHeight - image.top, reach - image.top});
     if (columns <= 0 || rows <= 0)
         return;
-
-    paintPass passes[2];
-    int passCount = preparePasses(image, rows, passes);
-
-    // Image rows are drawn as 8-bit device-independent rows, which are a
-    // multiple of 4 bytes long: stored rows of such a width in display order
-    // are drawn where they are; others are copied, in display order, into a
-    // band of padded rows.
-    if (!image.interlaced && image.width % 4 == 0) {
-        drawRows(frameDc, image, passes, passCount, image.indices, image.width, 0, rows, columns);
-        return;
-    }
-    const uint32_t stride = (image.width + 3) / 4 * 4;
-    const int64_t bandRows = std::max<int64_t>(1, bandBytes / stride);
-    std::vector<uint8_t> band(size_t(std::min(bandRows, rows)) * stride);
-    for (int64_t first = 0; first < rows; first += bandRows) {
-        int64_t count = std::min(bandRows, rows - first);
-        for (int64_t r = 0; r < count; ++r) {
-            uint32_t row = uint32_t(first + r);
-            uint32_t stored = image.interlaced ? interlacedStoredRow(row, image.height) : row;
-            std::memcpy(band.data() + size_t(r) * stride, image.indices + size_t(stored) * image.width, image.width);
-        }
-        drawRows(frameDc, image, passes, passCount, band.data(), stride, first, count, columns);
-    }
+    if (image.transparent && keepsAnyPixel(image, rows))
+        drawWithHoles(frameDc, image, rows, columns);
+    else
+        drawOpaque(frameDc, image, rows, columns);
 }

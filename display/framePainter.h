@@ -46,5 +46,6 @@ struct gifImagePaint {
 // logical-screen pixel (left + c, top + r) with its palette colour; each
 // stored row lands on its image row (interlace passes undone). The image is
 // drawn with StretchDIBits, clipped as a FillRect of each square would be:
-// the picture is the same, in one or two calls per band of rows.
+// the picture is the same, in one call per band of rows (transparent pixels
+// as run lengths that move past them).
 void paintImage(HDC frameDc, const gifImagePaint& image);

@@ -22,6 +22,7 @@ struct dibImage {
     int64_t firstScan = 0; // scan lines firstScan .. firstScan + scanCount - 1 are in bits
     int64_t scanCount = 0;
     uint32_t colours[256] = {}; // 8-bit images: the colour table as pixels, black past its end
+    uint64_t runLengthBytes = 0; // BI_RLE8: the length of the stream in bits; 0 for rows
 
     bool holds(int64_t scan) const { return scan >= firstScan && scan < firstScan + scanCount; }
     // Scan line `scan` (counted from the bottom row), which must be held.
@@ -40,15 +41,21 @@ struct dibImage {
     }
 };
 
-bool readImage(const BITMAPINFO* info, UINT colorUse, const void* bits, dibImage* image)
+bool readImage(const BITMAPINFO* info, UINT colorUse, const void* bits, bool runLengthsAllowed, dibImage* image)
 {
     if (!info || !bits || colorUse != DIB_RGB_COLORS)
         return false;
     const BITMAPINFOHEADER& header = info->bmiHeader;
     if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biWidth <= 0 || header.biHeight == 0 ||
-        header.biPlanes != 1 || header.biCompression != BI_RGB ||
-        (header.biBitCount != 8 && header.biBitCount != 32))
+        header.biPlanes != 1 || (header.biBitCount != 8 && header.biBitCount != 32))
         return false;
+    if (header.biCompression == BI_RLE8) {
+        if (!runLengthsAllowed || header.biBitCount != 8 || header.biHeight < 0 || header.biSizeImage == 0)
+            return false;
+        image->runLengthBytes = header.biSizeImage;
+    } else if (header.biCompression != BI_RGB) {
+        return false;
+    }
     image->width = header.biWidth;
     image->height = header.biHeight < 0 ? -int64_t(header.biHeight) : int64_t(header.biHeight);
     image->topDown = header.biHeight < 0;
@@ -247,6 +254,116 @@ void drawImage(const drawTarget& target, const dibImage& image, const dibDrawing
     ++surface->changeCount;
 }
 
+// A BI_RLE8 image drawn into the destination rectangle: each stretch of
+// source pixels lands on the destination pixels whose top-left corner lies
+// over it, and what the stream moves past is left as it is.
+template <typename Op>
+class runLengthDrawing {
+public:
+    runLengthDrawing(const drawTarget& target, const dibImage& image, const dibDrawing& d)
+        : target(target), image(image), d(d),
+          wholeFactors(d.width % d.sourceWidth == 0 && d.height % d.sourceHeight == 0),
+          factorX(d.width / d.sourceWidth), factorY(d.height / d.sourceHeight)
+    {
+    }
+
+    void draw()
+    {
+        const uint8_t* at = image.bits;
+        const uint8_t* end = image.bits + image.runLengthBytes;
+        int64_t x = 0, scan = 0;
+        while (end - at >= 2 && scan < image.height) {
+            uint8_t count = at[0], value = at[1];
+            at += 2;
+            if (count > 0) {
+                drawStretch(scan, x, count, nullptr, value);
+                x += count;
+                continue;
+            }
+            if (value == 0) { // end of line
+                x = 0;
+                ++scan;
+            } else if (value == 1) { // end of image
+                break;
+            } else if (value == 2) { // move
+                if (end - at < 2)
+                    break;
+                x += at[0];
+                scan += at[1];
+                at += 2;
+            } else { // `value` indices follow, padded to an even count
+                int64_t padded = (value + 1) & ~1;
+                if (end - at < padded)
+                    break;
+                drawStretch(scan, x, value, at, 0);
+                x += value;
+                at += padded;
+            }
+        }
+        ++target.surface->changeCount;
+    }
+
+private:
+    static int64_t ceilDivide(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -(-a / b); }
+
+    // The first destination column (or row, counted from the top) whose
+    // top-left corner lies over source column `column` or past it.
+    int64_t firstColumnOver(int64_t column) const
+    {
+        return wholeFactors ? column * factorX : ceilDivide(column * d.width, d.sourceWidth);
+    }
+    int64_t firstRowOver(int64_t fromTop) const
+    {
+        return wholeFactors ? fromTop * factorY : ceilDivide(fromTop * d.height, d.sourceHeight);
+    }
+
+    // Source pixels [x, x + count) of `scan`: the indices at `indices`, or
+    // all `index` when that is null.
+    void drawStretch(int64_t scan, int64_t x, int64_t count, const uint8_t* indices, uint8_t index)
+    {
+        // The part inside the image and the source rectangle.
+        int64_t first = std::max<int64_t>({x, 0, d.sourceX});
+        int64_t last = std::min<int64_t>({x + count, image.width, d.sourceX + d.sourceWidth});
+        if (first >= last || scan < d.sourceY || scan >= d.sourceY + d.sourceHeight)
+            return;
+        int64_t fromTop = d.sourceY + d.sourceHeight - 1 - scan;
+        int64_t top = d.y + firstRowOver(fromTop), bottom = d.y + firstRowOver(fromTop + 1);
+        int64_t left = d.x + firstColumnOver(first - d.sourceX), right = d.x + firstColumnOver(last - d.sourceX);
+        gdiSurface* surface = target.surface;
+        for (int32_t k = 0; k < target.clipCount; ++k) {
+            const RECT& clip = target.clips[k];
+            int64_t l = std::max<int64_t>(left, clip.left), r = std::min<int64_t>(right, clip.right);
+            int64_t t = std::max<int64_t>(top, clip.top), b = std::min<int64_t>(bottom, clip.bottom);
+            for (int64_t row = t; row < b && l < r; ++row) {
+                uint32_t* out = surface->pixels + row * int64_t(surface->width);
+                if (!indices) {
+                    uint32_t colour = image.colours[index];
+                    for (int64_t c = l; c < r; ++c)
+                        out[c] = Op::apply(out[c], colour);
+                } else if (d.width == d.sourceWidth) {
+                    const int64_t shift = d.sourceX - d.x - x; // destination column c reads indices[c + shift]
+                    for (int64_t c = l; c < r; ++c)
+                        out[c] = Op::apply(out[c], image.colours[indices[c + shift]]);
+                } else if (wholeFactors) {
+                    for (int64_t c = l; c < r; ++c)
+                        out[c] = Op::apply(out[c], image.colours[indices[d.sourceX + (c - d.x) / factorX - x]]);
+                } else {
+                    for (int64_t c = l; c < r; ++c) {
+                        int64_t column = d.sourceX + (c - d.x) * d.sourceWidth / d.width;
+                        out[c] = Op::apply(out[c], image.colours[indices[column - x]]);
+                    }
+                }
+            }
+        }
+    }
+
+    const drawTarget& target;
+    const dibImage& image;
+    const dibDrawing& d;
+    const bool wholeFactors; // the destination a whole multiple of the source both ways
+    const int64_t factorX, factorY;
+};
+
 // The scan lines of the source rectangle that lie in the image.
 int64_t scanLinesIn(const dibImage& image, int64_t sourceY, int64_t sourceHeight)
 {
@@ -264,15 +381,16 @@ bool drawDib(HDC dc, const dibImage& image, const dibDrawing& drawing, DWORD rop
     dibDrawing d = drawing;
     d.x += target.originX;
     d.y += target.originY;
+    const bool runLengths = image.runLengthBytes > 0;
     switch (rop) {
     case SRCCOPY:
-        drawImage<copyPixel>(target, image, d);
+        runLengths ? runLengthDrawing<copyPixel>(target, image, d).draw() : drawImage<copyPixel>(target, image, d);
         return true;
     case SRCAND:
-        drawImage<andPixel>(target, image, d);
+        runLengths ? runLengthDrawing<andPixel>(target, image, d).draw() : drawImage<andPixel>(target, image, d);
         return true;
     case SRCPAINT:
-        drawImage<orPixel>(target, image, d);
+        runLengths ? runLengthDrawing<orPixel>(target, image, d).draw() : drawImage<orPixel>(target, image, d);
         return true;
     default:
         return false;
@@ -285,7 +403,7 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourc
                       UINT scanLines, const void* bits, const BITMAPINFO* info, UINT colorUse)
 {
     dibImage image;
-    if (!readImage(info, colorUse, bits, &image))
+    if (!readImage(info, colorUse, bits, false, &image))
         return 0;
     image.firstScan = startScan;
     image.scanCount = scanLines;
@@ -300,7 +418,7 @@ int StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int 
                   int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
 {
     dibImage image;
-    if (!readImage(info, usage, bits, &image) || width <= 0 || height <= 0 || sourceWidth <= 0 ||
+    if (!readImage(info, usage, bits, true, &image) || width <= 0 || height <= 0 || sourceWidth <= 0 ||
         sourceHeight <= 0)
         return 0;
     image.firstScan = 0;

@@ -103,7 +103,15 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
 // biHeight stores the bottom row first, a negative one the top row first.
 // Source coordinates are the image's own, counted from its lower-left
 // corner whichever way its rows are stored: scan line 0 is the bottom row.
+//
+// StretchDIBits also takes BI_RLE8: 8 bits per pixel, bottom row first
+// (biHeight positive), as biSizeImage bytes of pairs: (n, index) draws n
+// pixels of one index; (0, 0) ends a line, (0, 1) the image, (0, 2, dx, dy)
+// moves dx right and dy up, and (0, n) for n >= 3 is followed by n indices
+// (padded to an even count). Pixels it moves past or never reaches are left
+// as they are: an image with holes in it is drawn in one call.
 #define BI_RGB 0u
+#define BI_RLE8 1u
 #define DIB_RGB_COLORS 0u
 #define DIB_PAL_COLORS 1u
 
@@ -139,7 +147,7 @@ struct BITMAPINFO {
 // startScan .. startScan + scanLines - 1, in the image's row order; pixels
 // from other scan lines are left as they are. Returns the number of the
 // given scan lines that lie in the image, 0 on failure (a bad handle, an
-// unsupported format, no bits).
+// unsupported format, no bits, BI_RLE8).
 int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourceX, int sourceY, UINT startScan,
                       UINT scanLines, const void* bits, const BITMAPINFO* info, UINT colorUse);
 // Draws the image's sourceWidth x sourceHeight rectangle whose lower-left

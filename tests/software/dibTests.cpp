@@ -255,6 +255,68 @@ TEST(dib, andThenOrKeepsWhatIsThereWhereTheImageSaysSo)
     }
 }
 
+// A run-length image of 4 x 3 over a surface of numbered pixels: runs,
+// indices given one by one (an odd count, padded), moves right and up, lines
+// ended early, the image ended before its last line, and a stream cut short.
+TEST(dib, runLengthsDrawTheirPixelsAndLeaveWhatTheyMovePast)
+{
+    struct runCase {
+        const char* name;
+        std::vector<uint8_t> stream;
+        int factor;
+        std::vector<const char*> rows; // top row first; '.' is left as it is, digits are indices
+    };
+    const runCase cases[] = {
+        {"a run, a line ended early, three indices, a move right",
+         {2, 1, 0, 0, 0, 3, 1, 2, 3, 0, 0, 0, 0, 2, 3, 0, 1, 2, 0, 1},
+         1,
+         {"...2", "123.", "11.."}},
+        {"a move up past a whole line", {0, 2, 1, 2, 3, 3, 0, 1}, 1, {".333", "....", "...."}},
+        {"twice as large", {1, 1, 0, 2, 2, 0, 1, 3, 0, 1}, 2, {"........", "........", "........", "........",
+                                                             "11....33", "11....33"}},
+        {"a stream cut short in the middle of its indices", {1, 2, 0, 5, 1, 1}, 1, {"....", "....", "2..."}},
+        {"runs past the right edge are cut there", {6, 3, 0, 1}, 1, {"....", "....", "3333"}},
+    };
+    for (const runCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        dib image = dib::make(8, 4, {}, false);
+        image.header.biHeight = 3;
+        image.header.biCompression = BI_RLE8;
+        image.header.biSizeImage = DWORD(c.stream.size());
+        image.bits = c.stream;
+        for (int i = 1; i < 4; ++i)
+            image.setColour(i, uint32_t(i));
+        memorySurface s(4 * c.factor, 3 * c.factor);
+        s.setNumbered(0x300000);
+        std::vector<uint32_t> before = s.pixels();
+        EXPECT_EQ(StretchDIBits(s.dc, 0, 0, 4 * c.factor, 3 * c.factor, 0, 0, 4, 3, image.bits.data(), image.info(),
+                                DIB_RGB_COLORS, SRCCOPY),
+                  3);
+        std::vector<uint32_t> after = s.pixels();
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) {
+                char cell = c.rows[size_t(y)][x];
+                uint32_t expected = cell == '.' ? before[size_t(y * s.width + x)] : uint32_t(cell - '0');
+                EXPECT_EQ(after[size_t(y * s.width + x)], expected) << x << "," << y;
+            }
+    }
+
+    // Run lengths are for StretchDIBits alone, stored bottom row first, with
+    // their length.
+    dib image = dib::make(8, 4, {}, false);
+    image.header.biHeight = 3;
+    image.header.biCompression = BI_RLE8;
+    image.header.biSizeImage = 2;
+    image.bits = {0, 1};
+    memorySurface s(4, 3);
+    EXPECT_EQ(SetDIBitsToDevice(s.dc, 0, 0, 4, 3, 0, 0, 0, 3, image.bits.data(), image.info(), DIB_RGB_COLORS), 0);
+    image.header.biSizeImage = 0;
+    EXPECT_EQ(StretchDIBits(s.dc, 0, 0, 4, 3, 0, 0, 4, 3, image.bits.data(), image.info(), DIB_RGB_COLORS, SRCCOPY), 0);
+    image.header.biSizeImage = 2;
+    image.header.biHeight = -3;
+    EXPECT_EQ(StretchDIBits(s.dc, 0, 0, 4, 3, 0, 0, 4, 3, image.bits.data(), image.info(), DIB_RGB_COLORS, SRCCOPY), 0);
+}
+
 TEST(dib, formatsAndCallsThatCannotBeDrawnDrawNothing)
 {
     dib good = dib::make(8, 2, {{1, 1}}, true);
