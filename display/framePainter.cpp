@@ -160,7 +160,7 @@ uint8_t* encodeRow(const uint8_t* in, int64_t columns, uint8_t transparentIndex,
 
 // Rows are drawn in bands whose buffer (copied rows, or run lengths) stays
 // near this many bytes.
-constexpr int64_t bandBytes = 256 * 1024;
+constexpr int64_t bandBytes = 64 * 1024;
 
 // Opaque images: 8-bit rows, which are a multiple of 4 bytes long. Stored
 // rows of such a width in display order are drawn where they are; others
