@@ -1,14 +1,13 @@
 // The frame compositor's pixel work: overflow-free extents, delays, interlace
-// row placement and the painting of one image into a frame, written straight
-// into the pixels of the surface the frame's device context draws on.
+// row placement and the painting of one image into a frame, drawn as an
+// 8-bit device-independent image with the image's colours.
 #include "display/framePainter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
-
-#include "frames/paletteRow.h"
-#include "platform/software/surfaceAccess.h"
+#include <vector>
 
 int32_t deviceExtent(int64_t value)
 {
@@ -45,35 +44,173 @@ uint32_t interlacedImageRow(uint32_t storedRow, uint32_t height)
     return 1 + storedRow * 2; // rows 1, 3, 5, ...
 }
 
-namespace {
-
-// Floor and ceiling of a / b for b > 0, any sign of a.
-int64_t floorDivide(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-int64_t ceilDivide(int64_t a, int64_t b) { return -floorDivide(-a, b); }
-
-// One row of GIF pixels at zoom 1: `indices[i]` lands on `to[i]`.
-void paintRow(uint32_t* to, const uint8_t* indices, int64_t count, const uint32_t* colours, bool transparent,
-              uint8_t transparentIndex)
+uint32_t interlacedStoredRow(uint32_t imageRow, uint32_t height)
 {
-    if (transparent)
-        paintPaletteRowOver(to, indices, size_t(count), colours, transparentIndex);
-    else
-        paintPaletteRow(to, indices, size_t(count), colours);
+    uint32_t firstPass = (height + 7) / 8;
+    uint32_t secondPass = (height + 3) / 8;
+    uint32_t thirdPass = (height + 1) / 4;
+    if (imageRow % 8 == 0)
+        return imageRow / 8;
+    if (imageRow % 8 == 4)
+        return firstPass + imageRow / 8;
+    if (imageRow % 4 == 2)
+        return firstPass + secondPass + imageRow / 4;
+    return firstPass + secondPass + thirdPass + imageRow / 2;
 }
 
-// One device row of GIF pixels at a larger zoom: GIF column `first` + i
-// covers device columns from `start` + i * zoom, clipped to [clipLeft, clipRight).
-void paintZoomedRow(uint32_t* row, const uint8_t* indices, int64_t first, int64_t end, int64_t start, int64_t zoom,
-                    int64_t clipLeft, int64_t clipRight, const uint32_t* colours, bool transparent,
-                    uint8_t transparentIndex)
+namespace {
+
+// An 8-bit image of the rows being drawn, with the palette's colours.
+struct indexedImage {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+
+    indexedImage(const gifImagePaint& image, LONG width, LONG height, DWORD compression, DWORD bytes)
+        : header{sizeof(BITMAPINFOHEADER), width, height, 1, 8, compression, bytes, 0, 0, 0, 0}
+    {
+        for (int i = 0; i < 256; ++i) {
+            COLORREF c = image.palette[i];
+            colours[i] = RGBQUAD{GetBValue(c), GetGValue(c), GetRValue(c), 0};
+        }
+    }
+    const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
+};
+
+// Draws image rows [firstRow, firstRow + rowCount), `columns` wide, from
+// `image` at their place in the frame.
+void drawImageRows(HDC frameDc, const gifImagePaint& image, const indexedImage& dib, const void* bits,
+                   int64_t firstRow, int64_t rowCount, int64_t columns)
 {
-    for (int64_t column = first; column < end; ++column) {
-        uint8_t index = indices[column];
-        if (transparent && index == transparentIndex)
-            continue;
-        int64_t left = std::max(start + column * zoom, clipLeft);
-        int64_t right = std::min(start + (column + 1) * zoom, clipRight);
-        std::fill(row + left, row + right, colours[index]);
+    const int64_t zoom = image.zoom;
+    StretchDIBits(frameDc, int(int64_t(image.left) * zoom), int((image.top + firstRow) * zoom), int(columns * zoom),
+                  int(rowCount * zoom), 0, 0, int(columns), int(rowCount), bits, dib.info(), DIB_RGB_COLORS, SRCCOPY);
+}
+
+// The stored row that image row `row` is drawn from.
+const uint8_t* storedRow(const gifImagePaint& image, int64_t row)
+{
+    uint32_t stored = image.interlaced ? interlacedStoredRow(uint32_t(row), image.height) : uint32_t(row);
+    return image.indices + size_t(stored) * image.width;
+}
+
+// Whether the transparent index occurs in the rows drawn: an image that marks
+// none of its pixels is drawn as an opaque one.
+bool keepsAnyPixel(const gifImagePaint& image, int64_t rows)
+{
+    const size_t bytes = size_t(rows) * image.width; // all rows when interlaced: any of them may be drawn
+    const size_t stored = size_t(image.height) * image.width;
+    return std::memchr(image.indices, image.transparentIndex, image.interlaced ? stored : bytes) != nullptr;
+}
+
+// How many of in[x..end) are (`kept`) or are not the transparent index,
+// eight at a time where they can be.
+int64_t runOf(const uint8_t* in, int64_t x, int64_t end, uint8_t transparentIndex, bool kept)
+{
+    const uint64_t ones = 0x0101010101010101ull, all = ones * transparentIndex;
+    const int64_t start = x;
+    for (; x + 8 <= end; x += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, in + x, 8);
+        uint64_t differ = eight ^ all; // a byte is zero where the index is transparent
+        // The lowest set bit marks the first byte that ends the run (bytes
+        // are in memory order from the low end).
+        uint64_t ends = kept ? differ : (differ - ones) & ~differ & (ones << 7);
+        if (ends != 0)
+            return x + std::countr_zero(ends) / 8 - start;
+    }
+    while (x < end && (in[x] == transparentIndex) == kept)
+        ++x;
+    return x - start;
+}
+
+// Appends one row as run lengths: its transparent pixels moved past, the
+// others drawn, the line ended (or left at once when the rest is kept).
+// At most 3 bytes a pixel plus 2.
+uint8_t* encodeRow(const uint8_t* in, int64_t columns, uint8_t transparentIndex, uint8_t* out)
+{
+    int64_t x = 0;
+    while (x < columns) {
+        int64_t kept = runOf(in, x, columns, transparentIndex, true);
+        if (x + kept >= columns)
+            break;
+        for (x += kept; kept > 0; kept -= 255) {
+            uint8_t step = uint8_t(std::min<int64_t>(kept, 255));
+            *out++ = 0, *out++ = 2, *out++ = step, *out++ = 0;
+        }
+        int64_t drawn = runOf(in, x, columns, transparentIndex, false);
+        while (drawn > 0) {
+            int64_t n = std::min<int64_t>(drawn, 255);
+            if (n >= 3) {
+                *out++ = 0, *out++ = uint8_t(n);
+                std::memcpy(out, in + x, size_t(n));
+                out += n;
+                if (n & 1)
+                    *out++ = 0;
+            } else {
+                for (int64_t i = 0; i < n; ++i)
+                    *out++ = 1, *out++ = in[x + i];
+            }
+            x += n;
+            drawn -= n;
+        }
+    }
+    *out++ = 0, *out++ = 0;
+    return out;
+}
+
+// Rows are drawn in bands whose buffer (copied rows, or run lengths) stays
+// near this many bytes.
+constexpr int64_t bandBytes = 64 * 1024;
+
+// Opaque images: 8-bit rows, which are a multiple of 4 bytes long. Stored
+// rows of such a width in display order are drawn where they are; others
+// are copied, in display order, into a band of padded rows.
+void drawOpaque(HDC frameDc, const gifImagePaint& image, int64_t rows, int64_t columns)
+{
+    if (!image.interlaced && image.width % 4 == 0) {
+        indexedImage dib(image, LONG(image.width), -LONG(rows), BI_RGB, 0);
+        drawImageRows(frameDc, image, dib, image.indices, 0, rows, columns);
+        return;
+    }
+    const uint32_t stride = (image.width + 3) / 4 * 4;
+    const int64_t bandRows = std::max<int64_t>(1, bandBytes / stride);
+    std::vector<uint8_t> band(size_t(std::min(bandRows, rows)) * stride);
+    for (int64_t first = 0; first < rows; first += bandRows) {
+        int64_t count = std::min(bandRows, rows - first);
+        for (int64_t r = 0; r < count; ++r)
+            std::memcpy(band.data() + size_t(r) * stride, storedRow(image, first + r), image.width);
+        indexedImage dib(image, LONG(stride), -LONG(count), BI_RGB, 0);
+        drawImageRows(frameDc, image, dib, band.data(), first, count, columns);
+    }
+}
+
+// Images with transparent pixels: run lengths that move past them, so what
+// the frame holds there stays, in one pass. Run-length images store their
+// bottom row first; the rows are encoded top row first (the order they lie
+// in memory, which the cache reads ahead in), each into a slot of its own,
+// then gathered bottom row first.
+void drawWithHoles(HDC frameDc, const gifImagePaint& image, int64_t rows, int64_t columns)
+{
+    const int64_t slotBytes = 3 * columns + 2;
+    const int64_t bandRows = std::max<int64_t>(1, bandBytes / slotBytes);
+    const int64_t bandCapacity = std::min(bandRows, rows);
+    std::vector<uint8_t> slots(size_t(bandCapacity * slotBytes));
+    std::vector<int64_t> lengths(static_cast<size_t>(bandCapacity));
+    std::vector<uint8_t> stream(size_t(bandCapacity * slotBytes + 2));
+    for (int64_t first = 0; first < rows; first += bandRows) {
+        int64_t count = std::min(bandRows, rows - first);
+        for (int64_t r = 0; r < count; ++r) {
+            uint8_t* slot = slots.data() + r * slotBytes;
+            lengths[size_t(r)] = encodeRow(storedRow(image, first + r), columns, image.transparentIndex, slot) - slot;
+        }
+        uint8_t* out = stream.data();
+        for (int64_t r = count - 1; r >= 0; --r) {
+            std::memcpy(out, slots.data() + r * slotBytes, size_t(lengths[size_t(r)]));
+            out += lengths[size_t(r)];
+        }
+        *out++ = 0, *out++ = 1;
+        indexedImage dib(image, LONG(columns), LONG(count), BI_RLE8, DWORD(out - stream.data()));
+        drawImageRows(frameDc, image, dib, stream.data(), first, count, columns);
     }
 }
 
@@ -81,47 +218,21 @@ void paintZoomedRow(uint32_t* row, const uint8_t* indices, int64_t first, int64_
 
 void paintImage(HDC frameDc, const gifImagePaint& image)
 {
-    // Squares wholly past the logical screen are past the frame surface too,
-    // so clip here, in GIF pixels, where nothing can overflow.
-    if (image.left >= image.screenWidth || image.top >= image.screenHeight)
+    // Pixels past the logical screen are past the frame surface too, so clip
+    // here, in GIF pixels, where nothing can overflow; and to what device
+    // coordinates can reach.
+    if (image.left >= image.screenWidth || image.top >= image.screenHeight || image.zoom < 1)
         return;
-    const int64_t visibleColumns = std::min(image.width, image.screenWidth - image.left);
-    const int64_t zoom = image.zoom;
-
-    // The palette as surface pixels, 0x00RRGGBB.
-    uint32_t colours[256];
-    for (int i = 0; i < 256; ++i) {
-        COLORREF c = image.palette[i];
-        colours[i] = (c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF);
-    }
-
-    accessDcPixels(frameDc, [&](const dcPixels& target) {
-        const surfacePixels& surface = target.surface;
-        for (int32_t k = 0; k < target.clipCount; ++k) {
-            const RECT& clip = target.clips[k];
-            // GIF column c (of the image) covers device columns from `start` + c * zoom.
-            const int64_t start = int64_t(target.originX) + int64_t(image.left) * zoom;
-            const int64_t first = std::max<int64_t>(0, floorDivide(clip.left - start, zoom));
-            const int64_t end = std::min<int64_t>(visibleColumns, ceilDivide(clip.right - start, zoom));
-            if (first >= end)
-                continue;
-            for (uint32_t stored = 0; stored < image.height; ++stored) {
-                uint32_t row = image.interlaced ? interlacedImageRow(stored, image.height) : stored;
-                if (image.top + row >= image.screenHeight)
-                    continue;
-                const int64_t top = int64_t(target.originY) + int64_t(image.top + row) * zoom;
-                const int64_t bottom = std::min<int64_t>(top + zoom, clip.bottom);
-                const uint8_t* indices = image.indices + size_t(stored) * image.width;
-                for (int64_t y = std::max<int64_t>(top, clip.top); y < bottom; ++y) {
-                    uint32_t* line = surface.pixels + y * surface.pitch;
-                    if (zoom == 1)
-                        paintRow(line + start + first, indices + first, end - first, colours, image.transparent,
-                                 image.transparentIndex);
-                    else
-                        paintZoomedRow(line, indices, first, end, start, zoom, clip.left, clip.right, colours,
-                                       image.transparent, image.transparentIndex);
-                }
-            }
-        }
-    });
+    const int64_t reach = std::numeric_limits<int32_t>::max() / image.zoom;
+    if (image.left >= reach || image.top >= reach)
+        return;
+    const int64_t columns =
+        std::min<int64_t>({image.width, image.screenWidth - image.left, reach - image.left});
+    const int64_t rows = std::min<int64_t>({image.height, image.screenHeight - image.top, reach - image.top});
+    if (columns <= 0 || rows <= 0)
+        return;
+    if (image.transparent && keepsAnyPixel(image, rows))
+        drawWithHoles(frameDc, image, rows, columns);
+    else
+        drawOpaque(frameDc, image, rows, columns);
 }

@@ -21,6 +21,9 @@ uint32_t frameDelayMilliseconds(uint32_t delayTime, uint8_t tickPeriod);
 // `height` rows belongs to: GIF stores rows 0, 8, 16..; 4, 12..; 2, 6..;
 // then 1, 3, 5...
 uint32_t interlacedImageRow(uint32_t storedRow, uint32_t height);
+// The stored row of an interlaced image of `height` rows that belongs to
+// image row `imageRow`: the inverse of interlacedImageRow.
+uint32_t interlacedStoredRow(uint32_t imageRow, uint32_t height);
 
 // One image to paint: its rectangle on the logical screen, its colour
 // indices in stored order (width x height bytes), and how they map to colours.
@@ -41,8 +44,8 @@ struct gifImagePaint {
 
 // Fills, for every pixel that is not transparent, the zoom x zoom square of
 // logical-screen pixel (left + c, top + r) with its palette colour; each
-// stored row lands on its image row (interlace passes undone). The squares
-// are written straight into the pixels the device context draws on, clipped
-// as a FillRect of each square would be: the picture is the same, without a
-// call and a brush per square.
+// stored row lands on its image row (interlace passes undone). The image is
+// drawn with StretchDIBits, clipped as a FillRect of each square would be:
+// the picture is the same, in one call per band of rows (transparent pixels
+// as run lengths that move past them).
 void paintImage(HDC frameDc, const gifImagePaint& image);

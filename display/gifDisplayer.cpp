@@ -27,6 +27,7 @@ gifDisplayer::gifDisplayer(int32_t initialCapacity)
       frameStartTick(0),
       tickPeriod(100),
       slotIndex(nextDisplayerId++),
+      standardSnapshotWidth(0),
       playsDone(0),
       loaded(0)
 {
@@ -58,6 +59,9 @@ void gifDisplayer::releaseResources()
     const uint64_t canvasPixelLimit = standardFrames.compositor.canvasPixelLimit;
     standardFrames = gifFrameSequence();
     standardFrames.compositor.canvasPixelLimit = canvasPixelLimit;
+    standardFramePixels = {};
+    standardSnapshotPixels = {};
+    standardSnapshotWidth = 0;
     playsDone = 0;
     clearParts();
     loaded = 0;

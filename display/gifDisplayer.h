@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "frames/frameSequence.h"
 #include "gif/gifReader.h"
@@ -56,6 +57,10 @@ public:
     // Standard rules: the canvas over the snapshot into frameDcs[0], and the
     // shown frame's number and playing delay into currentFrame and frameDelays[0].
     void showStandardFrame();
+    // Standard rules, at load: the displayer's own copies of the frame
+    // bitmap's pixels and of the snapshot's, which each frame is put
+    // together from.
+    void keepStandardPixels(int32_t canvasWidth, int32_t canvasHeight);
     // Makes `frame` (0 to frameCount - 1; others are ignored) the current
     // frame, as a viewer stepping through the animation asks: classic frames
     // are all built, standard ones are built from the start or on from the
@@ -91,6 +96,9 @@ public:
     // Standard rules: the displayed frames, built on demand into frameDcs[0],
     // and the plays finished so far.
     gifFrameSequence standardFrames;
+    std::vector<uint32_t> standardFramePixels;    // what frameBitmaps[0] holds, 0x00RRGGBB
+    std::vector<uint32_t> standardSnapshotPixels; // what snapshotBitmap holds
+    int32_t standardSnapshotWidth;                // 0 without a snapshot copy
     int32_t playsDone;
     // 1 after a load that returned 1, until releaseResources: a second load
     // then returns 1 at once instead of parsing into a filled model.

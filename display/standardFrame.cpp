@@ -3,7 +3,11 @@
 // animation reaches the next frame.
 // Where the canvas is transparent the window's own content shows, from the
 // snapshot taken at load; opaque canvas pixels become zoom x zoom squares.
+// The frame is put together in the displayer's own copy of the bitmap's
+// pixels (the snapshot's pixels beside it), and the changed part goes into
+// the bitmap as one 32-bit image through SetDIBitsToDevice.
 #include <algorithm>
+#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -12,7 +16,6 @@
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
 #include "frames/rgbaPixel.h"
-#include "platform/software/surfaceAccess.h"
 
 namespace {
 
@@ -43,9 +46,17 @@ void paintOpaqueRow(uint32_t* line, const uint32_t* from, uint32_t count)
         line[x] = rgbaOpaque(from[x]) ? rgbaToSurfacePixel(from[x]) : line[x];
 }
 
+// Rows of 0x00RRGGBB pixels, `pitch` pixels apart.
+struct pixelRows {
+    uint32_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t pitch = 0;
+};
+
 // The opaque pixels of `area` of `canvas` (`width` pixels a row) as zoom x
-// zoom squares over the surface's pixels, clipped to the surface.
-void paintCanvas(const surfacePixels& surface, const std::vector<uint32_t>& canvas, uint32_t width,
+// zoom squares over the frame's pixels, clipped to the frame.
+void paintCanvas(const pixelRows& surface, const std::vector<uint32_t>& canvas, uint32_t width,
                  const gifCanvasRect& area, int32_t zoom)
 {
     const uint64_t surfaceRows = uint64_t(surface.height) / zoom;
@@ -70,6 +81,32 @@ void paintCanvas(const surfacePixels& surface, const std::vector<uint32_t>& canv
     }
 }
 
+// The window's content taken at load (`snapshot`, `snapshotWidth` pixels a
+// row, the frame's corner at `origin`) back under the canvas rectangle
+// `uncovered`, at the zoom.
+void putBackSnapshot(const pixelRows& frame, const std::vector<uint32_t>& snapshot, int32_t snapshotWidth,
+                     POINT origin, int32_t zoom, const gifCanvasRect& uncovered)
+{
+    if (snapshotWidth == 0 || uncovered.width == 0 || uncovered.height == 0)
+        return;
+    const int64_t originX = origin.x, originY = origin.y;
+    const int64_t snapshotHeight = int64_t(snapshot.size() / size_t(snapshotWidth));
+    const int64_t top = int64_t(uncovered.top) * zoom, left = int64_t(uncovered.left) * zoom;
+    const int64_t bottom = std::min<int64_t>(int64_t(uncovered.top + uncovered.height) * zoom, frame.height);
+    const int64_t right = std::min<int64_t>(int64_t(uncovered.left + uncovered.width) * zoom, frame.width);
+    // Only what lies inside the snapshot: with the animation placed partly
+    // off the window, the rest of the frame keeps what it has.
+    const int64_t firstColumn = std::max<int64_t>(left, -originX);
+    const int64_t lastColumn = std::min<int64_t>(right, snapshotWidth - originX);
+    if (lastColumn <= firstColumn)
+        return;
+    for (int64_t y = std::max<int64_t>(top, -originY); y < bottom && y + originY < snapshotHeight; ++y) {
+        const uint32_t* from =
+            snapshot.data() + size_t(y + originY) * size_t(snapshotWidth) + size_t(firstColumn + originX);
+        std::copy_n(from, size_t(lastColumn - firstColumn), frame.pixels + size_t(y) * frame.pitch + firstColumn);
+    }
+}
+
 } // namespace
 
 int32_t gifDisplayer::buildStandardFrame()
@@ -89,9 +126,35 @@ int32_t gifDisplayer::buildStandardFrame()
         return 0;
     createMemorySurface(targetDc, deviceExtent(frameWidth64), deviceExtent(frameHeight64), frameBitmaps[0],
                         frameDcs[0], frameSavedObjects[0]);
+    keepStandardPixels(canvasWidth, canvasHeight);
     standardFrames.next();
     showStandardFrame();
     return 1;
+}
+
+void gifDisplayer::keepStandardPixels(int32_t canvasWidth, int32_t canvasHeight)
+{
+    // Both copies have the size of surfaces that could be made, so their
+    // byte counts fit; without the memory the frame is not drawn at all.
+    standardSnapshotWidth = 0;
+    try {
+        if (frameBitmaps[0]) {
+            const int32_t frameWidth = deviceExtent(int64_t(screenDescriptor.width) * zoom);
+            const int32_t frameHeight = deviceExtent(int64_t(screenDescriptor.height) * zoom);
+            standardFramePixels.assign(size_t(frameWidth) * size_t(frameHeight), 0);
+        }
+        if (snapshotBitmap) {
+            standardSnapshotPixels.resize(size_t(canvasWidth) * size_t(canvasHeight));
+            const LONG bytes = LONG(standardSnapshotPixels.size() * 4);
+            if (GetBitmapBits(snapshotBitmap, bytes, standardSnapshotPixels.data()) == bytes)
+                standardSnapshotWidth = canvasWidth;
+            else
+                standardSnapshotPixels = {};
+        }
+    } catch (const std::bad_alloc&) {
+        standardFramePixels = {};
+        standardSnapshotPixels = {};
+    }
 }
 
 void gifDisplayer::showStandardFrame()
@@ -110,17 +173,32 @@ void gifDisplayer::showStandardFrame()
     const gifCanvasChange changed = compositor.takeChanged();
     if (changed.area.width == 0 || changed.area.height == 0)
         return;
-    const gifCanvasRect& uncovered = changed.uncovered;
-    if (snapshotBitmap && uncovered.width != 0 && uncovered.height != 0) {
-        const int32_t left = deviceExtent(int64_t(uncovered.left) * zoom);
-        const int32_t top = deviceExtent(int64_t(uncovered.top) * zoom);
-        BitBlt(frameDcs[0], left, top, deviceExtent(int64_t(uncovered.width) * zoom),
-               deviceExtent(int64_t(uncovered.height) * zoom), snapshotDc, deviceExtent(int64_t(originX) + left),
-               deviceExtent(int64_t(originY) + top), SRCCOPY);
-    }
-    accessBitmapPixels(frameBitmaps[0], true, [&](const surfacePixels& surface) {
-        paintCanvas(surface, compositor.canvas, compositor.width, changed.area, zoom);
-    });
+    const int32_t frameWidth = deviceExtent(int64_t(screenDescriptor.width) * zoom);
+    const int32_t frameHeight = deviceExtent(int64_t(screenDescriptor.height) * zoom);
+    if (standardFramePixels.size() != size_t(frameWidth) * size_t(frameHeight) || frameWidth == 0)
+        return;
+    const pixelRows frame{standardFramePixels.data(), frameWidth, frameHeight, frameWidth};
+    putBackSnapshot(frame, standardSnapshotPixels, standardSnapshotWidth, POINT{originX, originY}, zoom,
+                    changed.uncovered);
+    paintCanvas(frame, compositor.canvas, compositor.width, changed.area, zoom);
+
+    // The changed rows' changed columns, as one top-down 32-bit image.
+    const int64_t left = std::min<int64_t>(int64_t(changed.area.left) * zoom, frameWidth);
+    const int64_t top = std::min<int64_t>(int64_t(changed.area.top) * zoom, frameHeight);
+    const int64_t right = std::min<int64_t>(int64_t(changed.area.left + changed.area.width) * zoom, frameWidth);
+    const int64_t bottom = std::min<int64_t>(int64_t(changed.area.top + changed.area.height) * zoom, frameHeight);
+    if (right <= left || bottom <= top)
+        return;
+    BITMAPINFO image{};
+    image.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    image.bmiHeader.biWidth = frameWidth;
+    image.bmiHeader.biHeight = -LONG(bottom - top);
+    image.bmiHeader.biPlanes = 1;
+    image.bmiHeader.biBitCount = 32;
+    image.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(frameDcs[0], int(left), int(top), DWORD(right - left), DWORD(bottom - top), int(left), 0, 0,
+                      UINT(bottom - top), standardFramePixels.data() + size_t(top) * size_t(frameWidth), &image,
+                      DIB_RGB_COLORS);
 }
 
 bool gifDisplayer::advanceStandardFrame()

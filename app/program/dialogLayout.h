@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/window/controls/dialogTemplate.h"
 
 // The id that the resource compiler gives every control declared without one.
 constexpr WORD unnamedControlId = 0xFFFF;

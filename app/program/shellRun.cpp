@@ -3,7 +3,7 @@
 
 #include "app/program/pellandorShell.h"
 #include "app/resources/embeddedResources.h"
-#include "platform/window/screen/screen.h"
+#include "platform/platform.h"
 
 HINSTANCE programResourceModule()
 {

@@ -15,8 +15,11 @@ constexpr int framesPerFile = 8;
 // An animation of `framesPerFile` full-screen frames. `noisy`: every pixel
 // differs from its neighbour (the worst case for run filling); otherwise
 // bands a few pixels wide, like drawn artwork, with a moving block.
-std::vector<uint8_t> animation(uint16_t width, uint16_t height, bool noisy)
+// `changes`: every frame after the first is stored as changes, transparent
+// but for a few stretches of each row and the moving block.
+std::vector<uint8_t> animation(uint16_t width, uint16_t height, bool noisy, bool changes = false)
 {
+    constexpr uint8_t unchanged = 252;
     gifWriter w;
     w.header().screen({.width = width, .height = height, .globalTable = gifCubePalette()});
     std::vector<uint8_t> indices(size_t(width) * height);
@@ -25,9 +28,13 @@ std::vector<uint8_t> animation(uint16_t width, uint16_t height, bool noisy)
             for (uint32_t x = 0; x < width; ++x) {
                 uint32_t value = noisy ? (x * 7 + y * 13 + x * y + f * 31) : (x / 6 + y / 9 + f);
                 bool block = !noisy && x / 40 == uint32_t(f) && y / 40 == 1;
-                indices[size_t(y) * width + x] = uint8_t(block ? 251 : value % 251);
+                bool kept = changes && f > 0 && !block && (x / 16 + y / 4 + f) % 4 != 0;
+                indices[size_t(y) * width + x] = uint8_t(kept ? unchanged : block ? 251 : value % 251);
             }
-        w.graphicControl({.disposalMethod = 1, .delayTime = 10});
+        w.graphicControl({.disposalMethod = 1,
+                          .transparencyFlag = uint8_t(changes ? 1 : 0),
+                          .delayTime = 10,
+                          .transparentIndex = unchanged});
         w.image({.width = width, .height = height}, indices);
     }
     return w.trailer().bytes;
@@ -42,9 +49,10 @@ void dropFrames(gifDisplayer& d)
     freeMemorySurface(d.snapshotBitmap, d.snapshotDc, d.snapshotSavedObject);
 }
 
-void compositeFrames(benchmark::State& state, uint16_t width, uint16_t height, int32_t zoom, bool noisy)
+void compositeFrames(benchmark::State& state, uint16_t width, uint16_t height, int32_t zoom, bool noisy,
+                     bool changes = false)
 {
-    std::vector<uint8_t> gif = animation(width, height, noisy);
+    std::vector<uint8_t> gif = animation(width, height, noisy, changes);
     gifDisplayer d(initialDecodeCapacity);
     if (d.parseStream(gif.data(), uint32_t(gif.size())) != 1) {
         state.SkipWithError("the fixture did not parse");
@@ -90,6 +98,8 @@ BENCHMARK_CAPTURE(compositeFrames, 640x480_zoom2_bands, 640, 480, 2, false)->Uni
 BENCHMARK_CAPTURE(compositeFrames, 320x240_zoom1_noisy, 320, 240, 1, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(compositeFrames, 640x480_zoom1_noisy, 640, 480, 1, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(compositeFrames, 640x480_zoom2_noisy, 640, 480, 2, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(compositeFrames, 640x480_zoom1_changes, 640, 480, 1, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(compositeFrames, 640x480_zoom2_changes, 640, 480, 2, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(animationPassOverTwoDisplayers)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,7 +1,7 @@
-// The costs that matter to the display: a FillRect of one zoomed GIF pixel
-// (1x1, 2x2) in a 640x480 frame, a whole frame filled pixel by pixel, and a
-// 640x480 frame copied to a bitmap and to a window context, each beside a
-// memcpy of the same bytes.
+// The costs that matter to the display: the price of one GDI call (a
+// FillRect of 1x1 and 2x2, a whole frame filled pixel by pixel), a 640x480
+// frame drawn from 8-bit indices in one call, and a 640x480 frame copied to
+// a bitmap and to a window context, each beside a memcpy of the same bytes.
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <vector>
@@ -55,8 +55,8 @@ void fillSquares(benchmark::State& state)
 }
 BENCHMARK(fillSquares)->Name("fillRect_square_in_640x480")->Arg(1)->Arg(2);
 
-// A frame composited as the compositor paints: one fill per GIF pixel,
-// brush made per pixel as it is for each palette entry lookup.
+// A frame drawn one GDI call per pixel, the price of a call and its locks
+// against stretchDIBitsFrame below, which draws the same frame in one call.
 void fillWholeFrame(benchmark::State& state)
 {
     const int zoom = int(state.range(0));
@@ -76,6 +76,46 @@ void fillWholeFrame(benchmark::State& state)
         DeleteObject(b);
 }
 BENCHMARK(fillWholeFrame)->Name("fillRect_whole_640x480_frame_zoom")->Arg(1)->Arg(2);
+
+// A frame drawn as the compositor paints an image: 8-bit indices with their
+// colours, zoomed, in one call; with SRCAND and SRCPAINT after each other,
+// as a transparent image is drawn.
+void stretchDIBitsFrame(benchmark::State& state)
+{
+    const int zoom = int(state.range(0));
+    const bool transparent = state.range(1) != 0;
+    const int width = 640 / zoom, height = 480 / zoom;
+    frame target(640, 480);
+    paint(target);
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } image{};
+    image.header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 256; ++i)
+        image.colours[i] = RGBQUAD{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 0};
+    std::vector<uint8_t> indices(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            indices[size_t(y) * width + x] = uint8_t(x / 6 + y / 9);
+    const BITMAPINFO* info = reinterpret_cast<const BITMAPINFO*>(&image);
+    for (auto _ : state) {
+        if (!transparent) {
+            StretchDIBits(target.dc, 0, 0, 640, 480, 0, 0, width, height, indices.data(), info, DIB_RGB_COLORS, SRCCOPY);
+            continue;
+        }
+        StretchDIBits(target.dc, 0, 0, 640, 480, 0, 0, width, height, indices.data(), info, DIB_RGB_COLORS, SRCAND);
+        StretchDIBits(target.dc, 0, 0, 640, 480, 0, 0, width, height, indices.data(), info, DIB_RGB_COLORS,
+                      SRCPAINT);
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(stretchDIBitsFrame)
+    ->Name("stretchDIBits_640x480_frame_zoom_transparent")
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->Args({2, 1});
 
 void bitBltFrame(benchmark::State& state)
 {

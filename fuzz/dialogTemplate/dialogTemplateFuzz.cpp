@@ -16,9 +16,7 @@
 #include "platform/window/controls/dialogTemplate.h"
 #include "platform/window/screen/screen.h"
 #include "tests/resources/resImageBuilder.h"
-#ifdef PELLANDOR_FUZZ_SHELL
 #include "app/program/dialogLayout.h"
-#endif
 
 namespace {
 
@@ -61,10 +59,8 @@ BOOL endAtOnce(HWND dialog, UINT message, WPARAM, LPARAM)
 {
     if (message != WM_INITDIALOG)
         return FALSE;
-#ifdef PELLANDOR_FUZZ_SHELL
     if (layoutModule)
         layoutDialogFromTemplate(layoutModule, dialog, 105);
-#endif
     EndDialog(dialog, 1);
     return TRUE;
 }
@@ -129,7 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         drainQueue();
     }
 
-#ifdef PELLANDOR_FUZZ_SHELL
     // The About dialog, laid out from the fuzzed bytes.
     resImage::builder image;
     image.add(5, 105, 0x409, resImage::bytes(data, data + size));
@@ -142,6 +137,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (layoutModule)
         unregisterResourceModule(layoutModule);
     layoutModule = nullptr;
-#endif
     return 0;
 }

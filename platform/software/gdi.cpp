@@ -319,29 +319,6 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
         dcAccess access(dc, nullptr); // the hollow brush paints nothing
         return access.ok[0] ? 1 : 0;
     }
-    // The compositor fills one square per pixel: a memory context takes
-    // just its slot's and its surface's locks.
-    gdiHandleParts parts;
-    if (decodeGdiHandle(dc, &parts) && parts.kind == gdiKind::memoryDc) {
-        gdiSlot* slot = lockLiveSlot(dc, gdiKind::memoryDc, gdiKind::memoryDc, &parts);
-        if (!slot)
-            return 0;
-        gdiSurface* surface = static_cast<gdiDc*>(slot->object)->surface.get();
-        if (!surface) {
-            slot->lock.unlock();
-            return 0;
-        }
-        surface->lock.lock();
-        drawTarget target;
-        target.surface = surface;
-        target.whole = RECT{0, 0, surface->width, surface->height};
-        target.clips = &target.whole;
-        target.clipCount = 1;
-        fillTarget(target, rect->left, rect->top, rect->right, rect->bottom, pixel);
-        surface->lock.unlock();
-        slot->lock.unlock();
-        return 1;
-    }
     dcAccess access(dc, nullptr);
     if (!access.ok[0])
         return 0;

@@ -10,8 +10,11 @@
 #include "platform/core/winTypes.h"
 
 // Raster operations: SRCCOPY copies, BLACKNESS and WHITENESS fill without a
-// source; any other fails.
+// source; SRCAND and SRCPAINT (StretchDIBits only) combine the source with
+// what is there by AND and by OR; any other fails.
 #define SRCCOPY 0x00CC0020u
+#define SRCAND 0x008800C6u
+#define SRCPAINT 0x00EE0086u
 #define BLACKNESS 0x00000042u
 #define WHITENESS 0x00FF0062u
 
@@ -90,6 +93,72 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
 // Nearest-pixel scaling when the sizes differ; a null source draws nothing.
 BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
                 int sourceY, int sourceWidth, int sourceHeight, DWORD rop);
+
+// Device-independent bitmaps: an image in the caller's memory, described by
+// a BITMAPINFO, drawn into a device context. Supported: biPlanes 1, BI_RGB,
+// biBitCount 8 (indices into the colour table of biClrUsed entries, 256 when
+// 0, that follows the header biSize bytes from its start; an index past the
+// table is black) or 32 (0x00RRGGBB, the top byte ignored), with
+// DIB_RGB_COLORS. Rows are padded to a multiple of 4 bytes. A positive
+// biHeight stores the bottom row first, a negative one the top row first.
+// Source coordinates are the image's own, counted from its lower-left
+// corner whichever way its rows are stored: scan line 0 is the bottom row.
+//
+// StretchDIBits also takes BI_RLE8: 8 bits per pixel, bottom row first
+// (biHeight positive), as biSizeImage bytes of pairs: (n, index) draws n
+// pixels of one index; (0, 0) ends a line, (0, 1) the image, (0, 2, dx, dy)
+// moves dx right and dy up, and (0, n) for n >= 3 is followed by n indices
+// (padded to an even count). Pixels it moves past or never reaches are left
+// as they are: an image with holes in it is drawn in one call.
+#define BI_RGB 0u
+#define BI_RLE8 1u
+#define DIB_RGB_COLORS 0u
+#define DIB_PAL_COLORS 1u
+
+struct RGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+
+// Sets the width x height rectangle of the context whose upper-left corner
+// is (x, y) from the image's rectangle whose lower-left corner is (sourceX,
+// sourceY), unscaled, clipped as BitBlt is. `bits` holds only the scan lines
+// startScan .. startScan + scanLines - 1, in the image's row order; pixels
+// from other scan lines are left as they are. Returns the number of the
+// given scan lines that lie in the image, 0 on failure (a bad handle, an
+// unsupported format, no bits, BI_RLE8).
+int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourceX, int sourceY, UINT startScan,
+                      UINT scanLines, const void* bits, const BITMAPINFO* info, UINT colorUse);
+// Draws the image's sourceWidth x sourceHeight rectangle whose lower-left
+// corner is (sourceX, sourceY) (the whole image in `bits`) into the context's
+// width x height rectangle at (x, y), each destination pixel taking the
+// source pixel under its top-left corner, combined by `rop` (SRCCOPY,
+// SRCAND or SRCPAINT). Mirroring (a negative size) is not supported.
+// Returns the number of source scan lines drawn from, 0 on failure.
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+                  int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+
 // Left and top inclusive, right and bottom exclusive.
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 COLORREF GetPixel(HDC dc, int x, int y);

@@ -1,6 +1,12 @@
 // The small lock that guards GDI handle slots, views and surfaces. Taking it
-// uncontended is one compare-and-swap and giving it back one exchange, which
-// keeps a one-pixel fill cheap; a waiter spins briefly and then blocks.
+// uncontended is one compare-and-swap and giving it back one exchange; a
+// waiter spins briefly and then blocks. Kept for what it tells
+// ThreadSanitizer: its atomics order the pixel accesses, while a slot is
+// ranked by the kind of object it holds at the time and slots are reused
+// across kinds, which a checker of lock order by address (std::mutex under
+// ThreadSanitizer) reports as cycles that cannot happen. It is no faster
+// than std::mutex (softwareBench, one-pixel FillRect: 17 ns with the mutex,
+// 33 ns with this lock) and no hot path takes it per pixel any more.
 #pragma once
 
 #include <atomic>

@@ -13,6 +13,7 @@
 
 #include "platform/software/gdi.h"
 #include "platform/software/gdiLock.h"
+#include "platform/software/surfaceAccess.h"
 
 enum class gdiKind : uint8_t {
     free = 0,
@@ -156,12 +157,3 @@ void ensureStockObjects();
 HGDIOBJ stockBitmapHandle();
 HGDIOBJ stockBrushHandle(int index);
 
-// Colour conversion between COLORREF (0x00BBGGRR) and pixels (0x00RRGGBB).
-inline uint32_t pixelFromColorref(COLORREF c)
-{
-    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-inline COLORREF colorrefFromPixel(uint32_t p)
-{
-    return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-}

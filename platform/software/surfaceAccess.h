@@ -1,8 +1,9 @@
 // What the rest of platform/ (window system, text rendering, presentation)
-// and the display's frame painter need of the software surfaces beyond the
-// GDI calls: direct pixel access under a surface's lock, views that let
-// device contexts draw onto a region of another surface (a window on the
-// screen), and the memory limits.
+// needs of the software surfaces beyond the GDI calls: the colour of a
+// pixel, direct pixel access under a surface's lock, views that let device
+// contexts draw onto a region of another surface (a window on the screen),
+// and the memory limits. Outside platform/, images reach surfaces through
+// SetDIBitsToDevice and StretchDIBits.
 //
 // Lock order inside the software backend: device context, view, surface.
 // The visit callbacks below run with those locks held: they must only read
@@ -13,6 +14,21 @@
 #include <cstdint>
 
 #include "platform/core/winTypes.h"
+
+// Colours as the surfaces hold them, 0x00RRGGBB, and back to COLORREF
+// (0x00BBGGRR): the one conversion every part of the platform uses.
+constexpr uint32_t pixelFromRgb(uint8_t red, uint8_t green, uint8_t blue)
+{
+    return uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+}
+constexpr uint32_t pixelFromColorref(COLORREF color)
+{
+    return pixelFromRgb(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+constexpr COLORREF colorrefFromPixel(uint32_t pixel)
+{
+    return RGB(uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel));
+}
 
 // One surface's pixels: 0x00RRGGBB, `pitch` in pixels (>= width).
 struct surfacePixels {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/core/messageBox.h"
+#include "platform/core/messagePost.h"
 #include "platform/core/winTypes.h"
 #include "platform/resources/resources.h"
 
@@ -211,10 +212,10 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text);
 int GetWindowTextW(HWND window, LPWSTR buffer, int bufferLength);
 int GetWindowTextLengthW(HWND window);
 
-// Messages. PostMessageW may be called from any thread and wakes the
-// window's thread; SendMessageW calls the procedure directly on the caller's
-// own windows and waits for the owner thread on the windows of another.
-BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Messages. PostMessageW (platform/core/messagePost.h) may be called from any
+// thread and wakes the window's thread; SendMessageW calls the procedure
+// directly on the caller's own windows and waits for the owner thread on the
+// windows of another.
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax);

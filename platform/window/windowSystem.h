@@ -158,6 +158,9 @@ std::shared_ptr<messageQueue> currentQueue();
 // The queue of a window's thread, *window made the window's own handle;
 // null when the window is gone.
 std::shared_ptr<messageQueue> windowQueue(HWND* window);
+// Makes PostMessageW post to the windows' queues; done when the first window
+// is made, since there is nothing to post to before.
+void installWindowPosting();
 // Appends a posted or an input message and wakes the queue's thread.
 void postToQueue(const std::shared_ptr<messageQueue>& queue, const queuedMessage& message,
                  bool isInput);
@@ -218,11 +221,6 @@ void forgetWindowForActivation(HWND window);
 
 // The screen: its surface (the view target) and the strips at its edges.
 HBITMAP screenBitmapLocked();
-// A colour as the screen's pixels hold it, 0x00RRGGBB.
-constexpr uint32_t pixelOfColor(COLORREF color)
-{
-    return (uint32_t(GetRValue(color)) << 16) | (uint32_t(GetGValue(color)) << 8) | GetBValue(color);
-}
 // Fills screen rectangles directly (the desktop behind every window).
 void fillScreenLocked(const screenRegion& region, COLORREF color);
 constexpr COLORREF screenDesktopColor = 0x00303030;

@@ -1,6 +1,7 @@
 // The shared animation thread on the manual clock: each pass is one step of
 // the clock, so the tests never sleep. Frames are solid colours drawn onto a
-// memory surface; paint messages go to hidden windows of the test's thread.
+// memory surface; paint messages are recorded as posted, to two stand-in
+// window handles.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,13 +9,9 @@
 #include "platform/software/clock.h"
 #include "tests/display/displayFixtures.h"
 #include "tests/support/messageRecorder.h"
+#include "tests/support/postRecorder.h"
 
 namespace {
-
-LRESULT quietProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcW(window, message, wParam, lParam);
-}
 
 // Three 1 x 1 frames, red, green and blue, each shown for `delay` hundredths.
 std::vector<uint8_t> threeFrames(uint16_t delay)
@@ -35,15 +32,6 @@ protected:
             ASSERT_EQ(slot, nullptr);
         nextDisplayerId = 0; // every test's displayers start at slot 0
         setManualClock(true);
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = quietProcedure;
-        windowClass.lpszClassName = u"displayTestWindow";
-        RegisterClassW(&windowClass);
-        for (HWND& w : windows) {
-            w = CreateWindowExW(0, u"displayTestWindow", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-            ASSERT_NE(w, nullptr);
-        }
-        takePaints();
     }
 
     void TearDown() override
@@ -52,8 +40,6 @@ protected:
             if (d)
                 d->releaseResources();
         endThread();
-        for (HWND w : windows)
-            DestroyWindow(w);
         setManualClock(false);
     }
 
@@ -82,13 +68,13 @@ protected:
         ASSERT_TRUE(waitForSleepers(1));
     }
 
-    // Every WM_PAINT in the test thread's queue, in order, by window.
+    // Every WM_PAINT posted since the last call, in order, by window.
     std::vector<HWND> takePaints()
     {
         std::vector<HWND> paints;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-            paints.push_back(msg.hwnd);
+        for (const recordedPost& post : posts.take())
+            if (post.message == WM_PAINT)
+                paints.push_back(post.window);
         return paints;
     }
 
@@ -113,7 +99,8 @@ protected:
     }
 
     testSurface surface{4, 4};
-    HWND windows[2] = {};
+    postRecorder posts;
+    HWND windows[2] = {reinterpret_cast<HWND>(uintptr_t(0x101)), reinterpret_cast<HWND>(uintptr_t(0x102))};
     std::vector<std::unique_ptr<gifDisplayer>> displayers;
 };
 

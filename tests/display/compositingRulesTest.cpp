@@ -360,8 +360,9 @@ TEST(compositingRules, eachFrameReportsWhatChangedAndWhatWasUncovered)
         EXPECT_EQ(change.area.left, c.area.left);
         EXPECT_EQ(change.area.width, c.area.width);
         EXPECT_EQ(change.uncovered.width, c.uncovered.width);
-        if (c.uncovered.width != 0)
+        if (c.uncovered.width != 0) {
             EXPECT_EQ(change.uncovered.left, c.uncovered.left);
+        }
         EXPECT_EQ(sequence.compositor.takeChanged().area.width, 0u); // taken: nothing until the next frame
         sequence.reset();
         EXPECT_EQ(sequence.compositor.takeChanged().uncovered.width, 3u);

@@ -60,9 +60,11 @@ TEST(failedSurfaces, theStockBitmapIsNeverWrittenNorShown)
         setSurfaceMemoryLimits(uint64_t(256) << 20, uint64_t(2) << 30);
         EXPECT_EQ(stockPixel(), RGB(0, 0, 0));
         // Where a frame was refused the window keeps its own content.
-        for (int32_t g = 0; g < d.frameCount; ++g)
-            if (!d.frameBitmaps[g])
+        for (int32_t g = 0; g < d.frameCount; ++g) {
+            if (!d.frameBitmaps[g]) {
                 EXPECT_EQ(dcLetters(window.dc, 2, 1, 2, 1), std::vector<std::string>{"SS"}) << g;
+            }
+        }
         d.releaseResources();
     }
 }

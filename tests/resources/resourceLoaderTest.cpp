@@ -6,9 +6,7 @@
 #include "platform/resources/resources.h"
 #include "tests/resources/resImageBuilder.h"
 
-#if PELLANDOR_HAVE_SOFTWARE_GDI
 #include "platform/software/gdi.h"
-#endif
 
 namespace {
 
@@ -256,7 +254,6 @@ TEST(resourceBitmaps, rowOrderPaddingAndPalettes)
         EXPECT_EQ(bitmap.pixels, c.pixels) << c.name;
     }
 
-#if PELLANDOR_HAVE_SOFTWARE_GDI
     HBITMAP loaded = LoadBitmapW(m.instance, MAKEINTRESOURCEW(2));
     ASSERT_NE(loaded, nullptr);
     uint32_t pixels[6] = {};
@@ -264,7 +261,6 @@ TEST(resourceBitmaps, rowOrderPaddingAndPalettes)
     EXPECT_EQ(std::vector<uint32_t>(pixels, pixels + 6), cases[1].pixels);
     EXPECT_TRUE(DeleteObject(loaded));
     EXPECT_EQ(LoadBitmapW(m.instance, MAKEINTRESOURCEW(7)), nullptr);
-#endif
 }
 
 TEST(resourceMenus, nestedPopupsAndSeparators)

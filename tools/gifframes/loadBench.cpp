@@ -114,7 +114,7 @@ struct targetSurface {
 loadFigures timeLoads(const loadBenchInput& input, gifRules rules, int repeat)
 {
     const timedLoad load = loadFor(rules);
-    loadFigures f{&input};
+    loadFigures f{&input, {}};
     targetSurface target(*input.bytes);
     int before = messagesRaised;
     load(*input.bytes, target.dc, f.outcome); // warm-up; also gives the figures of one load
@@ -183,7 +183,7 @@ int runLoadBench(const std::vector<loadBenchInput>& inputs, gifRules rules, int 
         files.push_back(timeLoads(input, rules, repeat));
     setMessageBoxHandler(previous);
 
-    loadFigures total{nullptr};
+    loadFigures total{nullptr, {}};
     bool allLoaded = true;
     for (const loadFigures& f : files) {
         total.medianSeconds += f.medianSeconds;

@@ -129,7 +129,7 @@ void drawLabel(HDC dc, const RECT& box, COLORREF background, COLORREF color, std
     LONG w = box.right - box.left, h = box.bottom - box.top;
     if (w <= 0 || h <= 0)
         return;
-    std::vector<uint32_t> buffer(size_t(w) * size_t(h), pixelOfColor(background));
+    std::vector<uint32_t> buffer(size_t(w) * size_t(h), pixelFromColorref(background));
     textPixelBuffer target{buffer.data(), w, h, w};
     RECT clip{0, 0, w, h};
     textFont font = fontOf(style);
@@ -145,7 +145,7 @@ void drawLabel(HDC dc, const RECT& box, COLORREF background, COLORREF color, std
         int32_t x = style.align == labelAlign::center ? (w - lineWidth) / 2
                     : style.align == labelAlign::right ? w - lineWidth
                                                        : 0;
-        textDraw(target, clip, x, y, pixelOfColor(color), font, part);
+        textDraw(target, clip, x, y, pixelFromColorref(color), font, part);
         y += metrics.lineHeight;
     }
     copyOntoDc(dc, box, buffer);

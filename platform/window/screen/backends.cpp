@@ -1,18 +1,31 @@
-// The one place that knows every screen backend: a table in order of
-// preference. The desktop window comes first; the headless screen is the
-// fallback where no display is available, or chosen by name.
+// The table of screen backends in order of preference: those added by
+// addScreenBackend (the desktop window, from platform_desktop) first, then
+// the headless screen, the fallback where no display is available, or
+// chosen by name.
 #include "platform/headless/headlessBackend.h"
 #include "platform/window/screen/screen.h"
-#if PELLANDOR_HAVE_SDL_BACKEND
-#include "platform/sdl/sdlBackend.h"
-#endif
+
+namespace {
+
+// Filled before main by static initialisers, read afterwards.
+std::vector<const screenBackend*>& addedBackends()
+{
+    static std::vector<const screenBackend*> backends;
+    return backends;
+}
+
+} // namespace
+
+void addScreenBackend(const screenBackend* backend)
+{
+    addedBackends().push_back(backend);
+}
 
 std::vector<screenBackendEntry> screenBackends()
 {
-    return {
-#if PELLANDOR_HAVE_SDL_BACKEND
-        {sdlScreenBackend.name, sdlScreenBackend.description, &sdlScreenBackend},
-#endif
-        {headlessScreenBackend.name, headlessScreenBackend.description, &headlessScreenBackend},
-    };
+    std::vector<screenBackendEntry> entries;
+    for (const screenBackend* backend : addedBackends())
+        entries.push_back({backend->name, backend->description, backend});
+    entries.push_back({headlessScreenBackend.name, headlessScreenBackend.description, &headlessScreenBackend});
+    return entries;
 }

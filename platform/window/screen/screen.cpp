@@ -242,7 +242,7 @@ void fillScreenLocked(const screenRegion& region, COLORREF color)
 {
     if (region.empty())
         return;
-    uint32_t pixel = pixelOfColor(color);
+    uint32_t pixel = pixelFromColorref(color);
     accessBitmapPixels(screenBitmapLocked(), true, [&](const surfacePixels& target) {
         for (RECT r : region.rects) {
             r = rectIntersection(r, RECT{0, 0, target.width, target.height});

@@ -25,8 +25,12 @@ struct screenBackendEntry {
     const char* description;
     const screenBackend* backend;
 };
-// Every backend built in, in order of preference.
+// Every backend this program has, in order of preference.
 std::vector<screenBackendEntry> screenBackends();
+// Puts `backend` ahead of the headless screen (after any added before). For
+// static initialisers: platform_desktop adds the SDL backend this way, so
+// only the programs that link it carry SDL.
+void addScreenBackend(const screenBackend* backend);
 // The backend called `name`, or, for null or "", the first one in order of
 // preference that opens; null when none does (or no backend has that name).
 // The chosen backend is open on return, at the given screen size.

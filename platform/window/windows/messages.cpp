@@ -188,13 +188,23 @@ std::shared_ptr<messageQueue> windowQueue(HWND* window)
     return target->queue;
 }
 
-BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+namespace {
+
+BOOL postToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     std::shared_ptr<messageQueue> queue = windowQueue(&window);
     if (!queue)
         return FALSE;
     postToQueue(queue, queuedMessage{MSG{window, message, wParam, lParam, GetTickCount(), {}}, {}}, false);
     return TRUE;
+}
+
+} // namespace
+
+void installWindowPosting()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { setPostMessageHandler(&postToWindow); });
 }
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

@@ -190,6 +190,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
     registerSystemClassesOnce();
+    installWindowPosting();
     auto window = std::make_shared<windowObject>();
     HWND handle;
     {

@@ -1,0 +1,430 @@
+// SetDIBitsToDevice and StretchDIBits: an image in the caller's memory, 8-bit
+// indices with a colour table or 32-bit pixels, drawn into a device context
+// row by row, straight into the surface under the context's locks.
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "platform/software/dcAccess.h"
+
+namespace {
+
+// The image as the drawing loops read it: which scan lines `bits` holds and
+// where each one starts.
+struct dibImage {
+    int64_t width = 0;
+    int64_t height = 0;
+    bool topDown = false;
+    int32_t bitCount = 0;
+    int64_t stride = 0; // bytes per row
+    const uint8_t* bits = nullptr;
+    int64_t firstScan = 0; // scan lines firstScan .. firstScan + scanCount - 1 are in bits
+    int64_t scanCount = 0;
+    uint32_t colours[256] = {}; // 8-bit images: the colour table as pixels, black past its end
+    uint64_t runLengthBytes = 0; // BI_RLE8: the length of the stream in bits; 0 for rows
+
+    bool holds(int64_t scan) const { return scan >= firstScan && scan < firstScan + scanCount; }
+    // Scan line `scan` (counted from the bottom row), which must be held.
+    const uint8_t* scanLine(int64_t scan) const
+    {
+        int64_t row = topDown ? firstScan + scanCount - 1 - scan : scan - firstScan;
+        return bits + row * stride;
+    }
+    uint32_t pixel(const uint8_t* line, int64_t column) const
+    {
+        if (bitCount == 8)
+            return colours[line[column]];
+        uint32_t value;
+        std::memcpy(&value, line + column * 4, 4);
+        return value & 0x00FFFFFFu;
+    }
+};
+
+bool readImage(const BITMAPINFO* info, UINT colorUse, const void* bits, bool runLengthsAllowed, dibImage* image)
+{
+    if (!info || !bits || colorUse != DIB_RGB_COLORS)
+        return false;
+    const BITMAPINFOHEADER& header = info->bmiHeader;
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biWidth <= 0 || header.biHeight == 0 ||
+        header.biPlanes != 1 || (header.biBitCount != 8 && header.biBitCount != 32))
+        return false;
+    if (header.biCompression == BI_RLE8) {
+        if (!runLengthsAllowed || header.biBitCount != 8 || header.biHeight < 0 || header.biSizeImage == 0)
+            return false;
+        image->runLengthBytes = header.biSizeImage;
+    } else if (header.biCompression != BI_RGB) {
+        return false;
+    }
+    image->width = header.biWidth;
+    image->height = header.biHeight < 0 ? -int64_t(header.biHeight) : int64_t(header.biHeight);
+    image->topDown = header.biHeight < 0;
+    image->bitCount = header.biBitCount;
+    image->stride = (image->width * image->bitCount + 31) / 32 * 4;
+    image->bits = static_cast<const uint8_t*>(bits);
+    if (image->bitCount == 8) {
+        uint32_t entries = header.biClrUsed == 0 ? 256 : header.biClrUsed;
+        if (entries > 256)
+            return false;
+        const uint8_t* table = reinterpret_cast<const uint8_t*>(info) + header.biSize;
+        for (uint32_t i = 0; i < entries; ++i) {
+            RGBQUAD entry;
+            std::memcpy(&entry, table + i * sizeof(RGBQUAD), sizeof entry);
+            image->colours[i] = pixelFromRgb(entry.rgbRed, entry.rgbGreen, entry.rgbBlue);
+        }
+    }
+    return true;
+}
+
+// The raster operations. `keeps`: a source pixel that leaves what is there
+// as it is, so stretches of it are passed over (pixels hold 0x00RRGGBB).
+struct copyPixel {
+    static uint32_t apply(uint32_t, uint32_t source) { return source; }
+    static bool keeps(uint32_t) { return false; }
+};
+struct andPixel {
+    static uint32_t apply(uint32_t there, uint32_t source) { return there & source; }
+    static bool keeps(uint32_t source) { return source == 0x00FFFFFFu; }
+};
+struct orPixel {
+    static uint32_t apply(uint32_t there, uint32_t source) { return there | source; }
+    static bool keeps(uint32_t source) { return source == 0; }
+};
+
+// Eight indices from `in` that are all one value whose colour keeps what is
+// there: a stretch the combining operations pass over at once.
+template <typename Op>
+bool keepsEight(const uint8_t* in, const uint32_t* colours)
+{
+    if (std::is_same_v<Op, copyPixel>)
+        return false;
+    uint64_t eight;
+    std::memcpy(&eight, in, 8);
+    return eight == 0x0101010101010101ull * in[0] && Op::keeps(colours[in[0]]);
+}
+
+// Where a drawing lands and what it reads, in surface coordinates for the
+// destination and image coordinates for the source.
+struct dibDrawing {
+    int64_t x, y, width, height;                         // destination, surface coordinates
+    int64_t sourceX, sourceY, sourceWidth, sourceHeight; // lower-left corner and size in the image
+};
+
+// One destination row drawn from `count` image columns in order, from
+// `firstColumn` on.
+template <typename Op>
+void drawRowSameWidth(uint32_t* __restrict out, const uint8_t* line, const dibImage& image, int64_t firstColumn,
+                      int64_t count)
+{
+    if (image.bitCount == 8) {
+        uint32_t colours[256];
+        std::memcpy(colours, image.colours, sizeof colours);
+        const uint8_t* in = line + firstColumn;
+        int64_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            if (keepsEight<Op>(in + i, colours))
+                continue;
+            for (int64_t j = i; j < i + 8; ++j)
+                out[j] = Op::apply(out[j], colours[in[j]]);
+        }
+        for (; i < count; ++i)
+            out[i] = Op::apply(out[i], colours[in[i]]);
+        return;
+    }
+    for (int64_t i = 0; i < count; ++i)
+        out[i] = Op::apply(out[i], image.pixel(line, firstColumn + i));
+}
+
+// One destination row widened by a whole factor: destination column
+// `offset` + i (counted from the drawing's left edge) from image column
+// sourceX + (offset + i) / factor.
+template <typename Op>
+void drawRowWidened(uint32_t* __restrict out, const uint8_t* line, const dibImage& image, int64_t sourceX,
+                    int64_t offset, int64_t count, int64_t factor)
+{
+    uint32_t colours[256];
+    if (image.bitCount == 8)
+        std::memcpy(colours, image.colours, sizeof colours);
+    auto colourOf = [&](int64_t column) {
+        return image.bitCount == 8 ? colours[line[column]] : image.pixel(line, column);
+    };
+    int64_t i = 0;
+    // A first image pixel cut by the left edge.
+    for (; i < count && (offset + i) % factor != 0; ++i)
+        out[i] = Op::apply(out[i], colourOf(sourceX + (offset + i) / factor));
+    int64_t column = sourceX + (offset + i) / factor;
+    for (int64_t k = 0; i + factor <= count; i += factor, ++column, ++k) {
+        if (image.bitCount == 8 && k % 8 == 0 && i + 8 * factor <= count && keepsEight<Op>(line + column, colours)) {
+            i += 7 * factor;
+            column += 7;
+            k += 7;
+            continue;
+        }
+        uint32_t colour = colourOf(column);
+        if (std::is_same_v<Op, copyPixel>) {
+            std::fill_n(out + i, factor, colour);
+            continue;
+        }
+        if (Op::keeps(colour))
+            continue;
+        for (int64_t j = i; j < i + factor; ++j)
+            out[j] = Op::apply(out[j], colour);
+    }
+    for (; i < count; ++i)
+        out[i] = Op::apply(out[i], colourOf(column));
+}
+
+// One destination row of a scaled drawing: out[i] from image column
+// columnOf[i], left as it is where that column is outside the image.
+template <typename Op>
+void drawRowScaled(uint32_t* out, const uint8_t* line, const dibImage& image, const int64_t* columnOf,
+                   int64_t count)
+{
+    if (image.bitCount == 8) {
+        for (int64_t i = 0; i < count; ++i) {
+            int64_t column = columnOf[i];
+            if (column >= 0 && column < image.width)
+                out[i] = Op::apply(out[i], image.colours[line[column]]);
+        }
+        return;
+    }
+    for (int64_t i = 0; i < count; ++i) {
+        int64_t column = columnOf[i];
+        if (column >= 0 && column < image.width)
+            out[i] = Op::apply(out[i], image.pixel(line, column));
+    }
+}
+
+template <typename Op>
+void drawImage(const drawTarget& target, const dibImage& image, const dibDrawing& d)
+{
+    gdiSurface* surface = target.surface;
+    const bool sameWidth = d.width == d.sourceWidth;
+    const bool widened = d.width > d.sourceWidth && d.width % d.sourceWidth == 0;
+    std::vector<int64_t> columnOf; // scaled drawings: image column of each destination column of a clip
+    for (int32_t k = 0; k < target.clipCount; ++k) {
+        const RECT& clip = target.clips[k];
+        int64_t left = std::max<int64_t>(d.x, clip.left), right = std::min<int64_t>(d.x + d.width, clip.right);
+        int64_t top = std::max<int64_t>(d.y, clip.top), bottom = std::min<int64_t>(d.y + d.height, clip.bottom);
+        if (sameWidth || widened) {
+            // Only the columns the image has.
+            int64_t factor = d.width / d.sourceWidth;
+            left = std::max(left, d.x - d.sourceX * factor);
+            right = std::min(right, d.x + (image.width - d.sourceX) * factor);
+        }
+        if (left >= right || top >= bottom)
+            continue;
+        bool everyColumnInImage = true;
+        if (!sameWidth && !widened) {
+            columnOf.resize(size_t(right - left));
+            for (int64_t c = left; c < right; ++c) {
+                int64_t column = d.sourceX + (c - d.x) * d.sourceWidth / d.width;
+                columnOf[size_t(c - left)] = column;
+                everyColumnInImage = everyColumnInImage && column >= 0 && column < image.width;
+            }
+        }
+        int64_t previousScan = -1;
+        uint32_t* previousRow = nullptr;
+        for (int64_t row = top; row < bottom; ++row) {
+            // The destination's top row comes from the rectangle's top row,
+            // which is its highest scan line. Products stay below 2^63:
+            // every factor is below 2^32.
+            int64_t fromTop = (row - d.y) * d.sourceHeight / d.height;
+            int64_t scan = d.sourceY + d.sourceHeight - 1 - fromTop;
+            if (scan < 0 || scan >= image.height || !image.holds(scan))
+                continue;
+            uint32_t* out = surface->pixels + row * int64_t(surface->width) + left;
+            const uint8_t* line = image.scanLine(scan);
+            if (sameWidth) {
+                drawRowSameWidth<Op>(out, line, image, left - d.x + d.sourceX, right - left);
+                continue;
+            }
+            if (std::is_same_v<Op, copyPixel> && everyColumnInImage && scan == previousScan) {
+                std::memcpy(out, previousRow, size_t(right - left) * 4); // a row repeated by the scaling
+                continue;
+            }
+            if (widened)
+                drawRowWidened<Op>(out, line, image, d.sourceX, left - d.x, right - left, d.width / d.sourceWidth);
+            else
+                drawRowScaled<Op>(out, line, image, columnOf.data(), right - left);
+            previousScan = scan;
+            previousRow = out;
+        }
+    }
+    ++surface->changeCount;
+}
+
+// A BI_RLE8 image drawn into the destination rectangle: each stretch of
+// source pixels lands on the destination pixels whose top-left corner lies
+// over it, and what the stream moves past is left as it is.
+template <typename Op>
+class runLengthDrawing {
+public:
+    runLengthDrawing(const drawTarget& target, const dibImage& image, const dibDrawing& d)
+        : target(target), image(image), d(d),
+          wholeFactors(d.width % d.sourceWidth == 0 && d.height % d.sourceHeight == 0),
+          factorX(d.width / d.sourceWidth), factorY(d.height / d.sourceHeight)
+    {
+    }
+
+    void draw()
+    {
+        const uint8_t* at = image.bits;
+        const uint8_t* end = image.bits + image.runLengthBytes;
+        int64_t x = 0, scan = 0;
+        while (end - at >= 2 && scan < image.height) {
+            uint8_t count = at[0], value = at[1];
+            at += 2;
+            if (count > 0) {
+                drawStretch(scan, x, count, nullptr, value);
+                x += count;
+                continue;
+            }
+            if (value == 0) { // end of line
+                x = 0;
+                ++scan;
+            } else if (value == 1) { // end of image
+                break;
+            } else if (value == 2) { // move
+                if (end - at < 2)
+                    break;
+                x += at[0];
+                scan += at[1];
+                at += 2;
+            } else { // `value` indices follow, padded to an even count
+                int64_t padded = (value + 1) & ~1;
+                if (end - at < padded)
+                    break;
+                drawStretch(scan, x, value, at, 0);
+                x += value;
+                at += padded;
+            }
+        }
+        ++target.surface->changeCount;
+    }
+
+private:
+    static int64_t ceilDivide(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -(-a / b); }
+
+    // The first destination column (or row, counted from the top) whose
+    // top-left corner lies over source column `column` or past it.
+    int64_t firstColumnOver(int64_t column) const
+    {
+        return wholeFactors ? column * factorX : ceilDivide(column * d.width, d.sourceWidth);
+    }
+    int64_t firstRowOver(int64_t fromTop) const
+    {
+        return wholeFactors ? fromTop * factorY : ceilDivide(fromTop * d.height, d.sourceHeight);
+    }
+
+    // Source pixels [x, x + count) of `scan`: the indices at `indices`, or
+    // all `index` when that is null.
+    void drawStretch(int64_t scan, int64_t x, int64_t count, const uint8_t* indices, uint8_t index)
+    {
+        // The part inside the image and the source rectangle.
+        int64_t first = std::max<int64_t>({x, 0, d.sourceX});
+        int64_t last = std::min<int64_t>({x + count, image.width, d.sourceX + d.sourceWidth});
+        if (first >= last || scan < d.sourceY || scan >= d.sourceY + d.sourceHeight)
+            return;
+        int64_t fromTop = d.sourceY + d.sourceHeight - 1 - scan;
+        int64_t top = d.y + firstRowOver(fromTop), bottom = d.y + firstRowOver(fromTop + 1);
+        int64_t left = d.x + firstColumnOver(first - d.sourceX), right = d.x + firstColumnOver(last - d.sourceX);
+        gdiSurface* surface = target.surface;
+        for (int32_t k = 0; k < target.clipCount; ++k) {
+            const RECT& clip = target.clips[k];
+            int64_t l = std::max<int64_t>(left, clip.left), r = std::min<int64_t>(right, clip.right);
+            int64_t t = std::max<int64_t>(top, clip.top), b = std::min<int64_t>(bottom, clip.bottom);
+            for (int64_t row = t; row < b && l < r; ++row) {
+                uint32_t* out = surface->pixels + row * int64_t(surface->width);
+                if (!indices) {
+                    uint32_t colour = image.colours[index];
+                    for (int64_t c = l; c < r; ++c)
+                        out[c] = Op::apply(out[c], colour);
+                } else if (d.width == d.sourceWidth) {
+                    const int64_t shift = d.sourceX - d.x - x; // destination column c reads indices[c + shift]
+                    for (int64_t c = l; c < r; ++c)
+                        out[c] = Op::apply(out[c], image.colours[indices[c + shift]]);
+                } else if (wholeFactors) {
+                    for (int64_t c = l; c < r; ++c)
+                        out[c] = Op::apply(out[c], image.colours[indices[d.sourceX + (c - d.x) / factorX - x]]);
+                } else {
+                    for (int64_t c = l; c < r; ++c) {
+                        int64_t column = d.sourceX + (c - d.x) * d.sourceWidth / d.width;
+                        out[c] = Op::apply(out[c], image.colours[indices[column - x]]);
+                    }
+                }
+            }
+        }
+    }
+
+    const drawTarget& target;
+    const dibImage& image;
+    const dibDrawing& d;
+    const bool wholeFactors; // the destination a whole multiple of the source both ways
+    const int64_t factorX, factorY;
+};
+
+// The scan lines of the source rectangle that lie in the image.
+int64_t scanLinesIn(const dibImage& image, int64_t sourceY, int64_t sourceHeight)
+{
+    int64_t low = std::max<int64_t>(sourceY, std::max<int64_t>(0, image.firstScan));
+    int64_t high = std::min<int64_t>(sourceY + sourceHeight, std::min(image.height, image.firstScan + image.scanCount));
+    return std::max<int64_t>(0, high - low);
+}
+
+bool drawDib(HDC dc, const dibImage& image, const dibDrawing& drawing, DWORD rop)
+{
+    dcAccess access(dc, nullptr);
+    if (!access.ok[0])
+        return false;
+    const drawTarget& target = access.target[0];
+    dibDrawing d = drawing;
+    d.x += target.originX;
+    d.y += target.originY;
+    const bool runLengths = image.runLengthBytes > 0;
+    switch (rop) {
+    case SRCCOPY:
+        runLengths ? runLengthDrawing<copyPixel>(target, image, d).draw() : drawImage<copyPixel>(target, image, d);
+        return true;
+    case SRCAND:
+        runLengths ? runLengthDrawing<andPixel>(target, image, d).draw() : drawImage<andPixel>(target, image, d);
+        return true;
+    case SRCPAINT:
+        runLengths ? runLengthDrawing<orPixel>(target, image, d).draw() : drawImage<orPixel>(target, image, d);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourceX, int sourceY, UINT startScan,
+                      UINT scanLines, const void* bits, const BITMAPINFO* info, UINT colorUse)
+{
+    dibImage image;
+    if (!readImage(info, colorUse, bits, false, &image))
+        return 0;
+    image.firstScan = startScan;
+    image.scanCount = scanLines;
+    int64_t given = std::max<int64_t>(0, std::min<int64_t>(int64_t(startScan) + scanLines, image.height) - startScan);
+    if (given == 0)
+        return 0;
+    dibDrawing d{x, y, width, height, sourceX, sourceY, width, height};
+    return drawDib(dc, image, d, SRCCOPY) ? int(given) : 0;
+}
+
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+                  int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
+{
+    dibImage image;
+    if (!readImage(info, usage, bits, true, &image) || width <= 0 || height <= 0 || sourceWidth <= 0 ||
+        sourceHeight <= 0)
+        return 0;
+    image.firstScan = 0;
+    image.scanCount = image.height;
+    dibDrawing d{x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight};
+    if (!drawDib(dc, image, d, rop))
+        return 0;
+    return int(scanLinesIn(image, sourceY, sourceHeight));
+}

@@ -1,0 +1,17 @@
+# Fails when a file under display/ or app/ includes a platform header other
+# than platform/platform.h. -DROOT=<source tree>.
+file(GLOB_RECURSE sources ${ROOT}/display/*.h ${ROOT}/display/*.cpp ${ROOT}/app/*.h ${ROOT}/app/*.cpp)
+set(offenders)
+foreach(source ${sources})
+  file(STRINGS ${source} includes REGEX "^#include \"platform/")
+  foreach(line ${includes})
+    if(NOT line MATCHES "^#include \"platform/platform.h\"")
+      file(RELATIVE_PATH name ${ROOT} ${source})
+      list(APPEND offenders "${name}: ${line}")
+    endif()
+  endforeach()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n  " text)
+  message(FATAL_ERROR "platform headers reached past platform/platform.h:\n  ${text}")
+endif()
