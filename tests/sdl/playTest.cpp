@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -210,6 +211,25 @@ TEST(gifframesPlay, keysStepPauseZoomAndMoveBetweenFilesAsTheStatusLineTells)
     // A file failed: the viewer ends with 1.
     server.run({"xdotool", "key", "--window", viewer.window, "Escape"});
     EXPECT_EQ(xvfbSession::waitExit(viewer.pid, xvfbSession::patientMs), 1);
+}
+
+TEST(gifframesPlay, aFolderStandsForTheGifsInItInNameOrder)
+{
+    if (!viewerToolsInstalled())
+        GTEST_SKIP() << "Xvfb, xwd or xdotool is not installed";
+    xvfbSession server;
+    ASSERT_TRUE(server.start(1024, 768));
+    const std::string folder = testing::TempDir() + "playTestFolder";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder + "/more.gif"); // a folder, not a GIF
+    for (const char* name : {"b.gif", "A.GIF"})
+        std::filesystem::copy_file(writeTwoFrameGif(), folder + "/" + name);
+    std::ofstream(folder + "/notes.txt") << "not a GIF";
+    runningViewer viewer(server, {folder});
+    ASSERT_NE(viewer.window, "");
+    EXPECT_EQ(viewer.status().rfind("A.GIF [1/2] | frame ", 0), 0u) << viewer.status();
+    EXPECT_TRUE(viewer.press("Next", "b.gif [2/2] | frame ")) << viewer.status();
+    std::filesystem::remove_all(folder);
 }
 
 TEST(gifframesPlay, theWindowFitsTheAnimationWithinTheDesktopOverACheckerboard)

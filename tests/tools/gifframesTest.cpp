@@ -551,7 +551,7 @@ TEST_F(gifframesProgram, versionAndHelpGoToStandardOutputWithStatusZero)
         {{"help", "indices"}, "usage: gifframes indices FILE DIR "},
         {{"indices", "--help"}, "usage: gifframes indices FILE DIR "},
         {{"render", "a.gif", "-h"}, "usage: gifframes render FILE DIR"},
-        {{"play", "--help"}, "usage: gifframes play FILE..."},
+        {{"play", "--help"}, "usage: gifframes play FILE|FOLDER..."},
     };
     for (const helpCase& c : cases) {
         runResult r = run(c.args);

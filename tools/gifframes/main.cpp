@@ -49,8 +49,9 @@ const command commands[] = {
      "Runs the animation thread on a manual clock against an in-memory window and\n"
      "prints, per pass, the frame drawn and whether a repaint was posted.",
      runAnimate},
-    {"play", "play FILE... [--zoom Z] [--rules classic|standard]",
-     "Shows the files one at a time in a desktop window sized to the animation.\n"
+    {"play", "play FILE|FOLDER... [--zoom Z] [--rules classic|standard]",
+     "Shows the files (a folder: the GIFs in it, by name) one at a time in a\n"
+     "desktop window sized to the animation.\n"
      "Keys: N or PageDown next file, P or PageUp previous, Space pause, Left and\n"
      "Right step a frame, + and - zoom, 0 fit to the desktop, Home first frame,\n"
      "Escape quit.",

@@ -5,8 +5,10 @@
 // it. The title strip is the status line: file, frame, delay, play, and a
 // file's error when it did not load.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -20,7 +22,7 @@
 
 namespace {
 
-const char* const playUsage = "play FILE... [--zoom Z] [--rules classic|standard]";
+const char* const playUsage = "play FILE|FOLDER... [--zoom Z] [--rules classic|standard]";
 constexpr int32_t largestZoom = 16;
 // The content area is never smaller than this, so the status line has room.
 constexpr int32_t smallestContentWidth = 640;
@@ -415,6 +417,29 @@ LRESULT playWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// The files a word names: a folder stands for the GIFs in it (by their
+// ".gif" ending in any case), in name order; anything else for itself.
+void addFilesNamedBy(const std::string& word, std::vector<std::string>& files)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (!fs::is_directory(word, error)) {
+        files.push_back(word);
+        return;
+    }
+    std::vector<std::string> gifs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(word, error)) {
+        std::string ending = entry.path().extension().string();
+        std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (ending == ".gif" && !entry.is_directory(error))
+            gifs.push_back(entry.path().string());
+    }
+    std::sort(gifs.begin(), gifs.end());
+    if (gifs.empty())
+        std::fprintf(stderr, "gifframes play: %s: no GIF files in this folder\n", word.c_str());
+    files.insert(files.end(), gifs.begin(), gifs.end());
+}
+
 bool parsePlayArguments(int argc, char** argv, viewer& v)
 {
     displayPlacement placement;
@@ -433,7 +458,7 @@ bool parsePlayArguments(int argc, char** argv, viewer& v)
             continue;
         if (word.size() > 1 && word[0] == '-')
             return false;
-        v.files.push_back(word);
+        addFilesNamedBy(word, v.files);
         ++i;
     }
     if (placement.zoom < 1 || placement.zoom > largestZoom) {
