@@ -5,11 +5,17 @@
 
 #include <cstdio>
 
+#include "tools/gifframes/rulesOption.h"
+
 bool parsePlacementOption(int argc, char** argv, int& i, displayPlacement& placement, bool& taken,
                           std::string& problem)
 {
+    if (!parseRulesOption(argc, argv, i, placement.rules, taken, problem))
+        return false;
+    if (taken)
+        return true;
     const std::string option = argv[i];
-    taken = option == "--zoom" || option == "--at" || option == "--rules";
+    taken = option == "--zoom" || option == "--at";
     if (!taken)
         return true;
     if (i + 1 >= argc) {
@@ -18,12 +24,6 @@ bool parsePlacementOption(int argc, char** argv, int& i, displayPlacement& place
     }
     const std::string value = argv[i + 1];
     i += 2;
-    if (option == "--rules") {
-        if (gifRulesFromName(value, placement.rules))
-            return true;
-        problem = "--rules takes classic or standard";
-        return false;
-    }
     if (option == "--zoom") {
         if (parseWhole(value, placement.zoom))
             return true;
