@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     std::vector<uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int times = argc > 2 ? std::atoi(argv[2]) : 1;
     setMessageBoxHandler(&silent);
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     unsigned long long indexBytes = 0;
     for (int pass = 0; pass < times; ++pass) {
         if (reader.parseStream(stream.data(), uint32_t(stream.size())) != 1) {

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fail("reparsing", "the well-formed stream did not decode to its 2 indices");
 
     capture.clear();
-    gifReader standard(100000);
+    gifReader standard(initialDecodeCapacity);
     standard.rules = gifRules::standard;
     result = standard.parseStream(data, uint32_t(size));
     problem = gifChecks::checkStandardModel(standard, result, capture.messages());

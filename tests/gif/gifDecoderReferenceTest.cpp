@@ -62,7 +62,7 @@ TEST(gifDecoderReference, agreesOnEveryImageOfEveryGifInTheTree)
     ASSERT_GE(fixtures.size(), 10u); // the recipes and the shipped files were found
     for (const validFixture& fixture : fixtures) {
         SCOPED_TRACE(fixture.name);
-        gifReader reader(100000);
+        gifReader reader(initialDecodeCapacity);
         {
             messageRecorder quiet;
             reader.parseStream(fixture.bytes.data(), uint32_t(fixture.bytes.size()));

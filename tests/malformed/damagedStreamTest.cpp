@@ -95,7 +95,7 @@ parsed parseStandard(const uint8_t* bytes, size_t length)
 {
     std::vector<uint8_t> copy(bytes, bytes + length);
     messageCapture capture;
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     reader.rules = gifRules::standard;
     parsed out;
     out.result = reader.parseStream(copy.data(), uint32_t(copy.size()));

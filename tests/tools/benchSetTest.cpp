@@ -55,7 +55,7 @@ walkedFile walk(const std::vector<uint8_t>& s)
         }
         ++at;
     };
-    gifDecompressor decoder(100000);
+    gifDecompressor decoder(initialDecodeCapacity);
     walkedImage next{};
     next.disposal = -1;
     while (at < s.size()) {

@@ -177,7 +177,7 @@ TEST(gifwriteImages, graphicControlFieldsComeBackAsWritten)
     for (const gifControl& c : controls)
         w.graphicControl(c).image({.width = 2, .height = 2}, {0, 1, 2, 3});
     w.trailer();
-    gifReader reader(100000);
+    gifReader reader(initialDecodeCapacity);
     ASSERT_EQ(reader.parseStream(w.bytes.data(), uint32_t(w.bytes.size())), 1);
     ASSERT_EQ(reader.graphicControls.size(), 4u);
     for (uint32_t i = 0; i < 4; ++i) {
