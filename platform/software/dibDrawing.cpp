@@ -265,6 +265,7 @@ public:
           wholeFactors(d.width % d.sourceWidth == 0 && d.height % d.sourceHeight == 0),
           factorX(d.width / d.sourceWidth), factorY(d.height / d.sourceHeight)
     {
+        std::memcpy(colours, image.colours, sizeof colours);
     }
 
     void draw()
@@ -334,26 +335,63 @@ private:
             const RECT& clip = target.clips[k];
             int64_t l = std::max<int64_t>(left, clip.left), r = std::min<int64_t>(right, clip.right);
             int64_t t = std::max<int64_t>(top, clip.top), b = std::min<int64_t>(bottom, clip.bottom);
-            for (int64_t row = t; row < b && l < r; ++row) {
-                uint32_t* out = surface->pixels + row * int64_t(surface->width);
-                if (!indices) {
-                    uint32_t colour = image.colours[index];
-                    for (int64_t c = l; c < r; ++c)
-                        out[c] = Op::apply(out[c], colour);
-                } else if (d.width == d.sourceWidth) {
-                    const int64_t shift = d.sourceX - d.x - x; // destination column c reads indices[c + shift]
-                    for (int64_t c = l; c < r; ++c)
-                        out[c] = Op::apply(out[c], image.colours[indices[c + shift]]);
-                } else if (wholeFactors) {
-                    for (int64_t c = l; c < r; ++c)
-                        out[c] = Op::apply(out[c], image.colours[indices[d.sourceX + (c - d.x) / factorX - x]]);
-                } else {
-                    for (int64_t c = l; c < r; ++c) {
-                        int64_t column = d.sourceX + (c - d.x) * d.sourceWidth / d.width;
-                        out[c] = Op::apply(out[c], image.colours[indices[column - x]]);
-                    }
-                }
+            if (l >= r || t >= b)
+                continue;
+            uint32_t* out = surface->pixels + t * int64_t(surface->width);
+            if (wholeFactors)
+                drawWholeRow(out, l, r, x, indices, index);
+            else
+                drawScaledRow(out, l, r, x, indices, index);
+            // The other rows of a taller square repeat the first.
+            for (int64_t row = t + 1; row < b; ++row) {
+                uint32_t* next = surface->pixels + row * int64_t(surface->width);
+                if (std::is_same_v<Op, copyPixel>)
+                    std::memcpy(next + l, out + l, size_t(r - l) * 4);
+                else if (wholeFactors)
+                    drawWholeRow(next, l, r, x, indices, index);
+                else
+                    drawScaledRow(next, l, r, x, indices, index);
             }
+        }
+    }
+
+    // Destination columns [l, r) of one row, for a stretch starting at
+    // source column x; the destination is a whole multiple of the source,
+    // so each source pixel covers factorX columns and no column is divided.
+    void drawWholeRow(uint32_t* out, int64_t l, int64_t r, int64_t x, const uint8_t* indices, uint8_t index) const
+    {
+        if (!indices) {
+            const uint32_t colour = colours[index];
+            for (int64_t c = l; c < r; ++c)
+                out[c] = Op::apply(out[c], colour);
+            return;
+        }
+        // Source pixel j covers [base + j * factorX, base + (j + 1) * factorX).
+        const int64_t base = d.x + (x - d.sourceX) * factorX;
+        int64_t j = (l - base) / factorX;
+        if (factorX == 1) {
+            const uint8_t* in = indices + j;
+            for (int64_t c = l; c < r; ++c, ++in)
+                out[c] = Op::apply(out[c], colours[*in]);
+            return;
+        }
+        for (int64_t c = l; c < r; ++j) {
+            const uint32_t colour = colours[indices[j]];
+            const int64_t end = std::min(r, base + (j + 1) * factorX);
+            for (; c < end; ++c)
+                out[c] = Op::apply(out[c], colour);
+        }
+    }
+
+    void drawScaledRow(uint32_t* out, int64_t l, int64_t r, int64_t x, const uint8_t* indices, uint8_t index) const
+    {
+        for (int64_t c = l; c < r; ++c) {
+            if (!indices) {
+                out[c] = Op::apply(out[c], colours[index]);
+                continue;
+            }
+            int64_t column = d.sourceX + (c - d.x) * d.sourceWidth / d.width;
+            out[c] = Op::apply(out[c], colours[indices[column - x]]);
         }
     }
 
@@ -362,6 +400,7 @@ private:
     const dibDrawing& d;
     const bool wholeFactors; // the destination a whole multiple of the source both ways
     const int64_t factorX, factorY;
+    uint32_t colours[256]; // the image's, held here where no pixel written can change them
 };
 
 // The scan lines of the source rectangle that lie in the image.
