@@ -368,14 +368,13 @@ private:
         }
         // Source pixel j covers [base + j * factorX, base + (j + 1) * factorX).
         const int64_t base = d.x + (x - d.sourceX) * factorX;
-        int64_t j = (l - base) / factorX;
         if (factorX == 1) {
-            const uint8_t* in = indices + j;
+            const uint8_t* in = indices + (l - base);
             for (int64_t c = l; c < r; ++c, ++in)
                 out[c] = Op::apply(out[c], colours[*in]);
             return;
         }
-        for (int64_t c = l; c < r; ++j) {
+        for (int64_t c = l, j = (l - base) / factorX; c < r; ++j) {
             const uint32_t colour = colours[indices[j]];
             const int64_t end = std::min(r, base + (j + 1) * factorX);
             for (; c < end; ++c)
