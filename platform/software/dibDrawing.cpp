@@ -6,6 +6,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/software/dcAccess.h"
 
 namespace {
@@ -131,8 +135,23 @@ void drawRowSameWidth(uint32_t* __restrict out, const uint8_t* line, const dibIm
             out[i] = Op::apply(out[i], colours[in[i]]);
         return;
     }
-    for (int64_t i = 0; i < count; ++i)
-        out[i] = Op::apply(out[i], image.pixel(line, firstColumn + i));
+    const uint8_t* in = line + firstColumn * 4;
+    int64_t i = 0;
+#if defined(__SSE2__)
+    if (std::is_same_v<Op, copyPixel>) {
+        // Copies at memory speed, four pixels at a time, their top bytes cleared.
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+        for (; i + 4 <= count; i += 4) {
+            __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_and_si128(four, colour));
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        uint32_t value;
+        std::memcpy(&value, in + i * 4, 4);
+        out[i] = Op::apply(out[i], value & 0x00FFFFFFu);
+    }
 }
 
 // One destination row widened by a whole factor: destination column
