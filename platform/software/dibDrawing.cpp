@@ -270,7 +270,11 @@ void drawImage(const drawTarget& target, const dibImage& image, const dibDrawing
             previousRow = out;
         }
     }
-    ++surface->changeCount;
+    // Nothing outside the destination rectangle was drawn.
+    const RECT drawn{LONG(std::clamp<int64_t>(d.x, 0, surface->width)), LONG(std::clamp<int64_t>(d.y, 0, surface->height)),
+                     LONG(std::clamp<int64_t>(d.x + d.width, 0, surface->width)),
+                     LONG(std::clamp<int64_t>(d.y + d.height, 0, surface->height))};
+    noteChange(*surface, &drawn);
 }
 
 // A BI_RLE8 image drawn into the destination rectangle: each stretch of
@@ -320,7 +324,7 @@ public:
                 at += padded;
             }
         }
-        ++target.surface->changeCount;
+        noteChange(*target.surface);
     }
 
 private:
