@@ -121,8 +121,9 @@ void drawRowSameWidth(uint32_t* __restrict out, const uint8_t* line, const dibIm
                       int64_t count)
 {
     if (image.bitCount == 8) {
-        uint32_t colours[256];
-        std::memcpy(colours, image.colours, sizeof colours);
+        // Read where it is: out is __restrict, and a copy per row costs as
+        // much as a short row.
+        const uint32_t* colours = image.colours;
         const uint8_t* in = line + firstColumn;
         int64_t i = 0;
         for (; i + 8 <= count; i += 8) {
@@ -161,9 +162,7 @@ template <typename Op>
 void drawRowWidened(uint32_t* __restrict out, const uint8_t* line, const dibImage& image, int64_t sourceX,
                     int64_t offset, int64_t count, int64_t factor)
 {
-    uint32_t colours[256];
-    if (image.bitCount == 8)
-        std::memcpy(colours, image.colours, sizeof colours);
+    const uint32_t* colours = image.colours;
     auto colourOf = [&](int64_t column) {
         return image.bitCount == 8 ? colours[line[column]] : image.pixel(line, column);
     };
