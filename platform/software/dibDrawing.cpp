@@ -288,6 +288,16 @@ public:
           factorX(d.width / d.sourceWidth), factorY(d.height / d.sourceHeight)
     {
         std::memcpy(colours, image.colours, sizeof colours);
+        if (d.width == d.sourceWidth && d.height == d.sourceHeight && target.clipCount == 1) {
+            // Unscaled onto one clip rectangle (a frame drawn into): the
+            // source columns and destination rows that land inside it.
+            const RECT& clip = target.clips[0];
+            oneClip = true;
+            firstColumn = std::max<int64_t>({0, d.sourceX, clip.left - d.x + d.sourceX});
+            endColumn = std::min<int64_t>({image.width, d.sourceX + d.sourceWidth, clip.right - d.x + d.sourceX});
+            firstRow = std::max<int64_t>(d.y, clip.top);
+            endRow = std::min<int64_t>(d.y + d.height, clip.bottom);
+        }
     }
 
     void draw()
@@ -344,6 +354,10 @@ private:
     // all `index` when that is null.
     void drawStretch(int64_t scan, int64_t x, int64_t count, const uint8_t* indices, uint8_t index)
     {
+        if (oneClip) {
+            drawStretchOnOneClip(scan, x, count, indices, index);
+            return;
+        }
         // The part inside the image and the source rectangle.
         int64_t first = std::max<int64_t>({x, 0, d.sourceX});
         int64_t last = std::min<int64_t>({x + count, image.width, d.sourceX + d.sourceWidth});
@@ -375,6 +389,29 @@ private:
                     drawScaledRow(next, l, r, x, indices, index);
             }
         }
+    }
+
+    // drawStretch unscaled onto one clip rectangle, with the bounds worked
+    // out once for the whole image.
+    void drawStretchOnOneClip(int64_t scan, int64_t x, int64_t count, const uint8_t* indices, uint8_t index)
+    {
+        const int64_t row = d.y + d.sourceY + d.sourceHeight - 1 - scan;
+        const int64_t first = std::max(x, firstColumn), last = std::min(x + count, endColumn);
+        if (row < firstRow || row >= endRow || first >= last)
+            return;
+        // Source column c lands on destination column c + shift.
+        const int64_t shift = d.x - d.sourceX;
+        uint32_t* out = target.surface->pixels + row * int64_t(target.surface->width) + (first + shift);
+        const int64_t n = last - first;
+        if (!indices) {
+            const uint32_t colour = colours[index];
+            for (int64_t i = 0; i < n; ++i)
+                out[i] = Op::apply(out[i], colour);
+            return;
+        }
+        const uint8_t* in = indices + (first - x);
+        for (int64_t i = 0; i < n; ++i)
+            out[i] = Op::apply(out[i], colours[in[i]]);
     }
 
     // Destination columns [l, r) of one row, for a stretch starting at
@@ -422,6 +459,9 @@ private:
     const bool wholeFactors; // the destination a whole multiple of the source both ways
     const int64_t factorX, factorY;
     uint32_t colours[256]; // the image's, held here where no pixel written can change them
+    bool oneClip = false;  // unscaled onto one clip rectangle: then the bounds below hold
+    int64_t firstColumn = 0, endColumn = 0; // source columns drawn
+    int64_t firstRow = 0, endRow = 0;       // destination rows drawn
 };
 
 // The scan lines of the source rectangle that lie in the image.
