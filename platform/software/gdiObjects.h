@@ -39,10 +39,16 @@ struct gdiSurface {
     uint64_t byteCount = 0;
     uint64_t changeCount = 0;  // guarded by lock
     // Where the last few changes lay (surface coordinates), change k at
-    // recentChanges[k % recentChangeSlots]: a copy made from this surface
-    // before them can tell what it must copy again. Guarded by lock.
+    // recentChanges[k % recentChangeSlots] with its count (a change counted
+    // without noteChange leaves no slot of its own, so it counts as covering
+    // the whole surface): a copy made from this surface before them can
+    // tell what it must copy again. Guarded by lock.
     static constexpr uint64_t recentChangeSlots = 4;
-    RECT recentChanges[recentChangeSlots] = {};
+    struct recentChange {
+        uint64_t count = 0;
+        RECT area{};
+    };
+    recentChange recentChanges[recentChangeSlots] = {};
     // The last copy into this surface and what it was made from: while
     // neither surface changed but the source within `sourceChanges`, the
     // same copy again needs only those pixels. Guarded by lock.

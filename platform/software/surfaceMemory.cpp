@@ -118,7 +118,9 @@ uint64_t nextSurfaceSerial()
 void noteChange(gdiSurface& surface, const RECT* area)
 {
     const RECT whole{0, 0, surface.width, surface.height};
-    surface.recentChanges[++surface.changeCount % gdiSurface::recentChangeSlots] = area ? *area : whole;
+    ++surface.changeCount;
+    surface.recentChanges[surface.changeCount % gdiSurface::recentChangeSlots] = {surface.changeCount,
+                                                                                 area ? *area : whole};
 }
 
 RECT changesSince(const gdiSurface& surface, uint64_t count)
@@ -128,7 +130,10 @@ RECT changesSince(const gdiSurface& surface, uint64_t count)
         return whole;
     RECT bounds{0, 0, 0, 0};
     for (uint64_t k = count + 1; k <= surface.changeCount; ++k) {
-        const RECT& r = surface.recentChanges[k % gdiSurface::recentChangeSlots];
+        const gdiSurface::recentChange& change = surface.recentChanges[k % gdiSurface::recentChangeSlots];
+        if (change.count != k)
+            return whole;
+        const RECT& r = change.area;
         if (r.left >= r.right || r.top >= r.bottom)
             continue;
         if (bounds.left >= bounds.right || bounds.top >= bounds.bottom)
