@@ -7,7 +7,12 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 int32_t deviceExtent(int64_t value)
 {
@@ -102,47 +107,91 @@ bool keepsAnyPixel(const gifImagePaint& image, int64_t rows)
     return std::memchr(image.indices, image.transparentIndex, image.interlaced ? stored : bytes) != nullptr;
 }
 
-// How many of in[x..end) are (`kept`) or are not the transparent index,
-// eight at a time where they can be.
-int64_t runOf(const uint8_t* in, int64_t x, int64_t end, uint8_t transparentIndex, bool kept)
+// One row's transparent pixels as bits: bit c % 64 of marks[c / 64] is set
+// where in[c] is the transparent index; bits past the row are clear.
+void markTransparent(const uint8_t* in, int64_t columns, uint8_t transparentIndex, uint64_t* marks)
 {
-    const uint64_t ones = 0x0101010101010101ull, all = ones * transparentIndex;
-    const int64_t start = x;
-    for (; x + 8 <= end; x += 8) {
-        uint64_t eight;
-        std::memcpy(&eight, in + x, 8);
-        uint64_t differ = eight ^ all; // a byte is zero where the index is transparent
-        // The lowest set bit marks the first byte that ends the run (bytes
-        // are in memory order from the low end).
-        uint64_t ends = kept ? differ : (differ - ones) & ~differ & (ones << 7);
-        if (ends != 0)
-            return x + std::countr_zero(ends) / 8 - start;
+    int64_t c = 0;
+#ifdef __SSE2__
+    const __m128i key = _mm_set1_epi8(char(transparentIndex));
+    for (; c + 64 <= columns; c += 64) {
+        uint64_t bits = 0;
+        for (int k = 0; k < 4; ++k) {
+            __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c + 16 * k));
+            bits |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, key)))) << (16 * k);
+        }
+        marks[c / 64] = bits;
     }
-    while (x < end && (in[x] == transparentIndex) == kept)
-        ++x;
-    return x - start;
+#endif
+    for (; c < columns; c += 64) {
+        uint64_t bits = 0;
+        for (int64_t i = 0; i < 64 && c + i < columns; ++i)
+            bits |= uint64_t(in[c + i] == transparentIndex) << i;
+        marks[c / 64] = bits;
+    }
+}
+
+// Where the run from column x of pixels that are (`kept`) or are not
+// transparent ends: the first column whose mark differs, or `columns`.
+inline int64_t runEnd(const uint64_t* marks, int64_t x, int64_t columns, bool kept)
+{
+    const int64_t words = (columns + 63) / 64;
+    int64_t word = x / 64;
+    uint64_t ends = (kept ? ~marks[word] : marks[word]) & (~0ull << (x % 64));
+    while (ends == 0) {
+        if (++word >= words)
+            return columns;
+        ends = kept ? ~marks[word] : marks[word];
+    }
+    return std::min(columns, word * 64 + std::countr_zero(ends));
+}
+
+// Copies n bytes, 3 to 255 of them: in overlapping pieces of 16, 8 or 4
+// bytes, which cost less than a general copy for stretches this short and
+// read and write nothing past the n bytes.
+void copyShort(uint8_t* out, const uint8_t* in, int64_t n)
+{
+    auto piece = [&](int64_t at, auto size) {
+        char bytes[decltype(size)::value];
+        std::memcpy(bytes, in + at, sizeof bytes);
+        std::memcpy(out + at, bytes, sizeof bytes);
+    };
+    using sixteen = std::integral_constant<int, 16>;
+    using eight = std::integral_constant<int, 8>;
+    using four = std::integral_constant<int, 4>;
+    if (n >= 16) {
+        for (int64_t i = 0; i + 16 <= n; i += 16)
+            piece(i, sixteen{});
+        piece(n - 16, sixteen{});
+    } else if (n >= 8) {
+        piece(0, eight{}), piece(n - 8, eight{});
+    } else if (n >= 4) {
+        piece(0, four{}), piece(n - 4, four{});
+    } else {
+        out[0] = in[0], out[1] = in[1], out[2] = in[2];
+    }
 }
 
 // Appends one row as run lengths: its transparent pixels moved past, the
 // others drawn, the line ended (or left at once when the rest is kept).
-// At most 3 bytes a pixel plus 2.
-uint8_t* encodeRow(const uint8_t* in, int64_t columns, uint8_t transparentIndex, uint8_t* out)
+// At most 3 bytes a pixel plus 2. `marks`: the row's from markTransparent.
+uint8_t* encodeRow(const uint8_t* in, int64_t columns, const uint64_t* marks, uint8_t* out)
 {
     int64_t x = 0;
     while (x < columns) {
-        int64_t kept = runOf(in, x, columns, transparentIndex, true);
-        if (x + kept >= columns)
+        int64_t keptEnd = runEnd(marks, x, columns, true);
+        if (keptEnd >= columns)
             break;
-        for (x += kept; kept > 0; kept -= 255) {
+        for (int64_t kept = keptEnd - x; kept > 0; kept -= 255) {
             uint8_t step = uint8_t(std::min<int64_t>(kept, 255));
             *out++ = 0, *out++ = 2, *out++ = step, *out++ = 0;
         }
-        int64_t drawn = runOf(in, x, columns, transparentIndex, false);
-        while (drawn > 0) {
+        x = keptEnd;
+        for (int64_t drawn = runEnd(marks, x, columns, false) - x; drawn > 0;) {
             int64_t n = std::min<int64_t>(drawn, 255);
             if (n >= 3) {
                 *out++ = 0, *out++ = uint8_t(n);
-                std::memcpy(out, in + x, size_t(n));
+                copyShort(out, in + x, n);
                 out += n;
                 if (n & 1)
                     *out++ = 0;
@@ -186,28 +235,25 @@ void drawOpaque(HDC frameDc, const gifImagePaint& image, int64_t rows, int64_t c
 
 // Images with transparent pixels: run lengths that move past them, so what
 // the frame holds there stays, in one pass. Run-length images store their
-// bottom row first; the rows are encoded top row first (the order they lie
-// in memory, which the cache reads ahead in), each into a slot of its own,
-// then gathered bottom row first.
+// bottom row first, so each band's rows are encoded from its bottom row up,
+// straight into the stream; their transparent pixels are marked first, top
+// row first, which reads the indices in the order they lie in memory (the
+// cache reads ahead) and leaves them in cache for the encoding.
 void drawWithHoles(HDC frameDc, const gifImagePaint& image, int64_t rows, int64_t columns)
 {
-    const int64_t slotBytes = 3 * columns + 2;
-    const int64_t bandRows = std::max<int64_t>(1, bandBytes / slotBytes);
+    const int64_t rowBytes = 3 * columns + 2;
+    const int64_t bandRows = std::max<int64_t>(1, bandBytes / rowBytes);
     const int64_t bandCapacity = std::min(bandRows, rows);
-    std::vector<uint8_t> slots(size_t(bandCapacity * slotBytes));
-    std::vector<int64_t> lengths(static_cast<size_t>(bandCapacity));
-    std::vector<uint8_t> stream(size_t(bandCapacity * slotBytes + 2));
+    std::vector<uint8_t> stream(size_t(bandCapacity * rowBytes + 2));
+    const int64_t words = (columns + 63) / 64;
+    std::vector<uint64_t> marks(size_t(bandCapacity * words));
     for (int64_t first = 0; first < rows; first += bandRows) {
         int64_t count = std::min(bandRows, rows - first);
-        for (int64_t r = 0; r < count; ++r) {
-            uint8_t* slot = slots.data() + r * slotBytes;
-            lengths[size_t(r)] = encodeRow(storedRow(image, first + r), columns, image.transparentIndex, slot) - slot;
-        }
+        for (int64_t r = 0; r < count; ++r)
+            markTransparent(storedRow(image, first + r), columns, image.transparentIndex, &marks[size_t(r * words)]);
         uint8_t* out = stream.data();
-        for (int64_t r = count - 1; r >= 0; --r) {
-            std::memcpy(out, slots.data() + r * slotBytes, size_t(lengths[size_t(r)]));
-            out += lengths[size_t(r)];
-        }
+        for (int64_t r = count - 1; r >= 0; --r)
+            out = encodeRow(storedRow(image, first + r), columns, &marks[size_t(r * words)], out);
         *out++ = 0, *out++ = 1;
         indexedImage dib(image, LONG(columns), LONG(count), BI_RLE8, DWORD(out - stream.data()));
         drawImageRows(frameDc, image, dib, stream.data(), first, count, columns);

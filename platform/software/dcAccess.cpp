@@ -175,7 +175,7 @@ void fillTarget(const drawTarget& target, int64_t left, int64_t top, int64_t rig
         if (!s.empty())
             fillSpan(target.surface, s, pixel);
     }
-    ++target.surface->changeCount;
+    noteChange(*target.surface);
 }
 
 namespace {
@@ -219,6 +219,47 @@ struct sourceView {
 
 } // namespace
 
+namespace {
+
+// Whether a copy into `destination` from `source` (surface coordinates) is
+// the last one made into it, with the same clips, and nothing but the
+// source changed since.
+bool repeatsLastCopy(const drawTarget& destination, int64_t x, int64_t y, int64_t width, int64_t height,
+                     const drawTarget& source, int64_t sourceX, int64_t sourceY)
+{
+    const gdiSurface::copyRecord& last = destination.surface->lastCopy;
+    if (last.sourceSerial != source.surface->serial || last.count != destination.surface->changeCount ||
+        last.x != x || last.y != y || last.width != width || last.height != height || last.sourceX != sourceX ||
+        last.sourceY != sourceY || last.clipCount != destination.clipCount)
+        return false;
+    for (int32_t i = 0; i < last.clipCount; ++i) {
+        const RECT &a = last.clips[i], &b = destination.clips[i];
+        if (a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom)
+            return false;
+    }
+    return true;
+}
+
+// Records the copy just made (after its change was counted), when its
+// clips fit in the record; a copy within one surface is never repeated.
+void rememberCopy(const drawTarget& destination, int64_t x, int64_t y, int64_t width, int64_t height,
+                  const drawTarget& source, int64_t sourceX, int64_t sourceY)
+{
+    gdiSurface::copyRecord& last = destination.surface->lastCopy;
+    if (source.surface == destination.surface || destination.clipCount > gdiSurface::copyRecord::maxClips) {
+        last.sourceSerial = 0;
+        return;
+    }
+    last.sourceSerial = source.surface->serial;
+    last.sourceCount = source.surface->changeCount;
+    last.count = destination.surface->changeCount;
+    last.x = x, last.y = y, last.width = width, last.height = height, last.sourceX = sourceX, last.sourceY = sourceY;
+    last.clipCount = destination.clipCount;
+    std::copy_n(destination.clips, destination.clipCount, last.clips);
+}
+
+} // namespace
+
 void copyTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t width, int64_t height,
                 const drawTarget& source, int64_t sourceX, int64_t sourceY)
 {
@@ -236,15 +277,24 @@ void copyTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t wid
     if (area.empty())
         return;
     gdiSurface* to = destination.surface;
-    for (int32_t i = 0; i < destination.clipCount; ++i) {
+    if (repeatsLastCopy(destination, dx, dy, width, height, source, sx, sy)) {
+        // Only where the source changed since can the destination differ.
+        RECT changed = changesSince(*source.surface, to->lastCopy.sourceCount);
+        area = clipSpan(area, RECT{LONG(changed.left - sx + dx), LONG(changed.top - sy + dy),
+                                   LONG(changed.right - sx + dx), LONG(changed.bottom - sy + dy)});
+    }
+    RECT copied{0, 0, 0, 0};
+    for (int32_t i = 0; i < destination.clipCount && !area.empty(); ++i) {
         span s = clipSpan(area, destination.clips[i]);
         if (s.empty())
             continue;
         size_t bytes = size_t(s.right - s.left) * 4;
         for (int64_t row = s.top; row < s.bottom; ++row)
             std::memcpy(to->pixels + row * to->width + s.left, from.at(s.left - dx + sx, row - dy + sy), bytes);
+        copied = RECT{LONG(area.left), LONG(area.top), LONG(area.right), LONG(area.bottom)};
     }
-    ++to->changeCount;
+    noteChange(*to, &copied);
+    rememberCopy(destination, dx, dy, width, height, source, sx, sy);
 }
 
 void stretchTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t width, int64_t height,
@@ -283,7 +333,7 @@ void stretchTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t 
             }
         }
     }
-    ++to->changeCount;
+    noteChange(*to);
 }
 
 uint32_t* pixelAt(const drawTarget& target, int64_t x, int64_t y)

@@ -6,6 +6,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/software/dcAccess.h"
 
 namespace {
@@ -117,8 +121,9 @@ void drawRowSameWidth(uint32_t* __restrict out, const uint8_t* line, const dibIm
                       int64_t count)
 {
     if (image.bitCount == 8) {
-        uint32_t colours[256];
-        std::memcpy(colours, image.colours, sizeof colours);
+        // Read where it is: out is __restrict, and a copy per row costs as
+        // much as a short row.
+        const uint32_t* colours = image.colours;
         const uint8_t* in = line + firstColumn;
         int64_t i = 0;
         for (; i + 8 <= count; i += 8) {
@@ -131,8 +136,23 @@ void drawRowSameWidth(uint32_t* __restrict out, const uint8_t* line, const dibIm
             out[i] = Op::apply(out[i], colours[in[i]]);
         return;
     }
-    for (int64_t i = 0; i < count; ++i)
-        out[i] = Op::apply(out[i], image.pixel(line, firstColumn + i));
+    const uint8_t* in = line + firstColumn * 4;
+    int64_t i = 0;
+#if defined(__SSE2__)
+    if (std::is_same_v<Op, copyPixel>) {
+        // Copies at memory speed, four pixels at a time, their top bytes cleared.
+        const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+        for (; i + 4 <= count; i += 4) {
+            __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_and_si128(four, colour));
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        uint32_t value;
+        std::memcpy(&value, in + i * 4, 4);
+        out[i] = Op::apply(out[i], value & 0x00FFFFFFu);
+    }
 }
 
 // One destination row widened by a whole factor: destination column
@@ -142,9 +162,7 @@ template <typename Op>
 void drawRowWidened(uint32_t* __restrict out, const uint8_t* line, const dibImage& image, int64_t sourceX,
                     int64_t offset, int64_t count, int64_t factor)
 {
-    uint32_t colours[256];
-    if (image.bitCount == 8)
-        std::memcpy(colours, image.colours, sizeof colours);
+    const uint32_t* colours = image.colours;
     auto colourOf = [&](int64_t column) {
         return image.bitCount == 8 ? colours[line[column]] : image.pixel(line, column);
     };
@@ -251,7 +269,11 @@ void drawImage(const drawTarget& target, const dibImage& image, const dibDrawing
             previousRow = out;
         }
     }
-    ++surface->changeCount;
+    // Nothing outside the destination rectangle was drawn.
+    const RECT drawn{LONG(std::clamp<int64_t>(d.x, 0, surface->width)), LONG(std::clamp<int64_t>(d.y, 0, surface->height)),
+                     LONG(std::clamp<int64_t>(d.x + d.width, 0, surface->width)),
+                     LONG(std::clamp<int64_t>(d.y + d.height, 0, surface->height))};
+    noteChange(*surface, &drawn);
 }
 
 // A BI_RLE8 image drawn into the destination rectangle: each stretch of
@@ -265,6 +287,17 @@ public:
           wholeFactors(d.width % d.sourceWidth == 0 && d.height % d.sourceHeight == 0),
           factorX(d.width / d.sourceWidth), factorY(d.height / d.sourceHeight)
     {
+        std::memcpy(colours, image.colours, sizeof colours);
+        if (d.width == d.sourceWidth && d.height == d.sourceHeight && target.clipCount == 1) {
+            // Unscaled onto one clip rectangle (a frame drawn into): the
+            // source columns and destination rows that land inside it.
+            const RECT& clip = target.clips[0];
+            oneClip = true;
+            firstColumn = std::max<int64_t>({0, d.sourceX, clip.left - d.x + d.sourceX});
+            endColumn = std::min<int64_t>({image.width, d.sourceX + d.sourceWidth, clip.right - d.x + d.sourceX});
+            firstRow = std::max<int64_t>(d.y, clip.top);
+            endRow = std::min<int64_t>(d.y + d.height, clip.bottom);
+        }
     }
 
     void draw()
@@ -300,7 +333,7 @@ public:
                 at += padded;
             }
         }
-        ++target.surface->changeCount;
+        noteChange(*target.surface);
     }
 
 private:
@@ -321,6 +354,10 @@ private:
     // all `index` when that is null.
     void drawStretch(int64_t scan, int64_t x, int64_t count, const uint8_t* indices, uint8_t index)
     {
+        if (oneClip) {
+            drawStretchOnOneClip(scan, x, count, indices, index);
+            return;
+        }
         // The part inside the image and the source rectangle.
         int64_t first = std::max<int64_t>({x, 0, d.sourceX});
         int64_t last = std::min<int64_t>({x + count, image.width, d.sourceX + d.sourceWidth});
@@ -334,26 +371,85 @@ private:
             const RECT& clip = target.clips[k];
             int64_t l = std::max<int64_t>(left, clip.left), r = std::min<int64_t>(right, clip.right);
             int64_t t = std::max<int64_t>(top, clip.top), b = std::min<int64_t>(bottom, clip.bottom);
-            for (int64_t row = t; row < b && l < r; ++row) {
-                uint32_t* out = surface->pixels + row * int64_t(surface->width);
-                if (!indices) {
-                    uint32_t colour = image.colours[index];
-                    for (int64_t c = l; c < r; ++c)
-                        out[c] = Op::apply(out[c], colour);
-                } else if (d.width == d.sourceWidth) {
-                    const int64_t shift = d.sourceX - d.x - x; // destination column c reads indices[c + shift]
-                    for (int64_t c = l; c < r; ++c)
-                        out[c] = Op::apply(out[c], image.colours[indices[c + shift]]);
-                } else if (wholeFactors) {
-                    for (int64_t c = l; c < r; ++c)
-                        out[c] = Op::apply(out[c], image.colours[indices[d.sourceX + (c - d.x) / factorX - x]]);
-                } else {
-                    for (int64_t c = l; c < r; ++c) {
-                        int64_t column = d.sourceX + (c - d.x) * d.sourceWidth / d.width;
-                        out[c] = Op::apply(out[c], image.colours[indices[column - x]]);
-                    }
-                }
+            if (l >= r || t >= b)
+                continue;
+            uint32_t* out = surface->pixels + t * int64_t(surface->width);
+            if (wholeFactors)
+                drawWholeRow(out, l, r, x, indices, index);
+            else
+                drawScaledRow(out, l, r, x, indices, index);
+            // The other rows of a taller square repeat the first.
+            for (int64_t row = t + 1; row < b; ++row) {
+                uint32_t* next = surface->pixels + row * int64_t(surface->width);
+                if (std::is_same_v<Op, copyPixel>)
+                    std::memcpy(next + l, out + l, size_t(r - l) * 4);
+                else if (wholeFactors)
+                    drawWholeRow(next, l, r, x, indices, index);
+                else
+                    drawScaledRow(next, l, r, x, indices, index);
             }
+        }
+    }
+
+    // drawStretch unscaled onto one clip rectangle, with the bounds worked
+    // out once for the whole image.
+    void drawStretchOnOneClip(int64_t scan, int64_t x, int64_t count, const uint8_t* indices, uint8_t index)
+    {
+        const int64_t row = d.y + d.sourceY + d.sourceHeight - 1 - scan;
+        const int64_t first = std::max(x, firstColumn), last = std::min(x + count, endColumn);
+        if (row < firstRow || row >= endRow || first >= last)
+            return;
+        // Source column c lands on destination column c + shift.
+        const int64_t shift = d.x - d.sourceX;
+        uint32_t* out = target.surface->pixels + row * int64_t(target.surface->width) + (first + shift);
+        const int64_t n = last - first;
+        if (!indices) {
+            const uint32_t colour = colours[index];
+            for (int64_t i = 0; i < n; ++i)
+                out[i] = Op::apply(out[i], colour);
+            return;
+        }
+        const uint8_t* in = indices + (first - x);
+        for (int64_t i = 0; i < n; ++i)
+            out[i] = Op::apply(out[i], colours[in[i]]);
+    }
+
+    // Destination columns [l, r) of one row, for a stretch starting at
+    // source column x; the destination is a whole multiple of the source,
+    // so each source pixel covers factorX columns and no column is divided.
+    void drawWholeRow(uint32_t* out, int64_t l, int64_t r, int64_t x, const uint8_t* indices, uint8_t index) const
+    {
+        if (!indices) {
+            const uint32_t colour = colours[index];
+            for (int64_t c = l; c < r; ++c)
+                out[c] = Op::apply(out[c], colour);
+            return;
+        }
+        // Source pixel j covers [base + j * factorX, base + (j + 1) * factorX).
+        const int64_t base = d.x + (x - d.sourceX) * factorX;
+        if (factorX == 1) {
+            const uint8_t* in = indices + (l - base);
+            for (int64_t c = l; c < r; ++c, ++in)
+                out[c] = Op::apply(out[c], colours[*in]);
+            return;
+        }
+        for (int64_t c = l, j = (l - base) / factorX; c < r; ++j) {
+            const uint32_t colour = colours[indices[j]];
+            const int64_t end = std::min(r, base + (j + 1) * factorX);
+            for (; c < end; ++c)
+                out[c] = Op::apply(out[c], colour);
+        }
+    }
+
+    void drawScaledRow(uint32_t* out, int64_t l, int64_t r, int64_t x, const uint8_t* indices, uint8_t index) const
+    {
+        for (int64_t c = l; c < r; ++c) {
+            if (!indices) {
+                out[c] = Op::apply(out[c], colours[index]);
+                continue;
+            }
+            int64_t column = d.sourceX + (c - d.x) * d.sourceWidth / d.width;
+            out[c] = Op::apply(out[c], colours[indices[column - x]]);
         }
     }
 
@@ -362,6 +458,10 @@ private:
     const dibDrawing& d;
     const bool wholeFactors; // the destination a whole multiple of the source both ways
     const int64_t factorX, factorY;
+    uint32_t colours[256]; // the image's, held here where no pixel written can change them
+    bool oneClip = false;  // unscaled onto one clip rectangle: then the bounds below hold
+    int64_t firstColumn = 0, endColumn = 0; // source columns drawn
+    int64_t firstRow = 0, endRow = 0;       // destination rows drawn
 };
 
 // The scan lines of the source rectangle that lie in the image.

@@ -109,7 +109,7 @@ LONG SetBitmapBits(HBITMAP bitmap, DWORD byteCount, const void* bits)
     gdiLockGuard guard(surface->lock);
     uint64_t bytes = std::min<uint64_t>(byteCount, surface->byteCount);
     std::memcpy(surface->pixels, bits, size_t(bytes));
-    ++surface->changeCount;
+    noteChange(*surface);
     return LONG(bytes);
 }
 
@@ -344,6 +344,6 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
     if (!pixel)
         return CLR_INVALID;
     *pixel = pixelFromColorref(color & 0xFFFFFF);
-    ++access.target[0].surface->changeCount;
+    noteChange(*access.target[0].surface);
     return color & 0xFFFFFF;
 }

@@ -24,6 +24,8 @@ enum class gdiKind : uint8_t {
     viewDc = 5,
 };
 
+uint64_t nextSurfaceSerial();
+
 // Pixels of one bitmap; shared by the bitmap's handle and by the views and
 // contexts that refer to it, freed with the last of them.
 struct gdiSurface {
@@ -36,11 +38,44 @@ struct gdiSurface {
     int32_t height = 0;
     uint64_t byteCount = 0;
     uint64_t changeCount = 0;  // guarded by lock
+    // Where the last few changes lay (surface coordinates), change k at
+    // recentChanges[k % recentChangeSlots] with its count (a change counted
+    // without noteChange leaves no slot of its own, so it counts as covering
+    // the whole surface): a copy made from this surface before them can
+    // tell what it must copy again. Guarded by lock.
+    static constexpr uint64_t recentChangeSlots = 4;
+    struct recentChange {
+        uint64_t count = 0;
+        RECT area{};
+    };
+    recentChange recentChanges[recentChangeSlots] = {};
+    // The last copy into this surface and what it was made from: while
+    // neither surface changed but the source within `sourceChanges`, the
+    // same copy again needs only those pixels. Guarded by lock.
+    struct copyRecord {
+        uint64_t sourceSerial = 0; // 0: none
+        uint64_t sourceCount = 0;  // the source's changeCount when copied
+        uint64_t count = 0;        // this surface's changeCount after the copy
+        int64_t x = 0, y = 0, width = 0, height = 0, sourceX = 0, sourceY = 0; // surface coordinates
+        static constexpr int32_t maxClips = 4;
+        int32_t clipCount = 0;
+        RECT clips[maxClips] = {};
+    };
+    copyRecord lastCopy;
+    // Tells surfaces apart, even one made where a freed one was.
+    const uint64_t serial = nextSurfaceSerial();
     bool stock = false;
     // Slot index + 1 of the memory context holding the bitmap, 0 when none;
     // set under the bitmap's slot lock, cleared under the context's.
     std::atomic<uint32_t> selectedBy{0};
 };
+
+// Counts one change of `surface`'s pixels, made (under its lock) within
+// `area` (surface coordinates; anywhere when null).
+void noteChange(gdiSurface& surface, const RECT* area = nullptr);
+// The bounding rectangle of every change since `surface`'s changeCount was
+// `count` (empty when none; the whole surface when not known).
+RECT changesSince(const gdiSurface& surface, uint64_t count);
 
 // A new zero-filled surface, or null when it is too large, over the memory
 // limits or cannot be allocated.

@@ -5,7 +5,9 @@
 // reaches `top` moves it down, and the whole 2 MiB pages above it go back to
 // the system; the part of a page that stays is cleared when used again
 // (giving part of a page back would split it into small pages, each to be
-// faulted in again).
+// faulted in again). The one exception is the first arena, when of the
+// usual size: it keeps its pages (at most 64 MiB held for the next load)
+// and stays in the table when left empty.
 #include "platform/software/pixelArena.h"
 
 #include <algorithm>
@@ -112,7 +114,9 @@ uint8_t* takeBlock(arena& a, uint64_t length, uint64_t* dirty)
     return block;
 }
 
-void giveBlock(arena& a, uint64_t offset, uint64_t length)
+// `keepPages`: pages freed at the end stay with the arena, holding old
+// pixels, instead of going back to the system.
+void giveBlock(arena& a, uint64_t offset, uint64_t length, bool keepPages)
 {
     a.used -= length;
     auto next = a.holes.lower_bound(offset);
@@ -133,7 +137,7 @@ void giveBlock(arena& a, uint64_t offset, uint64_t length)
         // and read as zero from then on.
         uint64_t keptUpTo = roundUp(offset, hugePage);
         uint64_t cleanPages = roundUp(a.cleanFrom, hugePage);
-        if (keptUpTo < cleanPages) {
+        if (keptUpTo < cleanPages && !keepPages) {
             madvise(a.base + keptUpTo, cleanPages - keptUpTo, MADV_DONTNEED);
             a.cleanFrom = keptUpTo;
         }
@@ -186,8 +190,13 @@ void releaseArenaPixels(void* pixels, uint64_t bytes)
             arena* a = t.arenas[i];
             if (block < a->base || block >= a->base + a->size)
                 continue;
-            giveBlock(*a, uint64_t(block - a->base), length);
-            if (a->used == 0) {
+            // The first arena, when of the usual size, keeps its pages, and
+            // stays when left empty: the next load's surfaces reuse them
+            // (clearing what they take) instead of faulting in new pages
+            // and giving them back again.
+            const bool keep = i == 0 && a->size == arenaBytes;
+            giveBlock(*a, uint64_t(block - a->base), length, keep);
+            if (a->used == 0 && !keep) {
                 emptied = a;
                 t.arenas.erase(t.arenas.begin() + long(i));
             }

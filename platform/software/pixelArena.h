@@ -17,6 +17,7 @@ bool pixelArenaAvailable();
 // no memory can be had.
 void* allocateArenaPixels(uint64_t bytes);
 // Gives back what allocateArenaPixels returned, with the same size. Freed
-// storage at the end of an arena goes back to the system at once; an arena
-// left empty is unmapped.
+// storage at the end of an arena goes back to the system at once, and an
+// arena left empty is unmapped; but the first arena, when of the usual
+// size, keeps its pages for the next surfaces (which clear what they take).
 void releaseArenaPixels(void* pixels, uint64_t bytes);

@@ -2,6 +2,8 @@
 // in 64-bit arithmetic before anything is allocated, and the allocation is
 // one that fails by returning null, so no surface request can end the
 // process.
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -105,4 +107,40 @@ void setSurfaceMemoryLimits(uint64_t perSurfaceBytes, uint64_t totalBytes)
 uint64_t surfaceBytesInUse()
 {
     return bytesInUse.load(std::memory_order_relaxed);
+}
+
+uint64_t nextSurfaceSerial()
+{
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void noteChange(gdiSurface& surface, const RECT* area)
+{
+    const RECT whole{0, 0, surface.width, surface.height};
+    ++surface.changeCount;
+    surface.recentChanges[surface.changeCount % gdiSurface::recentChangeSlots] = {surface.changeCount,
+                                                                                 area ? *area : whole};
+}
+
+RECT changesSince(const gdiSurface& surface, uint64_t count)
+{
+    const RECT whole{0, 0, surface.width, surface.height};
+    if (count > surface.changeCount || surface.changeCount - count > gdiSurface::recentChangeSlots)
+        return whole;
+    RECT bounds{0, 0, 0, 0};
+    for (uint64_t k = count + 1; k <= surface.changeCount; ++k) {
+        const gdiSurface::recentChange& change = surface.recentChanges[k % gdiSurface::recentChangeSlots];
+        if (change.count != k)
+            return whole;
+        const RECT& r = change.area;
+        if (r.left >= r.right || r.top >= r.bottom)
+            continue;
+        if (bounds.left >= bounds.right || bounds.top >= bounds.bottom)
+            bounds = r;
+        else
+            bounds = RECT{std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
+                          std::max(bounds.bottom, r.bottom)};
+    }
+    return bounds;
 }

@@ -131,7 +131,7 @@ BOOL accessBitmapPixels(HBITMAP bitmap, bool writes, surfaceVisit visit, void* c
         return FALSE;
     gdiLockGuard guard(surface->lock);
     if (writes)
-        ++surface->changeCount;
+        noteChange(*surface);
     surfacePixels pixels{surface->pixels, surface->width, surface->height, surface->width, surface->changeCount};
     visit(pixels, context);
     return TRUE;
@@ -145,7 +145,7 @@ BOOL accessDcPixels(HDC dc, dcVisit visit, void* context)
     if (!access.ok[0] || access.target[0].clipCount == 0)
         return FALSE;
     const drawTarget& t = access.target[0];
-    ++t.surface->changeCount;
+    noteChange(*t.surface);
     dcPixels pixels;
     pixels.surface = surfacePixels{t.surface->pixels, t.surface->width, t.surface->height, t.surface->width,
                                    t.surface->changeCount};

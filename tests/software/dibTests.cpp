@@ -360,3 +360,48 @@ TEST(dib, formatsAndCallsThatCannotBeDrawnDrawNothing)
 }
 
 } // namespace
+
+// A run-length image that draws every pixel lands exactly where the same
+// rows drawn as plain indices do, for any placement, part of the image and
+// scale: both clip at the surface's edges and read the same source pixels.
+TEST(dib, runLengthsThatDrawEveryPixelMatchPlainRows)
+{
+    struct placement {
+        const char* name;
+        int x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight;
+    };
+    const placement placements[] = {
+        {"unscaled, inside", 1, 1, 4, 3, 0, 0, 4, 3},
+        {"unscaled, past the top-left corner", -2, -1, 4, 3, 0, 0, 4, 3},
+        {"unscaled, past the bottom-right corner", 4, 3, 4, 3, 0, 0, 4, 3},
+        {"unscaled, part of the image", 0, 1, 2, 2, 1, 1, 2, 2},
+        {"twice as large, part off the surface", -1, 0, 8, 6, 0, 0, 4, 3},
+        {"three halves", 0, 0, 6, 3, 0, 0, 4, 2},
+    };
+    const std::vector<std::vector<uint32_t>> rows = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+    dib plain = dib::make(8, 4, rows, false);
+    // The same rows, bottom row first: three indices, a run of one, then the line's end.
+    dib runs = plain;
+    runs.bits.clear();
+    for (size_t r = rows.size(); r-- > 0;) {
+        const std::vector<uint8_t> line = {0, 3, uint8_t(rows[r][0]), uint8_t(rows[r][1]), uint8_t(rows[r][2]), 0,
+                                           1, uint8_t(rows[r][3]), 0, 0};
+        runs.bits.insert(runs.bits.end(), line.begin(), line.end());
+    }
+    runs.bits.push_back(0), runs.bits.push_back(1);
+    runs.header.biCompression = BI_RLE8;
+    runs.header.biSizeImage = DWORD(runs.bits.size());
+    for (int i = 1; i <= 12; ++i)
+        plain.setColour(i, 0x010000u * uint32_t(i)), runs.setColour(i, 0x010000u * uint32_t(i));
+    for (const placement& p : placements) {
+        SCOPED_TRACE(p.name);
+        memorySurface expected(7, 5), drawn(7, 5);
+        expected.setNumbered(0x300000);
+        drawn.setNumbered(0x300000);
+        StretchDIBits(expected.dc, p.x, p.y, p.width, p.height, p.sourceX, p.sourceY, p.sourceWidth, p.sourceHeight,
+                      plain.bits.data(), plain.info(), DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(drawn.dc, p.x, p.y, p.width, p.height, p.sourceX, p.sourceY, p.sourceWidth, p.sourceHeight,
+                      runs.bits.data(), runs.info(), DIB_RGB_COLORS, SRCCOPY);
+        EXPECT_EQ(drawn.pixels(), expected.pixels());
+    }
+}

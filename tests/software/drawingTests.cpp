@@ -230,3 +230,76 @@ TEST(drawing, theTotalMemoryLimitRefusesSurfacesPastIt)
 }
 
 } // namespace
+
+namespace {
+
+// Draws a 32-bit image of `width` x `height` pixels of one colour at (x, y).
+void drawPixels(HDC dc, int x, int y, int width, int height, uint32_t pixel)
+{
+    std::vector<uint32_t> bits(size_t(width * height), pixel);
+    BITMAPINFO image{};
+    image.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    SetDIBitsToDevice(dc, x, y, DWORD(width), DWORD(height), 0, 0, 0, UINT(height), bits.data(), &image,
+                      DIB_RGB_COLORS);
+}
+
+} // namespace
+
+// The same copy made again (a window repainted from its frame every tick)
+// copies only what changed, so every change since the copy before, to
+// either surface, must still arrive.
+TEST(drawing, aCopyMadeAgainBringsEveryChangeSince)
+{
+    struct changeCase {
+        const char* name;
+        void (*change)(memorySurface& source, memorySurface& destination, memorySurface& other);
+    };
+    const changeCase cases[] = {
+        {"nothing", [](memorySurface&, memorySurface&, memorySurface&) {}},
+        {"an image drawn into the source", [](memorySurface& s, memorySurface&, memorySurface&) {
+             drawPixels(s.dc, 1, 1, 2, 2, 0x0000AA);
+         }},
+        {"two images drawn into the source, apart", [](memorySurface& s, memorySurface&, memorySurface&) {
+             drawPixels(s.dc, 0, 0, 1, 1, 0x0000AA);
+             drawPixels(s.dc, 4, 3, 1, 1, 0x0000BB);
+         }},
+        {"more images drawn into the source than are remembered",
+         [](memorySurface& s, memorySurface&, memorySurface&) {
+             for (int i = 0; i < 6; ++i)
+                 drawPixels(s.dc, i % 5, i % 4, 1, 1, 0x0000A0u + uint32_t(i));
+         }},
+        {"the source filled", [](memorySurface& s, memorySurface&, memorySurface&) { s.setAll(0x00CC00); }},
+        {"the source copied into from elsewhere", [](memorySurface& s, memorySurface&, memorySurface& o) {
+             BitBlt(s.dc, 2, 1, 2, 2, o.dc, 0, 0, SRCCOPY);
+         }},
+        {"the destination drawn on", [](memorySurface& s, memorySurface& d, memorySurface&) {
+             drawPixels(d.dc, 2, 2, 2, 2, 0x0000DD);
+             drawPixels(s.dc, 0, 0, 1, 1, 0x0000AA);
+         }},
+        {"the destination filled", [](memorySurface&, memorySurface& d, memorySurface&) { d.setAll(0xDDDDDD); }},
+        {"the destination copied into from elsewhere", [](memorySurface&, memorySurface& d, memorySurface& o) {
+             BitBlt(d.dc, 0, 0, 6, 5, o.dc, 0, 0, SRCCOPY);
+         }},
+        {"the same source copied to another place between", [](memorySurface& s, memorySurface& d, memorySurface&) {
+             BitBlt(d.dc, 0, 0, 4, 3, s.dc, 1, 1, SRCCOPY);
+         }},
+    };
+    for (const changeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        memorySurface source(5, 4), destination(6, 5), other(6, 5);
+        source.setNumbered(0x100000);
+        destination.setAll(0x00EEEEEE);
+        other.setNumbered(0x200000);
+        EXPECT_TRUE(BitBlt(destination.dc, 1, 1, 4, 3, source.dc, 0, 0, SRCCOPY));
+        c.change(source, destination, other);
+        std::vector<uint32_t> expected = destination.pixels();
+        const std::vector<uint32_t> from = source.pixels();
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                expected[size_t((y + 1) * 6 + x + 1)] = from[size_t(y * 5 + x)];
+        EXPECT_TRUE(BitBlt(destination.dc, 1, 1, 4, 3, source.dc, 0, 0, SRCCOPY));
+        EXPECT_EQ(destination.pixels(), expected);
+        EXPECT_TRUE(StretchBlt(destination.dc, 1, 1, 4, 3, source.dc, 0, 0, 4, 3, SRCCOPY));
+        EXPECT_EQ(destination.pixels(), expected);
+    }
+}
