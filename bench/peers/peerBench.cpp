@@ -23,6 +23,7 @@
 
 #include "bench/common/benchDisplay.h"
 #include "bench/common/benchFiles.h"
+#include "bench/peers/childRun.h"
 #include "bench/peers/memoryCount.h"
 #include "bench/peers/peerLibraries.h"
 #include "bench/peers/peerReporter.h"
@@ -184,6 +185,23 @@ void oursLoad(benchmark::State& state, const benchFile* file)
     }
     displayer.releaseResources();
     state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+}
+
+// A file stb_image crashes on, found in a child process before the run:
+// its row says so instead of ending the benchmark.
+void stbImageCrashed(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.SkipWithError("stb_image crashed on this file (tried once in a child process)");
+}
+
+bool stbImageSurvives(const benchFile& file)
+{
+    const std::vector<uint8_t> stream = readBenchFile(file.fileName);
+    return survivesInChild([&stream] {
+        int frames = 0;
+        stbImageDecodeFrames(stream, &frames);
+    });
 }
 
 void stbImageLoad(benchmark::State& state, const benchFile* file)
@@ -622,8 +640,11 @@ void registerCases()
             continue;
         benchmark::RegisterBenchmark(caseName("load", file, "ours").c_str(), &oursLoad, &file)
             ->Unit(benchmark::kMillisecond);
-        if (stbImageBuiltIn())
+        if (stbImageBuiltIn() && stbImageSurvives(file))
             benchmark::RegisterBenchmark(caseName("load", file, "stb_image").c_str(), &stbImageLoad, &file)
+                ->Unit(benchmark::kMillisecond);
+        else if (stbImageBuiltIn())
+            benchmark::RegisterBenchmark(caseName("load", file, "stb_image").c_str(), &stbImageCrashed)
                 ->Unit(benchmark::kMillisecond);
 #if PELLANDOR_WITH_WUFFS
         benchmark::RegisterBenchmark(caseName("load", file, "wuffs").c_str(), &wuffsLoad, &file)
