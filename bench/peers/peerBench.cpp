@@ -682,6 +682,13 @@ void registerCases()
 int main(int argc, char** argv)
 {
     setMessageBoxHandler(&silentBox);
+    // Every block from the heap, and the heap never handed back: otherwise
+    // whether a large block costs fresh pages (mmap, or a heap trimmed on
+    // free) depends on what ran before, and a peer that allocates its frames
+    // measured 1 ms in one run and 20 ms in the next. This way everyone is
+    // timed in the steady state a long-running viewer reaches.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, -1);
     // Medians of interleaved repetitions unless told otherwise: ours and the
     // peers' then share whatever the machine is doing meanwhile.
     std::vector<char*> arguments = {argv[0]};
