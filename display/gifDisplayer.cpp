@@ -61,6 +61,7 @@ void gifDisplayer::releaseResources()
     standardFrames.compositor.canvasPixelLimit = canvasPixelLimit;
     standardFramePixels = {};
     standardSnapshotPixels = {};
+    standardBackgroundPixels = {};
     standardSnapshotWidth = 0;
     playsDone = 0;
     clearParts();

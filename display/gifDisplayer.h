@@ -61,6 +61,13 @@ public:
     // bitmap's pixels and of the snapshot's, which each frame is put
     // together from.
     void keepStandardPixels(int32_t canvasWidth, int32_t canvasHeight);
+    // Standard rules at zoom 1, before the frames open: the frame bitmap and
+    // the window's content under it as the compositor's background, so the
+    // canvas is painted as the frame shows it. False (nothing kept) at other
+    // zooms, past the canvas limit or without the memory.
+    bool keepStandardBackground();
+    // Whether the compositor's canvas is the frame as it stands.
+    bool paintsStandardFrameDirectly() const;
     // Makes `frame` (0 to frameCount - 1; others are ignored) the current
     // frame, as a viewer stepping through the animation asks: classic frames
     // are all built, standard ones are built from the start or on from the
@@ -98,6 +105,7 @@ public:
     gifFrameSequence standardFrames;
     std::vector<uint32_t> standardFramePixels;    // what frameBitmaps[0] holds, 0x00RRGGBB
     std::vector<uint32_t> standardSnapshotPixels; // what snapshotBitmap holds
+    std::vector<uint32_t> standardBackgroundPixels; // zoom 1: the window's content under the frame
     int32_t standardSnapshotWidth;                // 0 without a snapshot copy
     int32_t playsDone;
     // 1 after a load that returned 1, until releaseResources: a second load
