@@ -74,12 +74,14 @@ void paintCanvas(const pixelRows& surface, const std::vector<uint32_t>& canvas, 
             paintOpaqueRow(line, from, columns);
             continue;
         }
-        for (uint32_t x = 0; x < columns; ++x)
-            if (rgbaOpaque(from[x]))
-                std::fill_n(line + size_t(x) * zoom, zoom, rgbaToSurfacePixel(from[x]));
-        // The first device row of the squares is done: the others repeat it.
-        for (int32_t copy = 1; copy < zoom; ++copy)
-            std::copy_n(line, size_t(columns) * zoom, line + size_t(copy) * surface.pitch);
+        // Each device row of the squares on its own: beneath a transparent
+        // pixel every row keeps the window's content of its own row.
+        for (int32_t deviceRow = 0; deviceRow < zoom; ++deviceRow) {
+            uint32_t* to = line + size_t(deviceRow) * surface.pitch;
+            for (uint32_t x = 0; x < columns; ++x)
+                if (rgbaOpaque(from[x]))
+                    std::fill_n(to + size_t(x) * zoom, zoom, rgbaToSurfacePixel(from[x]));
+        }
     }
 }
 
