@@ -62,6 +62,7 @@ void gifDisplayer::releaseResources()
     standardFramePixels = {};
     standardSnapshotPixels = {};
     standardBackgroundPixels = {};
+    standardFirstFrame = {};
     standardSnapshotWidth = 0;
     playsDone = 0;
     clearParts();

@@ -68,6 +68,12 @@ public:
     bool keepStandardBackground();
     // Whether the compositor's canvas is the frame as it stands.
     bool paintsStandardFrameDirectly() const;
+    // Standard rules, when a play ends and another begins: frame 0 again,
+    // from the copy kept at the first restart when there is one.
+    void restartStandardPlay();
+    // Keeps frame 0, just built, for the plays after: only at zoom 1, and
+    // not while it leaves a disposal 3 pending.
+    void keepStandardFirstFrame();
     // Makes `frame` (0 to frameCount - 1; others are ignored) the current
     // frame, as a viewer stepping through the animation asks: classic frames
     // are all built, standard ones are built from the start or on from the
@@ -106,6 +112,14 @@ public:
     std::vector<uint32_t> standardFramePixels;    // what frameBitmaps[0] holds, 0x00RRGGBB
     std::vector<uint32_t> standardSnapshotPixels; // what snapshotBitmap holds
     std::vector<uint32_t> standardBackgroundPixels; // zoom 1: the window's content under the frame
+    // Zoom 1, once a play has ended: frame 0's canvas and the disposal it
+    // leaves pending, which every later play starts from.
+    struct keptFrame {
+        std::vector<uint32_t> canvas; // empty: none kept
+        uint16_t disposal = 0;
+        gifCanvasRect rect;
+    };
+    keptFrame standardFirstFrame;
     int32_t standardSnapshotWidth;                // 0 without a snapshot copy
     int32_t playsDone;
     // 1 after a load that returned 1, until releaseResources: a second load

@@ -14,9 +14,7 @@
 
 namespace {
 
-constexpr int32_t windowWidth = 12, windowHeight = 8;
-
-// One image of a 4 x 3 screen: indices first, first + 1, .. (modulo the six
+// One image of a screen: indices first, first + 1, .. (modulo the six
 // test colours), so a transparent index leaves holes inside the image.
 struct step {
     uint16_t left, top, width, height;
@@ -25,10 +23,10 @@ struct step {
     uint8_t first;
 };
 
-std::vector<uint8_t> loopingGif(const std::vector<step>& steps)
+std::vector<uint8_t> loopingGif(const std::vector<step>& steps, uint16_t width = 4, uint16_t height = 3)
 {
     gifWriter w;
-    w.header().screen({.width = 4, .height = 3, .globalTable = testPalette(), .backgroundIndex = 3});
+    w.header().screen({.width = width, .height = height, .globalTable = testPalette(), .backgroundIndex = 3});
     w.loopForever(0);
     for (const step& s : steps) {
         w.graphicControl({.disposalMethod = s.disposal,
@@ -45,19 +43,19 @@ std::vector<uint8_t> loopingGif(const std::vector<step>& steps)
 
 // A window whose every pixel differs, so a background put back from the
 // wrong place shows.
-void paintPattern(HDC dc)
+void paintPattern(const testSurface& window)
 {
-    for (int32_t y = 0; y < windowHeight; ++y)
-        for (int32_t x = 0; x < windowWidth; ++x)
-            SetPixel(dc, x, y, RGB(20 * x + 5, 30 * y + 5, 77));
+    for (int32_t y = 0; y < window.height; ++y)
+        for (int32_t x = 0; x < window.width; ++x)
+            SetPixel(window.dc, x, y, RGB(20 * x + 5, 30 * y + 5, 77));
 }
 
-std::vector<COLORREF> windowPixels(HDC dc)
+std::vector<COLORREF> windowPixels(const testSurface& window)
 {
     std::vector<COLORREF> pixels;
-    for (int32_t y = 0; y < windowHeight; ++y)
-        for (int32_t x = 0; x < windowWidth; ++x)
-            pixels.push_back(GetPixel(dc, x, y));
+    for (int32_t y = 0; y < window.height; ++y)
+        for (int32_t x = 0; x < window.width; ++x)
+            pixels.push_back(GetPixel(window.dc, x, y));
     return pixels;
 }
 
@@ -65,13 +63,13 @@ struct placement {
     int32_t zoom, x, y;
 };
 
-// `window` (as it was before the animation) with `canvas` (the screen's RGBA
-// pixels) over it at the placement.
-std::vector<COLORREF> expectedPicture(std::vector<COLORREF> window, const gifStandardCompositor& canvas,
-                                      const placement& at)
+// `window` (`width` pixels a row, as it was before the animation) with
+// `canvas` (the screen's RGBA pixels) over it at the placement.
+std::vector<COLORREF> expectedPicture(std::vector<COLORREF> window, int32_t width,
+                                      const gifStandardCompositor& canvas, const placement& at)
 {
-    for (int32_t y = 0; y < windowHeight; ++y)
-        for (int32_t x = 0; x < windowWidth; ++x) {
+    for (int32_t y = 0; y < int32_t(window.size()) / width; ++y)
+        for (int32_t x = 0; x < width; ++x) {
             const int64_t column = (x - at.x) / at.zoom, row = (y - at.y) / at.zoom;
             if (x < at.x || y < at.y || column >= canvas.width || row >= canvas.height)
                 continue;
@@ -79,9 +77,41 @@ std::vector<COLORREF> expectedPicture(std::vector<COLORREF> window, const gifSta
             uint8_t bytes[4];
             rgbaBytes(pixel, bytes);
             if (rgbaOpaque(pixel))
-                window[size_t(y) * windowWidth + x] = RGB(bytes[0], bytes[1], bytes[2]);
+                window[size_t(y) * width + x] = RGB(bytes[0], bytes[1], bytes[2]);
         }
     return window;
+}
+
+// Plays `gif` on a patterned window at the placement for `ticks` ticks,
+// checking the window after each against a frame sequence of its own.
+void playAgainstReference(const std::vector<uint8_t>& gif, const placement& at, int32_t windowWidth,
+                          int32_t windowHeight, size_t ticks)
+{
+    messageRecorder quiet;
+    gifReader reader(initialDecodeCapacity);
+    reader.rules = gifRules::standard;
+    reader.parseStream(gif.data(), uint32_t(gif.size()));
+    gifFrameSequence reference;
+    reference.open(reader);
+
+    testSurface window(windowWidth, windowHeight);
+    paintPattern(window);
+    const std::vector<COLORREF> before = windowPixels(window);
+    gifDisplayer d(initialDecodeCapacity);
+    d.rules = gifRules::standard;
+    ASSERT_EQ(loadGif(d, gif, window.dc, 1, at.zoom, at.x, at.y), 1);
+    d.frameStartTick = GetTickCount();
+    for (size_t tick = 0; tick < ticks; ++tick) {
+        SCOPED_TRACE(tick);
+        if (!reference.next()) {
+            reference.reset();
+            reference.next();
+        }
+        advanceClock(100);
+        d.drawTick();
+        ASSERT_EQ(windowPixels(window), expectedPicture(before, windowWidth, reference.compositor, at));
+    }
+    d.releaseResources();
 }
 
 } // namespace
@@ -106,33 +136,26 @@ TEST(standardWindowPicture, everyZoomAndPlacementShowsTheCanvasOverTheWindow)
         for (const placement& at : placements) {
             SCOPED_TRACE(std::string(c.what) + ", zoom " + std::to_string(at.zoom) + " at " + std::to_string(at.x) +
                          "," + std::to_string(at.y));
-            const std::vector<uint8_t> gif = loopingGif(c.steps);
-            messageRecorder quiet;
-            gifReader reader(initialDecodeCapacity);
-            reader.rules = gifRules::standard;
-            reader.parseStream(gif.data(), uint32_t(gif.size()));
-            gifFrameSequence reference;
-            reference.open(reader);
-
-            testSurface window(windowWidth, windowHeight);
-            paintPattern(window.dc);
-            const std::vector<COLORREF> before = windowPixels(window.dc);
-            gifDisplayer d(initialDecodeCapacity);
-            d.rules = gifRules::standard;
-            ASSERT_EQ(loadGif(d, gif, window.dc, 1, at.zoom, at.x, at.y), 1);
-            d.frameStartTick = GetTickCount();
-            // Two plays and a frame: each tick shows the frame built last.
-            for (size_t tick = 0; tick < 2 * c.steps.size() + 1; ++tick) {
-                SCOPED_TRACE(tick);
-                if (!reference.next()) {
-                    reference.reset();
-                    reference.next();
-                }
-                advanceClock(100);
-                d.drawTick();
-                ASSERT_EQ(windowPixels(window.dc), expectedPicture(before, reference.compositor, at));
-            }
-            d.releaseResources();
+            // Three plays and a frame: each tick shows the frame built
+            // last, and a play after the second starts from what the
+            // displayer kept of frame 0.
+            playAgainstReference(loopingGif(c.steps), at, 12, 8, 3 * c.steps.size() + 2);
         }
+    setManualClock(false);
+}
+
+// Rows wider than the 64-pixel blocks a new play's frame 0 is compared in,
+// from the left (blocks ending at 63, 127) and from the right (starting at
+// 86, 22): pixels that differ on either side of those edges, and at the
+// rows' ends.
+TEST(standardWindowPicture, aNewPlayShowsWhereFrameZeroDiffersFromTheLastFrame)
+{
+    const std::vector<step> steps = {{0, 0, 150, 3, 1, -1, 0}, {63, 0, 2, 1, 1, -1, 0},  {85, 1, 2, 1, 1, -1, 0},
+                                     {127, 2, 1, 1, 1, -1, 5}, {149, 2, 1, 1, 1, -1, 2}, {0, 2, 1, 1, 1, -1, 4}};
+    setManualClock(true);
+    for (const placement& at : {placement{1, 0, 0}, placement{1, 5, 1}, placement{2, 3, 0}}) {
+        SCOPED_TRACE("zoom " + std::to_string(at.zoom) + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+        playAgainstReference(loopingGif(steps, 150, 3), at, 310, 7, 3 * steps.size() + 2);
+    }
     setManualClock(false);
 }
