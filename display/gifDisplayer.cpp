@@ -63,6 +63,7 @@ void gifDisplayer::releaseResources()
     standardSnapshotPixels = {};
     standardBackgroundPixels = {};
     standardFirstFrame = {};
+    standardShownPixels = {};
     standardSnapshotWidth = 0;
     playsDone = 0;
     clearParts();

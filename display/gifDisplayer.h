@@ -74,6 +74,12 @@ public:
     // Keeps frame 0, just built, for the plays after: only at zoom 1, and
     // not while it leaves a disposal 3 pending.
     void keepStandardFirstFrame();
+    // Zoom 1, for the frame just built whose canvas changed within `area`:
+    // the part that differs from the frame shown before, where that is
+    // worth finding out (else `area`).
+    gifCanvasRect whatReallyChanged(const gifCanvasRect& area);
+    // Whether every image of displayed frame `frame` paints its whole rectangle (none has a transparent index).
+    bool repaintsEveryPixel(int32_t frame) const;
     // Makes `frame` (0 to frameCount - 1; others are ignored) the current
     // frame, as a viewer stepping through the animation asks: classic frames
     // are all built, standard ones are built from the start or on from the
@@ -120,6 +126,13 @@ public:
         gifCanvasRect rect;
     };
     keptFrame standardFirstFrame;
+    // Zoom 1, while frames that repaint every pixel follow one another: the
+    // frame last shown, which the next is compared with.
+    struct shownCopy {
+        std::vector<uint32_t> pixels;
+        bool valid = false; // pixels equal the canvas as last shown
+    };
+    shownCopy standardShownPixels;
     int32_t standardSnapshotWidth;                // 0 without a snapshot copy
     int32_t playsDone;
     // 1 after a load that returned 1, until releaseResources: a second load

@@ -161,19 +161,20 @@ uint32_t endOfDifference(const uint32_t* a, const uint32_t* b, uint32_t first, u
     return end;
 }
 
-// `to` made equal to `from` (both `width` x `height`), writing only each
-// row's span from its first to its last differing pixel; the bounding box
-// of those spans.
-gifCanvasRect copyWhatDiffers(const uint32_t* from, uint32_t* to, uint32_t width, uint32_t height)
+// `area` of `to` made equal to `from` (both `pitch` pixels a row), writing
+// only each row's span from its first to its last differing pixel; the
+// bounding box of those spans.
+gifCanvasRect copyWhatDiffers(const uint32_t* from, uint32_t* to, uint32_t pitch, const gifCanvasRect& area)
 {
-    uint32_t left = width, right = 0, top = height, bottom = 0;
-    for (uint32_t y = 0; y < height; ++y) {
-        const uint32_t* source = from + size_t(y) * width;
-        uint32_t* row = to + size_t(y) * width;
-        const uint32_t first = firstDifference(source, row, width);
-        if (first == width)
+    uint32_t left = area.width, right = 0, top = area.height, bottom = 0;
+    for (uint32_t y = 0; y < area.height; ++y) {
+        const size_t start = size_t(area.top + y) * pitch + area.left;
+        const uint32_t* source = from + start;
+        uint32_t* row = to + start;
+        const uint32_t first = firstDifference(source, row, area.width);
+        if (first == area.width)
             continue;
-        const uint32_t end = endOfDifference(source, row, first, width);
+        const uint32_t end = endOfDifference(source, row, first, area.width);
         std::copy(source + first, source + end, row + first);
         left = std::min(left, first);
         right = std::max(right, end);
@@ -182,7 +183,7 @@ gifCanvasRect copyWhatDiffers(const uint32_t* from, uint32_t* to, uint32_t width
     }
     if (top >= bottom)
         return {};
-    return {left, top, right - left, bottom - top};
+    return {area.left + left, area.top + top, right - left, bottom - top};
 }
 
 } // namespace
@@ -293,9 +294,11 @@ void gifDisplayer::showStandardFrame()
     // canvas pixels may have turned transparent: elsewhere a transparent
     // pixel was transparent before, and the bitmap already shows the snapshot.
     gifStandardCompositor& compositor = standardFrames.compositor;
-    const gifCanvasChange changed = compositor.takeChanged();
+    gifCanvasChange changed = compositor.takeChanged();
     if (changed.area.width == 0 || changed.area.height == 0)
         return;
+    if (paintsStandardFrameDirectly())
+        changed.area = whatReallyChanged(changed.area);
     const int32_t frameWidth = deviceExtent(int64_t(screenDescriptor.width) * zoom);
     const int32_t frameHeight = deviceExtent(int64_t(screenDescriptor.height) * zoom);
     pixelRows frame{compositor.canvas.data(), frameWidth, frameHeight, frameWidth};
@@ -316,6 +319,43 @@ void gifDisplayer::showStandardFrame()
     if (right <= left || bottom <= top)
         return;
     copyIntoFrame(frameDcs[0], frame, left, top, right, bottom);
+}
+
+bool gifDisplayer::repaintsEveryPixel(int32_t frame) const
+{
+    if (frame < 0 || size_t(frame) >= standardFrames.frames.size())
+        return false;
+    const gifDisplayedFrame& shown = standardFrames.frames[size_t(frame)];
+    for (uint32_t i = shown.firstImage; i - shown.firstImage < shown.imageCount; ++i) {
+        const gifGraphicControl* control = i < graphicControls.size() ? graphicControls.at(i) : nullptr;
+        if (control && control->transparencyFlag == 1)
+            return false;
+    }
+    return true;
+}
+
+gifCanvasRect gifDisplayer::whatReallyChanged(const gifCanvasRect& area)
+{
+    // Images without a transparent index repaint their whole rectangle,
+    // though often little of it differs from the frame before: there the
+    // canvas is compared with the frame last shown, kept beside it. Frames
+    // stored as changes (transparent where nothing changed) already say
+    // what changed, and comparing them would cost more than it saves.
+    const gifStandardCompositor& compositor = standardFrames.compositor;
+    if (repaintsEveryPixel(currentFrame) && standardShownPixels.valid)
+        return copyWhatDiffers(compositor.canvas.data(), standardShownPixels.pixels.data(), compositor.width, area);
+    standardShownPixels.valid = false;
+    const int32_t next = currentFrame + 1 < frameCount ? currentFrame + 1 : 0;
+    if (repaintsEveryPixel(currentFrame) && repaintsEveryPixel(next)) {
+        // The next frame will be compared with this one.
+        try {
+            standardShownPixels.pixels = compositor.canvas;
+            standardShownPixels.valid = true;
+        } catch (const std::bad_alloc&) {
+            standardShownPixels.pixels = {};
+        }
+    }
+    return area;
 }
 
 bool gifDisplayer::advanceStandardFrame()
@@ -345,7 +385,7 @@ void gifDisplayer::restartStandardPlay()
         // it differs from the frame the play ended on, and only that part
         // counts as changed.
         const gifCanvasRect differs = copyWhatDiffers(standardFirstFrame.canvas.data(), compositor.canvas.data(),
-                                                      compositor.width, compositor.height);
+                                                      compositor.width, {0, 0, compositor.width, compositor.height});
         compositor.pendingDisposal = standardFirstFrame.disposal;
         compositor.pendingRect = standardFirstFrame.rect;
         compositor.changed = {differs, differs};
