@@ -125,6 +125,7 @@ public:
         std::vector<uint32_t> canvas; // empty: none kept
         uint16_t disposal = 0;
         gifCanvasRect rect;
+        gifCanvasRect changedSince; // the canvas changed only here since frame 0 was shown
     };
     keptFrame standardFirstFrame;
     // Zoom 1, while frames that repaint every pixel follow one another: the

@@ -297,8 +297,15 @@ void gifDisplayer::showStandardFrame()
     gifCanvasChange changed = compositor.takeChanged();
     if (changed.area.width == 0 || changed.area.height == 0)
         return;
-    if (paintsStandardFrameDirectly())
+    if (paintsStandardFrameDirectly()) {
         changed.area = whatReallyChanged(changed.area);
+        // Frame 0 is the canvas a new play starts from: what changed since
+        // it was shown is all a restart compares.
+        if (currentFrame == 0)
+            standardFirstFrame.changedSince = {};
+        else
+            growToInclude(standardFirstFrame.changedSince, changed.area);
+    }
     const int32_t frameWidth = deviceExtent(int64_t(screenDescriptor.width) * zoom);
     const int32_t frameHeight = deviceExtent(int64_t(screenDescriptor.height) * zoom);
     pixelRows frame{compositor.canvas.data(), frameWidth, frameHeight, frameWidth};
@@ -385,7 +392,7 @@ void gifDisplayer::restartStandardPlay()
         // it differs from the frame the play ended on, and only that part
         // counts as changed.
         const gifCanvasRect differs = copyWhatDiffers(standardFirstFrame.canvas.data(), compositor.canvas.data(),
-                                                      compositor.width, {0, 0, compositor.width, compositor.height});
+                                                      compositor.width, standardFirstFrame.changedSince);
         compositor.pendingDisposal = standardFirstFrame.disposal;
         compositor.pendingRect = standardFirstFrame.rect;
         compositor.changed = {differs, differs};

@@ -26,7 +26,8 @@ void toRgbaPalette(const uint8_t* table, uint32_t entries, uint32_t* palette, co
     std::fill(palette + declared, palette + 256, opaqueCanvasPixel(layout, 0, 0, 0));
 }
 
-// `box` grown to take in `rect` too.
+} // namespace
+
 void growToInclude(gifCanvasRect& box, const gifCanvasRect& rect)
 {
     if (rect.width == 0 || rect.height == 0)
@@ -42,6 +43,8 @@ void growToInclude(gifCanvasRect& box, const gifCanvasRect& rect)
     box.width = right - box.left;
     box.height = bottom - box.top;
 }
+
+namespace {
 
 // The image's rectangle on the canvas, clipped to it; empty past its edges.
 gifCanvasRect clippedRect(const gifImageDescriptor& image, uint32_t width, uint32_t height)

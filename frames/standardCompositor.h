@@ -27,6 +27,9 @@ struct gifCanvasRect {
     uint32_t height = 0;
 };
 
+// `box` grown to take in `rect` too (an empty one adds nothing).
+void growToInclude(gifCanvasRect& box, const gifCanvasRect& rect);
+
 // What changed on the canvas since it was last asked.
 struct gifCanvasChange {
     // The bounding box of the images drawn and the rectangles disposed of.
