@@ -224,7 +224,7 @@ bool gifDisplayer::keepStandardBackground()
     standardBackgroundPixels = {};
     const uint32_t width = screenDescriptor.width, height = screenDescriptor.height;
     const uint64_t pixels = uint64_t(width) * height;
-    if (zoom != 1 || pixels == 0 || pixels > standardFrames.compositor.canvasPixelLimit ||
+    if (zoom != 1 || pixels == 0 || pixels > standardFrames.compositor.canvasPixelLimit || pixels > INT32_MAX / 4 ||
         deviceExtent(width) != int32_t(width) || deviceExtent(height) != int32_t(height))
         return false;
     // The frame bitmap, made now, takes the window's content under the frame
