@@ -9,12 +9,12 @@
 // snapshot's pixels beside it). Either way the changed part goes into the
 // bitmap as one 32-bit image through SetDIBitsToDevice.
 #include <algorithm>
-#include <cstring>
 #include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "display/canvasDifference.h"
 #include "display/framePainter.h"
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
@@ -131,59 +131,6 @@ void copyIntoFrame(HDC frameDc, const pixelRows& source, int64_t left, int64_t t
     SetDIBitsToDevice(frameDc, int(left), int(top), DWORD(right - left), DWORD(bottom - top), int(left), 0, 0,
                       UINT(bottom - top), source.pixels + size_t(top) * size_t(source.pitch), &image,
                       DIB_RGB_COLORS);
-}
-
-// The first pixel from `start` on where rows `a` and `b` differ; `count`
-// when none does. Blocks that match are passed over by memcmp at memory
-// speed: most of a frame that starts a new play is often what the play
-// ended on.
-uint32_t firstDifference(const uint32_t* a, const uint32_t* b, uint32_t count)
-{
-    constexpr uint32_t block = 64;
-    uint32_t x = 0;
-    while (x + block <= count && std::memcmp(a + x, b + x, block * 4) == 0)
-        x += block;
-    while (x < count && a[x] == b[x])
-        ++x;
-    return x;
-}
-
-// One past the last pixel where rows `a` and `b` differ, `a` and `b`
-// differing at `first`.
-uint32_t endOfDifference(const uint32_t* a, const uint32_t* b, uint32_t first, uint32_t count)
-{
-    constexpr uint32_t block = 64;
-    uint32_t end = count;
-    while (end >= first + block && std::memcmp(a + end - block, b + end - block, block * 4) == 0)
-        end -= block;
-    while (end > first && a[end - 1] == b[end - 1])
-        --end;
-    return end;
-}
-
-// `area` of `to` made equal to `from` (both `pitch` pixels a row), writing
-// only each row's span from its first to its last differing pixel; the
-// bounding box of those spans.
-gifCanvasRect copyWhatDiffers(const uint32_t* from, uint32_t* to, uint32_t pitch, const gifCanvasRect& area)
-{
-    uint32_t left = area.width, right = 0, top = area.height, bottom = 0;
-    for (uint32_t y = 0; y < area.height; ++y) {
-        const size_t start = size_t(area.top + y) * pitch + area.left;
-        const uint32_t* source = from + start;
-        uint32_t* row = to + start;
-        const uint32_t first = firstDifference(source, row, area.width);
-        if (first == area.width)
-            continue;
-        const uint32_t end = endOfDifference(source, row, first, area.width);
-        std::copy(source + first, source + end, row + first);
-        left = std::min(left, first);
-        right = std::max(right, end);
-        top = std::min(top, y);
-        bottom = y + 1;
-    }
-    if (top >= bottom)
-        return {};
-    return {area.left + left, area.top + top, right - left, bottom - top};
 }
 
 } // namespace
@@ -328,43 +275,6 @@ void gifDisplayer::showStandardFrame()
     copyIntoFrame(frameDcs[0], frame, left, top, right, bottom);
 }
 
-bool gifDisplayer::repaintsEveryPixel(int32_t frame) const
-{
-    if (frame < 0 || size_t(frame) >= standardFrames.frames.size())
-        return false;
-    const gifDisplayedFrame& shown = standardFrames.frames[size_t(frame)];
-    for (uint32_t i = shown.firstImage; i - shown.firstImage < shown.imageCount; ++i) {
-        const gifGraphicControl* control = i < graphicControls.size() ? graphicControls.at(i) : nullptr;
-        if (control && control->transparencyFlag == 1)
-            return false;
-    }
-    return true;
-}
-
-gifCanvasRect gifDisplayer::whatReallyChanged(const gifCanvasRect& area)
-{
-    // Images without a transparent index repaint their whole rectangle,
-    // though often little of it differs from the frame before: there the
-    // canvas is compared with the frame last shown, kept beside it. Frames
-    // stored as changes (transparent where nothing changed) already say
-    // what changed, and comparing them would cost more than it saves.
-    const gifStandardCompositor& compositor = standardFrames.compositor;
-    if (repaintsEveryPixel(currentFrame) && standardShownPixels.valid)
-        return copyWhatDiffers(compositor.canvas.data(), standardShownPixels.pixels.data(), compositor.width, area);
-    standardShownPixels.valid = false;
-    const int32_t next = currentFrame + 1 < frameCount ? currentFrame + 1 : 0;
-    if (repaintsEveryPixel(currentFrame) && repaintsEveryPixel(next)) {
-        // The next frame will be compared with this one.
-        try {
-            standardShownPixels.pixels = compositor.canvas;
-            standardShownPixels.valid = true;
-        } catch (const std::bad_alloc&) {
-            standardShownPixels.pixels = {};
-        }
-    }
-    return area;
-}
-
 bool gifDisplayer::advanceStandardFrame()
 {
     if (standardFrames.frameCount() == 0)
@@ -380,45 +290,6 @@ bool gifDisplayer::advanceStandardFrame()
     }
     showStandardFrame();
     return true;
-}
-
-void gifDisplayer::restartStandardPlay()
-{
-    gifStandardCompositor& compositor = standardFrames.compositor;
-    const bool nothingUntaken = compositor.changed.area.width == 0 || compositor.changed.area.height == 0;
-    if (!standardFirstFrame.canvas.empty() && paintsStandardFrameDirectly() && nothingUntaken &&
-        standardFirstFrame.canvas.size() == compositor.canvas.size()) {
-        // Frame 0 comes out the same every play: it is copied back where
-        // it differs from the frame the play ended on, and only that part
-        // counts as changed.
-        const gifCanvasRect differs = copyWhatDiffers(standardFirstFrame.canvas.data(), compositor.canvas.data(),
-                                                      compositor.width, standardFirstFrame.changedSince);
-        compositor.pendingDisposal = standardFirstFrame.disposal;
-        compositor.pendingRect = standardFirstFrame.rect;
-        compositor.changed = {differs, differs};
-        standardFrames.shownFrame = 0;
-        return;
-    }
-    standardFrames.reset();
-    standardFrames.next();
-    keepStandardFirstFrame();
-}
-
-void gifDisplayer::keepStandardFirstFrame()
-{
-    const gifStandardCompositor& compositor = standardFrames.compositor;
-    // A disposal 3 pending would need the saved rectangle kept too: such a
-    // frame 0 is built again each play.
-    if (!paintsStandardFrameDirectly() || standardFrames.shownFrame != 0 || compositor.pendingDisposal == 3)
-        return;
-    try {
-        standardFirstFrame.canvas = compositor.canvas;
-    } catch (const std::bad_alloc&) {
-        standardFirstFrame.canvas = {};
-        return;
-    }
-    standardFirstFrame.disposal = compositor.pendingDisposal;
-    standardFirstFrame.rect = compositor.pendingRect;
 }
 
 void gifDisplayer::goToFrame(int32_t frame)
