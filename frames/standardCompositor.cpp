@@ -17,8 +17,9 @@ uint32_t opaqueCanvasPixel(const gifCanvasLayout& layout, uint8_t red, uint8_t g
     return layout.opaquePixel ? layout.opaquePixel(red, green, blue) : rgbaPixel(red, green, blue, 255);
 }
 
-// `entries` declared colours of `table`; the entries past them are opaque black.
-void toRgbaPalette(const uint8_t* table, uint32_t entries, uint32_t* palette, const gifCanvasLayout& layout)
+// `entries` declared colours of `table` as canvas pixels of `layout`; the
+// entries past them are opaque black.
+void toCanvasPalette(const uint8_t* table, uint32_t entries, uint32_t* palette, const gifCanvasLayout& layout)
 {
     const uint32_t declared = std::min<uint32_t>(entries, 256);
     for (uint32_t i = 0; i < declared; ++i)
@@ -93,7 +94,7 @@ bool gifStandardCompositor::begin(const gifReader& reader)
     height = reader.screenDescriptor.height;
     globalTable = reader.screenDescriptor.globalTableFlag == 1;
     if (globalTable)
-        toRgbaPalette(reader.globalColorTable, reader.screenDescriptor.globalTableEntries, globalPalette, layout);
+        toCanvasPalette(reader.globalColorTable, reader.screenDescriptor.globalTableEntries, globalPalette, layout);
     changed.area = changed.uncovered = {0, 0, width, height}; // a new canvas: all of it is to be shown
     return true;
 }
@@ -198,7 +199,7 @@ int32_t gifStandardCompositor::drawImage(gifReader& reader, uint32_t image)
                                     : nullptr;
     const uint32_t* palette = nullptr;
     if (localTable) {
-        toRgbaPalette(localTable, 2u << descriptor.localTableSize, localPalette, layout);
+        toCanvasPalette(localTable, 2u << descriptor.localTableSize, localPalette, layout);
         palette = localPalette;
     } else if (globalTable) {
         palette = globalPalette;
