@@ -61,6 +61,9 @@ void gifDisplayer::releaseResources()
     standardFrames.compositor.canvasPixelLimit = canvasPixelLimit;
     standardFramePixels = {};
     standardSnapshotPixels = {};
+    standardBackgroundPixels = {};
+    standardFirstFrame = {};
+    standardShownPixels = {};
     standardSnapshotWidth = 0;
     playsDone = 0;
     clearParts();

@@ -61,6 +61,25 @@ public:
     // bitmap's pixels and of the snapshot's, which each frame is put
     // together from.
     void keepStandardPixels(int32_t canvasWidth, int32_t canvasHeight);
+    // Standard rules at zoom 1, before the frames open: the frame bitmap and
+    // the window's content under it as the compositor's background, so the
+    // canvas is painted as the frame shows it. False (nothing kept) at other
+    // zooms, past the canvas limit or without the memory.
+    bool keepStandardBackground();
+    // Whether the compositor's canvas is the frame as it stands.
+    bool paintsStandardFrameDirectly() const;
+    // Standard rules, when a play ends and another begins: frame 0 again,
+    // from the copy kept at the first restart when there is one.
+    void restartStandardPlay();
+    // Keeps frame 0, just built, for the plays after: only at zoom 1, and
+    // not while it leaves a disposal 3 pending.
+    void keepStandardFirstFrame();
+    // Zoom 1, for the frame just built whose canvas changed within `area`:
+    // the part that differs from the frame shown before, where that is
+    // worth finding out (else `area`).
+    gifCanvasRect whatReallyChanged(const gifCanvasRect& area);
+    // Whether every image of displayed frame `frame` paints its whole rectangle (none has a transparent index).
+    bool repaintsEveryPixel(int32_t frame) const;
     // Makes `frame` (0 to frameCount - 1; others are ignored) the current
     // frame, as a viewer stepping through the animation asks: classic frames
     // are all built, standard ones are built from the start or on from the
@@ -94,10 +113,28 @@ public:
     uint8_t tickPeriod;
     int32_t slotIndex;
     // Standard rules: the displayed frames, built on demand into frameDcs[0],
-    // and the plays finished so far.
+    // and the plays finished so far. At zoom 1 the compositor's canvas holds
+    // surface pixels over the window's content (keepStandardBackground).
     gifFrameSequence standardFrames;
     std::vector<uint32_t> standardFramePixels;    // what frameBitmaps[0] holds, 0x00RRGGBB
     std::vector<uint32_t> standardSnapshotPixels; // what snapshotBitmap holds
+    std::vector<uint32_t> standardBackgroundPixels; // zoom 1: the window's content under the frame
+    // Zoom 1, once a play has ended: frame 0's canvas and the disposal it
+    // leaves pending, which every later play starts from.
+    struct keptFrame {
+        std::vector<uint32_t> canvas; // empty: none kept
+        uint16_t disposal = 0;
+        gifCanvasRect rect;
+        gifCanvasRect changedSince; // the canvas changed only here since frame 0 was shown
+    };
+    keptFrame standardFirstFrame;
+    // Zoom 1, while frames that repaint every pixel follow one another: the
+    // frame last shown, which the next is compared with.
+    struct shownCopy {
+        std::vector<uint32_t> pixels;
+        bool valid = false; // pixels equal the canvas as last shown
+    };
+    shownCopy standardShownPixels;
     int32_t standardSnapshotWidth;                // 0 without a snapshot copy
     int32_t playsDone;
     // 1 after a load that returned 1, until releaseResources: a second load

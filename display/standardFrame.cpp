@@ -3,15 +3,18 @@
 // animation reaches the next frame.
 // Where the canvas is transparent the window's own content shows, from the
 // snapshot taken at load; opaque canvas pixels become zoom x zoom squares.
-// The frame is put together in the displayer's own copy of the bitmap's
-// pixels (the snapshot's pixels beside it), and the changed part goes into
-// the bitmap as one 32-bit image through SetDIBitsToDevice.
+// At zoom 1 the compositor paints in the surface's layout over the window's
+// content, so its canvas is the frame as it stands. At other zooms the frame
+// is put together in the displayer's own copy of the bitmap's pixels (the
+// snapshot's pixels beside it). Either way the changed part goes into the
+// bitmap as one 32-bit image through SetDIBitsToDevice.
 #include <algorithm>
 #include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "display/canvasDifference.h"
 #include "display/framePainter.h"
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
@@ -72,12 +75,14 @@ void paintCanvas(const pixelRows& surface, const std::vector<uint32_t>& canvas, 
             paintOpaqueRow(line, from, columns);
             continue;
         }
-        for (uint32_t x = 0; x < columns; ++x)
-            if (rgbaOpaque(from[x]))
-                std::fill_n(line + size_t(x) * zoom, zoom, rgbaToSurfacePixel(from[x]));
-        // The first device row of the squares is done: the others repeat it.
-        for (int32_t copy = 1; copy < zoom; ++copy)
-            std::copy_n(line, size_t(columns) * zoom, line + size_t(copy) * surface.pitch);
+        // Each device row of the squares on its own: beneath a transparent
+        // pixel every row keeps the window's content of its own row.
+        for (int32_t deviceRow = 0; deviceRow < zoom; ++deviceRow) {
+            uint32_t* to = line + size_t(deviceRow) * surface.pitch;
+            for (uint32_t x = 0; x < columns; ++x)
+                if (rgbaOpaque(from[x]))
+                    std::fill_n(to + size_t(x) * zoom, zoom, rgbaToSurfacePixel(from[x]));
+        }
     }
 }
 
@@ -107,6 +112,27 @@ void putBackSnapshot(const pixelRows& frame, const std::vector<uint32_t>& snapsh
     }
 }
 
+uint32_t surfacePixel(uint8_t red, uint8_t green, uint8_t blue)
+{
+    return uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+}
+
+// The device rectangle `area` (left, top, right, bottom; within the frame)
+// of `source` into the frame bitmap, as one top-down 32-bit image.
+void copyIntoFrame(HDC frameDc, const pixelRows& source, int64_t left, int64_t top, int64_t right, int64_t bottom)
+{
+    BITMAPINFO image{};
+    image.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    image.bmiHeader.biWidth = source.pitch;
+    image.bmiHeader.biHeight = -LONG(bottom - top);
+    image.bmiHeader.biPlanes = 1;
+    image.bmiHeader.biBitCount = 32;
+    image.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(frameDc, int(left), int(top), DWORD(right - left), DWORD(bottom - top), int(left), 0, 0,
+                      UINT(bottom - top), source.pixels + size_t(top) * size_t(source.pitch), &image,
+                      DIB_RGB_COLORS);
+}
+
 } // namespace
 
 int32_t gifDisplayer::buildStandardFrame()
@@ -119,17 +145,62 @@ int32_t gifDisplayer::buildStandardFrame()
     if (snapshotBitmap)
         BitBlt(snapshotDc, 0, 0, canvasWidth, canvasHeight, targetDc, 0, 0, SRCCOPY);
 
+    const bool direct = keepStandardBackground();
     standardFrames.open(*this);
     playsDone = 0;
     frameCount = int32_t(std::min<uint32_t>(standardFrames.frameCount(), INT32_MAX));
-    if (frameCount == 0)
+    if (frameCount == 0) {
+        freeMemorySurface(frameBitmaps[0], frameDcs[0], frameSavedObjects[0]);
+        standardBackgroundPixels = {};
         return 0;
-    createMemorySurface(targetDc, deviceExtent(frameWidth64), deviceExtent(frameHeight64), frameBitmaps[0],
-                        frameDcs[0], frameSavedObjects[0]);
-    keepStandardPixels(canvasWidth, canvasHeight);
+    }
+    if (!direct) {
+        freeMemorySurface(frameBitmaps[0], frameDcs[0], frameSavedObjects[0]);
+        createMemorySurface(targetDc, deviceExtent(frameWidth64), deviceExtent(frameHeight64), frameBitmaps[0],
+                            frameDcs[0], frameSavedObjects[0]);
+        keepStandardPixels(canvasWidth, canvasHeight);
+    }
     standardFrames.next();
     showStandardFrame();
     return 1;
+}
+
+bool gifDisplayer::keepStandardBackground()
+{
+    standardFrames.compositor.layout = {};
+    standardBackgroundPixels = {};
+    const uint32_t width = screenDescriptor.width, height = screenDescriptor.height;
+    const uint64_t pixels = uint64_t(width) * height;
+    if (zoom != 1 || pixels == 0 || pixels > standardFrames.compositor.canvasPixelLimit || pixels > INT32_MAX / 4 ||
+        deviceExtent(width) != int32_t(width) || deviceExtent(height) != int32_t(height))
+        return false;
+    // The frame bitmap, made now, takes the window's content under the frame
+    // from the snapshot; its pixels are the background.
+    createMemorySurface(targetDc, int32_t(width), int32_t(height), frameBitmaps[0], frameDcs[0],
+                        frameSavedObjects[0]);
+    if (!frameBitmaps[0])
+        return false;
+    if (snapshotBitmap)
+        BitBlt(frameDcs[0], 0, 0, int(width), int(height), snapshotDc, originX, originY, SRCCOPY);
+    try {
+        standardBackgroundPixels.resize(size_t(pixels));
+    } catch (const std::bad_alloc&) {
+        standardBackgroundPixels = {};
+        return false;
+    }
+    const LONG bytes = LONG(pixels * 4);
+    if (GetBitmapBits(frameBitmaps[0], bytes, standardBackgroundPixels.data()) != bytes) {
+        standardBackgroundPixels = {};
+        return false;
+    }
+    standardFrames.compositor.layout = {surfacePixel, standardBackgroundPixels.data()};
+    return true;
+}
+
+bool gifDisplayer::paintsStandardFrameDirectly() const
+{
+    return !standardBackgroundPixels.empty() &&
+           standardFrames.compositor.layout.background == standardBackgroundPixels.data();
 }
 
 void gifDisplayer::keepStandardPixels(int32_t canvasWidth, int32_t canvasHeight)
@@ -170,35 +241,38 @@ void gifDisplayer::showStandardFrame()
     // canvas pixels may have turned transparent: elsewhere a transparent
     // pixel was transparent before, and the bitmap already shows the snapshot.
     gifStandardCompositor& compositor = standardFrames.compositor;
-    const gifCanvasChange changed = compositor.takeChanged();
+    gifCanvasChange changed = compositor.takeChanged();
     if (changed.area.width == 0 || changed.area.height == 0)
         return;
+    if (paintsStandardFrameDirectly()) {
+        changed.area = whatReallyChanged(changed.area);
+        // Frame 0 is the canvas a new play starts from: what changed since
+        // it was shown is all a restart compares.
+        if (currentFrame == 0)
+            standardFirstFrame.changedSince = {};
+        else
+            growToInclude(standardFirstFrame.changedSince, changed.area);
+    }
     const int32_t frameWidth = deviceExtent(int64_t(screenDescriptor.width) * zoom);
     const int32_t frameHeight = deviceExtent(int64_t(screenDescriptor.height) * zoom);
-    if (standardFramePixels.size() != size_t(frameWidth) * size_t(frameHeight) || frameWidth == 0)
-        return;
-    const pixelRows frame{standardFramePixels.data(), frameWidth, frameHeight, frameWidth};
-    putBackSnapshot(frame, standardSnapshotPixels, standardSnapshotWidth, POINT{originX, originY}, zoom,
-                    changed.uncovered);
-    paintCanvas(frame, compositor.canvas, compositor.width, changed.area, zoom);
+    pixelRows frame{compositor.canvas.data(), frameWidth, frameHeight, frameWidth};
+    if (!paintsStandardFrameDirectly()) {
+        if (standardFramePixels.size() != size_t(frameWidth) * size_t(frameHeight) || frameWidth == 0)
+            return;
+        frame.pixels = standardFramePixels.data();
+        putBackSnapshot(frame, standardSnapshotPixels, standardSnapshotWidth, POINT{originX, originY}, zoom,
+                        changed.uncovered);
+        paintCanvas(frame, compositor.canvas, compositor.width, changed.area, zoom);
+    }
 
-    // The changed rows' changed columns, as one top-down 32-bit image.
+    // The changed rows' changed columns.
     const int64_t left = std::min<int64_t>(int64_t(changed.area.left) * zoom, frameWidth);
     const int64_t top = std::min<int64_t>(int64_t(changed.area.top) * zoom, frameHeight);
     const int64_t right = std::min<int64_t>(int64_t(changed.area.left + changed.area.width) * zoom, frameWidth);
     const int64_t bottom = std::min<int64_t>(int64_t(changed.area.top + changed.area.height) * zoom, frameHeight);
     if (right <= left || bottom <= top)
         return;
-    BITMAPINFO image{};
-    image.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    image.bmiHeader.biWidth = frameWidth;
-    image.bmiHeader.biHeight = -LONG(bottom - top);
-    image.bmiHeader.biPlanes = 1;
-    image.bmiHeader.biBitCount = 32;
-    image.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(frameDcs[0], int(left), int(top), DWORD(right - left), DWORD(bottom - top), int(left), 0, 0,
-                      UINT(bottom - top), standardFramePixels.data() + size_t(top) * size_t(frameWidth), &image,
-                      DIB_RGB_COLORS);
+    copyIntoFrame(frameDcs[0], frame, left, top, right, bottom);
 }
 
 bool gifDisplayer::advanceStandardFrame()
@@ -212,8 +286,7 @@ bool gifDisplayer::advanceStandardFrame()
             return false;
         }
         ++playsDone;
-        standardFrames.reset();
-        standardFrames.next();
+        restartStandardPlay();
     }
     showStandardFrame();
     return true;

@@ -12,16 +12,23 @@
 
 namespace {
 
-// `entries` declared colours of `table`; the entries past them are opaque black.
-void toRgbaPalette(const uint8_t* table, uint32_t entries, uint32_t* palette)
+uint32_t opaqueCanvasPixel(const gifCanvasLayout& layout, uint8_t red, uint8_t green, uint8_t blue)
+{
+    return layout.opaquePixel ? layout.opaquePixel(red, green, blue) : rgbaPixel(red, green, blue, 255);
+}
+
+// `entries` declared colours of `table` as canvas pixels of `layout`; the
+// entries past them are opaque black.
+void toCanvasPalette(const uint8_t* table, uint32_t entries, uint32_t* palette, const gifCanvasLayout& layout)
 {
     const uint32_t declared = std::min<uint32_t>(entries, 256);
     for (uint32_t i = 0; i < declared; ++i)
-        palette[i] = rgbaPixel(table[3 * i], table[3 * i + 1], table[3 * i + 2], 255);
-    std::fill(palette + declared, palette + 256, rgbaPixel(0, 0, 0, 255));
+        palette[i] = opaqueCanvasPixel(layout, table[3 * i], table[3 * i + 1], table[3 * i + 2]);
+    std::fill(palette + declared, palette + 256, opaqueCanvasPixel(layout, 0, 0, 0));
 }
 
-// `box` grown to take in `rect` too.
+} // namespace
+
 void growToInclude(gifCanvasRect& box, const gifCanvasRect& rect)
 {
     if (rect.width == 0 || rect.height == 0)
@@ -37,6 +44,8 @@ void growToInclude(gifCanvasRect& box, const gifCanvasRect& rect)
     box.width = right - box.left;
     box.height = bottom - box.top;
 }
+
+namespace {
 
 // The image's rectangle on the canvas, clipped to it; empty past its edges.
 gifCanvasRect clippedRect(const gifImageDescriptor& image, uint32_t width, uint32_t height)
@@ -73,7 +82,10 @@ bool gifStandardCompositor::begin(const gifReader& reader)
     if (pixels > canvasPixelLimit)
         return false;
     try {
-        canvas.assign(size_t(pixels), transparentPixel);
+        if (layout.background)
+            canvas.assign(layout.background, layout.background + size_t(pixels));
+        else
+            canvas.assign(size_t(pixels), transparentPixel);
     } catch (const std::bad_alloc&) {
         canvas = {};
         return false;
@@ -82,14 +94,14 @@ bool gifStandardCompositor::begin(const gifReader& reader)
     height = reader.screenDescriptor.height;
     globalTable = reader.screenDescriptor.globalTableFlag == 1;
     if (globalTable)
-        toRgbaPalette(reader.globalColorTable, reader.screenDescriptor.globalTableEntries, globalPalette);
+        toCanvasPalette(reader.globalColorTable, reader.screenDescriptor.globalTableEntries, globalPalette, layout);
     changed.area = changed.uncovered = {0, 0, width, height}; // a new canvas: all of it is to be shown
     return true;
 }
 
 void gifStandardCompositor::clear()
 {
-    std::fill(canvas.begin(), canvas.end(), transparentPixel);
+    putBackground({0, 0, width, height});
     pendingDisposal = 0;
     pendingRect = {};
     changed.area = changed.uncovered = {0, 0, width, height};
@@ -108,16 +120,24 @@ void gifStandardCompositor::dispose()
         growToInclude(changed.area, pendingRect);
         growToInclude(changed.uncovered, pendingRect);
     }
+    if (pendingDisposal == 2)
+        putBackground(pendingRect);
     uint32_t* rows = canvas.data() + size_t(pendingRect.top) * width + pendingRect.left;
-    for (uint32_t y = 0; y < pendingRect.height; ++y) {
-        uint32_t* row = rows + size_t(y) * width;
-        if (pendingDisposal == 2)
-            std::fill(row, row + pendingRect.width, transparentPixel);
-        else if (pendingDisposal == 3)
-            std::copy_n(savedRect.data() + size_t(y) * pendingRect.width, pendingRect.width, row);
-    }
+    for (uint32_t y = 0; pendingDisposal == 3 && y < pendingRect.height; ++y)
+        std::copy_n(savedRect.data() + size_t(y) * pendingRect.width, pendingRect.width, rows + size_t(y) * width);
     pendingDisposal = 0;
     pendingRect = {};
+}
+
+void gifStandardCompositor::putBackground(const gifCanvasRect& rect)
+{
+    for (uint32_t y = rect.top; y < rect.top + rect.height; ++y) {
+        const size_t start = size_t(y) * width + rect.left;
+        if (layout.background)
+            std::copy_n(layout.background + start, rect.width, canvas.data() + start);
+        else
+            std::fill_n(canvas.data() + start, rect.width, transparentPixel);
+    }
 }
 
 void gifStandardCompositor::saveRect(const gifCanvasRect& rect)
@@ -179,7 +199,7 @@ int32_t gifStandardCompositor::drawImage(gifReader& reader, uint32_t image)
                                     : nullptr;
     const uint32_t* palette = nullptr;
     if (localTable) {
-        toRgbaPalette(localTable, 2u << descriptor.localTableSize, localPalette);
+        toCanvasPalette(localTable, 2u << descriptor.localTableSize, localPalette, layout);
         palette = localPalette;
     } else if (globalTable) {
         palette = globalPalette;

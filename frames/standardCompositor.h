@@ -27,6 +27,9 @@ struct gifCanvasRect {
     uint32_t height = 0;
 };
 
+// `box` grown to take in `rect` too (an empty one adds nothing).
+void growToInclude(gifCanvasRect& box, const gifCanvasRect& rect);
+
 // What changed on the canvas since it was last asked.
 struct gifCanvasChange {
     // The bounding box of the images drawn and the rectangles disposed of.
@@ -35,6 +38,19 @@ struct gifCanvasChange {
     // (disposals 2 and 3, a canvas cleared or just made); elsewhere in `area`
     // pixels only became opaque or changed colour.
     gifCanvasRect uncovered;
+};
+
+// The pixels a canvas is painted in, and what shows where nothing is drawn.
+// Left as it is, RGBA over transparent; a reader that shows the canvas as it
+// stands (the displayer at zoom 1) has it painted in its surface's layout
+// over the window's content instead, and converts nothing afterwards.
+struct gifCanvasLayout {
+    // An opaque colour as a canvas pixel; null: RGBA with alpha 255.
+    uint32_t (*opaquePixel)(uint8_t red, uint8_t green, uint8_t blue) = nullptr;
+    // width x height pixels, rows top-down, that a new or cleared canvas and
+    // disposal 2 put back; null: transparent. Not owned: it must stay while
+    // the canvas is in use.
+    const uint32_t* background = nullptr;
 };
 
 // Most pixels of a canvas unless told otherwise: 8192 x 8192, 256 MiB of
@@ -60,6 +76,7 @@ public:
     gifCanvasChange takeChanged();
 
     uint64_t canvasPixelLimit = gifDefaultCanvasPixelLimit;
+    gifCanvasLayout layout; // read by begin, which a new layout needs
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<uint32_t> canvas; // width x height, rows top-down
@@ -76,6 +93,7 @@ public:
 
 private:
     void dispose();
+    void putBackground(const gifCanvasRect& rect);
     void saveRect(const gifCanvasRect& rect);
     void paintRows(const uint8_t* indices, uint32_t length, const gifImageDescriptor& image, const uint32_t* palette,
                    const gifGraphicControl* control);

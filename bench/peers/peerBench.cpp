@@ -15,6 +15,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -575,6 +576,8 @@ void printSummary(const peerReporter& figures)
 
     std::printf("\nStandard playback: one displayer tick that builds the next frame on demand (us per frame)\n");
     std::printf("  %-16s %10s %10s %9s  %s\n", "file", "tick", "decode", "cost", "target");
+    double logCosts = 0;
+    int32_t costs = 0;
     for (const benchFile& file : files) {
         double tick = figures.seconds(caseName("tick", file, "ours"));
         double decode = figures.seconds(caseName("tick", file, "decode"));
@@ -584,6 +587,17 @@ void printSummary(const peerReporter& figures)
         printFigure(tick > 0 ? tick * 1e6 : -1, "%10.1f");
         printFigure(decode > 0 ? decode * 1e6 : -1, "%10.1f");
         printRatio(ratio(tick, decode), 1.5, false);
+        std::printf("\n");
+        if (ratio(tick, decode) > 0) {
+            logCosts += std::log(ratio(tick, decode));
+            ++costs;
+        }
+    }
+    // Ticks of different files take times far apart: over the set, their
+    // costs are averaged, not their times added.
+    if (costs > 0) {
+        std::printf("  %-16s %10s %10s", "geometric mean", "", "");
+        printRatio(std::exp(logCosts / costs), 1.5, false);
         std::printf("\n");
     }
     std::printf("  (cost: the tick's time over decoding that frame's images alone, frame after frame)\n");
