@@ -11,6 +11,7 @@
 #endif
 
 #include "platform/software/dcAccess.h"
+#include "platform/software/paletteRows.h"
 
 namespace {
 
@@ -118,8 +119,12 @@ struct dibDrawing {
 // `firstColumn` on.
 template <typename Op>
 void drawRowSameWidth(uint32_t* __restrict out, const uint8_t* line, const dibImage& image, int64_t firstColumn,
-                      int64_t count)
+                      int64_t count, const paletteRows* palette)
 {
+    if (image.bitCount == 8 && std::is_same_v<Op, copyPixel>) {
+        palette->convert(out, line + firstColumn, count);
+        return;
+    }
     if (image.bitCount == 8) {
         // Read where it is: out is __restrict, and a copy per row costs as
         // much as a short row.
@@ -220,6 +225,7 @@ void drawImage(const drawTarget& target, const dibImage& image, const dibDrawing
     const bool sameWidth = d.width == d.sourceWidth;
     const bool widened = d.width > d.sourceWidth && d.width % d.sourceWidth == 0;
     std::vector<int64_t> columnOf; // scaled drawings: image column of each destination column of a clip
+    const paletteRows palette(image.colours);
     for (int32_t k = 0; k < target.clipCount; ++k) {
         const RECT& clip = target.clips[k];
         int64_t left = std::max<int64_t>(d.x, clip.left), right = std::min<int64_t>(d.x + d.width, clip.right);
@@ -254,7 +260,7 @@ void drawImage(const drawTarget& target, const dibImage& image, const dibDrawing
             uint32_t* out = surface->pixels + row * int64_t(surface->width) + left;
             const uint8_t* line = image.scanLine(scan);
             if (sameWidth) {
-                drawRowSameWidth<Op>(out, line, image, left - d.x + d.sourceX, right - left);
+                drawRowSameWidth<Op>(out, line, image, left - d.x + d.sourceX, right - left, &palette);
                 continue;
             }
             if (std::is_same_v<Op, copyPixel> && everyColumnInImage && scan == previousScan) {
@@ -285,9 +291,9 @@ public:
     runLengthDrawing(const drawTarget& target, const dibImage& image, const dibDrawing& d)
         : target(target), image(image), d(d),
           wholeFactors(d.width % d.sourceWidth == 0 && d.height % d.sourceHeight == 0),
-          factorX(d.width / d.sourceWidth), factorY(d.height / d.sourceHeight)
+          factorX(d.width / d.sourceWidth), factorY(d.height / d.sourceHeight), palette(image.colours),
+          colours(palette.colours)
     {
-        std::memcpy(colours, image.colours, sizeof colours);
         if (d.width == d.sourceWidth && d.height == d.sourceHeight && target.clipCount == 1) {
             // Unscaled onto one clip rectangle (a frame drawn into): the
             // source columns and destination rows that land inside it.
@@ -410,6 +416,10 @@ private:
             return;
         }
         const uint8_t* in = indices + (first - x);
+        if (std::is_same_v<Op, copyPixel>) {
+            palette.convert(out, in, n);
+            return;
+        }
         for (int64_t i = 0; i < n; ++i)
             out[i] = Op::apply(out[i], colours[in[i]]);
     }
@@ -458,7 +468,8 @@ private:
     const dibDrawing& d;
     const bool wholeFactors; // the destination a whole multiple of the source both ways
     const int64_t factorX, factorY;
-    uint32_t colours[256]; // the image's, held here where no pixel written can change them
+    const paletteRows palette; // the image's colours, held here where no pixel written can change them
+    const uint32_t* const colours;
     bool oneClip = false;  // unscaled onto one clip rectangle: then the bounds below hold
     int64_t firstColumn = 0, endColumn = 0; // source columns drawn
     int64_t firstRow = 0, endRow = 0;       // destination rows drawn
