@@ -54,7 +54,7 @@ void refreshViewClips(gdiDc* dc, surfaceView* view)
 
 } // namespace
 
-dcAccess::dcAccess(HDC a, HDC b)
+dcAccess::dcAccess(HDC a, HDC b, bool aDrawnAlone)
 {
     HDC handles[2] = {a, b};
     gdiHandleParts parts[2];
@@ -117,6 +117,9 @@ dcAccess::dcAccess(HDC a, HDC b)
     for (gdiLock* lock : surfaceLocks)
         if (lock)
             lock->lock();
+    for (int i = 0; i < 2; ++i)
+        if (ok[i] && !(i == 0 && aDrawnAlone))
+            clearStalePixels(*target[i].surface);
 }
 
 dcAccess::~dcAccess()
@@ -148,6 +151,15 @@ span clipSpan(span a, const RECT& c)
                 std::min<int64_t>(a.right, c.right), std::min<int64_t>(a.bottom, c.bottom)};
 }
 
+// Stale pixels of a target about to have every pixel of `area` (surface
+// coordinates) within its clips written: left alone when that reaches the
+// whole surface, else cleared.
+void settleBeforeDrawing(const drawTarget& target, const span& area)
+{
+    span drawn = target.clipCount == 1 ? clipSpan(area, target.clips[0]) : span{0, 0, 0, 0};
+    coverStalePixels(*target.surface, drawn.left, drawn.top, drawn.right, drawn.bottom);
+}
+
 void fillSpan(gdiSurface* surface, const span& s, uint32_t pixel)
 {
     int64_t width = s.right - s.left;
@@ -170,6 +182,7 @@ void fillTarget(const drawTarget& target, int64_t left, int64_t top, int64_t rig
     span area{left + target.originX, top + target.originY, right + target.originX, bottom + target.originY};
     if (area.empty())
         return;
+    settleBeforeDrawing(target, area);
     for (int32_t i = 0; i < target.clipCount; ++i) {
         span s = clipSpan(area, target.clips[i]);
         if (!s.empty())
@@ -276,6 +289,7 @@ void copyTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t wid
                 std::min(area.right, from.bounds.right - sx + dx), std::min(area.bottom, from.bounds.bottom - sy + dy)};
     if (area.empty())
         return;
+    settleBeforeDrawing(destination, area);
     gdiSurface* to = destination.surface;
     if (repeatsLastCopy(destination, dx, dy, width, height, source, sx, sy)) {
         // Only where the source changed since can the destination differ.

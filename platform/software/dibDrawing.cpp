@@ -483,9 +483,37 @@ int64_t scanLinesIn(const dibImage& image, int64_t sourceY, int64_t sourceHeight
     return std::max<int64_t>(0, high - low);
 }
 
+// The rectangle (surface coordinates) of which a copying drawing of rows
+// writes every pixel: its one clip, cut to the columns the image has and to
+// the rows whose scan lines it holds (the scan line falls as the row rises,
+// so the first and last rows tell). Empty when the drawing is not of that
+// kind: run lengths, a scaling other than whole widening, several clips.
+RECT rowsDrawnWhole(const drawTarget& target, const dibImage& image, const dibDrawing& d)
+{
+    const bool sameWidth = d.width == d.sourceWidth;
+    const bool widened = d.width > d.sourceWidth && d.width % d.sourceWidth == 0;
+    if (image.runLengthBytes > 0 || target.clipCount != 1 || d.width <= 0 || d.height <= 0 ||
+        d.sourceWidth <= 0 || d.sourceHeight <= 0 || !(sameWidth || widened))
+        return RECT{0, 0, 0, 0};
+    const RECT& clip = target.clips[0];
+    const int64_t factor = d.width / d.sourceWidth;
+    int64_t left = std::max<int64_t>({d.x, clip.left, d.x - d.sourceX * factor});
+    int64_t right = std::min<int64_t>({d.x + d.width, clip.right, d.x + (image.width - d.sourceX) * factor});
+    int64_t top = std::max<int64_t>(d.y, clip.top), bottom = std::min<int64_t>(d.y + d.height, clip.bottom);
+    if (left >= right || top >= bottom)
+        return RECT{0, 0, 0, 0};
+    auto drawn = [&](int64_t row) {
+        int64_t scan = d.sourceY + d.sourceHeight - 1 - (row - d.y) * d.sourceHeight / d.height;
+        return scan >= 0 && scan < image.height && image.holds(scan);
+    };
+    if (!drawn(top) || !drawn(bottom - 1))
+        return RECT{0, 0, 0, 0};
+    return RECT{LONG(left), LONG(top), LONG(right), LONG(bottom)};
+}
+
 bool drawDib(HDC dc, const dibImage& image, const dibDrawing& drawing, DWORD rop)
 {
-    dcAccess access(dc, nullptr);
+    dcAccess access(dc, nullptr, true);
     if (!access.ok[0])
         return false;
     const drawTarget& target = access.target[0];
@@ -493,6 +521,12 @@ bool drawDib(HDC dc, const dibImage& image, const dibDrawing& drawing, DWORD rop
     d.x += target.originX;
     d.y += target.originY;
     const bool runLengths = image.runLengthBytes > 0;
+    if (rop == SRCCOPY) {
+        const RECT whole = rowsDrawnWhole(target, image, d);
+        coverStalePixels(*target.surface, whole.left, whole.top, whole.right, whole.bottom);
+    } else {
+        clearStalePixels(*target.surface);
+    }
     switch (rop) {
     case SRCCOPY:
         runLengths ? runLengthDrawing<copyPixel>(target, image, d).draw() : drawImage<copyPixel>(target, image, d);
