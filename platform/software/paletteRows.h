@@ -1,15 +1,16 @@
 // 8-bit colour indices turned into pixels through a 256-entry colour table:
 // the inner loop of every 8-bit image drawn with SetDIBitsToDevice and
-// StretchDIBits. Where the processor has AVX2 (checked once, at run time),
-// stretches whose indices all lie below 16 go through byte shuffles, 32
-// pixels at a time, and the rest through gathers; elsewhere a plain loop.
+// StretchDIBits. The widest way the processor offers is chosen once, at run
+// time: with AVX-512 VBMI, 64 pixels at a time through byte permutes of the
+// whole table; with AVX2, byte shuffles for stretches whose indices all lie
+// below 16; elsewhere, and for short stretches, a plain loop.
 #pragma once
 
 #include <cstdint>
 
 struct paletteRows {
-    uint32_t colours[256];  // 0x00RRGGBB
-    uint8_t lowPlanes[48];  // entries 0..15 as three 16-byte planes: blue, green, red
+    uint32_t colours[256]; // 0x00RRGGBB
+    uint8_t planes[3][256]; // the colours' blue, green and red bytes
 
     explicit paletteRows(const uint32_t* table);
 
