@@ -122,6 +122,31 @@ void markTransparent(const uint8_t* in, int64_t columns, uint8_t transparentInde
         }
         marks[c / 64] = bits;
     }
+    if (c < columns) {
+        // The last word, 16 at a time; a last piece of fewer than 16 is read
+        // as the row's last 16 bytes when it has that many, so nothing past
+        // the row is read.
+        auto equalBits = [&](const uint8_t* at) {
+            return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), key)));
+        };
+        uint64_t bits = 0;
+        int64_t k = c;
+        for (; k + 16 <= columns; k += 16)
+            bits |= uint64_t(equalBits(in + k)) << (k - c);
+        if (const int64_t rest = columns - k; rest > 0) {
+            uint32_t last;
+            if (columns >= 16) {
+                last = equalBits(in + columns - 16) >> (16 - rest);
+            } else {
+                uint8_t piece[16] = {};
+                std::memcpy(piece, in + k, size_t(rest));
+                last = equalBits(piece) & ((1u << rest) - 1);
+            }
+            bits |= uint64_t(last) << (k - c);
+        }
+        marks[c / 64] = bits;
+        return;
+    }
 #endif
     for (; c < columns; c += 64) {
         uint64_t bits = 0;
