@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -248,13 +249,14 @@ void drawOpaque(HDC frameDc, const gifImagePaint& image, int64_t rows, int64_t c
     }
     const uint32_t stride = (image.width + 3) / 4 * 4;
     const int64_t bandRows = std::max<int64_t>(1, bandBytes / stride);
-    std::vector<uint8_t> band(size_t(std::min(bandRows, rows)) * stride);
+    // Not cleared: every byte drawn is copied in first (padding is never read).
+    auto band = std::make_unique_for_overwrite<uint8_t[]>(size_t(std::min(bandRows, rows)) * stride);
     for (int64_t first = 0; first < rows; first += bandRows) {
         int64_t count = std::min(bandRows, rows - first);
         for (int64_t r = 0; r < count; ++r)
-            std::memcpy(band.data() + size_t(r) * stride, storedRow(image, first + r), image.width);
+            std::memcpy(band.get() + size_t(r) * stride, storedRow(image, first + r), image.width);
         indexedImage dib(image, LONG(stride), -LONG(count), BI_RGB, 0);
-        drawImageRows(frameDc, image, dib, band.data(), first, count, columns);
+        drawImageRows(frameDc, image, dib, band.get(), first, count, columns);
     }
 }
 
@@ -269,19 +271,20 @@ void drawWithHoles(HDC frameDc, const gifImagePaint& image, int64_t rows, int64_
     const int64_t rowBytes = 3 * columns + 2;
     const int64_t bandRows = std::max<int64_t>(1, bandBytes / rowBytes);
     const int64_t bandCapacity = std::min(bandRows, rows);
-    std::vector<uint8_t> stream(size_t(bandCapacity * rowBytes + 2));
+    // Not cleared: the stream is read only as far as it was written.
+    auto stream = std::make_unique_for_overwrite<uint8_t[]>(size_t(bandCapacity * rowBytes + 2));
     const int64_t words = (columns + 63) / 64;
     std::vector<uint64_t> marks(size_t(bandCapacity * words));
     for (int64_t first = 0; first < rows; first += bandRows) {
         int64_t count = std::min(bandRows, rows - first);
         for (int64_t r = 0; r < count; ++r)
             markTransparent(storedRow(image, first + r), columns, image.transparentIndex, &marks[size_t(r * words)]);
-        uint8_t* out = stream.data();
+        uint8_t* out = stream.get();
         for (int64_t r = count - 1; r >= 0; --r)
             out = encodeRow(storedRow(image, first + r), columns, &marks[size_t(r * words)], out);
         *out++ = 0, *out++ = 1;
-        indexedImage dib(image, LONG(columns), LONG(count), BI_RLE8, DWORD(out - stream.data()));
-        drawImageRows(frameDc, image, dib, stream.data(), first, count, columns);
+        indexedImage dib(image, LONG(columns), LONG(count), BI_RLE8, DWORD(out - stream.get()));
+        drawImageRows(frameDc, image, dib, stream.get(), first, count, columns);
     }
 }
 
