@@ -303,8 +303,16 @@ void copyTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t wid
         if (s.empty())
             continue;
         size_t bytes = size_t(s.right - s.left) * 4;
-        for (int64_t row = s.top; row < s.bottom; ++row)
-            std::memcpy(to->pixels + row * to->width + s.left, from.at(s.left - dx + sx, row - dy + sy), bytes);
+        uint32_t* out = to->pixels + s.top * to->width + s.left;
+        const uint32_t* in = from.at(s.left - dx + sx, s.top - dy + sy);
+        if (bytes == size_t(to->width) * 4 && bytes == size_t(from.pitch) * 4) {
+            // Whole rows on both sides lie end to end: one copy, which the
+            // library makes with its fastest way for large blocks.
+            std::memcpy(out, in, bytes * size_t(s.bottom - s.top));
+        } else {
+            for (int64_t row = s.top; row < s.bottom; ++row, out += to->width, in += from.pitch)
+                std::memcpy(out, in, bytes);
+        }
         copied = RECT{LONG(area.left), LONG(area.top), LONG(area.right), LONG(area.bottom)};
     }
     noteChange(*to, &copied);
