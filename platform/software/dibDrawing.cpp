@@ -3,6 +3,7 @@
 // row by row, straight into the surface under the context's locks.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -225,7 +226,9 @@ void drawImage(const drawTarget& target, const dibImage& image, const dibDrawing
     const bool sameWidth = d.width == d.sourceWidth;
     const bool widened = d.width > d.sourceWidth && d.width % d.sourceWidth == 0;
     std::vector<int64_t> columnOf; // scaled drawings: image column of each destination column of a clip
-    const paletteRows palette(image.colours);
+    std::optional<paletteRows> palette; // 8-bit images' colours, ready for the row loop
+    if (image.bitCount == 8)
+        palette.emplace(image.colours);
     for (int32_t k = 0; k < target.clipCount; ++k) {
         const RECT& clip = target.clips[k];
         int64_t left = std::max<int64_t>(d.x, clip.left), right = std::min<int64_t>(d.x + d.width, clip.right);
@@ -260,7 +263,7 @@ void drawImage(const drawTarget& target, const dibImage& image, const dibDrawing
             uint32_t* out = surface->pixels + row * int64_t(surface->width) + left;
             const uint8_t* line = image.scanLine(scan);
             if (sameWidth) {
-                drawRowSameWidth<Op>(out, line, image, left - d.x + d.sourceX, right - left, &palette);
+                drawRowSameWidth<Op>(out, line, image, left - d.x + d.sourceX, right - left, palette ? &*palette : nullptr);
                 continue;
             }
             if (std::is_same_v<Op, copyPixel> && everyColumnInImage && scan == previousScan) {
