@@ -180,12 +180,12 @@ void drawFrameBase(const gifDisplayer& d, HDC frameDc, const frameExtents& exten
     }
 }
 
-// Whether the image paints every pixel of the frame: no transparent index and
-// a rectangle over the whole logical screen (its data is whole, or it would
-// not be painted). Such a frame needs no base beneath it.
-bool coversFrame(const gifImageDescriptor& image, const frameControl& control, const frameExtents& extents)
+// Whether the image paints every pixel of the frame: none of its pixels
+// transparent and a rectangle over the whole logical screen (its data is
+// whole, or it would not be painted). Such a frame needs no base beneath it.
+bool coversFrame(const gifImageDescriptor& image, bool marksPixels, const frameExtents& extents)
 {
-    return !control.transparent && image.left == 0 && image.top == 0 && image.width >= extents.screenWidth &&
+    return !marksPixels && image.left == 0 && image.top == 0 && image.width >= extents.screenWidth &&
            image.height >= extents.screenHeight;
 }
 
@@ -325,7 +325,11 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
             continue;
         }
 
-        if (!coversFrame(*image, control, extents))
+        // A transparent index that no pixel holds (encoders often mark one
+        // in every frame) leaves the image opaque.
+        const bool marksPixels = control.transparent &&
+                                 std::memchr(indices, control.transparentIndex, indexBufferLengths.at(g)) != nullptr;
+        if (!coversFrame(*image, marksPixels, extents))
             drawFrameBase(*this, frameDc, extents, startFromPrevious, previous, control, backgroundBrush);
 
         gifImagePaint paint;
@@ -336,7 +340,7 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
         paint.height = image->height;
         paint.interlaced = image->interlaceFlag == 1;
         paint.palette = palette.colors;
-        paint.transparent = control.transparent;
+        paint.transparent = marksPixels;
         paint.transparentIndex = control.transparentIndex;
         paint.zoom = zoom;
         paint.screenWidth = extents.screenWidth;

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -122,6 +123,31 @@ void markTransparent(const uint8_t* in, int64_t columns, uint8_t transparentInde
         }
         marks[c / 64] = bits;
     }
+    if (c < columns) {
+        // The last word, 16 at a time; a last piece of fewer than 16 is read
+        // as the row's last 16 bytes when it has that many, so nothing past
+        // the row is read.
+        auto equalBits = [&](const uint8_t* at) {
+            return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), key)));
+        };
+        uint64_t bits = 0;
+        int64_t k = c;
+        for (; k + 16 <= columns; k += 16)
+            bits |= uint64_t(equalBits(in + k)) << (k - c);
+        if (const int64_t rest = columns - k; rest > 0) {
+            uint32_t last;
+            if (columns >= 16) {
+                last = equalBits(in + columns - 16) >> (16 - rest);
+            } else {
+                uint8_t piece[16] = {};
+                std::memcpy(piece, in + k, size_t(rest));
+                last = equalBits(piece) & ((1u << rest) - 1);
+            }
+            bits |= uint64_t(last) << (k - c);
+        }
+        marks[c / 64] = bits;
+        return;
+    }
 #endif
     for (; c < columns; c += 64) {
         uint64_t bits = 0;
@@ -223,13 +249,14 @@ void drawOpaque(HDC frameDc, const gifImagePaint& image, int64_t rows, int64_t c
     }
     const uint32_t stride = (image.width + 3) / 4 * 4;
     const int64_t bandRows = std::max<int64_t>(1, bandBytes / stride);
-    std::vector<uint8_t> band(size_t(std::min(bandRows, rows)) * stride);
+    // Not cleared: every byte drawn is copied in first (padding is never read).
+    auto band = std::make_unique_for_overwrite<uint8_t[]>(size_t(std::min(bandRows, rows)) * stride);
     for (int64_t first = 0; first < rows; first += bandRows) {
         int64_t count = std::min(bandRows, rows - first);
         for (int64_t r = 0; r < count; ++r)
-            std::memcpy(band.data() + size_t(r) * stride, storedRow(image, first + r), image.width);
+            std::memcpy(band.get() + size_t(r) * stride, storedRow(image, first + r), image.width);
         indexedImage dib(image, LONG(stride), -LONG(count), BI_RGB, 0);
-        drawImageRows(frameDc, image, dib, band.data(), first, count, columns);
+        drawImageRows(frameDc, image, dib, band.get(), first, count, columns);
     }
 }
 
@@ -244,19 +271,20 @@ void drawWithHoles(HDC frameDc, const gifImagePaint& image, int64_t rows, int64_
     const int64_t rowBytes = 3 * columns + 2;
     const int64_t bandRows = std::max<int64_t>(1, bandBytes / rowBytes);
     const int64_t bandCapacity = std::min(bandRows, rows);
-    std::vector<uint8_t> stream(size_t(bandCapacity * rowBytes + 2));
+    // Not cleared: the stream is read only as far as it was written.
+    auto stream = std::make_unique_for_overwrite<uint8_t[]>(size_t(bandCapacity * rowBytes + 2));
     const int64_t words = (columns + 63) / 64;
     std::vector<uint64_t> marks(size_t(bandCapacity * words));
     for (int64_t first = 0; first < rows; first += bandRows) {
         int64_t count = std::min(bandRows, rows - first);
         for (int64_t r = 0; r < count; ++r)
             markTransparent(storedRow(image, first + r), columns, image.transparentIndex, &marks[size_t(r * words)]);
-        uint8_t* out = stream.data();
+        uint8_t* out = stream.get();
         for (int64_t r = count - 1; r >= 0; --r)
             out = encodeRow(storedRow(image, first + r), columns, &marks[size_t(r * words)], out);
         *out++ = 0, *out++ = 1;
-        indexedImage dib(image, LONG(columns), LONG(count), BI_RLE8, DWORD(out - stream.data()));
-        drawImageRows(frameDc, image, dib, stream.data(), first, count, columns);
+        indexedImage dib(image, LONG(columns), LONG(count), BI_RLE8, DWORD(out - stream.get()));
+        drawImageRows(frameDc, image, dib, stream.get(), first, count, columns);
     }
 }
 

@@ -165,17 +165,19 @@ constexpr bool wuffsBuiltIn = false;
 
 // ---- loading: parse, decode and composite every frame at zoom 1
 
+// From the file's bytes in memory, as the peers are given them and as the
+// standard rows parse: the file's reading (an open, a size and a read, a few
+// microseconds on the smallest file) is no part of what is compared.
 void oursLoad(benchmark::State& state, const benchFile* file)
 {
     std::vector<uint8_t> stream = readBenchFile(file->fileName);
     int32_t width, height;
     screenSizeOf(stream, &width, &height);
     benchSurface window(width, height);
-    wideString path = widen(benchPath(file->fileName));
     gifDisplayer displayer(initialDecodeCapacity);
     int32_t frames = 0;
     for (auto _ : state) {
-        if (displayer.load(path, window.dc, 1, nullptr, 1, 0, 0) != 1) {
+        if (displayer.loadStream(stream.data(), uint32_t(stream.size()), window.dc, 1, nullptr, 1, 0, 0) != 1) {
             state.SkipWithError("the file did not load");
             break;
         }

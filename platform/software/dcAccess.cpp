@@ -54,7 +54,7 @@ void refreshViewClips(gdiDc* dc, surfaceView* view)
 
 } // namespace
 
-dcAccess::dcAccess(HDC a, HDC b)
+dcAccess::dcAccess(HDC a, HDC b, bool aDrawnAlone)
 {
     HDC handles[2] = {a, b};
     gdiHandleParts parts[2];
@@ -117,6 +117,9 @@ dcAccess::dcAccess(HDC a, HDC b)
     for (gdiLock* lock : surfaceLocks)
         if (lock)
             lock->lock();
+    for (int i = 0; i < 2; ++i)
+        if (ok[i] && !(i == 0 && aDrawnAlone))
+            clearStalePixels(*target[i].surface);
 }
 
 dcAccess::~dcAccess()
@@ -148,6 +151,15 @@ span clipSpan(span a, const RECT& c)
                 std::min<int64_t>(a.right, c.right), std::min<int64_t>(a.bottom, c.bottom)};
 }
 
+// Stale pixels of a target about to have every pixel of `area` (surface
+// coordinates) within its clips written: left alone when that reaches the
+// whole surface, else cleared.
+void settleBeforeDrawing(const drawTarget& target, const span& area)
+{
+    span drawn = target.clipCount == 1 ? clipSpan(area, target.clips[0]) : span{0, 0, 0, 0};
+    coverStalePixels(*target.surface, drawn.left, drawn.top, drawn.right, drawn.bottom);
+}
+
 void fillSpan(gdiSurface* surface, const span& s, uint32_t pixel)
 {
     int64_t width = s.right - s.left;
@@ -170,6 +182,7 @@ void fillTarget(const drawTarget& target, int64_t left, int64_t top, int64_t rig
     span area{left + target.originX, top + target.originY, right + target.originX, bottom + target.originY};
     if (area.empty())
         return;
+    settleBeforeDrawing(target, area);
     for (int32_t i = 0; i < target.clipCount; ++i) {
         span s = clipSpan(area, target.clips[i]);
         if (!s.empty())
@@ -276,6 +289,7 @@ void copyTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t wid
                 std::min(area.right, from.bounds.right - sx + dx), std::min(area.bottom, from.bounds.bottom - sy + dy)};
     if (area.empty())
         return;
+    settleBeforeDrawing(destination, area);
     gdiSurface* to = destination.surface;
     if (repeatsLastCopy(destination, dx, dy, width, height, source, sx, sy)) {
         // Only where the source changed since can the destination differ.
@@ -289,8 +303,16 @@ void copyTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t wid
         if (s.empty())
             continue;
         size_t bytes = size_t(s.right - s.left) * 4;
-        for (int64_t row = s.top; row < s.bottom; ++row)
-            std::memcpy(to->pixels + row * to->width + s.left, from.at(s.left - dx + sx, row - dy + sy), bytes);
+        uint32_t* out = to->pixels + s.top * to->width + s.left;
+        const uint32_t* in = from.at(s.left - dx + sx, s.top - dy + sy);
+        if (bytes == size_t(to->width) * 4 && bytes == size_t(from.pitch) * 4) {
+            // Whole rows on both sides lie end to end: one copy, which the
+            // library makes with its fastest way for large blocks.
+            std::memcpy(out, in, bytes * size_t(s.bottom - s.top));
+        } else {
+            for (int64_t row = s.top; row < s.bottom; ++row, out += to->width, in += from.pitch)
+                std::memcpy(out, in, bytes);
+        }
         copied = RECT{LONG(area.left), LONG(area.top), LONG(area.right), LONG(area.bottom)};
     }
     noteChange(*to, &copied);

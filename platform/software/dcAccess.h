@@ -16,8 +16,11 @@ struct drawTarget {
 
 // Locks one or two device contexts (b may be null or equal to a) and the
 // surfaces they draw on. ok[i] says whether context i resolved to a target.
+// Their stale pixels are cleared, but for a's when `aDrawnAlone`: the one
+// drawing made through a then settles them itself (coverStalePixels), so a
+// drawing over the whole surface never clears what it overwrites.
 struct dcAccess {
-    dcAccess(HDC a, HDC b);
+    dcAccess(HDC a, HDC b, bool aDrawnAlone = false);
     ~dcAccess();
     dcAccess(const dcAccess&) = delete;
     dcAccess& operator=(const dcAccess&) = delete;

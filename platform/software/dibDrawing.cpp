@@ -3,6 +3,7 @@
 // row by row, straight into the surface under the context's locks.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #endif
 
 #include "platform/software/dcAccess.h"
+#include "platform/software/paletteRows.h"
 
 namespace {
 
@@ -118,8 +120,12 @@ struct dibDrawing {
 // `firstColumn` on.
 template <typename Op>
 void drawRowSameWidth(uint32_t* __restrict out, const uint8_t* line, const dibImage& image, int64_t firstColumn,
-                      int64_t count)
+                      int64_t count, const paletteRows* palette)
 {
+    if (image.bitCount == 8 && std::is_same_v<Op, copyPixel>) {
+        palette->convert(out, line + firstColumn, count);
+        return;
+    }
     if (image.bitCount == 8) {
         // Read where it is: out is __restrict, and a copy per row costs as
         // much as a short row.
@@ -220,6 +226,9 @@ void drawImage(const drawTarget& target, const dibImage& image, const dibDrawing
     const bool sameWidth = d.width == d.sourceWidth;
     const bool widened = d.width > d.sourceWidth && d.width % d.sourceWidth == 0;
     std::vector<int64_t> columnOf; // scaled drawings: image column of each destination column of a clip
+    std::optional<paletteRows> palette; // 8-bit images' colours, ready for the row loop
+    if (image.bitCount == 8)
+        palette.emplace(image.colours);
     for (int32_t k = 0; k < target.clipCount; ++k) {
         const RECT& clip = target.clips[k];
         int64_t left = std::max<int64_t>(d.x, clip.left), right = std::min<int64_t>(d.x + d.width, clip.right);
@@ -254,7 +263,7 @@ void drawImage(const drawTarget& target, const dibImage& image, const dibDrawing
             uint32_t* out = surface->pixels + row * int64_t(surface->width) + left;
             const uint8_t* line = image.scanLine(scan);
             if (sameWidth) {
-                drawRowSameWidth<Op>(out, line, image, left - d.x + d.sourceX, right - left);
+                drawRowSameWidth<Op>(out, line, image, left - d.x + d.sourceX, right - left, palette ? &*palette : nullptr);
                 continue;
             }
             if (std::is_same_v<Op, copyPixel> && everyColumnInImage && scan == previousScan) {
@@ -285,9 +294,9 @@ public:
     runLengthDrawing(const drawTarget& target, const dibImage& image, const dibDrawing& d)
         : target(target), image(image), d(d),
           wholeFactors(d.width % d.sourceWidth == 0 && d.height % d.sourceHeight == 0),
-          factorX(d.width / d.sourceWidth), factorY(d.height / d.sourceHeight)
+          factorX(d.width / d.sourceWidth), factorY(d.height / d.sourceHeight), palette(image.colours),
+          colours(palette.colours)
     {
-        std::memcpy(colours, image.colours, sizeof colours);
         if (d.width == d.sourceWidth && d.height == d.sourceHeight && target.clipCount == 1) {
             // Unscaled onto one clip rectangle (a frame drawn into): the
             // source columns and destination rows that land inside it.
@@ -410,6 +419,10 @@ private:
             return;
         }
         const uint8_t* in = indices + (first - x);
+        if (std::is_same_v<Op, copyPixel>) {
+            palette.convert(out, in, n);
+            return;
+        }
         for (int64_t i = 0; i < n; ++i)
             out[i] = Op::apply(out[i], colours[in[i]]);
     }
@@ -458,7 +471,8 @@ private:
     const dibDrawing& d;
     const bool wholeFactors; // the destination a whole multiple of the source both ways
     const int64_t factorX, factorY;
-    uint32_t colours[256]; // the image's, held here where no pixel written can change them
+    const paletteRows palette; // the image's colours, held here where no pixel written can change them
+    const uint32_t* const colours;
     bool oneClip = false;  // unscaled onto one clip rectangle: then the bounds below hold
     int64_t firstColumn = 0, endColumn = 0; // source columns drawn
     int64_t firstRow = 0, endRow = 0;       // destination rows drawn
@@ -472,9 +486,37 @@ int64_t scanLinesIn(const dibImage& image, int64_t sourceY, int64_t sourceHeight
     return std::max<int64_t>(0, high - low);
 }
 
+// The rectangle (surface coordinates) of which a copying drawing of rows
+// writes every pixel: its one clip, cut to the columns the image has and to
+// the rows whose scan lines it holds (the scan line falls as the row rises,
+// so the first and last rows tell). Empty when the drawing is not of that
+// kind: run lengths, a scaling other than whole widening, several clips.
+RECT rowsDrawnWhole(const drawTarget& target, const dibImage& image, const dibDrawing& d)
+{
+    const bool sameWidth = d.width == d.sourceWidth;
+    const bool widened = d.width > d.sourceWidth && d.width % d.sourceWidth == 0;
+    if (image.runLengthBytes > 0 || target.clipCount != 1 || d.width <= 0 || d.height <= 0 ||
+        d.sourceWidth <= 0 || d.sourceHeight <= 0 || !(sameWidth || widened))
+        return RECT{0, 0, 0, 0};
+    const RECT& clip = target.clips[0];
+    const int64_t factor = d.width / d.sourceWidth;
+    int64_t left = std::max<int64_t>({d.x, clip.left, d.x - d.sourceX * factor});
+    int64_t right = std::min<int64_t>({d.x + d.width, clip.right, d.x + (image.width - d.sourceX) * factor});
+    int64_t top = std::max<int64_t>(d.y, clip.top), bottom = std::min<int64_t>(d.y + d.height, clip.bottom);
+    if (left >= right || top >= bottom)
+        return RECT{0, 0, 0, 0};
+    auto drawn = [&](int64_t row) {
+        int64_t scan = d.sourceY + d.sourceHeight - 1 - (row - d.y) * d.sourceHeight / d.height;
+        return scan >= 0 && scan < image.height && image.holds(scan);
+    };
+    if (!drawn(top) || !drawn(bottom - 1))
+        return RECT{0, 0, 0, 0};
+    return RECT{LONG(left), LONG(top), LONG(right), LONG(bottom)};
+}
+
 bool drawDib(HDC dc, const dibImage& image, const dibDrawing& drawing, DWORD rop)
 {
-    dcAccess access(dc, nullptr);
+    dcAccess access(dc, nullptr, true);
     if (!access.ok[0])
         return false;
     const drawTarget& target = access.target[0];
@@ -482,6 +524,12 @@ bool drawDib(HDC dc, const dibImage& image, const dibDrawing& drawing, DWORD rop
     d.x += target.originX;
     d.y += target.originY;
     const bool runLengths = image.runLengthBytes > 0;
+    if (rop == SRCCOPY) {
+        const RECT whole = rowsDrawnWhole(target, image, d);
+        coverStalePixels(*target.surface, whole.left, whole.top, whole.right, whole.bottom);
+    } else {
+        clearStalePixels(*target.surface);
+    }
     switch (rop) {
     case SRCCOPY:
         runLengths ? runLengthDrawing<copyPixel>(target, image, d).draw() : drawImage<copyPixel>(target, image, d);

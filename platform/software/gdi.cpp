@@ -85,8 +85,10 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
     if (planes != 1 || bitsPerPixel != 32)
         return nullptr;
     std::shared_ptr<gdiSurface> surface = createSurface(width, height);
-    if (surface && bits)
+    if (surface && bits) {
         std::memcpy(surface->pixels, bits, size_t(surface->byteCount));
+        surface->staleBytes = 0;
+    }
     return addBitmap(std::move(surface));
 }
 
@@ -96,6 +98,7 @@ LONG GetBitmapBits(HBITMAP bitmap, LONG byteCount, LPVOID bits)
     if (!surface || !bits || byteCount <= 0)
         return 0;
     gdiLockGuard guard(surface->lock);
+    clearStalePixels(*surface);
     uint64_t bytes = std::min<uint64_t>(uint64_t(byteCount), surface->byteCount);
     std::memcpy(bits, surface->pixels, size_t(bytes));
     return LONG(bytes);
@@ -107,6 +110,7 @@ LONG SetBitmapBits(HBITMAP bitmap, DWORD byteCount, const void* bits)
     if (!surface || !bits || byteCount == 0)
         return 0;
     gdiLockGuard guard(surface->lock);
+    clearStalePixels(*surface);
     uint64_t bytes = std::min<uint64_t>(byteCount, surface->byteCount);
     std::memcpy(surface->pixels, bits, size_t(bytes));
     noteChange(*surface);
@@ -284,7 +288,7 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
 {
     if (rop != SRCCOPY && rop != BLACKNESS && rop != WHITENESS)
         return FALSE;
-    dcAccess access(destination, rop == SRCCOPY ? source : nullptr);
+    dcAccess access(destination, rop == SRCCOPY ? source : nullptr, true);
     if (!access.ok[0] || (rop == SRCCOPY && !access.ok[1]))
         return FALSE;
     if (rop == SRCCOPY)
@@ -319,7 +323,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
         dcAccess access(dc, nullptr); // the hollow brush paints nothing
         return access.ok[0] ? 1 : 0;
     }
-    dcAccess access(dc, nullptr);
+    dcAccess access(dc, nullptr, true);
     if (!access.ok[0])
         return 0;
     fillTarget(access.target[0], rect->left, rect->top, rect->right, rect->bottom, pixel);

@@ -37,6 +37,11 @@ struct gdiSurface {
     int32_t width = 0;
     int32_t height = 0;
     uint64_t byteCount = 0;
+    // The first staleBytes bytes of pixels hold what an earlier surface left
+    // there, yet stand for zero: they are cleared when first read or partly
+    // written, and never when the first drawing covers the whole surface
+    // (a frame made and painted over at once). Guarded by lock.
+    uint64_t staleBytes = 0;
     uint64_t changeCount = 0;  // guarded by lock
     // Where the last few changes lay (surface coordinates), change k at
     // recentChanges[k % recentChangeSlots] with its count (a change counted
@@ -78,8 +83,16 @@ void noteChange(gdiSurface& surface, const RECT* area = nullptr);
 RECT changesSince(const gdiSurface& surface, uint64_t count);
 
 // A new zero-filled surface, or null when it is too large, over the memory
-// limits or cannot be allocated.
+// limits or cannot be allocated. Its pixels may be stale (staleBytes): every
+// access clears them first, through clearStalePixels or coverStalePixels.
 std::shared_ptr<gdiSurface> createSurface(int64_t width, int64_t height);
+// Under the surface's lock, before its pixels are read or partly written:
+// stale pixels become the zero they stand for.
+void clearStalePixels(gdiSurface& surface);
+// Under the surface's lock, before a drawing that writes every pixel of the
+// rectangle [left, right) x [top, bottom) (surface coordinates): stale pixels
+// need no clearing when that is the whole surface; otherwise they are cleared.
+void coverStalePixels(gdiSurface& surface, int64_t left, int64_t top, int64_t right, int64_t bottom);
 
 struct gdiEntry {
     virtual ~gdiEntry() = default;

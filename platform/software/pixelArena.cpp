@@ -153,6 +153,16 @@ bool pixelArenaAvailable() { return true; }
 
 void* allocateArenaPixels(uint64_t bytes)
 {
+    uint64_t stale = 0;
+    void* block = takeArenaPixels(bytes, &stale);
+    if (block)
+        std::memset(block, 0, size_t(stale)); // the block is ours alone now
+    return block;
+}
+
+void* takeArenaPixels(uint64_t bytes, uint64_t* staleBytes)
+{
+    *staleBytes = 0;
     if (bytes == 0 || bytes > (uint64_t(1) << 46))
         return nullptr;
     const uint64_t length = roundUp(bytes, step);
@@ -172,7 +182,7 @@ void* allocateArenaPixels(uint64_t bytes)
             block = takeBlock(*fresh, length, &dirty);
         }
     }
-    std::memset(block, 0, size_t(dirty)); // the block is ours alone now
+    *staleBytes = dirty;
     return block;
 }
 
@@ -213,6 +223,11 @@ void releaseArenaPixels(void* pixels, uint64_t bytes)
 
 bool pixelArenaAvailable() { return false; }
 void* allocateArenaPixels(uint64_t) { return nullptr; }
+void* takeArenaPixels(uint64_t, uint64_t* staleBytes)
+{
+    *staleBytes = 0;
+    return nullptr;
+}
 void releaseArenaPixels(void*, uint64_t) {}
 
 #endif

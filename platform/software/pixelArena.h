@@ -16,6 +16,9 @@ bool pixelArenaAvailable();
 // `bytes` of zero-filled storage starting on a 4 KiB boundary, or null when
 // no memory can be had.
 void* allocateArenaPixels(uint64_t bytes);
+// The same storage, not cleared: its first `*staleBytes` bytes may hold old
+// pixels, which the caller clears (or overwrites) before they are read.
+void* takeArenaPixels(uint64_t bytes, uint64_t* staleBytes);
 // Gives back what allocateArenaPixels returned, with the same size. Freed
 // storage at the end of an arena goes back to the system at once, and an
 // arena left empty is unmapped; but the first arena, when of the usual

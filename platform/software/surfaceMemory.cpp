@@ -48,7 +48,8 @@ gdiSurface::~gdiSurface()
 
 namespace {
 
-// The surface record around pixels that are already zero-filled.
+// The surface record around pixels that are zero-filled or, once the caller
+// sets staleBytes, stand for zero.
 std::shared_ptr<gdiSurface> surfaceOver(uint32_t* pixels, void* allocation, bool inArena, int64_t width,
                                         int64_t height, uint64_t bytes)
 {
@@ -77,9 +78,12 @@ std::shared_ptr<gdiSurface> createSurface(int64_t width, int64_t height)
     if (!reserveBytes(bytes))
         return nullptr;
     if (bytes >= pixelArenaThreshold && pixelArenaAvailable()) {
-        if (void* pixels = allocateArenaPixels(bytes)) {
-            if (auto surface = surfaceOver(static_cast<uint32_t*>(pixels), nullptr, true, width, height, bytes))
+        uint64_t stale = 0;
+        if (void* pixels = takeArenaPixels(bytes, &stale)) {
+            if (auto surface = surfaceOver(static_cast<uint32_t*>(pixels), nullptr, true, width, height, bytes)) {
+                surface->staleBytes = std::min(stale, bytes);
                 return surface;
+            }
             releaseArenaPixels(pixels, bytes);
         }
         bytesInUse.fetch_sub(bytes, std::memory_order_relaxed);
@@ -96,6 +100,24 @@ std::shared_ptr<gdiSurface> createSurface(int64_t width, int64_t height)
     }
     bytesInUse.fetch_sub(bytes, std::memory_order_relaxed);
     return nullptr;
+}
+
+void clearStalePixels(gdiSurface& surface)
+{
+    if (surface.staleBytes == 0)
+        return;
+    std::memset(surface.pixels, 0, size_t(surface.staleBytes));
+    surface.staleBytes = 0;
+}
+
+void coverStalePixels(gdiSurface& surface, int64_t left, int64_t top, int64_t right, int64_t bottom)
+{
+    if (surface.staleBytes == 0)
+        return;
+    if (left <= 0 && top <= 0 && right >= surface.width && bottom >= surface.height)
+        surface.staleBytes = 0;
+    else
+        clearStalePixels(surface);
 }
 
 void setSurfaceMemoryLimits(uint64_t perSurfaceBytes, uint64_t totalBytes)

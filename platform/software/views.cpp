@@ -130,6 +130,7 @@ BOOL accessBitmapPixels(HBITMAP bitmap, bool writes, surfaceVisit visit, void* c
     if (!surface || !visit)
         return FALSE;
     gdiLockGuard guard(surface->lock);
+    clearStalePixels(*surface);
     if (writes)
         noteChange(*surface);
     surfacePixels pixels{surface->pixels, surface->width, surface->height, surface->width, surface->changeCount};

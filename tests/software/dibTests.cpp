@@ -405,3 +405,52 @@ TEST(dib, runLengthsThatDrawEveryPixelMatchPlainRows)
         EXPECT_EQ(drawn.pixels(), expected.pixels());
     }
 }
+
+// Long rows of 8-bit indices take every pixel's colour from the table, as
+// plain rows and as run-length literals: stretches whose indices all lie
+// below 16 and stretches that reach past it (at their start, middle or end),
+// rows of lengths around the 32 pixels converted at once, and nothing
+// written past the row's end.
+TEST(dib, longRowsOfSmallAndLargeIndicesTakeEveryColour)
+{
+    auto colourOf = [](uint32_t i) { return 0x010000u * i + 0x000100u * (255 - i) + ((i * 7) & 0xFF); };
+    auto indexAt = [](int x, int width) {
+        int chunk = x / 32, within = x % 32;
+        bool large = (chunk % 4 == 1 && within == 0) || (chunk % 4 == 2 && within == 17) ||
+                     (chunk % 4 == 3 && within == 31) || x == width - 1;
+        return uint8_t(large ? 16 + (x * 13) % 240 : (x * 5) % 16);
+    };
+    for (int width : {1, 31, 32, 33, 64, 95, 160, 250}) {
+        SCOPED_TRACE(width);
+        std::vector<uint32_t> row(static_cast<size_t>(width));
+        for (int x = 0; x < width; ++x)
+            row[size_t(x)] = indexAt(x, width);
+        dib plain = dib::make(8, width, {row}, true);
+        dib runs = dib::make(8, width, {}, false);
+        runs.header.biHeight = 1;
+        runs.header.biCompression = BI_RLE8;
+        runs.bits = {0, uint8_t(width)};
+        if (width < 3)
+            runs.bits = {1, uint8_t(row[0])};
+        else
+            for (uint32_t index : row)
+                runs.bits.push_back(uint8_t(index));
+        if (runs.bits.size() % 2)
+            runs.bits.push_back(0);
+        runs.bits.insert(runs.bits.end(), {0, 0, 0, 1});
+        runs.header.biSizeImage = DWORD(runs.bits.size());
+        for (int i = 0; i < 256; ++i)
+            plain.setColour(i, colourOf(uint32_t(i))), runs.setColour(i, colourOf(uint32_t(i)));
+        for (const dib* image : {&plain, &runs}) {
+            memorySurface s(width + 3, 1);
+            s.setAll(0x00EEEEEE);
+            EXPECT_EQ(StretchDIBits(s.dc, 1, 0, width, 1, 0, 0, width, 1, image->bits.data(), image->info(),
+                                    DIB_RGB_COLORS, SRCCOPY),
+                      1);
+            std::vector<uint32_t> expected(size_t(width + 3), 0x00EEEEEE);
+            for (int x = 0; x < width; ++x)
+                expected[size_t(x + 1)] = colourOf(row[size_t(x)]);
+            EXPECT_EQ(s.pixels(), expected) << (image == &plain ? "plain rows" : "run lengths");
+        }
+    }
+}

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <iterator>
 
 #include "platform/software/surfaceAccess.h"
 #include "surfaceFixture.h"
@@ -114,6 +115,33 @@ TEST(drawing, bitBltCopiesTheRectangleClippedToBothSurfaces)
         EXPECT_TRUE(BitBlt(destination.dc, c.x, c.y, c.width, c.height, source.dc, c.sourceX, c.sourceY, SRCCOPY));
         expectCopy(destination, c, source.width, source.height);
     }
+}
+
+// Surfaces of one width: copies of whole rows, which lie end to end on both
+// sides, land as any other copy does; within one surface too.
+TEST(drawing, bitBltOfWholeRowsBetweenSurfacesOfOneWidth)
+{
+    memorySurface source(6, 4);
+    source.setNumbered(0x100000);
+    std::vector<copyCase> cases(std::begin(copyCases), std::end(copyCases));
+    cases.push_back({"whole rows, lower down", 0, 1, 6, 3, 0, 0});
+    cases.push_back({"whole rows from lower down", 0, 0, 6, 2, 0, 2});
+    cases.push_back({"whole rows past the bottom", 0, 3, 6, 4, 0, 0});
+    for (const copyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        memorySurface destination(6, 6);
+        destination.setAll(0x00EEEEEE);
+        EXPECT_TRUE(BitBlt(destination.dc, c.x, c.y, c.width, c.height, source.dc, c.sourceX, c.sourceY, SRCCOPY));
+        expectCopy(destination, c, source.width, source.height);
+    }
+
+    memorySurface s(6, 3);
+    s.setNumbered(0x100000);
+    EXPECT_TRUE(BitBlt(s.dc, 0, 1, 6, 2, s.dc, 0, 0, SRCCOPY));
+    std::vector<uint32_t> p = s.pixels();
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(p[size_t(y * 6 + x)], 0x100000u + uint32_t((y == 0 ? 0 : y - 1) * 16 + x)) << x << "," << y;
 }
 
 TEST(drawing, stretchBltOfEqualSizesIsThePlainCopy)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -94,4 +95,87 @@ TEST(pixelArena, aNewLargeBitmapShowsNothingOfADeletedOne)
         ASSERT_EQ(pixel, 0u);
     for (uint32_t pixel : keeper.pixels())
         ASSERT_EQ(pixel, 0x00111111u);
+}
+
+// A large bitmap made where a deleted one lay reads as zero wherever its
+// first drawing leaves it, whatever that drawing is: a copy, fill or image
+// over part of it, or one that reads it (a copy within it, GetPixel); and a
+// drawing over all of it shows only what it drew.
+TEST(pixelArena, aNewLargeBitmapReadsAsZeroWhereverItsFirstDrawingLeavesIt)
+{
+    constexpr int width = 200, height = 120; // past the arena's threshold
+    constexpr uint32_t drawn = 0x00123456;
+    memorySurface keeper(256, 256);
+    memorySurface source(width, height);
+    source.setAll(drawn);
+    struct image {
+        BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), width, -height, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+        RGBQUAD colours[256]{};
+        std::vector<uint8_t> indices = std::vector<uint8_t>(size_t(width) * height, 1);
+        const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
+    } picture;
+    picture.colours[1] = RGBQUAD{0x56, 0x34, 0x12, 0};
+    HBRUSH brush = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+    struct drawingCase {
+        const char* name;
+        RECT expectedDrawn; // where the drawing shows; zero elsewhere
+        std::function<void(memorySurface&)> draw;
+    };
+    const drawingCase cases[] = {
+        {"nothing drawn", {0, 0, 0, 0}, [](memorySurface&) {}},
+        {"a copy over part", {10, 5, 60, 40},
+         [&](memorySurface& s) { BitBlt(s.dc, 10, 5, 50, 35, source.dc, 0, 0, SRCCOPY); }},
+        {"a copy over all", {0, 0, width, height},
+         [&](memorySurface& s) { BitBlt(s.dc, 0, 0, width, height, source.dc, 0, 0, SRCCOPY); }},
+        {"a copy reaching past the bottom edge", {0, 1, width, height},
+         [&](memorySurface& s) { BitBlt(s.dc, 0, 1, width, height, source.dc, 0, 0, SRCCOPY); }},
+        {"a fill over part", {0, 0, width, 7},
+         [&](memorySurface& s) {
+             RECT r{0, 0, width, 7};
+             FillRect(s.dc, &r, brush);
+         }},
+        {"a fill over all", {0, 0, width, height},
+         [&](memorySurface& s) {
+             RECT r{-5, -5, width + 5, height + 5};
+             FillRect(s.dc, &r, brush);
+         }},
+        {"an image over part", {3, 0, width, height},
+         [&](memorySurface& s) {
+             StretchDIBits(s.dc, 3, 0, width, height, 0, 0, width, height, picture.indices.data(), picture.info(),
+                           DIB_RGB_COLORS, SRCCOPY);
+         }},
+        {"an image over all", {0, 0, width, height},
+         [&](memorySurface& s) {
+             StretchDIBits(s.dc, 0, 0, width, height, 0, 0, width, height, picture.indices.data(), picture.info(),
+                           DIB_RGB_COLORS, SRCCOPY);
+         }},
+        {"an image of fewer scan lines than its rectangle", {0, 0, width, height - 2},
+         [&](memorySurface& s) {
+             SetDIBitsToDevice(s.dc, 0, 0, width, height, 0, 0, 2, height - 2, picture.indices.data(),
+                               picture.info(), DIB_RGB_COLORS);
+         }},
+        {"an image ORed over all", {0, 0, 0, 0},
+         [&](memorySurface& s) {
+             StretchDIBits(s.dc, 0, 0, width, height, 0, 0, width, height, picture.indices.data(), picture.info(),
+                           DIB_RGB_COLORS, SRCAND);
+         }},
+        {"a copy within itself", {0, 0, 0, 0},
+         [](memorySurface& s) { BitBlt(s.dc, 0, 0, width, height, s.dc, 1, 1, SRCCOPY); }},
+        {"a pixel read", {0, 0, 0, 0}, [](memorySurface& s) { EXPECT_EQ(GetPixel(s.dc, 5, 5), RGB(0, 0, 0)); }},
+    };
+    for (const drawingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            memorySurface before(width, height);
+            before.setAll(0x00ABCDEF);
+        }
+        memorySurface s(width, height);
+        c.draw(s);
+        std::vector<uint32_t> expected(size_t(width) * height, 0);
+        for (int y = c.expectedDrawn.top; y < c.expectedDrawn.bottom; ++y)
+            for (int x = c.expectedDrawn.left; x < c.expectedDrawn.right; ++x)
+                expected[size_t(y) * width + x] = drawn;
+        EXPECT_EQ(s.pixels(), expected);
+    }
+    DeleteObject(brush);
 }
