@@ -161,3 +161,16 @@ void paletteRows::convert(uint32_t* __restrict out, const uint8_t* in, int64_t c
 #endif
     convertPlain(*this, out, in, count);
 }
+
+std::vector<paletteRowsNamedWay> paletteRowsWaysHere()
+{
+    std::vector<paletteRowsNamedWay> ways = {{"plain", &convertPlain}};
+#if PELLANDOR_PALETTE_VECTORS
+    if (__builtin_cpu_supports("avx2"))
+        ways.push_back({"avx2", &convertAvx2});
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi"))
+        ways.push_back({"avx512vbmi", &convertVbmi});
+#endif
+    return ways;
+}

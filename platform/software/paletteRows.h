@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct paletteRows {
     uint32_t colours[256]; // 0x00RRGGBB
@@ -17,3 +18,13 @@ struct paletteRows {
     // out[i] = colours[in[i]] for i < count.
     void convert(uint32_t* __restrict out, const uint8_t* in, int64_t count) const;
 };
+
+// One way of doing `convert`, and every way this processor can run, the
+// plain loop first: tests hold each to the plain loop, whichever the
+// machine that runs them would choose.
+using paletteRowsWay = void (*)(const paletteRows&, uint32_t* __restrict, const uint8_t*, int64_t);
+struct paletteRowsNamedWay {
+    const char* name;
+    paletteRowsWay convert;
+};
+std::vector<paletteRowsNamedWay> paletteRowsWaysHere();
