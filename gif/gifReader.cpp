@@ -119,6 +119,9 @@ int32_t gifReader::parseStream(const uint8_t* data, uint32_t length)
     warnings.clear();
     controlPending = false;
     pixelsListed = 0;
+    // Under standard rules the parts come from one arena; the joined data,
+    // the largest of them, never passes the stream's length.
+    keepPartsFor(rules == gifRules::standard, length);
 
     int32_t result = parseScreen();
     if (result == 1)
