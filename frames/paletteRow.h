@@ -1,28 +1,104 @@
 // One row of colour indices turned into 32-bit pixels through a 256-entry
-// palette already in the target's pixel layout. Shared by the standard
-// compositor (RGBA canvas) and the classic frame painter (surface pixels):
-// the work per pixel is one table lookup, and an image with a transparent
-// index pays for the comparison only in groups that hold it.
+// palette already in the target's pixel layout: the work per pixel is one
+// table lookup, and an image with a transparent index pays for the
+// comparison only in groups that hold it. Images of few colours (indices
+// below 16, or below 4) go faster through tables of two or four pixels per
+// entry: one load and one store for two or four pixels.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-// Every index painted.
-inline void paintPaletteRow(uint32_t* to, const uint8_t* indices, size_t count, const uint32_t* palette)
+// The tables' keys are read from indices loaded eight at a time, lowest
+// address in the lowest byte.
+static_assert(std::endian::native == std::endian::little, "palette tables read indices little-endian");
+
+// Two pixels per entry: entry a | b << 4 is palette[a] then palette[b].
+struct palettePairTable {
+    uint64_t pairs[256];
+};
+// Four pixels per entry: entry a | b << 2 | c << 4 | d << 6.
+struct paletteQuadTable {
+    uint32_t quads[256][4];
+};
+
+inline void buildPairTable(const uint32_t* palette, palettePairTable& table)
 {
+    for (uint32_t key = 0; key < 256; ++key) {
+        const uint32_t two[2] = {palette[key & 15], palette[key >> 4]};
+        std::memcpy(&table.pairs[key], two, sizeof two);
+    }
+}
+
+inline void buildQuadTable(const uint32_t* palette, paletteQuadTable& table)
+{
+    for (uint32_t key = 0; key < 256; ++key)
+        for (uint32_t k = 0; k < 4; ++k)
+            table.quads[key][k] = palette[(key >> (2 * k)) & 3];
+}
+
+// Every index painted, one lookup each.
+struct paletteLookup {
+    const uint32_t* palette;
+    void paintEight(uint32_t* to, const uint8_t* indices, uint64_t) const
+    {
 #pragma GCC unroll 8
-    for (size_t i = 0; i < count; ++i)
+        for (size_t i = 0; i < 8; ++i)
+            to[i] = palette[indices[i]];
+    }
+};
+
+// Indices below 16, two at a time (an index of 16 or more paints a wrong
+// colour, never reads outside the table). The pixels are stored in memory
+// order, first pixel first, as the pair entries hold them.
+struct palettePairLookup {
+    const palettePairTable* table;
+    void paintEight(uint32_t* to, const uint8_t*, uint64_t eight) const
+    {
+        const uint64_t low = eight & 0x0F0F0F0F0F0F0F0Full;
+        const uint64_t keys = low | low >> 4; // bytes 0, 2, 4, 6: index | next index << 4
+        for (int pair = 0; pair < 4; ++pair)
+            std::memcpy(to + 2 * pair, &table->pairs[(keys >> (16 * pair)) & 0xFF], 8);
+    }
+};
+
+// Indices below 4, four at a time.
+struct paletteQuadLookup {
+    const paletteQuadTable* table;
+    void paintEight(uint32_t* to, const uint8_t*, uint64_t eight) const
+    {
+        const uint64_t low = eight & 0x0303030303030303ull;
+        const uint64_t twos = low | low >> 6;    // byte j: index j | index j+1 << 2
+        const uint64_t keys = twos | twos >> 12; // bytes 0, 4: four indices
+        std::memcpy(to, table->quads[keys & 0xFF], 16);
+        std::memcpy(to + 4, table->quads[(keys >> 32) & 0xFF], 16);
+    }
+};
+
+// Every index painted: eight at a time through `lookup`, the rest one by one.
+template <typename Lookup>
+inline void paintRowWith(uint32_t* to, const uint8_t* indices, size_t count, const uint32_t* palette,
+                         const Lookup& lookup)
+{
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, indices + i, 8);
+        lookup.paintEight(to + i, indices + i, eight);
+    }
+    for (; i < count; ++i)
         to[i] = palette[indices[i]];
 }
 
 // Pixels whose index is `transparentIndex` keep what `to` held. Frames stored
 // as changes mark what stays with that index, often for long stretches: eight
-// such indices are passed over at once, and eight without one are straight
-// lookups that never read `to`.
-inline void paintPaletteRowOver(uint32_t* to, const uint8_t* indices, size_t count, const uint32_t* palette,
-                                uint8_t transparentIndex)
+// such indices are passed over at once, and eight without one are painted
+// through `lookup` without reading `to`.
+template <typename Lookup>
+inline void paintRowOverWith(uint32_t* to, const uint8_t* indices, size_t count, const uint32_t* palette,
+                             uint8_t transparentIndex, const Lookup& lookup)
 {
     constexpr uint64_t ones = 0x0101010101010101ull;
     constexpr uint64_t highs = 0x8080808080808080ull;
@@ -35,7 +111,7 @@ inline void paintPaletteRowOver(uint32_t* to, const uint8_t* indices, size_t cou
         if (differ == 0)
             continue;
         if (((differ - ones) & ~differ & highs) == 0) {
-            paintPaletteRow(to + i, indices + i, 8, palette);
+            lookup.paintEight(to + i, indices + i, eight);
             continue;
         }
         for (size_t j = i; j < i + 8; ++j)
@@ -43,4 +119,15 @@ inline void paintPaletteRowOver(uint32_t* to, const uint8_t* indices, size_t cou
     }
     for (; i < count; ++i)
         to[i] = indices[i] == transparentIndex ? to[i] : palette[indices[i]];
+}
+
+inline void paintPaletteRow(uint32_t* to, const uint8_t* indices, size_t count, const uint32_t* palette)
+{
+    paintRowWith(to, indices, count, palette, paletteLookup{palette});
+}
+
+inline void paintPaletteRowOver(uint32_t* to, const uint8_t* indices, size_t count, const uint32_t* palette,
+                                uint8_t transparentIndex)
+{
+    paintRowOverWith(to, indices, count, palette, transparentIndex, paletteLookup{palette});
 }
