@@ -59,8 +59,11 @@ struct palettePairLookup {
     {
         const uint64_t low = eight & 0x0F0F0F0F0F0F0F0Full;
         const uint64_t keys = low | low >> 4; // bytes 0, 2, 4, 6: index | next index << 4
-        for (int pair = 0; pair < 4; ++pair)
-            std::memcpy(to + 2 * pair, &table->pairs[(keys >> (16 * pair)) & 0xFF], 8);
+        const uint64_t* pairs = table->pairs;
+        std::memcpy(to, &pairs[keys & 0xFF], 8);
+        std::memcpy(to + 2, &pairs[(keys >> 16) & 0xFF], 8);
+        std::memcpy(to + 4, &pairs[(keys >> 32) & 0xFF], 8);
+        std::memcpy(to + 6, &pairs[(keys >> 48) & 0xFF], 8);
     }
 };
 
