@@ -10,6 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The tables' keys are read from indices loaded eight at a time, lowest
 // address in the lowest byte.
@@ -80,6 +83,33 @@ struct paletteQuadLookup {
     }
 };
 
+// Eight indices of which some are `transparentIndex`: those pixels keep what
+// `to` held, the others take their colour; with SSE2 four pixels at a time,
+// chosen by a mask rather than a branch per pixel.
+inline void paintMixedEight(uint32_t* to, const uint8_t* indices, uint64_t eight, const uint32_t* palette,
+                            uint8_t transparentIndex)
+{
+#if defined(__SSE2__)
+    const __m128i kept8 = _mm_cmpeq_epi8(_mm_cvtsi64_si128(int64_t(eight)), _mm_set1_epi8(char(transparentIndex)));
+    const __m128i kept16 = _mm_unpacklo_epi8(kept8, kept8);
+    const __m128i keptLow = _mm_unpacklo_epi16(kept16, kept16);
+    const __m128i keptHigh = _mm_unpackhi_epi16(kept16, kept16);
+    const __m128i low = _mm_setr_epi32(int(palette[indices[0]]), int(palette[indices[1]]), int(palette[indices[2]]),
+                                       int(palette[indices[3]]));
+    const __m128i high = _mm_setr_epi32(int(palette[indices[4]]), int(palette[indices[5]]), int(palette[indices[6]]),
+                                        int(palette[indices[7]]));
+    __m128i* at = reinterpret_cast<__m128i*>(to);
+    const __m128i oldLow = _mm_loadu_si128(at);
+    const __m128i oldHigh = _mm_loadu_si128(at + 1);
+    _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keptLow, oldLow), _mm_andnot_si128(keptLow, low)));
+    _mm_storeu_si128(at + 1, _mm_or_si128(_mm_and_si128(keptHigh, oldHigh), _mm_andnot_si128(keptHigh, high)));
+#else
+    (void)eight;
+    for (size_t j = 0; j < 8; ++j)
+        to[j] = indices[j] == transparentIndex ? to[j] : palette[indices[j]];
+#endif
+}
+
 // Every index painted: eight at a time through `lookup`, the rest one by one.
 template <typename Lookup>
 inline void paintRowWith(uint32_t* to, const uint8_t* indices, size_t count, const uint32_t* palette,
@@ -113,12 +143,10 @@ inline void paintRowOverWith(uint32_t* to, const uint8_t* indices, size_t count,
         const uint64_t differ = eight ^ spread; // a zero byte where the index is transparent
         if (differ == 0)
             continue;
-        if (((differ - ones) & ~differ & highs) == 0) {
+        if (((differ - ones) & ~differ & highs) == 0)
             lookup.paintEight(to + i, indices + i, eight);
-            continue;
-        }
-        for (size_t j = i; j < i + 8; ++j)
-            to[j] = indices[j] == transparentIndex ? to[j] : palette[indices[j]];
+        else
+            paintMixedEight(to + i, indices + i, eight, palette, transparentIndex);
     }
     for (; i < count; ++i)
         to[i] = indices[i] == transparentIndex ? to[i] : palette[indices[i]];
