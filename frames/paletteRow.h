@@ -63,10 +63,22 @@ struct palettePairLookup {
         const uint64_t low = eight & 0x0F0F0F0F0F0F0F0Full;
         const uint64_t keys = low | low >> 4; // bytes 0, 2, 4, 6: index | next index << 4
         const uint64_t* pairs = table->pairs;
+#if defined(__SSE2__)
+        // Four pixels a store: the canvas is often larger than the cache,
+        // and fewer, wider stores keep more of its lines on their way.
+        auto four = [&](int shift) {
+            const __m128d first = _mm_load_sd(reinterpret_cast<const double*>(&pairs[(keys >> shift) & 0xFF]));
+            return _mm_castpd_si128(
+                _mm_loadh_pd(first, reinterpret_cast<const double*>(&pairs[(keys >> (shift + 16)) & 0xFF])));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), four(0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), four(32));
+#else
         std::memcpy(to, &pairs[keys & 0xFF], 8);
         std::memcpy(to + 2, &pairs[(keys >> 16) & 0xFF], 8);
         std::memcpy(to + 4, &pairs[(keys >> 32) & 0xFF], 8);
         std::memcpy(to + 6, &pairs[(keys >> 48) & 0xFF], 8);
+#endif
     }
 };
 
