@@ -47,9 +47,17 @@ struct paletteLookup {
     const uint32_t* palette;
     void paintEight(uint32_t* to, const uint8_t* indices, uint64_t) const
     {
+#if defined(__SSE2__)
+        auto four = [&](const uint8_t* at) {
+            return _mm_setr_epi32(int(palette[at[0]]), int(palette[at[1]]), int(palette[at[2]]), int(palette[at[3]]));
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), four(indices));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), four(indices + 4));
+#else
 #pragma GCC unroll 8
         for (size_t i = 0; i < 8; ++i)
             to[i] = palette[indices[i]];
+#endif
     }
 };
 
