@@ -157,6 +157,33 @@ inline void paintRowOverWith(uint32_t* to, const uint8_t* indices, size_t count,
     constexpr uint64_t highs = 0x8080808080808080ull;
     const uint64_t spread = ones * transparentIndex;
     size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time first: one compare tells a stretch left as it is.
+    const __m128i spread16 = _mm_set1_epi8(char(transparentIndex));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + i));
+        const uint32_t kept = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, spread16)));
+        if (kept == 0xFFFF)
+            continue;
+        if (kept == 0) {
+            uint64_t two[2];
+            std::memcpy(two, indices + i, 16);
+            lookup.paintEight(to + i, indices + i, two[0]);
+            lookup.paintEight(to + i + 8, indices + i + 8, two[1]);
+            continue;
+        }
+        for (size_t half = 0; half < 2; ++half) {
+            const uint32_t keptHere = (kept >> (8 * half)) & 0xFF;
+            const size_t at = i + 8 * half;
+            uint64_t eight;
+            std::memcpy(&eight, indices + at, 8);
+            if (keptHere == 0)
+                lookup.paintEight(to + at, indices + at, eight);
+            else if (keptHere != 0xFF)
+                paintMixedEight(to + at, indices + at, eight, palette, transparentIndex);
+        }
+    }
+#endif
     for (; i + 8 <= count; i += 8) {
         uint64_t eight;
         std::memcpy(&eight, indices + i, 8);
