@@ -9,8 +9,6 @@
 namespace {
 // Every record of the model holds at most 8-byte fields.
 constexpr size_t partAlignment = 8;
-// Room at the start of each block for the link to the block before.
-constexpr size_t linkBytes = 16;
 // A block after the first: large enough that a long stream needs few.
 constexpr size_t laterBlockBytes = size_t(64) << 10;
 
@@ -19,15 +17,22 @@ size_t aligned(size_t size) { return (size + partAlignment - 1) & ~(partAlignmen
 
 gifPartArena::~gifPartArena() { release(); }
 
+uint8_t* gifPartArena::blockToAdopt(size_t bytes) { return static_cast<uint8_t*>(gifAllocate(linkBytes + bytes)); }
+
+void gifPartArena::adopt(uint8_t* block)
+{
+    std::memcpy(block, &newestBlock, sizeof newestBlock);
+    newestBlock = block;
+}
+
 // A block with room for `partBytes` after its link, chained in front.
 uint8_t* gifPartArena::newBlock(size_t partBytes)
 {
-    uint8_t* block = static_cast<uint8_t*>(gifAllocate(linkBytes + partBytes));
+    uint8_t* block = blockToAdopt(partBytes);
     if (!block)
         return nullptr;
-    std::memcpy(block, &newestBlock, sizeof newestBlock);
-    newestBlock = block;
-    return block + linkBytes;
+    adopt(block);
+    return usableBytesOf(block);
 }
 
 void* gifPartArena::allocate(size_t size, bool zeroed)

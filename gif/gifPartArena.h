@@ -24,6 +24,14 @@ public:
     void* allocate(size_t size, bool zeroed = false);
     // Frees every block.
     void release();
+    // Room for a block the arena is to own, made by the caller: `bytes`
+    // usable bytes after the link, or null. adopt() takes it over (it is
+    // freed with the others); free it with gifRelease if not adopted.
+    static uint8_t* blockToAdopt(size_t bytes);
+    static uint8_t* usableBytesOf(uint8_t* block) { return block + linkBytes; }
+    void adopt(uint8_t* block);
+    // Room at the start of each block for the link to the block before.
+    static constexpr size_t linkBytes = 16;
 
     // The blocks, newest first, each chained to the one before by its
     // first bytes; where the next part goes in the newest ordinary block.
