@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -42,22 +43,23 @@ inline void buildQuadTable(const uint32_t* palette, paletteQuadTable& table)
             table.quads[key][k] = palette[(key >> (2 * k)) & 3];
 }
 
-// Every index painted, one lookup each.
+// Every index painted, one lookup each, over the whole row: for 256 colours
+// faster than going eight at a time.
+inline void paintPaletteRow(uint32_t* to, const uint8_t* indices, size_t count, const uint32_t* palette)
+{
+#pragma GCC unroll 8
+    for (size_t i = 0; i < count; ++i)
+        to[i] = palette[indices[i]];
+}
+
+// The same, eight at a time, for the groups of a row over what is there.
 struct paletteLookup {
     const uint32_t* palette;
     void paintEight(uint32_t* to, const uint8_t* indices, uint64_t) const
     {
-#if defined(__SSE2__)
-        auto four = [&](const uint8_t* at) {
-            return _mm_setr_epi32(int(palette[at[0]]), int(palette[at[1]]), int(palette[at[2]]), int(palette[at[3]]));
-        };
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), four(indices));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4), four(indices + 4));
-#else
 #pragma GCC unroll 8
         for (size_t i = 0; i < 8; ++i)
             to[i] = palette[indices[i]];
-#endif
     }
 };
 
@@ -135,6 +137,10 @@ template <typename Lookup>
 inline void paintRowWith(uint32_t* to, const uint8_t* indices, size_t count, const uint32_t* palette,
                          const Lookup& lookup)
 {
+    if constexpr (std::is_same_v<Lookup, paletteLookup>) {
+        paintPaletteRow(to, indices, count, palette);
+        return;
+    }
     size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         uint64_t eight;
@@ -197,11 +203,6 @@ inline void paintRowOverWith(uint32_t* to, const uint8_t* indices, size_t count,
     }
     for (; i < count; ++i)
         to[i] = indices[i] == transparentIndex ? to[i] : palette[indices[i]];
-}
-
-inline void paintPaletteRow(uint32_t* to, const uint8_t* indices, size_t count, const uint32_t* palette)
-{
-    paintRowWith(to, indices, count, palette, paletteLookup{palette});
 }
 
 inline void paintPaletteRowOver(uint32_t* to, const uint8_t* indices, size_t count, const uint32_t* palette,
