@@ -8,8 +8,9 @@
 // image is drawn: 2 clears its rectangle, 3 puts back what the rectangle held
 // before it was drawn, any other leaves it.
 //
-// Memory is the canvas plus one saved rectangle, however many images there
-// are; nothing is allocated per image once those have grown to size. The
+// Memory is the canvas plus one saved rectangle (and 6 KiB of pixel tables
+// for images of few colours), however many images there are; nothing is
+// allocated per image once those have grown to size. The
 // canvas is held to canvasPixelLimit: a logical screen past it (a GIF's
 // header can ask for 65535 x 65535, 16 GiB of pixels) gets no canvas at all.
 #pragma once
