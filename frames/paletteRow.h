@@ -141,11 +141,17 @@ inline void paintRowWith(uint32_t* to, const uint8_t* indices, size_t count, con
         paintPaletteRow(to, indices, count, palette);
         return;
     }
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
+    auto paintGroup = [&](size_t at) {
         uint64_t eight;
-        std::memcpy(&eight, indices + i, 8);
-        lookup.paintEight(to + i, indices + i, eight);
+        std::memcpy(&eight, indices + at, 8);
+        lookup.paintEight(to + at, indices + at, eight);
+    };
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        paintGroup(i);
+    if (i < count && count >= 8) {
+        paintGroup(count - 8); // the last eight again, as paintRowOverWith does
+        return;
     }
     for (; i < count; ++i)
         to[i] = palette[indices[i]];
@@ -190,16 +196,25 @@ inline void paintRowOverWith(uint32_t* to, const uint8_t* indices, size_t count,
         }
     }
 #endif
-    for (; i + 8 <= count; i += 8) {
+    auto paintGroup = [&](size_t at) {
         uint64_t eight;
-        std::memcpy(&eight, indices + i, 8);
+        std::memcpy(&eight, indices + at, 8);
         const uint64_t differ = eight ^ spread; // a zero byte where the index is transparent
         if (differ == 0)
-            continue;
+            return;
         if (((differ - ones) & ~differ & highs) == 0)
-            lookup.paintEight(to + i, indices + i, eight);
+            lookup.paintEight(to + at, indices + at, eight);
         else
-            paintMixedEight(to + i, indices + i, eight, palette, transparentIndex);
+            paintMixedEight(to + at, indices + at, eight, palette, transparentIndex);
+    };
+    for (; i + 8 <= count; i += 8)
+        paintGroup(i);
+    // A row's last few pixels: painting a pixel twice gives what painting it
+    // once gives (its colour, or what was there), so the row's last eight
+    // are painted as a group, over pixels done already.
+    if (i < count && count >= 8) {
+        paintGroup(count - 8);
+        return;
     }
     for (; i < count; ++i)
         to[i] = indices[i] == transparentIndex ? to[i] : palette[indices[i]];
