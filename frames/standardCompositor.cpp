@@ -73,18 +73,22 @@ constexpr rowPass plainPass[] = {{0, 1}};
 
 bool gifStandardCompositor::begin(const gifReader& reader)
 {
+    const uint64_t pixels = uint64_t(reader.screenDescriptor.width) * reader.screenDescriptor.height;
+    // A canvas of the same size is kept and cleared when first drawn on.
+    const bool sameSize = pixels <= canvasPixelLimit && canvas.size() == pixels;
     width = height = 0;
-    canvas.clear();
+    if (!sameSize)
+        canvas.clear();
     pendingDisposal = 0;
     pendingRect = {};
     changed = {};
-    const uint64_t pixels = uint64_t(reader.screenDescriptor.width) * reader.screenDescriptor.height;
+    clearPending = sameSize;
     if (pixels > canvasPixelLimit)
         return false;
     try {
-        if (layout.background)
+        if (!sameSize && layout.background)
             canvas.assign(layout.background, layout.background + size_t(pixels));
-        else
+        else if (!sameSize)
             canvas.assign(size_t(pixels), transparentPixel);
     } catch (const std::bad_alloc&) {
         canvas = {};
@@ -95,13 +99,37 @@ bool gifStandardCompositor::begin(const gifReader& reader)
     globalTable = reader.screenDescriptor.globalTableFlag == 1;
     if (globalTable)
         toCanvasPalette(reader.globalColorTable, reader.screenDescriptor.globalTableEntries, globalPalette, layout);
+    forgetTablesOf(globalPalette);
     changed.area = changed.uncovered = {0, 0, width, height}; // a new canvas: all of it is to be shown
     return true;
 }
 
+void gifStandardCompositor::forgetTablesOf(const uint32_t* palette)
+{
+    if (pairTableOf == palette)
+        pairTableOf = nullptr;
+    if (quadTableOf == palette)
+        quadTableOf = nullptr;
+}
+
+bool gifStandardCompositor::coversCanvas(const gifImageDescriptor& image, const gifGraphicControl* control,
+                                         uint32_t length) const
+{
+    const bool transparent = control && control->transparencyFlag == 1;
+    return !transparent && image.left == 0 && image.top == 0 && image.width >= width && image.height >= height &&
+           length >= uint64_t(image.width) * image.height;
+}
+
+void gifStandardCompositor::settleClear(bool covered)
+{
+    if (clearPending && !covered)
+        putBackground({0, 0, width, height});
+    clearPending = false;
+}
+
 void gifStandardCompositor::clear()
 {
-    putBackground({0, 0, width, height});
+    clearPending = true;
     pendingDisposal = 0;
     pendingRect = {};
     changed.area = changed.uncovered = {0, 0, width, height};
@@ -150,31 +178,69 @@ void gifStandardCompositor::saveRect(const gifCanvasRect& rect)
         std::copy_n(rows + size_t(y) * width, rect.width, savedRect.data() + size_t(y) * rect.width);
 }
 
-void gifStandardCompositor::paintRows(const uint8_t* indices, uint32_t length, const gifImageDescriptor& image,
-                                      const uint32_t* palette, const gifGraphicControl* control)
+namespace {
+
+// The rows of an image in stored order, each painted through `lookup` (over
+// what is there when the image has a transparent index); data that ends
+// early leaves the rest of the rectangle undrawn.
+template <typename Lookup>
+void paintStoredRows(uint32_t* canvas, uint32_t canvasWidth, const gifCanvasRect& visible, const uint8_t* indices,
+                     uint32_t length, const gifImageDescriptor& image, const uint32_t* palette,
+                     const gifGraphicControl* control, const Lookup& lookup)
 {
-    const gifCanvasRect visible = clippedRect(image, width, height);
-    if (visible.width == 0 || visible.height == 0)
-        return;
     const bool transparent = control && control->transparencyFlag == 1;
     const uint8_t transparentIndex = control ? uint8_t(control->transparentIndex) : 0;
     const bool interlaced = image.interlaceFlag == 1;
     uint32_t stored = 0;
     for (const rowPass& pass : interlaced ? std::span<const rowPass>(interlacePasses) : std::span<const rowPass>(plainPass))
         for (uint32_t row = pass.first; row < image.height; row += pass.step, ++stored) {
-            // Data that ends early leaves the rest of the rectangle undrawn.
             const size_t offset = size_t(stored) * image.width;
             if (offset >= length)
                 return;
             if (row >= visible.height)
                 continue;
             const uint32_t count = uint32_t(std::min<size_t>(visible.width, length - offset));
-            uint32_t* to = canvas.data() + size_t(visible.top + row) * width + visible.left;
+            uint32_t* to = canvas + size_t(visible.top + row) * canvasWidth + visible.left;
             if (transparent)
-                paintPaletteRowOver(to, indices + offset, count, palette, transparentIndex);
+                paintRowOverWith(to, indices + offset, count, palette, transparentIndex, lookup);
             else
-                paintPaletteRow(to, indices + offset, count, palette);
+                paintRowWith(to, indices + offset, count, palette, lookup);
         }
+}
+
+// Below this many pixels an image is painted by plain lookups rather than
+// pay for building a wider table.
+constexpr uint64_t tableWorthPixels = 1024;
+
+} // namespace
+
+void gifStandardCompositor::paintRows(const uint8_t* indices, uint32_t length, const gifImageDescriptor& image,
+                                      const uint32_t* palette, const gifGraphicControl* control,
+                                      uint16_t minimumCodeSize)
+{
+    const gifCanvasRect visible = clippedRect(image, width, height);
+    if (visible.width == 0 || visible.height == 0)
+        return;
+    const bool fewColours = minimumCodeSize >= 2 && minimumCodeSize <= 4;
+    const bool worthTable = uint64_t(visible.width) * visible.height >= tableWorthPixels;
+    if (minimumCodeSize == 2 && (quadTableOf == palette || worthTable)) {
+        if (quadTableOf != palette) {
+            buildQuadTable(palette, quadTable);
+            quadTableOf = palette;
+        }
+        paintStoredRows(canvas.data(), width, visible, indices, length, image, palette, control,
+                        paletteQuadLookup{&quadTable});
+    } else if (fewColours && (pairTableOf == palette || worthTable)) {
+        if (pairTableOf != palette) {
+            buildPairTable(palette, pairTable);
+            pairTableOf = palette;
+        }
+        paintStoredRows(canvas.data(), width, visible, indices, length, image, palette, control,
+                        palettePairLookup{&pairTable});
+    } else {
+        paintStoredRows(canvas.data(), width, visible, indices, length, image, palette, control,
+                        paletteLookup{palette});
+    }
 }
 
 int32_t gifStandardCompositor::drawImage(gifReader& reader, uint32_t image)
@@ -187,11 +253,13 @@ int32_t gifStandardCompositor::drawImage(gifReader& reader, uint32_t image)
     const gifCanvasRect rect = clippedRect(descriptor, width, height);
     pendingDisposal = control ? control->disposalMethod : 0;
     pendingRect = rect;
-    if (pendingDisposal == 3)
-        saveRect(rect);
 
-    if (descriptor.width == 0 || descriptor.height == 0)
+    if (descriptor.width == 0 || descriptor.height == 0) {
+        settleClear(false);
+        if (pendingDisposal == 3)
+            saveRect(rect);
         return 1;
+    }
     const gifDecodedImage decoded = reader.decodeImage(image);
 
     const uint8_t* localTable = descriptor.localTableFlag == 1 && image < reader.localColorTables.size()
@@ -200,12 +268,16 @@ int32_t gifStandardCompositor::drawImage(gifReader& reader, uint32_t image)
     const uint32_t* palette = nullptr;
     if (localTable) {
         toCanvasPalette(localTable, 2u << descriptor.localTableSize, localPalette, layout);
+        forgetTablesOf(localPalette);
         palette = localPalette;
     } else if (globalTable) {
         palette = globalPalette;
     }
+    settleClear(palette && decoded.indices && coversCanvas(descriptor, control, decoded.length));
+    if (pendingDisposal == 3)
+        saveRect(rect);
     if (palette && decoded.indices && decoded.length > 0) {
-        paintRows(decoded.indices, decoded.length, descriptor, palette, control);
+        paintRows(decoded.indices, decoded.length, descriptor, palette, control, *reader.minimumCodeSizes.at(image));
         growToInclude(changed.area, rect);
     }
     return decoded.result;

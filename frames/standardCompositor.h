@@ -8,8 +8,9 @@
 // image is drawn: 2 clears its rectangle, 3 puts back what the rectangle held
 // before it was drawn, any other leaves it.
 //
-// Memory is the canvas plus one saved rectangle, however many images there
-// are; nothing is allocated per image once those have grown to size. The
+// Memory is the canvas plus one saved rectangle (and 6 KiB of pixel tables
+// for images of few colours), however many images there are; nothing is
+// allocated per image once those have grown to size. The
 // canvas is held to canvasPixelLimit: a logical screen past it (a GIF's
 // header can ask for 65535 x 65535, 16 GiB of pixels) gets no canvas at all.
 #pragma once
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frames/paletteRow.h"
 #include "gif/gifReader.h"
 
 // A rectangle of the canvas, already clipped to it.
@@ -60,11 +62,15 @@ constexpr uint64_t gifDefaultCanvasPixelLimit = uint64_t(1) << 26;
 class gifStandardCompositor {
 public:
     // Sizes the canvas for the reader's logical screen and converts its
-    // global table once; the canvas starts transparent. False, with no
+    // global table once; the canvas starts transparent (a canvas kept from
+    // before at the same size is cleared as clear() says). False, with no
     // canvas (width and height 0), when the screen is past canvasPixelLimit
     // or its memory cannot be had.
     bool begin(const gifReader& reader);
-    // The canvas fully transparent again, with no disposal pending.
+    // The canvas fully transparent again, with no disposal pending. The
+    // pixels are cleared by the next drawImage, and not at all when the
+    // image it draws covers the whole canvas opaquely: read the canvas once
+    // an image has been drawn.
     void clear();
     // Carries out the previous image's disposal, then draws image `image`.
     // Returns the decode result: 1 for clean data, 0 for damaged data.
@@ -86,15 +92,31 @@ public:
     gifCanvasRect pendingRect;
     std::vector<uint32_t> savedRect; // the canvas under pendingRect before the image, for disposal 3
     gifCanvasChange changed;         // what takeChanged gives next
+    bool clearPending = false;       // the canvas is to be cleared before the next image is drawn
 
     bool globalTable = false;
     uint32_t globalPalette[256] = {};
     uint32_t localPalette[256] = {};
+    // Tables of two and four pixels per entry for images of few colours,
+    // each built from the palette named beside it (null: not built), and
+    // built again when that palette changes.
+    palettePairTable pairTable;
+    paletteQuadTable quadTable;
+    const uint32_t* pairTableOf = nullptr;
+    const uint32_t* quadTableOf = nullptr;
 
 private:
+    // The wider tables built from `palette` are out of date.
+    void forgetTablesOf(const uint32_t* palette);
+    // Whether the image, `length` indices decoded, paints every canvas pixel opaquely.
+    bool coversCanvas(const gifImageDescriptor& image, const gifGraphicControl* control, uint32_t length) const;
+    // Carries out a pending clear unless the image about to be drawn covers the canvas.
+    void settleClear(bool covered);
     void dispose();
     void putBackground(const gifCanvasRect& rect);
     void saveRect(const gifCanvasRect& rect);
+    // minimumCodeSize bounds the indices (below 2^size for sizes 2 to 7),
+    // which lets images of few colours paint through the wider tables.
     void paintRows(const uint8_t* indices, uint32_t length, const gifImageDescriptor& image, const uint32_t* palette,
-                   const gifGraphicControl* control);
+                   const gifGraphicControl* control, uint16_t minimumCodeSize = 8);
 };

@@ -44,10 +44,10 @@ gifImageDescriptor decodeImageDescriptor(const uint8_t* raw)
 }
 
 template <typename T>
-void releaseFrom(growableArray<T*>& list, uint32_t size)
+void releaseFrom(gifPartDefenitions& model, growableArray<T*>& list, uint32_t size)
 {
     for (uint32_t i = size; i < list.size(); ++i)
-        gifRelease(list.at(i));
+        model.releasePart(list.at(i));
     list.truncate(size);
 }
 
@@ -125,14 +125,14 @@ bool gifReader::walkSubBlocks(uint32_t& at, uint32_t& total, uint8_t* into, bool
             if (keepCutBlock) {
                 length = streamLength - at;
                 if (into)
-                    std::memcpy(into + total, streamData + at, length);
+                    std::memmove(into + total, streamData + at, length);
                 at = streamLength;
                 total += length;
             }
             return false;
         }
-        if (into)
-            std::memcpy(into + total, streamData + at, length);
+        if (into) // memmove: `into` may be the stream itself, a little behind `at`
+            std::memmove(into + total, streamData + at, length);
         at += length;
         total += length;
     }
@@ -170,11 +170,11 @@ void gifReader::readLoopCount(uint32_t start)
 // lists; 0 when memory runs out (nothing appended).
 int32_t gifReader::appendGraphicControl(const uint8_t* raw)
 {
-    uint8_t* copy = static_cast<uint8_t*>(gifAllocate(graphicControlBytes));
-    gifGraphicControl* control = static_cast<gifGraphicControl*>(gifAllocate(sizeof(gifGraphicControl)));
+    uint8_t* copy = static_cast<uint8_t*>(allocatePart(graphicControlBytes));
+    gifGraphicControl* control = static_cast<gifGraphicControl*>(allocatePart(sizeof(gifGraphicControl)));
     if (!copy || !control) {
-        gifRelease(copy);
-        gifRelease(control);
+        releasePart(copy);
+        releasePart(control);
         return 0;
     }
     std::memcpy(copy, raw, graphicControlBytes);
@@ -209,11 +209,11 @@ int32_t gifReader::readGraphicControl(uint32_t start)
 // images after it stay at their images' indices.
 void gifReader::dropImageFrom(uint32_t images)
 {
-    releaseFrom(rawImageDescriptors, images);
-    releaseFrom(imageDescriptors, images);
-    releaseFrom(localColorTables, images);
-    releaseFrom(minimumCodeSizes, images);
-    releaseFrom(imageData, images);
+    releaseFrom(*this, rawImageDescriptors, images);
+    releaseFrom(*this, imageDescriptors, images);
+    releaseFrom(*this, localColorTables, images);
+    releaseFrom(*this, minimumCodeSizes, images);
+    releaseFrom(*this, imageData, images);
     imageDataSizes.truncate(images);
 }
 
@@ -244,11 +244,11 @@ int32_t gifReader::readImage(uint32_t start)
         return overBudget;
     }
 
-    uint8_t* raw = static_cast<uint8_t*>(gifAllocate(imageDescriptorBytes));
-    gifImageDescriptor* descriptor = static_cast<gifImageDescriptor*>(gifAllocate(sizeof(gifImageDescriptor)));
+    uint8_t* raw = static_cast<uint8_t*>(allocatePart(imageDescriptorBytes));
+    gifImageDescriptor* descriptor = static_cast<gifImageDescriptor*>(allocatePart(sizeof(gifImageDescriptor)));
     if (!raw || !descriptor) {
-        gifRelease(raw);
-        gifRelease(descriptor);
+        releasePart(raw);
+        releasePart(descriptor);
         return fail("out of memory");
     }
     std::memcpy(raw, lastRawImageDescriptor, imageDescriptorBytes);
@@ -258,7 +258,7 @@ int32_t gifReader::readImage(uint32_t start)
 
     if (descriptor->localTableFlag) {
         // Zeroed, so the entries past those the stream declares are black.
-        uint8_t* table = static_cast<uint8_t*>(gifAllocateZeroed(colorTableBytes));
+        uint8_t* table = static_cast<uint8_t*>(allocatePart(colorTableBytes, true));
         if (!table)
             return fail("out of memory");
         localColorTables.append(table);
@@ -275,7 +275,7 @@ int32_t gifReader::readImage(uint32_t start)
 
     if (!fits(readPosition, 1))
         return fail("the stream ends before the image's data");
-    uint8_t* codeSize = static_cast<uint8_t*>(gifAllocate(1));
+    uint8_t* codeSize = static_cast<uint8_t*>(allocatePart(1));
     if (!codeSize)
         return fail("out of memory");
     codeSize[0] = streamData[readPosition++];
@@ -293,7 +293,17 @@ int32_t gifReader::readImage(uint32_t start)
     }
     uint8_t* data = nullptr;
     if (total > 0) {
-        data = static_cast<uint8_t*>(gifAllocate(total));
+        if (joinsInPlace()) {
+            // The payloads move down over their length bytes, where the walk
+            // has passed; the block is the arena's from the first image on.
+            if (!streamAdopted) {
+                partArena.adopt(ownStreamBlock);
+                streamAdopted = true;
+            }
+            data = const_cast<uint8_t*>(streamData) + readPosition;
+        } else {
+            data = static_cast<uint8_t*>(allocatePart(total));
+        }
         if (!data)
             return fail("out of memory");
         walkSubBlocks(readPosition, total, data, standard);
@@ -301,7 +311,7 @@ int32_t gifReader::readImage(uint32_t start)
         readPosition = at;
     }
     if (standard && controlPending && !appendGraphicControl(lastRawGraphicControl)) {
-        gifRelease(data);
+        releasePart(data);
         return fail("out of memory");
     }
     if (standard && !controlPending) {

@@ -6,10 +6,11 @@
 #include "gif/gifMemory.h"
 
 namespace {
+// `owned`: the elements are blocks of their own, to be freed one by one.
 template <typename T>
-void releaseElements(growableArray<T*>& list)
+void releaseElements(growableArray<T*>& list, bool owned = true)
 {
-    for (uint32_t i = 0; i < list.size(); ++i)
+    for (uint32_t i = 0; owned && i < list.size(); ++i)
         gifRelease(list.at(i)); // null placeholders pass through free() harmlessly
     list.removeAll();
 }
@@ -38,28 +39,61 @@ gifPartDefenitions::gifPartDefenitions()
     std::memset(lastRawGraphicControl, 0, sizeof lastRawGraphicControl);
     std::memset(lastRawImageDescriptor, 0, sizeof lastRawImageDescriptor);
 
-    rawGraphicControls.setGrowBy(1);
-    graphicControls.setGrowBy(1);
-    rawImageDescriptors.setGrowBy(1);
-    imageDescriptors.setGrowBy(1);
-    localColorTables.setGrowBy(1);
-    minimumCodeSizes.setGrowBy(1);
-    imageData.setGrowBy(1);
     indexBuffers.setGrowBy(1);
+    setPartListGrowth(1);
+}
+
+void gifPartDefenitions::setPartListGrowth(int step)
+{
+    rawGraphicControls.setGrowBy(step);
+    graphicControls.setGrowBy(step);
+    rawImageDescriptors.setGrowBy(step);
+    imageDescriptors.setGrowBy(step);
+    localColorTables.setGrowBy(step);
+    minimumCodeSizes.setGrowBy(step);
+    imageData.setGrowBy(step);
+}
+
+void gifPartDefenitions::keepPartsFor(bool inArena, size_t expectedBytes)
+{
+    if (!rawGraphicControls.empty() || !rawImageDescriptors.empty() || partArena.newestBlock)
+        return;
+    partsInArena = inArena;
+    partArena.expect(inArena ? expectedBytes : 0);
+    // Lists of arena parts grow by an eighth, not one element at a time: a
+    // thousand images then cost a few dozen copies of each list, not a
+    // thousand.
+    setPartListGrowth(inArena ? growableArray<uint8_t*>::defaultGrowth : 1);
+}
+
+void* gifPartDefenitions::allocatePart(size_t size, bool zeroed)
+{
+    if (partsInArena)
+        return partArena.allocate(size, zeroed);
+    return zeroed ? gifAllocateZeroed(size) : gifAllocate(size);
+}
+
+void gifPartDefenitions::releasePart(void* part)
+{
+    if (!partsInArena)
+        gifRelease(part);
 }
 
 gifPartDefenitions::~gifPartDefenitions() { clearParts(); }
 
 void gifPartDefenitions::clearParts()
 {
-    releaseElements(rawGraphicControls);
-    releaseElements(graphicControls);
-    releaseElements(rawImageDescriptors);
-    releaseElements(imageDescriptors);
-    releaseElements(localColorTables);
-    releaseElements(imageData);
+    const bool owned = !partsInArena;
+    releaseElements(rawGraphicControls, owned);
+    releaseElements(graphicControls, owned);
+    releaseElements(rawImageDescriptors, owned);
+    releaseElements(imageDescriptors, owned);
+    releaseElements(localColorTables, owned);
+    releaseElements(imageData, owned);
     releaseElements(indexBuffers);
-    releaseElements(minimumCodeSizes);
+    releaseElements(minimumCodeSizes, owned);
+    partArena.release();
+    keepPartsFor(false, 0); // an emptied model is as a new one
     imageDataSizes.removeAll();
     indexBufferLengths.removeAll();
     decodeResults.removeAll();

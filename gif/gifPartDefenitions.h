@@ -3,9 +3,11 @@
 // per image in eleven parallel lists, and the marker bytes the block reader
 // recognises. gifReader fills it, the displayer reads it, clearParts empties it.
 //
-// Ownership: every element of the eight pointer lists is a separate malloc'd
-// block of exactly its element's size (see gifMemory.h), owned by the model and
-// released with free() by clearParts and the destructor, never by readers.
+// Ownership: the elements of the eight pointer lists are owned by the model
+// and released by clearParts and the destructor, never by readers. Each is a
+// separate malloc'd block of exactly its element's size (see gifMemory.h),
+// except while partsInArena is set (a standard parse): then the parts are
+// carved from partArena and released with it as one.
 //
 // Pairing after a parse: entry i of every per-image list belongs to counted
 // image i. An image block that fails part-way leaves nothing behind in the
@@ -20,6 +22,7 @@
 
 #include <cstdint>
 
+#include "gif/gifPartArena.h"
 #include "platform/core/growableArray.h"
 
 // The logical screen descriptor, decoded.
@@ -65,6 +68,18 @@ public:
     // header, screen descriptor, global table and last-read copies stay.
     void clearParts();
 
+    // Where the parts of the next parse are kept: from partArena when
+    // `inArena`, else each its own block. Only an empty model changes: a
+    // model holding parts keeps the way they were made. `expectedBytes`: what
+    // the parts can need, the arena's first block.
+    void keepPartsFor(bool inArena, size_t expectedBytes);
+    // Memory for one part and its release, the way partsInArena says. Null
+    // when memory runs out.
+    void* allocatePart(size_t size, bool zeroed = false);
+    void releasePart(void* part);
+    // The grow step of the lists whose elements are parts.
+    void setPartListGrowth(int step);
+
     uint8_t expectedSignature[6];     // "GIF89a", no terminator
     uint8_t header[6];                // the first six bytes of the stream
     uint8_t rawScreenDescriptor[7];   // as read
@@ -87,6 +102,9 @@ public:
     // entry per image, notDecoded until gifReader::decodeImage first decodes it.
     growableArray<int32_t> decodeResults;
     static constexpr int32_t notDecoded = -1;
+
+    bool partsInArena = false;
+    gifPartArena partArena;
 
     uint8_t trailer;                 // 0x3B
     uint8_t blockTerminator;         // 0x00

@@ -58,7 +58,9 @@ gifReader::gifReader(uint32_t initialCapacity)
       streamLength(0),
       readPosition(0),
       controlPending(false),
-      pixelsListed(0)
+      pixelsListed(0),
+      ownStreamBlock(nullptr),
+      streamAdopted(false)
 {
 }
 
@@ -87,7 +89,13 @@ int32_t gifReader::loadFile(wideString path)
     int32_t result = 0;
     DWORD bytesRead = 0;
     // A size the call cannot tell (a file of 4 GiB or more) is not read.
-    uint8_t* buffer = size == INVALID_FILE_SIZE ? nullptr : static_cast<uint8_t*>(gifAllocate(size ? size : 1));
+    // Under standard rules the bytes go where the part arena can take them over.
+    const bool adoptable = rules == gifRules::standard;
+    uint8_t* block = nullptr;
+    if (size != INVALID_FILE_SIZE)
+        block = adoptable ? gifPartArena::blockToAdopt(size ? size : 1)
+                          : static_cast<uint8_t*>(gifAllocate(size ? size : 1));
+    uint8_t* buffer = block && adoptable ? gifPartArena::usableBytesOf(block) : block;
     if (buffer) {
         streamData = buffer;
         if (ReadFile(file, buffer, size, &bytesRead, nullptr) && bytesRead == size) {
@@ -96,9 +104,15 @@ int32_t gifReader::loadFile(wideString path)
         }
     }
     CloseHandle(file);
-    if (result == 1)
+    streamAdopted = false;
+    if (result == 1) {
+        ownStreamBlock = adoptable ? block : nullptr;
         result = parseStream(streamData, bytesRead);
-    gifRelease(buffer);
+        ownStreamBlock = nullptr;
+    }
+    if (!streamAdopted)
+        gifRelease(block);
+    streamAdopted = false;
     streamData = nullptr;
     streamLength = 0;
     readPosition = 0;
@@ -119,6 +133,10 @@ int32_t gifReader::parseStream(const uint8_t* data, uint32_t length)
     warnings.clear();
     controlPending = false;
     pixelsListed = 0;
+    // Under standard rules the parts come from one arena; the joined data,
+    // the largest of them, never passes the stream's length, and takes no
+    // room there at all when it is joined in the stream's own block.
+    keepPartsFor(rules == gifRules::standard, streamInOwnBlock() ? 0 : length);
 
     int32_t result = parseScreen();
     if (result == 1)

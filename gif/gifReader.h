@@ -120,4 +120,17 @@ public:
     // control read since the last image, and the pixels of the images listed.
     bool controlPending;
     uint64_t pixelsListed;
+    // While loadFile's standard parse runs: the block (see gifPartArena)
+    // holding the file's bytes, which the parse may take into the part
+    // arena and join each image's data in (streamAdopted once it has), so
+    // the file is not held twice; null otherwise.
+    uint8_t* ownStreamBlock;
+    bool streamAdopted;
+    // Whether the stream being parsed is the bytes of ownStreamBlock, and
+    // whether its image data is then joined where it lies.
+    bool streamInOwnBlock() const
+    {
+        return ownStreamBlock && streamData == gifPartArena::usableBytesOf(ownStreamBlock);
+    }
+    bool joinsInPlace() const { return partsInArena && streamInOwnBlock(); }
 };

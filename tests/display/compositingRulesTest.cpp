@@ -106,15 +106,9 @@ void PrintTo(const standardFrame& f, std::ostream* out)
     *out << "{\"" << f.picture << "\", " << f.delayMs << ", " << f.images << "}";
 }
 
-// The standard displayed frames of `gif`.
-std::vector<standardFrame> standardFrames(const std::vector<uint8_t>& gif)
+// The displayed frames of an opened sequence, built from where it stands.
+std::vector<standardFrame> framesShown(gifFrameSequence& sequence)
 {
-    messageRecorder quiet;
-    gifReader reader(initialDecodeCapacity);
-    reader.rules = gifRules::standard;
-    reader.parseStream(gif.data(), uint32_t(gif.size()));
-    gifFrameSequence sequence;
-    sequence.open(reader);
     std::vector<standardFrame> frames;
     while (sequence.next()) {
         std::vector<std::string> rows;
@@ -128,6 +122,18 @@ std::vector<standardFrame> standardFrames(const std::vector<uint8_t>& gif)
         frames.push_back({joined(rows), shown.delayMs, shown.imageCount});
     }
     return frames;
+}
+
+// The standard displayed frames of `gif`.
+std::vector<standardFrame> standardFrames(const std::vector<uint8_t>& gif)
+{
+    messageRecorder quiet;
+    gifReader reader(initialDecodeCapacity);
+    reader.rules = gifRules::standard;
+    reader.parseStream(gif.data(), uint32_t(gif.size()));
+    gifFrameSequence sequence;
+    sequence.open(reader);
+    return framesShown(sequence);
 }
 
 struct ruleCase {
@@ -366,5 +372,45 @@ TEST(compositingRules, eachFrameReportsWhatChangedAndWhatWasUncovered)
         EXPECT_EQ(sequence.compositor.takeChanged().area.width, 0u); // taken: nothing until the next frame
         sequence.reset();
         EXPECT_EQ(sequence.compositor.takeChanged().uncovered.width, 3u);
+    }
+}
+
+// A canvas is cleared when its first image is drawn, and not at all when that
+// image covers it opaquely: a sequence opened again on a canvas of the same
+// size, or played again after reset, shows exactly what a new one shows,
+// whatever the first image leaves undrawn (a smaller image, a transparent
+// index, data that stops short, an image of no pixels).
+TEST(compositingRules, aCanvasUsedBeforeShowsNothingOfItsPastFrames)
+{
+    gifWriter cut;
+    cut.header().screen({.width = 3, .height = 1, .globalTable = testPalette()});
+    cut.imageDescriptor({.width = 3, .height = 1}).imageData(2, gifLzwEncode({1}, {.minimumCodeSize = 2})).trailer();
+    const struct {
+        const char* what;
+        std::vector<uint8_t> gif;
+    } cases[] = {
+        {"a smaller first image", stripGif({{.indices = {1, 2}, .left = 1}})},
+        {"a transparent first image", stripGif({{.indices = {0, 1, 2}, .transparentIndex = 1}})},
+        {"a first image cut short", cut.bytes},
+        {"a first image of no pixels", stripGif({{.indices = {}}, {.indices = {2}, .left = 2}})},
+        {"a covering first image", stripGif({{.indices = {0, 1, 2}}, {.indices = {1}, .disposal = 2}, {.indices = {2}}})},
+    };
+    // Every pixel opaque, so anything left of it shows.
+    const std::vector<uint8_t> opaque = stripGif({{.indices = {3, 3, 3}}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<standardFrame> expected = standardFrames(c.gif);
+        messageRecorder quiet;
+        gifReader before(initialDecodeCapacity), reader(initialDecodeCapacity);
+        before.rules = reader.rules = gifRules::standard;
+        before.parseStream(opaque.data(), uint32_t(opaque.size()));
+        reader.parseStream(c.gif.data(), uint32_t(c.gif.size()));
+        gifFrameSequence sequence;
+        sequence.open(before);
+        ASSERT_TRUE(sequence.next());
+        sequence.open(reader);
+        EXPECT_EQ(framesShown(sequence), expected) << "opened again";
+        sequence.reset();
+        EXPECT_EQ(framesShown(sequence), expected) << "played again";
     }
 }

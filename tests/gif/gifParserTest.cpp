@@ -425,4 +425,57 @@ TEST_F(gifReaderFile, failsWithoutAMessageWhenTheFileCannotBeRead)
     EXPECT_EQ(reader.imageDescriptors.size(), 0u);
 }
 
+
+// What a standard parse made of a stream: per image its joined data and the
+// decode, then the warnings.
+std::vector<std::string> standardModelOf(gifReader& reader)
+{
+    std::vector<std::string> model;
+    for (uint32_t i = 0; i < reader.imageDescriptors.size(); ++i) {
+        const uint8_t* data = reader.imageData.at(i);
+        model.push_back(std::string(data, data + reader.imageDataSizes.at(i)));
+        const gifDecodedImage decoded = reader.decodeImage(i);
+        model.push_back(std::string(decoded.indices, decoded.indices + decoded.length) + " " +
+                        std::to_string(decoded.result));
+    }
+    model.insert(model.end(), reader.warnings.begin(), reader.warnings.end());
+    return model;
+}
+
+// A standard load joins each image's data inside the file's own buffer
+// rather than copying it: cut at every length, the file gives the same data,
+// indices and warnings as parsing the same bytes held by the caller, and a
+// file buffer that cannot be had loads nothing.
+TEST_F(gifReaderFile, aStandardLoadGivesWhatTheParseOfTheSameBytesGives)
+{
+    gifWriter writer;
+    writer.header().screen({.width = 4, .height = 2, .globalTable = gifGrayPalette(4)}).comment("before");
+    const gifImageOptions smallBlocks = {.subBlockSize = 3};
+    writer.graphicControl({.delayTime = 5}).image({.width = 4, .height = 2}, {0, 1, 2, 3, 3, 2, 1, 0}, smallBlocks);
+    writer.image({.left = 1, .width = 2, .height = 2, .localTable = gifGrayPalette(8)}, {7, 6, 5, 4}, smallBlocks);
+    writer.image({.width = 4, .height = 1}, {1, 1, 2, 2}).trailer();
+    messageRecorder boxes;
+    for (size_t length = 13; length <= writer.bytes.size(); ++length) {
+        SCOPED_TRACE(length);
+        const std::vector<uint8_t> bytes(writer.bytes.begin(), writer.bytes.begin() + long(length));
+        gifReader held(initialDecodeCapacity), loaded(initialDecodeCapacity);
+        held.rules = loaded.rules = gifRules::standard;
+        const int32_t heldResult = held.parseStream(bytes.data(), uint32_t(bytes.size()));
+        EXPECT_EQ(loaded.loadFile(widen(write("cut.gif", bytes))), heldResult);
+        EXPECT_EQ(standardModelOf(loaded), standardModelOf(held));
+        EXPECT_EQ(loaded.streamData, nullptr);
+    }
+    gifReader reader(initialDecodeCapacity);
+    reader.rules = gifRules::standard;
+    const std::string path = write("whole.gif", writer.bytes);
+    {
+        failingAllocations failing(failingAllocations::ofSize(gifPartArena::linkBytes + writer.bytes.size()));
+        EXPECT_EQ(reader.loadFile(widen(path)), 0);
+    }
+    EXPECT_EQ(reader.imageDescriptors.size(), 0u);
+    EXPECT_EQ(reader.loadFile(widen(path)), 1);
+    EXPECT_EQ(reader.imageDescriptors.size(), 3u);
+    EXPECT_EQ(boxes.messages(), std::vector<recordedMessage>{});
+}
+
 } // namespace
