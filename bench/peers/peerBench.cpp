@@ -24,7 +24,6 @@
 
 #include "bench/common/benchDisplay.h"
 #include "bench/common/benchFiles.h"
-#include "bench/peers/childRun.h"
 #include "bench/peers/memoryCount.h"
 #include "bench/peers/peerLibraries.h"
 #include "bench/peers/peerReporter.h"
@@ -190,21 +189,25 @@ void oursLoad(benchmark::State& state, const benchFile* file)
     state.SetItemsProcessed(int64_t(state.iterations()) * frames);
 }
 
-// A file stb_image crashes on, found in a child process before the run:
-// its row says so instead of ending the benchmark.
-void stbImageCrashed(benchmark::State& state)
+// stb_image reads freed memory on frames with disposal 3 (valgrind shows
+// it; whether it then crashes depends on the heap), so it is not run on a
+// file that has one: its row says why instead.
+void stbImageNotRun(benchmark::State& state)
 {
     for (auto _ : state)
-        state.SkipWithError("stb_image crashed on this file (tried once in a child process)");
+        state.SkipWithError("not run: stb_image reads freed memory on frames with disposal 3");
 }
 
-bool stbImageSurvives(const benchFile& file)
+bool hasDisposalThree(const benchFile& file)
 {
     const std::vector<uint8_t> stream = readBenchFile(file.fileName);
-    return survivesInChild([&stream] {
-        int frames = 0;
-        stbImageDecodeFrames(stream, &frames);
-    });
+    gifReader reader(initialDecodeCapacity);
+    reader.rules = gifRules::standard;
+    reader.parseStream(stream.data(), uint32_t(stream.size()));
+    for (uint32_t i = 0; i < reader.graphicControls.size(); ++i)
+        if (reader.graphicControls.at(i) && reader.graphicControls.at(i)->disposalMethod == 3)
+            return true;
+    return false;
 }
 
 void stbImageLoad(benchmark::State& state, const benchFile* file)
@@ -656,11 +659,11 @@ void registerCases()
             continue;
         benchmark::RegisterBenchmark(caseName("load", file, "ours").c_str(), &oursLoad, &file)
             ->Unit(benchmark::kMillisecond);
-        if (stbImageBuiltIn() && stbImageSurvives(file))
+        if (stbImageBuiltIn() && !hasDisposalThree(file))
             benchmark::RegisterBenchmark(caseName("load", file, "stb_image").c_str(), &stbImageLoad, &file)
                 ->Unit(benchmark::kMillisecond);
         else if (stbImageBuiltIn())
-            benchmark::RegisterBenchmark(caseName("load", file, "stb_image").c_str(), &stbImageCrashed)
+            benchmark::RegisterBenchmark(caseName("load", file, "stb_image").c_str(), &stbImageNotRun)
                 ->Unit(benchmark::kMillisecond);
 #if PELLANDOR_WITH_WUFFS
         benchmark::RegisterBenchmark(caseName("load", file, "wuffs").c_str(), &wuffsLoad, &file)
