@@ -89,12 +89,13 @@ private:
                 step = 1024;
         }
         uint32_t newCapacity = capacity + step;
-        T* larger = static_cast<T*>(std::calloc(newCapacity, sizeof(T)));
+        // realloc, which often grows the block where it lies: lists that
+        // grow one element at a time would otherwise copy themselves whole
+        // on every append.
+        T* larger = static_cast<T*>(std::realloc(static_cast<void*>(elements), size_t(newCapacity) * sizeof(T)));
         if (!larger)
             std::abort(); // the class library treats exhaustion as fatal too
-        if (count)
-            std::memcpy(static_cast<void*>(larger), elements, count * sizeof(T));
-        std::free(elements);
+        std::memset(static_cast<void*>(larger + capacity), 0, size_t(step) * sizeof(T));
         elements = larger;
         capacity = newCapacity;
     }
