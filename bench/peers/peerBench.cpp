@@ -79,17 +79,29 @@ void screenSizeOf(const std::vector<uint8_t>& stream, int32_t* width, int32_t* h
 
 // ---- decoding to indices
 
-void oursToIndices(benchmark::State& state, const benchFile* file)
+// Under classic rules the parse decodes every image into an index buffer
+// of its own and keeps every part as a heap block of its own, as the
+// displayer's classic load does; under standard rules the parse keeps its
+// parts in one arena and each image is decoded on demand, in turn, into the
+// reader's one buffer.
+void oursToIndices(benchmark::State& state, const benchFile* file, gifRules rules)
 {
     std::vector<uint8_t> stream = readBenchFile(file->fileName);
     gifReader reader(initialDecodeCapacity);
+    reader.rules = rules;
     uint64_t indexBytes = 0;
     for (auto _ : state) {
         if (reader.parseStream(stream.data(), uint32_t(stream.size())) != 1) {
             state.SkipWithError("the file did not parse");
             break;
         }
-        indexBytes = indexBytesOf(reader);
+        if (rules == gifRules::classic) {
+            indexBytes = indexBytesOf(reader);
+        } else {
+            indexBytes = 0;
+            for (uint32_t image = 0; image < reader.imageDescriptors.size(); ++image)
+                indexBytes += reader.decodeImage(image).length;
+        }
         reader.clearParts();
     }
     state.SetBytesProcessed(int64_t(state.iterations() * indexBytes));
@@ -533,44 +545,49 @@ void printSummary(const peerReporter& figures)
 
     std::printf("\nDecoding to indices (MB/s of indices; ratios: the peer's time over ours)%s%s\n",
                 wuffsBuiltIn ? "" : ": Wuffs not built in", giflibBuiltIn() ? "" : ": giflib not built in");
-    std::printf("  %-16s %9s %9s %9s %9s %9s  %-15s %9s %10s\n", "file", "ours", "Wuffs", "giflib", "memcpy",
-                "vs Wuffs", "target", "vs giflib", "of memcpy");
+    std::printf("  %-16s %9s %9s %9s %9s %9s %9s  %-15s %9s %10s %10s\n", "file", "ours", "classic", "Wuffs", "giflib",
+                "memcpy", "vs Wuffs", "target", "vs giflib", "of memcpy", "classic vs");
     // The set's figures: every file's median time, summed.
-    double setOurs = 0, setWuffs = 0, setGiflib = 0, setCopy = 0, setMegabytes = 0;
+    double setOurs = 0, setClassic = 0, setWuffs = 0, setGiflib = 0, setCopy = 0, setMegabytes = 0;
     for (const benchFile& file : files) {
         std::vector<uint8_t> stream = readBenchFile(file.fileName);
         gifReader reader(initialDecodeCapacity);
         reader.parseStream(stream.data(), uint32_t(stream.size()));
         double megabytes = double(indexBytesOf(reader)) / 1e6;
         double ours = figures.seconds(caseName("indices", file, "ours"));
+        double classic = figures.seconds(caseName("indices", file, "classic"));
         double wuffs = figures.seconds(caseName("indices", file, "wuffs"));
         double giflib = figures.seconds(caseName("indices", file, "giflib"));
         double copy = figures.seconds(caseName("indices", file, "memcpy"));
         if (ours < 0 && wuffs < 0 && giflib < 0)
             continue;
         setOurs += std::max(ours, 0.0);
+        setClassic += std::max(classic, 0.0);
         setWuffs += std::max(wuffs, 0.0);
         setGiflib += std::max(giflib, 0.0);
         setCopy += std::max(copy, 0.0);
         setMegabytes += megabytes;
         std::printf("  %-16s", file.caseName);
-        for (double seconds : {ours, wuffs, giflib, copy})
+        for (double seconds : {ours, classic, wuffs, giflib, copy})
             printFigure(seconds > 0 ? megabytes / seconds : -1, "%10.1f");
         printRatio(ratio(wuffs, ours), 1.2, true);
         printFigure(ratio(giflib, ours), "  %7.2fx");
         printFigure(ratio(copy, ours), "  %8.3fx");
+        printFigure(ratio(wuffs, classic), "  %8.2fx");
         std::printf("\n");
     }
     if (setOurs > 0) {
         std::printf("  %-16s", "whole set");
-        for (double seconds : {setOurs, setWuffs, setGiflib, setCopy})
+        for (double seconds : {setOurs, setClassic, setWuffs, setGiflib, setCopy})
             printFigure(seconds > 0 ? setMegabytes / seconds : -1, "%10.1f");
         printRatio(ratio(setWuffs, setOurs), 1.5, true);
         printFigure(ratio(setGiflib, setOurs), "  %7.2fx");
         printFigure(ratio(setCopy, setOurs), "  %8.3fx");
+        printFigure(ratio(setWuffs, setClassic), "  %8.2fx");
         std::printf("\n");
     }
-    std::printf("  (of memcpy: memcpy's time for the same index bytes over ours)\n");
+    std::printf("  (ours: read under standard rules, the parts in one arena; classic: under classic rules, every\n"
+                "   part a heap block of its own; of memcpy: memcpy's time for the same index bytes over ours)\n");
 
     printLoads(figures, "load", "Whole load, classic: parse, decode, composite and keep every frame at zoom 1",
                "Wuffs composites every frame with its disposal and copies each out into a picture it keeps,\n"
@@ -642,7 +659,11 @@ void registerCases()
     for (const benchFile& file : files) {
         if (file.standardOnly)
             continue;
-        benchmark::RegisterBenchmark(caseName("indices", file, "ours").c_str(), &oursToIndices, &file)
+        benchmark::RegisterBenchmark(caseName("indices", file, "ours").c_str(), &oursToIndices, &file,
+                                     gifRules::standard)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(caseName("indices", file, "classic").c_str(), &oursToIndices, &file,
+                                     gifRules::classic)
             ->Unit(benchmark::kMicrosecond);
 #if PELLANDOR_WITH_WUFFS
         benchmark::RegisterBenchmark(caseName("indices", file, "wuffs").c_str(), &wuffsToIndices, &file)
