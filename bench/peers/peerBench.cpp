@@ -12,7 +12,10 @@
 // its peak against what the loaded displayer keeps. A summary of medians and
 // ratios closes the run.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -311,6 +314,53 @@ void oursFrameDecode(benchmark::State& state, const benchFile* file)
         next = next + 1 < frames.size() ? next + 1 : 0;
     }
 }
+
+// ---- start-up: a whole process reading a small still
+
+// The file the start-up rows read: a small still.
+const char* const startupFile = "bw-small.gif";
+
+#if PELLANDOR_WITH_GIFLIB
+extern "C" char** environ;
+
+// `program` run on the start-up file as a whole process, its output thrown
+// away; false when it could not be started or did not succeed.
+bool runToEnd(const char* program, const std::vector<const char*>& arguments)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program));
+    for (const char* argument : arguments)
+        argv.push_back(const_cast<char*>(argument));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void startupOf(benchmark::State& state, const char* program, bool asGifframesInfo)
+{
+    const std::string path = benchPath(startupFile);
+    std::vector<const char*> arguments;
+    if (asGifframesInfo)
+        arguments.push_back("info");
+    arguments.push_back(path.c_str());
+    for (auto _ : state) {
+        if (!runToEnd(program, arguments)) {
+            state.SkipWithError("the program did not run to its end");
+            break;
+        }
+    }
+}
+#endif
 
 // ---- one animation pass over two 640x480 displayers
 
@@ -624,6 +674,17 @@ void printSummary(const peerReporter& figures)
     }
     std::printf("  (cost: the tick's time over decoding that frame's images alone, frame after frame)\n");
 
+    std::printf("\nStart-up: a whole process reading and decoding a small still (ms)%s\n",
+                giflibBuiltIn() ? "" : ": giflib not built in, no plain C program");
+    std::printf("  %-16s %10s %10s %9s  %s\n", "file", "gifframes", "plain C", "cost", "target");
+    const double gifframes = figures.seconds("startup/bw_small/ours");
+    const double plain = figures.seconds("startup/bw_small/plain_c");
+    std::printf("  %-16s", "bw_small");
+    printFigure(gifframes > 0 ? gifframes * 1e3 : -1, "%10.3f");
+    printFigure(plain > 0 ? plain * 1e3 : -1, "%10.3f");
+    printRatio(ratio(gifframes, plain), 1.5, false);
+    std::printf("\n  (gifframes info FILE against a C program that reads and decodes it with giflib)\n");
+
     std::printf("\nOne animation pass over two registered 640x480 displayers (us)\n");
     std::printf("  %-16s %10s %10s %9s  %s\n", "", "pass", "memcpy", "cost", "target");
     double pass = figures.seconds("pass/2x640x480/ours");
@@ -713,6 +774,14 @@ void registerCases()
         benchmark::RegisterBenchmark(caseName("tick", file, "decode").c_str(), &oursFrameDecode, &file)
             ->Unit(benchmark::kMicrosecond);
     }
+#if PELLANDOR_WITH_GIFLIB
+    benchmark::RegisterBenchmark("startup/bw_small/ours", &startupOf, PELLANDOR_GIFFRAMES, true)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("startup/bw_small/plain_c", &startupOf, PELLANDOR_PLAIN_GIF_INFO, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+#endif
     benchmark::RegisterBenchmark("pass/2x640x480/ours", &oursAnimationPass)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("pass/2x640x480/memcpy", &memcpyTwoFrames)->Unit(benchmark::kMicrosecond);
 }
