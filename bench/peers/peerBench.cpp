@@ -317,10 +317,10 @@ void oursFrameDecode(benchmark::State& state, const benchFile* file)
 
 // ---- start-up: a whole process reading a small still
 
+#if PELLANDOR_WITH_GIFLIB
 // The file the start-up rows read: a small still.
 const char* const startupFile = "bw-small.gif";
 
-#if PELLANDOR_WITH_GIFLIB
 extern "C" char** environ;
 
 // `program` run on the start-up file as a whole process, its output thrown
