@@ -198,10 +198,29 @@ void copyShort(uint8_t* out, const uint8_t* in, int64_t n)
     }
 }
 
+// Bytes the stream has past what encodeRow writes: a stretch of drawn
+// pixels is copied as a whole block of this many, most of them rewritten
+// by what follows.
+constexpr int64_t copyBlock = 64;
+
+// Copies the n indices of a drawn stretch, 3 to 255 of them. Most
+// stretches are short: they are copied as one block of fixed size, which
+// needs no loop whose end a branch must foresee, when that reads nothing
+// past the image's indices (`inEnd`); the stream has room past its end.
+inline void copyDrawn(uint8_t* out, const uint8_t* in, int64_t n, const uint8_t* inEnd)
+{
+    if (n <= copyBlock && inEnd - in >= copyBlock)
+        std::memcpy(out, in, copyBlock);
+    else
+        copyShort(out, in, n);
+}
+
 // Appends one row as run lengths: its transparent pixels moved past, the
 // others drawn, the line ended (or left at once when the rest is kept).
-// At most 3 bytes a pixel plus 2. `marks`: the row's from markTransparent.
-uint8_t* encodeRow(const uint8_t* in, int64_t columns, const uint64_t* marks, uint8_t* out)
+// At most 3 bytes a pixel plus 2, and copyBlock bytes past those may be
+// written over. `marks`: the row's from markTransparent; `inEnd`: the end
+// of the image's indices.
+uint8_t* encodeRow(const uint8_t* in, int64_t columns, const uint64_t* marks, uint8_t* out, const uint8_t* inEnd)
 {
     int64_t x = 0;
     while (x < columns) {
@@ -217,7 +236,7 @@ uint8_t* encodeRow(const uint8_t* in, int64_t columns, const uint64_t* marks, ui
             int64_t n = std::min<int64_t>(drawn, 255);
             if (n >= 3) {
                 *out++ = 0, *out++ = uint8_t(n);
-                copyShort(out, in + x, n);
+                copyDrawn(out, in + x, n, inEnd);
                 out += n;
                 if (n & 1)
                     *out++ = 0;
@@ -272,16 +291,17 @@ void drawWithHoles(HDC frameDc, const gifImagePaint& image, int64_t rows, int64_
     const int64_t bandRows = std::max<int64_t>(1, bandBytes / rowBytes);
     const int64_t bandCapacity = std::min(bandRows, rows);
     // Not cleared: the stream is read only as far as it was written.
-    auto stream = std::make_unique_for_overwrite<uint8_t[]>(size_t(bandCapacity * rowBytes + 2));
+    auto stream = std::make_unique_for_overwrite<uint8_t[]>(size_t(bandCapacity * rowBytes + 2 + copyBlock));
     const int64_t words = (columns + 63) / 64;
     std::vector<uint64_t> marks(size_t(bandCapacity * words));
+    const uint8_t* indicesEnd = image.indices + size_t(image.width) * image.height;
     for (int64_t first = 0; first < rows; first += bandRows) {
         int64_t count = std::min(bandRows, rows - first);
         for (int64_t r = 0; r < count; ++r)
             markTransparent(storedRow(image, first + r), columns, image.transparentIndex, &marks[size_t(r * words)]);
         uint8_t* out = stream.get();
         for (int64_t r = count - 1; r >= 0; --r)
-            out = encodeRow(storedRow(image, first + r), columns, &marks[size_t(r * words)], out);
+            out = encodeRow(storedRow(image, first + r), columns, &marks[size_t(r * words)], out, indicesEnd);
         *out++ = 0, *out++ = 1;
         indexedImage dib(image, LONG(columns), LONG(count), BI_RLE8, DWORD(out - stream.get()));
         drawImageRows(frameDc, image, dib, stream.get(), first, count, columns);

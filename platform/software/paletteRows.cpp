@@ -37,41 +37,105 @@ struct indexOrderTable {
 };
 constexpr indexOrderTable indexOrderBytes;
 
-// 64 pixels at a time (the last stretch masked): each colour byte is looked
-// up in its 256-byte plane, held in four registers, bit 7 of the index
-// picking the half. Unpacking the three bytes (and a zero) into pixels works
-// within each 16-byte lane: lane k of the n-th unpacked register holds the
-// pixels of lane k's bytes 4n..4n+3, so the indices are first moved for
-// those bytes to hold indices 16n + 4k.., which puts the pixels in order.
+// The colour table in registers, for 64 pixels at a time: its first 32
+// colours whole, and each colour byte's 256-byte plane in four registers.
+// Named one by one, not in arrays, so that they stay in registers.
+struct vbmiTable {
+    __m512i colours0, colours1;
+    __m512i b0, b1, b2, b3, g0, g1, g2, g3, r0, r1, r2, r3;
+    __m512i indexOrder;
+
+    PELLANDOR_VBMI explicit vbmiTable(const paletteRows& p)
+        : colours0(_mm512_loadu_si512(p.colours)), colours1(_mm512_loadu_si512(p.colours + 16)),
+          b0(_mm512_loadu_si512(p.planes[0])), b1(_mm512_loadu_si512(p.planes[0] + 64)),
+          b2(_mm512_loadu_si512(p.planes[0] + 128)), b3(_mm512_loadu_si512(p.planes[0] + 192)),
+          g0(_mm512_loadu_si512(p.planes[1])), g1(_mm512_loadu_si512(p.planes[1] + 64)),
+          g2(_mm512_loadu_si512(p.planes[1] + 128)), g3(_mm512_loadu_si512(p.planes[1] + 192)),
+          r0(_mm512_loadu_si512(p.planes[2])), r1(_mm512_loadu_si512(p.planes[2] + 64)),
+          r2(_mm512_loadu_si512(p.planes[2] + 128)), r3(_mm512_loadu_si512(p.planes[2] + 192)),
+          indexOrder(_mm512_load_si512(indexOrderBytes.bytes))
+    {
+    }
+};
+
+// Pixels 0-15, 16-31, 32-47 and 48-63 of 64.
+struct sixtyFourPixels {
+    __m512i p0, p1, p2, p3;
+};
+
+// Sixteen pixels of indices below 32.
+PELLANDOR_VBMI __attribute__((always_inline)) inline __m512i smallColours(const vbmiTable& t, __m128i sixteen)
+{
+    return _mm512_permutex2var_epi32(t.colours0, _mm512_cvtepu8_epi32(sixteen), t.colours1);
+}
+
+// When every index is below 32 (2- to 32-colour images), each pixel is one
+// dword permute of the first 32 colours. Otherwise each colour byte is
+// looked up in its plane, bit 7 of the index picking the half. Unpacking
+// the three bytes (and a zero) into pixels works within each 16-byte lane:
+// lane k of the n-th unpacked register holds the pixels of lane k's bytes
+// 4n..4n+3, so the indices are first moved for those bytes to hold indices
+// 16n + 4k.., which puts the pixels in order.
+PELLANDOR_VBMI __attribute__((always_inline)) inline sixtyFourPixels lookUpSixtyFour(const vbmiTable& t,
+                                                                                     __m512i loaded)
+{
+    if (_mm512_test_epi8_mask(loaded, _mm512_set1_epi8(char(0xE0))) == 0) {
+        return {smallColours(t, _mm512_castsi512_si128(loaded)), smallColours(t, _mm512_extracti32x4_epi32(loaded, 1)),
+                smallColours(t, _mm512_extracti32x4_epi32(loaded, 2)),
+                smallColours(t, _mm512_extracti32x4_epi32(loaded, 3))};
+    }
+    const __m512i indices = _mm512_permutex2var_epi8(loaded, t.indexOrder, loaded);
+    const __mmask64 upper = _mm512_movepi8_mask(indices);
+    const __m512i b = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(t.b0, indices, t.b1),
+                                             _mm512_permutex2var_epi8(t.b2, indices, t.b3));
+    const __m512i g = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(t.g0, indices, t.g1),
+                                             _mm512_permutex2var_epi8(t.g2, indices, t.g3));
+    const __m512i r = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(t.r0, indices, t.r1),
+                                             _mm512_permutex2var_epi8(t.r2, indices, t.r3));
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i bgLow = _mm512_unpacklo_epi8(b, g), bgHigh = _mm512_unpackhi_epi8(b, g);
+    const __m512i rLow = _mm512_unpacklo_epi8(r, zero), rHigh = _mm512_unpackhi_epi8(r, zero);
+    return {_mm512_unpacklo_epi16(bgLow, rLow), _mm512_unpackhi_epi16(bgLow, rLow), _mm512_unpacklo_epi16(bgHigh, rHigh),
+            _mm512_unpackhi_epi16(bgHigh, rHigh)};
+}
+
+// Pixels [from, from + 16) of 64 stored from `pixels`: plainly when all of
+// them are wanted (`rest` of the 64 are), masked when only some are, not at
+// all when none is.
+PELLANDOR_VBMI __attribute__((always_inline)) inline void storeSixteen(uint32_t* out, int64_t from, int64_t rest,
+                                                                       __mmask64 valid, __m512i pixels)
+{
+    if (rest >= from + 16)
+        _mm512_storeu_si512(out + from, pixels);
+    else if (rest > from)
+        _mm512_mask_storeu_epi32(out + from, __mmask16(valid >> from), pixels);
+}
+
+// 64 pixels at a time, with plain stores: masked stores cost this processor
+// family several plain ones (a load of 40 800x600 frames of 2-colour
+// images: 6.9 ms against 2.6 ms for the lookups alone). Of a last stretch
+// shorter than 64, every whole 16 pixels are stored plainly too, and only
+// the pixels past them masked.
 PELLANDOR_VBMI void convertVbmi(const paletteRows& p, uint32_t* __restrict out, const uint8_t* in, int64_t count)
 {
-    const __m512i b0 = _mm512_loadu_si512(p.planes[0]), b1 = _mm512_loadu_si512(p.planes[0] + 64);
-    const __m512i b2 = _mm512_loadu_si512(p.planes[0] + 128), b3 = _mm512_loadu_si512(p.planes[0] + 192);
-    const __m512i g0 = _mm512_loadu_si512(p.planes[1]), g1 = _mm512_loadu_si512(p.planes[1] + 64);
-    const __m512i g2 = _mm512_loadu_si512(p.planes[1] + 128), g3 = _mm512_loadu_si512(p.planes[1] + 192);
-    const __m512i r0 = _mm512_loadu_si512(p.planes[2]), r1 = _mm512_loadu_si512(p.planes[2] + 64);
-    const __m512i r2 = _mm512_loadu_si512(p.planes[2] + 128), r3 = _mm512_loadu_si512(p.planes[2] + 192);
-    const __m512i indexOrder = _mm512_load_si512(indexOrderBytes.bytes);
-    const __m512i zero = _mm512_setzero_si512();
-    for (int64_t i = 0; i < count; i += 64) {
-        const __mmask64 valid = count - i >= 64 ? ~__mmask64(0) : (__mmask64(1) << (count - i)) - 1;
-        const __m512i loaded = _mm512_maskz_loadu_epi8(valid, in + i);
-        const __m512i indices = _mm512_permutex2var_epi8(loaded, indexOrder, loaded);
-        const __mmask64 upper = _mm512_movepi8_mask(indices);
-        const __m512i b = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(b0, indices, b1),
-                                                 _mm512_permutex2var_epi8(b2, indices, b3));
-        const __m512i g = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(g0, indices, g1),
-                                                 _mm512_permutex2var_epi8(g2, indices, g3));
-        const __m512i r = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(r0, indices, r1),
-                                                 _mm512_permutex2var_epi8(r2, indices, r3));
-        const __m512i bgLow = _mm512_unpacklo_epi8(b, g), bgHigh = _mm512_unpackhi_epi8(b, g);
-        const __m512i rLow = _mm512_unpacklo_epi8(r, zero), rHigh = _mm512_unpackhi_epi8(r, zero);
-        uint32_t* to = out + i;
-        _mm512_mask_storeu_epi32(to, __mmask16(valid), _mm512_unpacklo_epi16(bgLow, rLow));
-        _mm512_mask_storeu_epi32(to + 16, __mmask16(valid >> 16), _mm512_unpackhi_epi16(bgLow, rLow));
-        _mm512_mask_storeu_epi32(to + 32, __mmask16(valid >> 32), _mm512_unpacklo_epi16(bgHigh, rHigh));
-        _mm512_mask_storeu_epi32(to + 48, __mmask16(valid >> 48), _mm512_unpackhi_epi16(bgHigh, rHigh));
+    const vbmiTable table(p);
+    int64_t i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const sixtyFourPixels looked = lookUpSixtyFour(table, _mm512_loadu_si512(in + i));
+        _mm512_storeu_si512(out + i, looked.p0);
+        _mm512_storeu_si512(out + i + 16, looked.p1);
+        _mm512_storeu_si512(out + i + 32, looked.p2);
+        _mm512_storeu_si512(out + i + 48, looked.p3);
     }
+    if (i == count)
+        return;
+    const int64_t rest = count - i;
+    const __mmask64 valid = (__mmask64(1) << rest) - 1;
+    const sixtyFourPixels looked = lookUpSixtyFour(table, _mm512_maskz_loadu_epi8(valid, in + i));
+    storeSixteen(out + i, 0, rest, valid, looked.p0);
+    storeSixteen(out + i, 16, rest, valid, looked.p1);
+    storeSixteen(out + i, 32, rest, valid, looked.p2);
+    storeSixteen(out + i, 48, rest, valid, looked.p3);
 }
 
 #define PELLANDOR_AVX2 __attribute__((target("avx2")))

@@ -2,7 +2,8 @@
 // the inner loop of every 8-bit image drawn with SetDIBitsToDevice and
 // StretchDIBits. The widest way the processor offers is chosen once, at run
 // time: with AVX-512 VBMI, 64 pixels at a time through byte permutes of the
-// whole table; with AVX2, byte shuffles for stretches whose indices all lie
+// whole table (dword permutes of its first 32 colours when the indices lie
+// below 32); with AVX2, byte shuffles for stretches whose indices all lie
 // below 16; elsewhere, and for short stretches, a plain loop.
 #pragma once
 

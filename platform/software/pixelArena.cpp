@@ -5,9 +5,10 @@
 // reaches `top` moves it down, and the whole 2 MiB pages above it go back to
 // the system; the part of a page that stays is cleared when used again
 // (giving part of a page back would split it into small pages, each to be
-// faulted in again). The one exception is the first arena, when of the
-// usual size: it keeps its pages (at most 64 MiB held for the next load)
-// and stays in the table when left empty.
+// faulted in again). The exception is the first two arenas, when of the
+// usual size: they keep their pages (at most 128 MiB held for the next
+// load, enough for a load of 40 800x600 frames) and stay in the table when
+// left empty.
 #include "platform/software/pixelArena.h"
 
 #include <algorithm>
@@ -42,6 +43,7 @@ namespace {
 constexpr uint64_t step = 4096;
 constexpr uint64_t hugePage = uint64_t(2) << 20;
 constexpr uint64_t arenaBytes = uint64_t(64) << 20;
+constexpr size_t keptArenas = 2; // the first ones, of the usual size, keep their pages
 
 uint64_t roundUp(uint64_t value, uint64_t unit) { return (value + unit - 1) / unit * unit; }
 
@@ -200,11 +202,11 @@ void releaseArenaPixels(void* pixels, uint64_t bytes)
             arena* a = t.arenas[i];
             if (block < a->base || block >= a->base + a->size)
                 continue;
-            // The first arena, when of the usual size, keeps its pages, and
-            // stays when left empty: the next load's surfaces reuse them
+            // The first arenas, when of the usual size, keep their pages, and
+            // stay when left empty: the next load's surfaces reuse them
             // (clearing what they take) instead of faulting in new pages
             // and giving them back again.
-            const bool keep = i == 0 && a->size == arenaBytes;
+            const bool keep = i < keptArenas && a->size == arenaBytes;
             giveBlock(*a, uint64_t(block - a->base), length, keep);
             if (a->used == 0 && !keep) {
                 emptied = a;
