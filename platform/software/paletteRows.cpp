@@ -8,6 +8,11 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define PELLANDOR_PALETTE_VECTORS 1
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's AVX-512 header sets its undefined registers from themselves,
+// which -Wmaybe-uninitialized reports wherever the intrinsics are inlined.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #else
 #define PELLANDOR_PALETTE_VECTORS 0
 #endif
