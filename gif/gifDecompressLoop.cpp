@@ -11,10 +11,12 @@
 // copied to.
 //
 // Two loops share the state: the general one handles every code by the
-// rules; the fast one runs the common codes (in the table, not clear or end,
-// room in the output, no width growth or table limit due, the data not near
-// its end) with as few tests as that allows, and hands every other code back
-// to the general loop untouched.
+// rules; the fast one runs the common codes (in the table or the entry they
+// add, not clear or end, room in the output, no width growth or table limit
+// due, codes of at most 12 bits, the data not near its end) with as few
+// tests as that allows, and hands every other code back to the general loop
+// untouched. It lives in a function of its own, where all it works on fits
+// in registers.
 #include <bit>
 #include <cstring>
 
@@ -95,6 +97,17 @@ GIF_ALWAYS_INLINE void refill(codeStream& s)
     }
 }
 
+// Goes on from bit `position` of the data.
+GIF_ALWAYS_INLINE void seekTo(codeStream& s, uint64_t position)
+{
+    s.nextByte = position / 8;
+    s.bits = 0;
+    s.held = 0;
+    refill(s);
+    s.bits >>= position % 8;
+    s.held -= uint32_t(position % 8);
+}
+
 // The low min(width, 16) bits of the next code (`mask` selects them); all
 // `width` bits are used up.
 GIF_ALWAYS_INLINE uint32_t takeCode(codeStream& s, uint32_t width, uint32_t mask)
@@ -104,13 +117,7 @@ GIF_ALWAYS_INLINE uint32_t takeCode(codeStream& s, uint32_t width, uint32_t mask
         if (__builtin_expect(s.held < width, 0)) {
             // Wider than the buffer: keep 16 bits, skip the rest of the code.
             uint32_t code = uint32_t(s.bits) & mask;
-            uint64_t skip = width - s.held;
-            s.nextByte += skip / 8;
-            s.bits = 0;
-            s.held = 0;
-            refill(s);
-            s.bits >>= skip % 8;
-            s.held -= uint32_t(skip % 8);
+            seekTo(s, 8 * s.nextByte + (width - s.held));
             return code;
         }
     }
@@ -225,7 +232,7 @@ struct decodeRun {
         if (tableSize == gifBaseTableEntries && decoder.codeTableEntries == gifBaseTableEntries &&
             mask >= gifBaseTableEntries) {
             gifCodeEntry* wide =
-                static_cast<gifCodeEntry*>(gifAllocate(sizeof(gifCodeEntry) * gifWideTableEntries));
+                static_cast<gifCodeEntry*>(gifAllocateZeroed(sizeof(gifCodeEntry) * gifWideTableEntries));
             if (!wide)
                 return 0;
             std::memcpy(wide, decoder.codeTable, sizeof(gifCodeEntry) * gifBaseTableEntries);
@@ -239,10 +246,102 @@ struct decodeRun {
     }
 };
 
+// Zeroes the entries [from, to). An entry the table does not hold (past its
+// last one, or between decodes) is always zero, and so of length 0, so that
+// the fast loop tells a code past the last entry from the entry itself.
+void forgetEntries(gifCodeEntry* table, uint32_t from, uint32_t to)
+{
+    if (from < to)
+        std::memset(static_cast<void*>(table + from), 0, sizeof(gifCodeEntry) * (to - from));
+}
+
 __attribute__((noinline)) void showMissingString(gifDecompressor& decoder, uint32_t code)
 {
     wideString text = decoder.numberToText(int32_t(code));
     decoder.showMessage(text.c_str(), u"gifDecompressor - error - no string at:");
+}
+
+// The fast loop's share of the decode state (see the top of this file).
+struct fastCodes {
+    gifCodeEntry* table;
+    uint8_t* out;
+    uint32_t width;   // at most 12
+    uint32_t mask;
+    uint32_t stopAt;  // the table size at which an entry needs growth or does not fit
+    uint32_t tableSize;
+    uint32_t previousCode;
+    uint32_t outLength;
+    uint32_t writeEnd;
+    gifCodeEntry previous; // the previous code's string, where it was output
+};
+
+// Bits the fast loop leaves unread: an 8-byte read at the byte of its last
+// code stays inside the data, and there is room for one code of 12 bits.
+constexpr uint64_t fastTailBits = 64;
+constexpr uint64_t fastMarginBits = fastTailBits + 12;
+
+// The `width` bits at bit `position`, read as one 8-byte word from there
+// (8 bytes or more of data follow its byte).
+GIF_ALWAYS_INLINE uint32_t codeAt(const uint8_t* data, uint64_t position, uint32_t mask)
+{
+    uint64_t word;
+    std::memcpy(&word, data + position / 8, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return uint32_t(word >> (position % 8)) & mask;
+}
+
+// The fast loop. It runs only once a code of the loop has been handled (not
+// at a first code), with the previous code in the table, codes of at most
+// 12 bits and at least fastMarginBits of data unread. It reads each code
+// from its bit position and counts down the codes it may take before the
+// end of the data is near or an entry would grow the width or not fit,
+// which keeps all it works on in registers. A code past the table's last
+// entry finds an entry of length 0 there (see forgetEntries), as the clear
+// and end codes do, so one test of the length sends these, the code not
+// yet in the table and strings that do not fit to a path of their own.
+__attribute__((noinline)) void takeFastCodes(codeStream& stream, fastCodes& state)
+{
+    const uint8_t* const data = stream.data;
+    const uint64_t start = bitsTaken(stream);
+    const uint64_t byCodes = (8 * stream.length - fastTailBits - start) / 12; // the margin is there
+    const uint32_t byEntries = state.stopAt > state.tableSize ? state.stopAt - state.tableSize : 0;
+    const uint32_t width = state.width;
+    const uint32_t mask = state.mask;
+    gifCodeEntry* const table = state.table;
+    uint8_t* const out = state.out;
+    uint64_t position = start;
+    uint32_t size = state.tableSize;
+    uint32_t at = state.outLength;
+    uint32_t room = state.writeEnd - state.outLength;
+    gifCodeEntry added = {state.previous.offset, state.previous.length + 1};
+
+    for (uint64_t left = byCodes < byEntries ? byCodes : byEntries; left != 0; --left) {
+        const uint32_t code = codeAt(data, position, mask);
+        gifCodeEntry entry = table[code];
+        if (__builtin_expect(entry.length - 1 >= room, 0)) {
+            // The code not yet in the table is the previous string and its
+            // own first byte: the entry it adds. Anything else goes back.
+            if (code != size || added.length > room)
+                break;
+            entry = added;
+            writeString(out, at, entry.offset, entry.length, true);
+        } else {
+            copyLongOrShort(out + at, out + entry.offset, entry.length);
+        }
+        position += width;
+        table[size++] = added;
+        added = {at, entry.length + 1};
+        at += entry.length;
+        room -= entry.length;
+    }
+    if (position == start)
+        return;
+    seekTo(stream, position);
+    state.tableSize = size;
+    state.previousCode = codeAt(data, position - width, mask);
+    state.outLength = at;
+    state.previous = {added.offset, added.length - 1};
 }
 
 // Decodes the whole stream into the decoder's output block; the result of
@@ -297,64 +396,33 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
         return true;
     };
 
-    // The fast loop (see the top of this file). It runs only once a code of
-    // the loop has been handled (not at a first code), with the previous
-    // code in the table and at least 8 bytes of data unread, so no code it
-    // takes can reach the end of the data before it refills or returns.
+    // The fast loop's state goes to it and comes back through one struct:
+    // in a function of its own, it keeps all of it in registers.
     auto runFast = [&]() __attribute__((always_inline)) {
-        uint64_t bits = stream.bits;
-        uint32_t held = stream.held;
-        uint64_t nextByte = stream.nextByte;
-        const uint64_t refillBefore = stream.length - 8; // length >= 8 here
-        // The entry added here must need no growth and fit the table.
-        const uint32_t stopAt = nextGrowth - 1 < stored ? nextGrowth - 1 : stored;
-        uint32_t size = tableSize;
-        uint32_t code = previousCode;
-        uint32_t at = outLength;
-        uint32_t lastOffset = previousOffset;
-        uint32_t lastLength = previousLength;
-        for (;;) {
-            if (held < width) {
-                if (nextByte > refillBefore)
-                    break;
-                uint64_t word;
-                std::memcpy(&word, data + nextByte, 8);
-                if constexpr (std::endian::native == std::endian::big)
-                    word = __builtin_bswap64(word);
-                bits |= word << held;
-                nextByte += (63 - held) >> 3;
-                held |= 56;
-            }
-            const uint32_t next = uint32_t(bits) & mask;
-            if (next >= size || size >= stopAt)
-                break;
-            const gifCodeEntry entry = table[next];
-            if (entry.length == 0 || entry.length > writeEnd - at)
-                break;
-            bits >>= width;
-            held -= width;
-            copyLongOrShort(out + at, out + entry.offset, entry.length);
-            table[size++] = {lastOffset, lastLength + 1};
-            code = next;
-            lastOffset = at;
-            lastLength = entry.length;
-            at += entry.length;
-        }
-        stream.bits = bits;
-        stream.held = held;
-        stream.nextByte = nextByte;
-        tableSize = size;
-        previousCode = code;
-        outLength = at;
-        previousOffset = lastOffset;
-        previousLength = lastLength;
+        fastCodes state = {table,
+                           out,
+                           width,
+                           mask,
+                           nextGrowth - 1 < stored ? nextGrowth - 1 : stored,
+                           tableSize,
+                           previousCode,
+                           outLength,
+                           writeEnd,
+                           {previousOffset, previousLength}};
+        takeFastCodes(stream, state);
+        tableSize = state.tableSize;
+        previousCode = state.previousCode;
+        outLength = state.outLength;
+        previousOffset = state.previous.offset;
+        previousLength = state.previous.length;
     };
 
     for (;;) {
-        if (!firstCode && width <= 16 && previousCode < tableSize && stream.nextByte + 8 <= stream.length)
+        if (!firstCode && width <= 12 && previousCode < tableSize && bitsTaken(stream) + fastMarginBits <= totalBits)
             runFast();
         const uint32_t code = takeCode(stream, width, mask);
         if (code == clearCode) {
+            forgetEntries(table, rootCount + 2, tableSize < stored ? tableSize : stored);
             width = initialWidth;
             mask = codeMask(width);
             tableSize = rootCount + 2;
@@ -441,6 +509,7 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
         if (bitsTaken(stream) >= totalBits)
             break;
     }
+    forgetEntries(table, 0, tableSize < stored ? tableSize : stored);
     decoder.outputLength = outLength;
     decoder.codeWidth = width;
     return result;

@@ -87,15 +87,16 @@ void gifResetState(gifDecompressor& decoder)
     if (!freshCodeBuffer(decoder.previousCodeBuffer))
         decoder.initOk = 0;
 
-    // The decode table: the 4096 entries every GIF needs. A wider one left by
-    // an unusual stream is given back.
+    // The decode table: the 4096 entries every GIF needs, zeroed since the
+    // decode loop takes an entry of length 0 as one the table does not hold.
+    // A wider one left by an unusual stream is given back.
     if (decoder.codeTable && decoder.codeTableEntries != gifBaseTableEntries) {
         gifRelease(decoder.codeTable);
         decoder.codeTable = nullptr;
         decoder.codeTableEntries = 0;
     }
     if (!decoder.codeTable) {
-        decoder.codeTable = static_cast<gifCodeEntry*>(gifAllocate(sizeof(gifCodeEntry) * gifBaseTableEntries));
+        decoder.codeTable = static_cast<gifCodeEntry*>(gifAllocateZeroed(sizeof(gifCodeEntry) * gifBaseTableEntries));
         if (decoder.codeTable)
             decoder.codeTableEntries = gifBaseTableEntries;
         else

@@ -124,7 +124,7 @@ public:
     std::string recordedProblem; // the first problem recorded: its text, after its caption when that ends in ':'
 
     // Working storage of the decode loop, not part of the model.
-    gifCodeEntry* codeTable;   // 4096 entries, or 65536 when wider codes need them
+    gifCodeEntry* codeTable;   // 4096 entries, or 65536 when wider codes need them; those not held are zero
     uint32_t codeTableEntries;
     uint32_t outputAllocated;  // usable bytes of the output block (it has a tail past them)
     int32_t outputPristine;    // 1 while no decode or reservation has used the reset's block
