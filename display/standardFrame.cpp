@@ -112,11 +112,6 @@ void putBackSnapshot(const pixelRows& frame, const std::vector<uint32_t>& snapsh
     }
 }
 
-uint32_t surfacePixel(uint8_t red, uint8_t green, uint8_t blue)
-{
-    return uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
-}
-
 // The device rectangle `area` (left, top, right, bottom; within the frame)
 // of `source` into the frame bitmap, as one top-down 32-bit image.
 void copyIntoFrame(HDC frameDc, const pixelRows& source, int64_t left, int64_t top, int64_t right, int64_t bottom)

@@ -27,9 +27,15 @@ inline bool rgbaOpaque(uint32_t pixel)
 }
 
 // 0x00RRGGBB, the layout of the platform's surfaces.
+inline uint32_t surfacePixel(uint8_t red, uint8_t green, uint8_t blue)
+{
+    return uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+}
+
+// The canvas pixel in the surfaces' layout, its alpha dropped.
 inline uint32_t rgbaToSurfacePixel(uint32_t pixel)
 {
     uint8_t bytes[4];
     rgbaBytes(pixel, bytes);
-    return uint32_t(bytes[0]) << 16 | uint32_t(bytes[1]) << 8 | bytes[2];
+    return surfacePixel(bytes[0], bytes[1], bytes[2]);
 }
