@@ -219,6 +219,14 @@ void drawRowScaled(uint32_t* out, const uint8_t* line, const dibImage& image, co
     }
 }
 
+// The destination rectangle within the surface: what a drawing may change.
+RECT drawnOn(const gdiSurface& surface, const dibDrawing& d)
+{
+    return RECT{LONG(std::clamp<int64_t>(d.x, 0, surface.width)), LONG(std::clamp<int64_t>(d.y, 0, surface.height)),
+                LONG(std::clamp<int64_t>(d.x + d.width, 0, surface.width)),
+                LONG(std::clamp<int64_t>(d.y + d.height, 0, surface.height))};
+}
+
 template <typename Op>
 void drawImage(const drawTarget& target, const dibImage& image, const dibDrawing& d)
 {
@@ -279,9 +287,7 @@ void drawImage(const drawTarget& target, const dibImage& image, const dibDrawing
         }
     }
     // Nothing outside the destination rectangle was drawn.
-    const RECT drawn{LONG(std::clamp<int64_t>(d.x, 0, surface->width)), LONG(std::clamp<int64_t>(d.y, 0, surface->height)),
-                     LONG(std::clamp<int64_t>(d.x + d.width, 0, surface->width)),
-                     LONG(std::clamp<int64_t>(d.y + d.height, 0, surface->height))};
+    const RECT drawn = drawnOn(*surface, d);
     noteChange(*surface, &drawn);
 }
 
@@ -514,6 +520,25 @@ RECT rowsDrawnWhole(const drawTarget& target, const dibImage& image, const dibDr
     return RECT{LONG(left), LONG(top), LONG(right), LONG(bottom)};
 }
 
+// Whether every pixel the drawing would write is read from that very pixel:
+// the surface's own memory (a DIB section's) drawn unscaled onto itself, as
+// its writer says what it changed. Destination pixel (column c, row r) reads
+// bits + (firstScan + scanCount - 1 - scan(r)) * stride + (sourceX + c - x) * 4
+// with scan(r) = sourceY + sourceHeight - 1 - (r - y); with rows of the
+// surface's width stored top row first, that is the pixel itself for every
+// c and r exactly when it is for one.
+bool drawsOntoItself(const gdiSurface& surface, const dibImage& image, const dibDrawing& d)
+{
+    if (image.bitCount != 32 || image.runLengthBytes > 0 || !image.topDown ||
+        image.stride != int64_t(surface.width) * 4 || d.width != d.sourceWidth || d.height != d.sourceHeight)
+        return false;
+    // In 128 bits: no row count or stride of an image given can overflow.
+    const __int128 apart = __int128(reinterpret_cast<uintptr_t>(image.bits)) -
+                           __int128(reinterpret_cast<uintptr_t>(surface.pixels));
+    const __int128 rows = __int128(image.firstScan) + image.scanCount - d.sourceY - d.sourceHeight - d.y;
+    return apart + rows * image.stride + __int128(d.sourceX - d.x) * 4 == 0;
+}
+
 bool drawDib(HDC dc, const dibImage& image, const dibDrawing& drawing, DWORD rop)
 {
     dcAccess access(dc, nullptr, true);
@@ -523,6 +548,14 @@ bool drawDib(HDC dc, const dibImage& image, const dibDrawing& drawing, DWORD rop
     dibDrawing d = drawing;
     d.x += target.originX;
     d.y += target.originY;
+    if (rop == SRCCOPY && drawsOntoItself(*target.surface, image, d)) {
+        // Nothing to copy: only the change is counted, so a copy made from
+        // the surface before takes the rectangle again.
+        clearStalePixels(*target.surface);
+        const RECT drawn = drawnOn(*target.surface, d);
+        noteChange(*target.surface, &drawn);
+        return true;
+    }
     const bool runLengths = image.runLengthBytes > 0;
     if (rop == SRCCOPY) {
         const RECT whole = rowsDrawnWhole(target, image, d);

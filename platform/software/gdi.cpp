@@ -92,6 +92,40 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
     return addBitmap(std::move(surface));
 }
 
+namespace {
+
+// What a DIB section can be: the surfaces' own layout, top row first.
+bool sectionLayout(const BITMAPINFO* info, UINT usage, HANDLE section)
+{
+    if (!info || usage != DIB_RGB_COLORS || section)
+        return false;
+    const BITMAPINFOHEADER& header = info->bmiHeader;
+    return header.biSize >= sizeof(BITMAPINFOHEADER) && header.biWidth > 0 && header.biHeight < 0 &&
+           header.biPlanes == 1 && header.biBitCount == 32 && header.biCompression == BI_RGB;
+}
+
+} // namespace
+
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD)
+{
+    if (bits)
+        *bits = nullptr;
+    if (!sectionLayout(info, usage, section) || !usableReference(dc))
+        return nullptr;
+    std::shared_ptr<gdiSurface> surface = createSurface(info->bmiHeader.biWidth, -int64_t(info->bmiHeader.biHeight));
+    if (!surface)
+        return nullptr;
+    // The caller reads the pixels without the GDI: they must be the zero
+    // they stand for now.
+    clearStalePixels(*surface);
+    surface->callerWritten = true;
+    uint32_t* pixels = surface->pixels;
+    HBITMAP bitmap = addBitmap(std::move(surface));
+    if (bitmap && bits)
+        *bits = pixels;
+    return bitmap;
+}
+
 LONG GetBitmapBits(HBITMAP bitmap, LONG byteCount, LPVOID bits)
 {
     std::shared_ptr<gdiSurface> surface = pinBitmapSurface(bitmap);
@@ -258,7 +292,8 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer)
             return int(sizeof(BITMAP));
         if (size < int(sizeof(BITMAP)))
             return 0;
-        BITMAP info{0, surface->width, surface->height, surface->width * 4, 1, 32, nullptr};
+        BITMAP info{0, surface->width, surface->height, surface->width * 4, 1, 32,
+                    surface->callerWritten ? surface->pixels : nullptr};
         std::memcpy(buffer, &info, sizeof info);
         return int(sizeof info);
     }

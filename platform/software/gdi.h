@@ -141,6 +141,30 @@ struct BITMAPINFO {
     RGBQUAD bmiColors[1];
 };
 
+// A bitmap whose pixels the caller reads and writes through `*bits`: rows
+// top-down of 32-bit 0x00RRGGBB pixels, width * 4 bytes each, as every
+// surface holds them; zero at creation, they live as long as the bitmap and
+// every GDI call on it reads them as they stand. Supported: biPlanes 1,
+// biBitCount 32, BI_RGB, DIB_RGB_COLORS, a negative biHeight (rows stored
+// top row first), `section` null (`offset` is then ignored); a positive
+// biHeight (bottom row first) is refused, as are other formats, a bad `dc`
+// (null is fine) and sizes CreateCompatibleBitmap refuses. Fails with null,
+// and `*bits` null when `bits` is given. GetObjectW's bmBits is the pointer.
+//
+// The top byte of every pixel is to be written as zero. One that is not is
+// ignored where a colour is read (GetPixel, the window's picture, a 32-bit
+// image drawn from the pixels) and otherwise kept as it stands: copies
+// between surfaces carry it, GetBitmapBits returns it.
+//
+// Writes through the pointer are not seen by the GDI's change counting,
+// which lets a repeated BitBlt or StretchBlt from the bitmap copy only what
+// changed: after writing, tell it what changed by drawing the bitmap's own
+// pixels onto themselves, SetDIBitsToDevice or StretchDIBits (unscaled,
+// SRCCOPY) of the rectangle with `*bits` as the source and the bitmap
+// selected as the destination. That drawing is the identity on any GDI;
+// here it copies nothing and only counts the change of that rectangle.
+HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
+
 // Sets the width x height rectangle of the context whose upper-left corner
 // is (x, y) from the image's rectangle whose lower-left corner is (sourceX,
 // sourceY), unscaled, clipped as BitBlt is. `bits` holds only the scan lines

@@ -70,6 +70,9 @@ struct gdiSurface {
     // Tells surfaces apart, even one made where a freed one was.
     const uint64_t serial = nextSurfaceSerial();
     bool stock = false;
+    // A DIB section's: the caller writes the pixels through a pointer of its
+    // own, and tells of what it changed by drawing them onto themselves.
+    bool callerWritten = false;
     // Slot index + 1 of the memory context holding the bitmap, 0 when none;
     // set under the bitmap's slot lock, cleared under the context's.
     std::atomic<uint32_t> selectedBy{0};
