@@ -59,7 +59,7 @@ struct pixelRows {
 
 // The opaque pixels of `area` of `canvas` (`width` pixels a row) as zoom x
 // zoom squares over the frame's pixels, clipped to the frame.
-void paintCanvas(const pixelRows& surface, const std::vector<uint32_t>& canvas, uint32_t width,
+void paintCanvas(const pixelRows& surface, const uint32_t* canvas, uint32_t width,
                  const gifCanvasRect& area, int32_t zoom)
 {
     const uint64_t surfaceRows = uint64_t(surface.height) / zoom;
@@ -69,7 +69,7 @@ void paintCanvas(const pixelRows& surface, const std::vector<uint32_t>& canvas, 
     const uint32_t bottom = uint32_t(std::min<uint64_t>(area.top + area.height, surfaceRows));
     const uint32_t columns = uint32_t(std::min<uint64_t>(area.width, surfaceColumns - area.left));
     for (uint32_t y = area.top; y < bottom; ++y) {
-        const uint32_t* from = canvas.data() + size_t(y) * width + area.left;
+        const uint32_t* from = canvas + size_t(y) * width + area.left;
         uint32_t* line = surface.pixels + size_t(y) * zoom * surface.pitch + size_t(area.left) * zoom;
         if (zoom == 1) {
             paintOpaqueRow(line, from, columns);
@@ -250,14 +250,14 @@ void gifDisplayer::showStandardFrame()
     }
     const int32_t frameWidth = deviceExtent(int64_t(screenDescriptor.width) * zoom);
     const int32_t frameHeight = deviceExtent(int64_t(screenDescriptor.height) * zoom);
-    pixelRows frame{compositor.canvas.data(), frameWidth, frameHeight, frameWidth};
+    pixelRows frame{compositor.pixels, frameWidth, frameHeight, frameWidth};
     if (!paintsStandardFrameDirectly()) {
         if (standardFramePixels.size() != size_t(frameWidth) * size_t(frameHeight) || frameWidth == 0)
             return;
         frame.pixels = standardFramePixels.data();
         putBackSnapshot(frame, standardSnapshotPixels, standardSnapshotWidth, POINT{originX, originY}, zoom,
                         changed.uncovered);
-        paintCanvas(frame, compositor.canvas, compositor.width, changed.area, zoom);
+        paintCanvas(frame, compositor.pixels, compositor.width, changed.area, zoom);
     }
 
     // The changed rows' changed columns.

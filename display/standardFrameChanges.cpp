@@ -30,13 +30,13 @@ gifCanvasRect gifDisplayer::whatReallyChanged(const gifCanvasRect& area)
     // what changed, and comparing them would cost more than it saves.
     const gifStandardCompositor& compositor = standardFrames.compositor;
     if (repaintsEveryPixel(currentFrame) && standardShownPixels.valid)
-        return copyWhatDiffers(compositor.canvas.data(), standardShownPixels.pixels.data(), compositor.width, area);
+        return copyWhatDiffers(compositor.pixels, standardShownPixels.pixels.data(), compositor.width, area);
     standardShownPixels.valid = false;
     const int32_t next = currentFrame + 1 < frameCount ? currentFrame + 1 : 0;
     if (repaintsEveryPixel(currentFrame) && repaintsEveryPixel(next)) {
         // The next frame will be compared with this one.
         try {
-            standardShownPixels.pixels = compositor.canvas;
+            standardShownPixels.pixels.assign(compositor.pixels, compositor.pixels + compositor.pixelCount());
             standardShownPixels.valid = true;
         } catch (const std::bad_alloc&) {
             standardShownPixels.pixels = {};
@@ -50,11 +50,11 @@ void gifDisplayer::restartStandardPlay()
     gifStandardCompositor& compositor = standardFrames.compositor;
     const bool nothingUntaken = compositor.changed.area.width == 0 || compositor.changed.area.height == 0;
     if (!standardFirstFrame.canvas.empty() && paintsStandardFrameDirectly() && nothingUntaken &&
-        standardFirstFrame.canvas.size() == compositor.canvas.size()) {
+        standardFirstFrame.canvas.size() == compositor.pixelCount()) {
         // Frame 0 comes out the same every play: it is copied back where
         // it differs from the frame the play ended on, and only that part
         // counts as changed.
-        const gifCanvasRect differs = copyWhatDiffers(standardFirstFrame.canvas.data(), compositor.canvas.data(),
+        const gifCanvasRect differs = copyWhatDiffers(standardFirstFrame.canvas.data(), compositor.pixels,
                                                       compositor.width, standardFirstFrame.changedSince);
         compositor.pendingDisposal = standardFirstFrame.disposal;
         compositor.pendingRect = standardFirstFrame.rect;
@@ -75,7 +75,7 @@ void gifDisplayer::keepStandardFirstFrame()
     if (!paintsStandardFrameDirectly() || standardFrames.shownFrame != 0 || compositor.pendingDisposal == 3)
         return;
     try {
-        standardFirstFrame.canvas = compositor.canvas;
+        standardFirstFrame.canvas.assign(compositor.pixels, compositor.pixels + compositor.pixelCount());
     } catch (const std::bad_alloc&) {
         standardFirstFrame.canvas = {};
         return;

@@ -41,5 +41,5 @@ public:
     int32_t shownFrame = -1; // the frame on the canvas; -1 before the first
     // 1 while every image drawn since open was clean, else 0.
     int32_t result = 1;
-    gifStandardCompositor compositor; // compositor.canvas: the shown frame's pixels
+    gifStandardCompositor compositor; // compositor.pixels: the shown frame's
 };

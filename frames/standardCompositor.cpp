@@ -73,27 +73,37 @@ constexpr rowPass plainPass[] = {{0, 1}};
 
 bool gifStandardCompositor::begin(const gifReader& reader)
 {
-    const uint64_t pixels = uint64_t(reader.screenDescriptor.width) * reader.screenDescriptor.height;
-    // A canvas of the same size is kept and cleared when first drawn on.
-    const bool sameSize = pixels <= canvasPixelLimit && canvas.size() == pixels;
+    const uint64_t count = uint64_t(reader.screenDescriptor.width) * reader.screenDescriptor.height;
+    // A canvas of its own of the same size is kept and cleared when first
+    // drawn on; pixels given are filled now, whatever they held.
+    const bool given = layout.pixels != nullptr;
+    const bool sameSize = !given && count <= canvasPixelLimit && ownPixels.size() == count;
     width = height = 0;
-    if (!sameSize)
-        canvas.clear();
+    pixels = nullptr;
+    if (given)
+        ownPixels = {};
+    else if (!sameSize)
+        ownPixels.clear();
     pendingDisposal = 0;
     pendingRect = {};
     changed = {};
     clearPending = sameSize;
-    if (pixels > canvasPixelLimit)
+    if (count > canvasPixelLimit)
         return false;
     try {
-        if (!sameSize && layout.background)
-            canvas.assign(layout.background, layout.background + size_t(pixels));
+        if (given && layout.background)
+            std::copy_n(layout.background, size_t(count), layout.pixels);
+        else if (given)
+            std::fill_n(layout.pixels, size_t(count), transparentPixel);
+        else if (!sameSize && layout.background)
+            ownPixels.assign(layout.background, layout.background + size_t(count));
         else if (!sameSize)
-            canvas.assign(size_t(pixels), transparentPixel);
+            ownPixels.assign(size_t(count), transparentPixel);
     } catch (const std::bad_alloc&) {
-        canvas = {};
+        ownPixels = {};
         return false;
     }
+    pixels = given ? layout.pixels : ownPixels.data();
     width = reader.screenDescriptor.width;
     height = reader.screenDescriptor.height;
     globalTable = reader.screenDescriptor.globalTableFlag == 1;
@@ -150,7 +160,7 @@ void gifStandardCompositor::dispose()
     }
     if (pendingDisposal == 2)
         putBackground(pendingRect);
-    uint32_t* rows = canvas.data() + size_t(pendingRect.top) * width + pendingRect.left;
+    uint32_t* rows = pixels + size_t(pendingRect.top) * width + pendingRect.left;
     for (uint32_t y = 0; pendingDisposal == 3 && y < pendingRect.height; ++y)
         std::copy_n(savedRect.data() + size_t(y) * pendingRect.width, pendingRect.width, rows + size_t(y) * width);
     pendingDisposal = 0;
@@ -162,9 +172,9 @@ void gifStandardCompositor::putBackground(const gifCanvasRect& rect)
     for (uint32_t y = rect.top; y < rect.top + rect.height; ++y) {
         const size_t start = size_t(y) * width + rect.left;
         if (layout.background)
-            std::copy_n(layout.background + start, rect.width, canvas.data() + start);
+            std::copy_n(layout.background + start, rect.width, pixels + start);
         else
-            std::fill_n(canvas.data() + start, rect.width, transparentPixel);
+            std::fill_n(pixels + start, rect.width, transparentPixel);
     }
 }
 
@@ -173,7 +183,7 @@ void gifStandardCompositor::saveRect(const gifCanvasRect& rect)
     // Grows to the largest rectangle once, then is only overwritten.
     if (savedRect.size() < size_t(rect.width) * rect.height)
         savedRect.resize(size_t(rect.width) * rect.height);
-    const uint32_t* rows = canvas.data() + size_t(rect.top) * width + rect.left;
+    const uint32_t* rows = pixels + size_t(rect.top) * width + rect.left;
     for (uint32_t y = 0; y < rect.height; ++y)
         std::copy_n(rows + size_t(y) * width, rect.width, savedRect.data() + size_t(y) * rect.width);
 }
@@ -228,17 +238,17 @@ void gifStandardCompositor::paintRows(const uint8_t* indices, uint32_t length, c
             buildQuadTable(palette, quadTable);
             quadTableOf = palette;
         }
-        paintStoredRows(canvas.data(), width, visible, indices, length, image, palette, control,
+        paintStoredRows(pixels, width, visible, indices, length, image, palette, control,
                         paletteQuadLookup{&quadTable});
     } else if (fewColours && (pairTableOf == palette || worthTable)) {
         if (pairTableOf != palette) {
             buildPairTable(palette, pairTable);
             pairTableOf = palette;
         }
-        paintStoredRows(canvas.data(), width, visible, indices, length, image, palette, control,
+        paintStoredRows(pixels, width, visible, indices, length, image, palette, control,
                         palettePairLookup{&pairTable});
     } else {
-        paintStoredRows(canvas.data(), width, visible, indices, length, image, palette, control,
+        paintStoredRows(pixels, width, visible, indices, length, image, palette, control,
                         paletteLookup{palette});
     }
 }

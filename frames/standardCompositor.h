@@ -53,6 +53,11 @@ struct gifCanvasLayout {
     // disposal 2 put back; null: transparent. Not owned: it must stay while
     // the canvas is in use.
     const uint32_t* background = nullptr;
+    // width x height pixels, rows top-down, to paint the canvas in (a reader
+    // that shows them as they are: a bitmap's own memory); null: memory of
+    // the compositor's own. Not owned: it must stay while the canvas is in
+    // use, and what it held before begin is overwritten.
+    uint32_t* pixels = nullptr;
 };
 
 // Most pixels of a canvas unless told otherwise: 8192 x 8192, 256 MiB of
@@ -61,6 +66,13 @@ constexpr uint64_t gifDefaultCanvasPixelLimit = uint64_t(1) << 26;
 
 class gifStandardCompositor {
 public:
+    gifStandardCompositor() = default;
+    // Not copied: `pixels` may point into the compositor's own memory.
+    gifStandardCompositor(const gifStandardCompositor&) = delete;
+    gifStandardCompositor& operator=(const gifStandardCompositor&) = delete;
+    gifStandardCompositor(gifStandardCompositor&&) = default;
+    gifStandardCompositor& operator=(gifStandardCompositor&&) = default;
+
     // Sizes the canvas for the reader's logical screen and converts its
     // global table once; the canvas starts transparent (a canvas kept from
     // before at the same size is cleared as clear() says). False, with no
@@ -85,7 +97,11 @@ public:
     gifCanvasLayout layout; // read by begin, which a new layout needs
     uint32_t width = 0;
     uint32_t height = 0;
-    std::vector<uint32_t> canvas; // width x height, rows top-down
+    // The canvas: width x height pixels, rows top-down, in layout.pixels or
+    // ownPixels; null without a canvas.
+    uint32_t* pixels = nullptr;
+    std::vector<uint32_t> ownPixels; // the canvas when the layout gives no pixels
+    size_t pixelCount() const { return size_t(width) * height; }
 
     // What the image drawn last asks for once it has been shown.
     uint16_t pendingDisposal = 0;

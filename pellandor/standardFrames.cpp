@@ -42,10 +42,10 @@ bool nextStandard(frameReader::state& self, frame& out)
     self.warnings.insert(self.warnings.end(), found.begin() + std::ptrdiff_t(self.readerWarningsSeen), found.end());
     self.readerWarningsSeen = found.size();
 
-    const std::vector<uint32_t>& canvas = sequence.compositor.canvas;
-    out.rgba.resize(canvas.size() * 4);
-    if (!canvas.empty())
-        std::memcpy(out.rgba.data(), canvas.data(), out.rgba.size());
+    const gifStandardCompositor& canvas = sequence.compositor;
+    out.rgba.resize(std::size_t(canvas.width) * canvas.height * 4);
+    if (canvas.pixels)
+        std::memcpy(out.rgba.data(), canvas.pixels, out.rgba.size());
     out.delayMs = std::int32_t(sequence.frames[std::size_t(sequence.shownFrame)].delayMs);
     self.index = sequence.shownFrame;
     return true;

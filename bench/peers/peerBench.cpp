@@ -264,7 +264,7 @@ void oursStandardLoad(benchmark::State& state, const benchFile* file)
         frames = 0;
         while (sequence.next())
             ++frames;
-        benchmark::DoNotOptimize(sequence.compositor.canvas.data());
+        benchmark::DoNotOptimize(sequence.compositor.pixels);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * frames);
 }

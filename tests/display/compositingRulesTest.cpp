@@ -115,7 +115,7 @@ std::vector<standardFrame> framesShown(gifFrameSequence& sequence)
         for (uint32_t y = 0; y < sequence.height(); ++y) {
             std::string row;
             for (uint32_t x = 0; x < sequence.width(); ++x)
-                row += canvasLetter(sequence.compositor.canvas[size_t(y) * sequence.width() + x]);
+                row += canvasLetter(sequence.compositor.pixels[size_t(y) * sequence.width() + x]);
             rows.push_back(row);
         }
         const gifDisplayedFrame& shown = sequence.frames[size_t(sequence.shownFrame)];
@@ -274,6 +274,29 @@ TEST(compositingRules, eachRuleUnderBothRuleSets)
     }
 }
 
+// A canvas painted in memory the reader gives (a bitmap's own, at zoom 1)
+// shows the same frames, whatever that memory held, and keeps none of its own.
+TEST(compositingRules, aCanvasInMemoryGivenShowsWhatItsOwnWould)
+{
+    for (const ruleCase& c : ruleCases()) {
+        SCOPED_TRACE(c.rule);
+        messageRecorder quiet;
+        gifReader reader(initialDecodeCapacity);
+        reader.rules = gifRules::standard;
+        reader.parseStream(c.gif.data(), uint32_t(c.gif.size()));
+        std::vector<uint32_t> given(size_t(reader.screenDescriptor.width) * reader.screenDescriptor.height,
+                                    rgbaPixel(9, 9, 9, 255));
+        gifFrameSequence sequence;
+        sequence.compositor.layout.pixels = given.data();
+        sequence.open(reader);
+        EXPECT_EQ(sequence.compositor.pixels, given.data());
+        EXPECT_TRUE(sequence.compositor.ownPixels.empty());
+        EXPECT_EQ(framesShown(sequence), c.standard);
+        sequence.reset();
+        EXPECT_EQ(framesShown(sequence), c.standard) << "played again";
+    }
+}
+
 TEST(compositingRules, playingHoldsFramesOfTenMillisecondsOrLessForOneHundred)
 {
     const struct {
@@ -309,7 +332,7 @@ TEST(compositingRules, aLogicalScreenPastTheCanvasLimitGetsNoCanvasAndNoFrames)
         EXPECT_EQ(sequence.frames.size(), c.frames);
         EXPECT_EQ(sequence.next(), c.frames > 0);
         if (c.frames == 0) {
-            EXPECT_TRUE(sequence.compositor.canvas.empty());
+            EXPECT_EQ(sequence.compositor.pixels, nullptr);
             EXPECT_EQ(sequence.result, 0);
             ASSERT_FALSE(reader.warnings.empty());
             EXPECT_NE(reader.warnings.back().find("past the canvas limit"), std::string::npos);

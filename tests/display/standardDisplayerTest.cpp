@@ -145,7 +145,7 @@ std::vector<uint32_t> repaintedWhole(const gifDisplayer& d)
     });
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {
-            const uint32_t pixel = c.canvas[size_t(y / d.zoom) * c.width + x / d.zoom];
+            const uint32_t pixel = c.pixels[size_t(y / d.zoom) * c.width + x / d.zoom];
             if (rgbaOpaque(pixel))
                 under[size_t(y) * width + x] = rgbaToSurfacePixel(pixel);
         }

@@ -73,7 +73,7 @@ std::vector<COLORREF> expectedPicture(std::vector<COLORREF> window, int32_t widt
             const int64_t column = (x - at.x) / at.zoom, row = (y - at.y) / at.zoom;
             if (x < at.x || y < at.y || column >= canvas.width || row >= canvas.height)
                 continue;
-            const uint32_t pixel = canvas.canvas[size_t(row) * canvas.width + size_t(column)];
+            const uint32_t pixel = canvas.pixels[size_t(row) * canvas.width + size_t(column)];
             uint8_t bytes[4];
             rgbaBytes(pixel, bytes);
             if (rgbaOpaque(pixel))

@@ -82,7 +82,7 @@ inline std::string checkStandardFrames(const gifDisplayer& d, int32_t built)
 {
     const gifFrameSequence& sequence = d.standardFrames;
     if (uint64_t(d.screenDescriptor.width) * d.screenDescriptor.height > sequence.compositor.canvasPixelLimit) {
-        if (!sequence.frames.empty() || !sequence.compositor.canvas.empty() || built != 0 || d.frameCount != 0)
+        if (!sequence.frames.empty() || sequence.compositor.pixels || built != 0 || d.frameCount != 0)
             return "a logical screen past the canvas limit was given a canvas or frames";
         return {};
     }
@@ -95,7 +95,9 @@ inline std::string checkStandardFrames(const gifDisplayer& d, int32_t built)
     if (next != d.imageDescriptors.size())
         return "displayed frames cover " + std::to_string(next) + " of " +
                std::to_string(d.imageDescriptors.size()) + " images";
-    if (sequence.compositor.canvas.size() != size_t(d.screenDescriptor.width) * d.screenDescriptor.height)
+    const size_t screenPixels = size_t(d.screenDescriptor.width) * d.screenDescriptor.height;
+    if (size_t(sequence.compositor.width) * sequence.compositor.height != screenPixels ||
+        (screenPixels > 0 && !sequence.compositor.pixels))
         return "the canvas is not the logical screen";
     if (built != (sequence.frames.empty() ? 0 : 1) || d.frameCount != int32_t(sequence.frames.size()))
         return "buildStandardFrame returned " + std::to_string(built) + " for " +

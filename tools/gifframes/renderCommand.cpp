@@ -124,7 +124,7 @@ void zoomedCanvas(const gifStandardCompositor& compositor, int32_t zoom, std::op
     const uint32_t under =
         backdrop ? rgbaPixel(GetRValue(*backdrop), GetGValue(*backdrop), GetBValue(*backdrop), 255) : transparentPixel;
     for (uint32_t y = 0; y < compositor.height; ++y) {
-        const uint32_t* from = compositor.canvas.data() + size_t(y) * compositor.width;
+        const uint32_t* from = compositor.pixels + size_t(y) * compositor.width;
         uint32_t* line = rgba.data() + size_t(y) * zoom * width;
         for (uint32_t x = 0; x < compositor.width; ++x)
             std::fill_n(line + size_t(x) * zoom, zoom, rgbaOpaque(from[x]) ? from[x] : under);
