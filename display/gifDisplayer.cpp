@@ -52,13 +52,15 @@ void gifDisplayer::releaseResources()
 
     targetDc = nullptr;
     targetWindow = nullptr;
-    for (int32_t i = 0; i < gifFrameSlots; ++i)
-        freeMemorySurface(frameBitmaps[i], frameDcs[i], frameSavedObjects[i]);
-    freeMemorySurface(snapshotBitmap, snapshotDc, snapshotSavedObject);
-    // The frames go; the canvas limit, a setting of the displayer's, stays.
+    // The frames go, before the bitmaps: the compositor may paint in the
+    // frame bitmap's pixels. The canvas limit, a setting of the displayer's, stays.
     const uint64_t canvasPixelLimit = standardFrames.compositor.canvasPixelLimit;
     standardFrames = gifFrameSequence();
     standardFrames.compositor.canvasPixelLimit = canvasPixelLimit;
+    standardFrameBits = nullptr;
+    for (int32_t i = 0; i < gifFrameSlots; ++i)
+        freeMemorySurface(frameBitmaps[i], frameDcs[i], frameSavedObjects[i]);
+    freeMemorySurface(snapshotBitmap, snapshotDc, snapshotSavedObject);
     standardFramePixels = {};
     standardSnapshotPixels = {};
     standardBackgroundPixels = {};

@@ -63,9 +63,13 @@ public:
     void keepStandardPixels(int32_t canvasWidth, int32_t canvasHeight);
     // Standard rules at zoom 1, before the frames open: the frame bitmap and
     // the window's content under it as the compositor's background, so the
-    // canvas is painted as the frame shows it. False (nothing kept) at other
-    // zooms, past the canvas limit or without the memory.
+    // canvas is painted as the frame shows it, in the bitmap's own pixels
+    // when it can be a DIB section. False (nothing kept) at other zooms,
+    // past the canvas limit or without the memory.
     bool keepStandardBackground();
+    // Gives back frameBitmaps[0]; a canvas painted in its pixels is first
+    // moved into the compositor's own memory.
+    void freeStandardFrameBitmap();
     // Whether the compositor's canvas is the frame as it stands.
     bool paintsStandardFrameDirectly() const;
     // Standard rules, when a play ends and another begins: frame 0 again,
@@ -119,6 +123,9 @@ public:
     std::vector<uint32_t> standardFramePixels;    // what frameBitmaps[0] holds, 0x00RRGGBB
     std::vector<uint32_t> standardSnapshotPixels; // what snapshotBitmap holds
     std::vector<uint32_t> standardBackgroundPixels; // zoom 1: the window's content under the frame
+    // Zoom 1: the pixels of frameBitmaps[0] when it is a DIB section, the
+    // compositor's canvas; null otherwise.
+    uint32_t* standardFrameBits = nullptr;
     // Zoom 1, once a play has ended: frame 0's canvas and the disposal it
     // leaves pending, which every later play starts from.
     struct keptFrame {

@@ -4,10 +4,14 @@
 // Where the canvas is transparent the window's own content shows, from the
 // snapshot taken at load; opaque canvas pixels become zoom x zoom squares.
 // At zoom 1 the compositor paints in the surface's layout over the window's
-// content, so its canvas is the frame as it stands. At other zooms the frame
-// is put together in the displayer's own copy of the bitmap's pixels (the
-// snapshot's pixels beside it). Either way the changed part goes into the
-// bitmap as one 32-bit image through SetDIBitsToDevice.
+// content, so its canvas is the frame as it stands: the frame bitmap is a
+// DIB section and the canvas its own pixels (or, when no DIB section can be
+// had, the compositor's memory). At other zooms the frame is put together in
+// the displayer's own copy of the bitmap's pixels (the snapshot's pixels
+// beside it). Either way the changed part goes into the bitmap as one 32-bit
+// image through SetDIBitsToDevice: from the bitmap's own pixels that is a
+// drawing onto themselves, which copies nothing and tells the bitmap what
+// changed, so a copy made from it before takes that part again.
 #include <algorithm>
 #include <new>
 #if defined(__SSE2__)
@@ -112,20 +116,48 @@ void putBackSnapshot(const pixelRows& frame, const std::vector<uint32_t>& snapsh
     }
 }
 
-// The device rectangle `area` (left, top, right, bottom; within the frame)
-// of `source` into the frame bitmap, as one top-down 32-bit image.
-void copyIntoFrame(HDC frameDc, const pixelRows& source, int64_t left, int64_t top, int64_t right, int64_t bottom)
+// A 32-bit image of width x height pixels stored top row first, the
+// surfaces' own layout.
+BITMAPINFO topDownImage(int64_t width, int64_t height)
 {
     BITMAPINFO image{};
     image.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    image.bmiHeader.biWidth = source.pitch;
-    image.bmiHeader.biHeight = -LONG(bottom - top);
+    image.bmiHeader.biWidth = LONG(width);
+    image.bmiHeader.biHeight = -LONG(height);
     image.bmiHeader.biPlanes = 1;
     image.bmiHeader.biBitCount = 32;
     image.bmiHeader.biCompression = BI_RGB;
+    return image;
+}
+
+// The device rectangle `area` (left, top, right, bottom; within the frame)
+// of `source` into the frame bitmap, as one top-down 32-bit image. When
+// `source` is the bitmap's own pixels (a DIB section) nothing moves: the
+// drawing only tells the bitmap that the rectangle changed.
+void copyIntoFrame(HDC frameDc, const pixelRows& source, int64_t left, int64_t top, int64_t right, int64_t bottom)
+{
+    const BITMAPINFO image = topDownImage(source.pitch, bottom - top);
     SetDIBitsToDevice(frameDc, int(left), int(top), DWORD(right - left), DWORD(bottom - top), int(left), 0, 0,
                       UINT(bottom - top), source.pixels + size_t(top) * size_t(source.pitch), &image,
                       DIB_RGB_COLORS);
+}
+
+// A DIB section of width x height selected into a new memory device
+// context, as createMemorySurface makes a bitmap: its pixels, for the caller
+// to paint in, or null, with nothing made, when it cannot be had.
+uint32_t* createSectionSurface(HDC reference, int32_t width, int32_t height, HBITMAP& bitmap, HDC& dc,
+                               HGDIOBJ& saved)
+{
+    const BITMAPINFO image = topDownImage(width, height);
+    void* bits = nullptr;
+    bitmap = CreateDIBSection(reference, &image, DIB_RGB_COLORS, &bits, nullptr, 0);
+    dc = bitmap ? CreateCompatibleDC(reference) : nullptr;
+    saved = dc ? SelectObject(dc, bitmap) : nullptr;
+    if (!saved) {
+        freeMemorySurface(bitmap, dc, saved);
+        return nullptr;
+    }
+    return static_cast<uint32_t*>(bits);
 }
 
 } // namespace
@@ -145,12 +177,12 @@ int32_t gifDisplayer::buildStandardFrame()
     playsDone = 0;
     frameCount = int32_t(std::min<uint32_t>(standardFrames.frameCount(), INT32_MAX));
     if (frameCount == 0) {
-        freeMemorySurface(frameBitmaps[0], frameDcs[0], frameSavedObjects[0]);
+        freeStandardFrameBitmap();
         standardBackgroundPixels = {};
         return 0;
     }
     if (!direct) {
-        freeMemorySurface(frameBitmaps[0], frameDcs[0], frameSavedObjects[0]);
+        freeStandardFrameBitmap();
         createMemorySurface(targetDc, deviceExtent(frameWidth64), deviceExtent(frameHeight64), frameBitmaps[0],
                             frameDcs[0], frameSavedObjects[0]);
         keepStandardPixels(canvasWidth, canvasHeight);
@@ -170,9 +202,14 @@ bool gifDisplayer::keepStandardBackground()
         deviceExtent(width) != int32_t(width) || deviceExtent(height) != int32_t(height))
         return false;
     // The frame bitmap, made now, takes the window's content under the frame
-    // from the snapshot; its pixels are the background.
-    createMemorySurface(targetDc, int32_t(width), int32_t(height), frameBitmaps[0], frameDcs[0],
-                        frameSavedObjects[0]);
+    // from the snapshot; its pixels are the background. As a DIB section it
+    // holds the canvas itself; else the canvas is copied into it.
+    freeStandardFrameBitmap();
+    standardFrameBits = createSectionSurface(targetDc, int32_t(width), int32_t(height), frameBitmaps[0],
+                                             frameDcs[0], frameSavedObjects[0]);
+    if (!standardFrameBits)
+        createMemorySurface(targetDc, int32_t(width), int32_t(height), frameBitmaps[0], frameDcs[0],
+                            frameSavedObjects[0]);
     if (!frameBitmaps[0])
         return false;
     if (snapshotBitmap)
@@ -188,8 +225,16 @@ bool gifDisplayer::keepStandardBackground()
         standardBackgroundPixels = {};
         return false;
     }
-    standardFrames.compositor.layout = {surfacePixel, standardBackgroundPixels.data()};
+    standardFrames.compositor.layout = {surfacePixel, standardBackgroundPixels.data(), standardFrameBits};
     return true;
+}
+
+void gifDisplayer::freeStandardFrameBitmap()
+{
+    if (standardFrameBits)
+        standardFrames.compositor.keepInOwnMemory();
+    standardFrameBits = nullptr;
+    freeMemorySurface(frameBitmaps[0], frameDcs[0], frameSavedObjects[0]);
 }
 
 bool gifDisplayer::paintsStandardFrameDirectly() const

@@ -114,6 +114,25 @@ bool gifStandardCompositor::begin(const gifReader& reader)
     return true;
 }
 
+void gifStandardCompositor::keepInOwnMemory()
+{
+    layout.pixels = nullptr;
+    if (!pixels || pixels == ownPixels.data())
+        return;
+    try {
+        ownPixels.assign(pixels, pixels + pixelCount());
+        pixels = ownPixels.data();
+    } catch (const std::bad_alloc&) {
+        ownPixels = {};
+        pixels = nullptr;
+        width = height = 0;
+        pendingDisposal = 0;
+        pendingRect = {};
+        changed = {};
+        clearPending = false;
+    }
+}
+
 void gifStandardCompositor::forgetTablesOf(const uint32_t* palette)
 {
     if (pairTableOf == palette)

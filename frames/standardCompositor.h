@@ -79,6 +79,10 @@ public:
     // canvas (width and height 0), when the screen is past canvasPixelLimit
     // or its memory cannot be had.
     bool begin(const gifReader& reader);
+    // The canvas as it stands moved into memory of the compositor's own, so
+    // memory the layout gave may go; without the memory, no canvas (width
+    // and height 0) until the next begin. Either way layout.pixels is null.
+    void keepInOwnMemory();
     // The canvas fully transparent again, with no disposal pending. The
     // pixels are cleared by the next drawImage, and not at all when the
     // image it draws covers the whole canvas opaquely: read the canvas once
