@@ -207,3 +207,104 @@ TEST(standardDisplayerFrames, repaintingWhatChangedEqualsRepaintingTheWhole)
     }
     setManualClock(false);
 }
+
+namespace {
+
+// The w x h pixels at (x, y) of the window's bitmap, rows top-down, read
+// without counting as a change (which would make the next copy copy all).
+std::vector<uint32_t> windowPixels(HBITMAP window, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    std::vector<uint32_t> pixels;
+    accessBitmapPixels(window, false, [&](const surfacePixels& surface) {
+        for (int32_t row = 0; row < h; ++row)
+            for (int32_t column = 0; column < w; ++column)
+                pixels.push_back(surface.pixels[size_t(row + y) * surface.pitch + size_t(column + x)]);
+    });
+    return pixels;
+}
+
+} // namespace
+
+// At zoom 1 the compositor paints straight into the frame bitmap's own
+// pixels (a DIB section), which the window is copied from every tick by the
+// same StretchBlt: each frame still reaches the window whole, over plays
+// that start again from the frame 0 kept, and frames compared with the one
+// before; and the bitmap goes only once the compositor lets go of it.
+TEST(standardDisplayerFrames, atZoomOneTheCanvasIsTheFrameBitmapsOwnPixels)
+{
+    struct step {
+        uint16_t left, top, width, height;
+        uint8_t disposal;
+        int transparentIndex; // -1: none
+        uint8_t colour;
+    };
+    const struct {
+        const char* what;
+        std::vector<step> steps;
+    } cases[] = {
+        {"sub-rectangles, disposals 2 and 3, transparency",
+         {{1, 0, 2, 2, 2, -1, 0}, {0, 0, 4, 3, 0, -1, 4}, {1, 1, 2, 2, 3, -1, 1}, {0, 0, 4, 3, 0, 1, 2}}},
+        {"frames that repaint every pixel", {{0, 0, 4, 3, 0, -1, 0}, {0, 0, 4, 3, 1, -1, 1}, {0, 0, 4, 3, 1, -1, 1}}},
+    };
+    setManualClock(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gifWriter w;
+        w.header().screen({.width = 4, .height = 3, .globalTable = testPalette(), .backgroundIndex = 3});
+        w.loopForever(0);
+        for (const step& s : c.steps) {
+            w.graphicControl({.disposalMethod = s.disposal,
+                              .transparencyFlag = uint8_t(s.transparentIndex >= 0),
+                              .delayTime = 10,
+                              .transparentIndex = uint8_t(s.transparentIndex < 0 ? 0 : s.transparentIndex)});
+            // A corner pixel of its own: frames that repaint everything still differ.
+            std::vector<uint8_t> indices(size_t(s.width) * s.height, s.colour);
+            indices[0] = uint8_t((s.colour + 1) % 5);
+            w.image({.left = s.left, .top = s.top, .width = s.width, .height = s.height}, indices);
+        }
+        messageRecorder quiet;
+        testSurface window(8, 6);
+        gifDisplayer d(initialDecodeCapacity);
+        d.rules = gifRules::standard;
+        ASSERT_EQ(loadGif(d, w.trailer().bytes, window.dc, 1, 1, 2, 1), 1);
+        BITMAP frame{};
+        ASSERT_EQ(GetObjectW(d.frameBitmaps[0], sizeof frame, &frame), int(sizeof frame));
+        EXPECT_NE(frame.bmBits, nullptr);
+        EXPECT_EQ(d.standardFrames.compositor.pixels, frame.bmBits);
+        EXPECT_TRUE(d.standardFrames.compositor.ownPixels.empty());
+        d.frameStartTick = GetTickCount();
+        for (size_t tick = 0; tick < 3 * c.steps.size(); ++tick) {
+            SCOPED_TRACE(tick);
+            const std::vector<uint32_t> shown = bitmapPixels(d.frameBitmaps[0], 4, 3);
+            ASSERT_EQ(shown, std::vector<uint32_t>(d.standardFrames.compositor.pixels,
+                                                   d.standardFrames.compositor.pixels + 12));
+            advanceClock(100);
+            d.drawTick(); // copies the frame shown, then builds the next
+            ASSERT_EQ(windowPixels(window.bitmap, 2, 1, 4, 3), shown);
+        }
+        d.releaseResources();
+        EXPECT_EQ(d.standardFrames.compositor.pixels, nullptr);
+        EXPECT_EQ(d.standardFrameBits, nullptr);
+    }
+    setManualClock(false);
+}
+
+// A stream with no image to show gives no frame bitmap, yet keeps its canvas
+// of the logical screen, moved out of the bitmap before it went.
+TEST(standardDisplayerFrames, atZoomOneNoFramesKeepTheCanvasInTheCompositorsMemory)
+{
+    const std::vector<uint8_t> noImages =
+        gifWriter().header().screen({.width = 3, .height = 2, .globalTable = testPalette()}).trailer().bytes;
+    messageRecorder quiet;
+    testSurface window(8, 6);
+    gifDisplayer d(initialDecodeCapacity);
+    d.rules = gifRules::standard;
+    loadGif(d, noImages, window.dc, 1, 1, 0, 0);
+    EXPECT_EQ(d.frameCount, 0);
+    EXPECT_EQ(d.frameBitmaps[0], nullptr);
+    EXPECT_EQ(d.standardFrameBits, nullptr);
+    const gifStandardCompositor& c = d.standardFrames.compositor;
+    EXPECT_EQ(c.pixelCount(), 6u);
+    EXPECT_EQ(c.pixels, c.ownPixels.data());
+    d.releaseResources();
+}
