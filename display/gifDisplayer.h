@@ -118,7 +118,8 @@ public:
     int32_t slotIndex;
     // Standard rules: the displayed frames, built on demand into frameDcs[0],
     // and the plays finished so far. At zoom 1 the compositor's canvas holds
-    // surface pixels over the window's content (keepStandardBackground).
+    // surface pixels over the window's content (keepStandardBackground), in
+    // the frame bitmap's own pixels when it is a DIB section.
     gifFrameSequence standardFrames;
     std::vector<uint32_t> standardFramePixels;    // what frameBitmaps[0] holds, 0x00RRGGBB
     std::vector<uint32_t> standardSnapshotPixels; // what snapshotBitmap holds

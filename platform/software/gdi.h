@@ -1,6 +1,7 @@
 // The graphics calls of the handheld's GDI that the display and the shell
-// use: compatible bitmaps, memory device contexts, object selection,
-// rectangle copies, solid brushes and fills, under their platform names.
+// use: compatible bitmaps and DIB sections, memory device contexts, object
+// selection, rectangle copies, solid brushes and fills, under their
+// platform names.
 // Surfaces are 32-bit pixels 0x00RRGGBB; a null, stale or foreign handle
 // makes every call do nothing and return 0 (or null, or CLR_INVALID).
 #pragma once
