@@ -85,6 +85,9 @@ TEST(dibSection, thePointerHoldsWhatTheGdiReadsZeroAtFirst)
             s.pixels[i] = 0x010203u * uint32_t(i % 50);
         EXPECT_EQ(s.read(), std::vector<uint32_t>(s.pixels, s.pixels + side * side));
         EXPECT_EQ(GetPixel(s.dc, side - 1, 1), colorrefFromPixel(s.pixels[side + side - 1]));
+        // A top byte written against the rule is no part of the colour read.
+        s.pixels[side] = 0xAB123456u;
+        EXPECT_EQ(GetPixel(s.dc, 0, 1), RGB(0x12, 0x34, 0x56));
         // And GDI drawing lands where the pointer reads.
         RECT one{1, 2, 2, 3};
         HBRUSH brush = CreateSolidBrush(RGB(0x11, 0x22, 0x33));
