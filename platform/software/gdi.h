@@ -153,17 +153,20 @@ struct BITMAPINFO {
 // and `*bits` null when `bits` is given. GetObjectW's bmBits is the pointer.
 //
 // The top byte of every pixel is to be written as zero. One that is not is
-// ignored where a colour is read (GetPixel, the window's picture, a 32-bit
-// image drawn from the pixels) and otherwise kept as it stands: copies
-// between surfaces carry it, GetBitmapBits returns it.
+// ignored where a colour is read (GetPixel, the window's picture, the
+// pixels drawn as a 32-bit image anywhere but onto themselves) and
+// otherwise kept as it stands: copies between surfaces carry it,
+// GetBitmapBits returns it.
 //
 // Writes through the pointer are not seen by the GDI's change counting,
 // which lets a repeated BitBlt or StretchBlt from the bitmap copy only what
 // changed: after writing, tell it what changed by drawing the bitmap's own
-// pixels onto themselves, SetDIBitsToDevice or StretchDIBits (unscaled,
-// SRCCOPY) of the rectangle with `*bits` as the source and the bitmap
-// selected as the destination. That drawing is the identity on any GDI;
-// here it copies nothing and only counts the change of that rectangle.
+// pixels onto themselves. That is SetDIBitsToDevice or StretchDIBits
+// (unscaled, SRCCOPY) into a context holding the bitmap, from an image of
+// its rows (biWidth its width, biHeight negative) that starts at `*bits` or
+// at a later row of it, with each pixel landing where it is read from. Such
+// a drawing is the identity on any GDI; here it copies nothing and only
+// counts the change of its rectangle.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 
 // Sets the width x height rectangle of the context whose upper-left corner
