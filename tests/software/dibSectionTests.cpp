@@ -47,14 +47,25 @@ struct section {
         return out;
     }
     // The rectangle's pixels drawn onto themselves: what the caller changed there.
-    // SetDIBitsToDevice or StretchDIBits; both return the scan lines read.
-    int sayChanged(int x, int y, int w, int h, bool stretchDib = false) const
+    // The ways of drawing the pixels onto themselves; each returns the scan
+    // lines read.
+    enum class telling { wholeImage, rowsFromTheRectangle, stretched };
+    int sayChanged(int x, int y, int w, int h, telling how) const
     {
         const BITMAPINFO info = sectionInfo(width, height);
-        if (stretchDib)
+        switch (how) {
+        case telling::wholeImage:
+            return SetDIBitsToDevice(dc, x, y, DWORD(w), DWORD(h), x, height - y - h, 0, UINT(height), pixels, &info,
+                                     DIB_RGB_COLORS);
+        case telling::rowsFromTheRectangle: {
+            const BITMAPINFO rows = sectionInfo(width, h);
+            return SetDIBitsToDevice(dc, x, y, DWORD(w), DWORD(h), x, 0, 0, UINT(h), pixels + y * width, &rows,
+                                     DIB_RGB_COLORS);
+        }
+        case telling::stretched:
             return StretchDIBits(dc, x, y, w, h, x, height - y - h, w, h, pixels, &info, DIB_RGB_COLORS, SRCCOPY);
-        return SetDIBitsToDevice(dc, x, y, DWORD(w), DWORD(h), x, height - y - h, 0, UINT(height), pixels, &info,
-                                 DIB_RGB_COLORS);
+        }
+        return 0;
     }
 
     int width;
@@ -116,9 +127,20 @@ TEST(dibSection, writesArriveInARepeatedCopyOnceDrawnOntoThemselves)
         {"a rectangle at the far corner", 3, 2, 2, 2},
         {"the whole bitmap", 0, 0, 5, 4},
     };
+    const struct {
+        const char* name;
+        section::telling how;
+        bool stretch; // the copy: StretchBlt, else BitBlt
+        int scanLines(int height) const { return how == section::telling::wholeImage ? 4 : height; }
+    } tellings[] = {
+        {"the whole image, BitBlt", section::telling::wholeImage, false},
+        {"the rectangle's rows, StretchBlt", section::telling::rowsFromTheRectangle, true},
+        {"StretchDIBits, StretchBlt", section::telling::stretched, true},
+    };
     for (const changeCase& c : cases) {
-        for (bool stretch : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.name << (stretch ? ", StretchDIBits and StretchBlt" : ", SetDIBitsToDevice and BitBlt"));
+        for (const auto& t : tellings) {
+            const bool stretch = t.stretch;
+            SCOPED_TRACE(testing::Message() << c.name << ", " << t.name);
             section s(5, 4);
             for (int i = 0; i < 20; ++i)
                 s.pixels[i] = 0x100000u + uint32_t(i);
@@ -136,7 +158,7 @@ TEST(dibSection, writesArriveInARepeatedCopyOnceDrawnOntoThemselves)
             // a copy of 32-bit pixels clears it.
             s.pixels[c.y * 5 + c.x] |= 0xFF000000u;
             const std::vector<uint32_t> written(s.pixels, s.pixels + 20);
-            EXPECT_EQ(s.sayChanged(c.x, c.y, c.width, c.height, stretch), stretch ? c.height : 4);
+            EXPECT_EQ(s.sayChanged(c.x, c.y, c.width, c.height, t.how), t.scanLines(c.height));
             EXPECT_EQ(std::vector<uint32_t>(s.pixels, s.pixels + 20), written);
             EXPECT_TRUE(copy());
             std::vector<uint32_t> expected(42, 0xEEEEEE);
