@@ -22,7 +22,10 @@
 
 namespace {
 
-void convertPlain(const paletteRows& p, uint32_t* __restrict out, const uint8_t* in, int64_t count)
+// The plain loops are never inlined into the vector ways: compiled for AVX2
+// they would be vectorized with gathers, which the processors at hand run
+// slower than the plain loop.
+__attribute__((noinline)) void convertPlain(const paletteRows& p, uint32_t* __restrict out, const uint8_t* in, int64_t count)
 {
 #pragma GCC unroll 8
     for (int64_t i = 0; i < count; ++i)
@@ -66,7 +69,7 @@ void convertEight(const uint32_t* colours, uint32_t* __restrict out, const uint8
 // Frames stored as changes mark what stays with the transparent index, often
 // for long stretches: sixteen (with SSE2) or eight such indices are passed
 // over at once, and eight without one are painted without reading `out`.
-void convertOverPlain(const paletteRows& p, uint32_t* __restrict out, const uint8_t* in, int64_t count,
+__attribute__((noinline)) void convertOverPlain(const paletteRows& p, uint32_t* __restrict out, const uint8_t* in, int64_t count,
                       uint8_t transparentIndex)
 {
     constexpr uint64_t ones = 0x0101010101010101ull;
@@ -134,28 +137,20 @@ struct indexOrderTable {
 };
 constexpr indexOrderTable indexOrderBytes;
 
-// The colour table in registers, for 64 pixels at a time: its first 32
-// colours whole, and each colour byte's 256-byte plane in four registers
-// (the top byte's only when it varies; else `top` holds it everywhere).
-// Named one by one, not in arrays, so that they stay in registers.
+// The colour table as the 64-pixel lookups read it: its first 32 colours
+// whole, and each colour byte's 256-byte plane as four registers' worth.
+// Read from memory at each use (from the first level of cache), not held in
+// registers: setting up 18 registers costs a short row more than the reads.
 struct vbmiTable {
-    __m512i colours0, colours1;
-    __m512i b0, b1, b2, b3, g0, g1, g2, g3, r0, r1, r2, r3, a0, a1, a2, a3;
-    __m512i top;
-    __m512i indexOrder;
+    const paletteRows& p;
 
-    PELLANDOR_VBMI explicit vbmiTable(const paletteRows& p)
-        : colours0(_mm512_load_si512(p.colours)), colours1(_mm512_load_si512(p.colours + 16)),
-          b0(_mm512_load_si512(p.planes[0])), b1(_mm512_load_si512(p.planes[0] + 64)),
-          b2(_mm512_load_si512(p.planes[0] + 128)), b3(_mm512_load_si512(p.planes[0] + 192)),
-          g0(_mm512_load_si512(p.planes[1])), g1(_mm512_load_si512(p.planes[1] + 64)),
-          g2(_mm512_load_si512(p.planes[1] + 128)), g3(_mm512_load_si512(p.planes[1] + 192)),
-          r0(_mm512_load_si512(p.planes[2])), r1(_mm512_load_si512(p.planes[2] + 64)),
-          r2(_mm512_load_si512(p.planes[2] + 128)), r3(_mm512_load_si512(p.planes[2] + 192)),
-          a0(_mm512_load_si512(p.planes[3])), a1(_mm512_load_si512(p.planes[3] + 64)),
-          a2(_mm512_load_si512(p.planes[3] + 128)), a3(_mm512_load_si512(p.planes[3] + 192)),
-          top(_mm512_set1_epi8(char(p.planes[3][0]))), indexOrder(_mm512_load_si512(indexOrderBytes.bytes))
+    PELLANDOR_VBMI __attribute__((always_inline)) __m512i colours(int half) const
     {
+        return _mm512_load_si512(p.colours + 16 * half);
+    }
+    PELLANDOR_VBMI __attribute__((always_inline)) __m512i plane(int byte, int quarter) const
+    {
+        return _mm512_load_si512(p.planes[byte] + 64 * quarter);
     }
 };
 
@@ -167,16 +162,16 @@ struct sixtyFourPixels {
 // Sixteen pixels of indices below 32.
 PELLANDOR_VBMI __attribute__((always_inline)) inline __m512i smallColours(const vbmiTable& t, __m128i sixteen)
 {
-    return _mm512_permutex2var_epi32(t.colours0, _mm512_cvtepu8_epi32(sixteen), t.colours1);
+    return _mm512_permutex2var_epi32(t.colours(0), _mm512_cvtepu8_epi32(sixteen), t.colours(1));
 }
 
-// One colour byte of 64 indices from its plane's four registers, bit 7 of
-// the index picking the half.
-PELLANDOR_VBMI __attribute__((always_inline)) inline __m512i planeBytes(__m512i indices, __mmask64 upper, __m512i q0,
-                                                                         __m512i q1, __m512i q2, __m512i q3)
+// One colour byte of 64 indices from its plane, bit 7 of the index picking
+// the half.
+PELLANDOR_VBMI __attribute__((always_inline)) inline __m512i planeBytes(const vbmiTable& t, int byte, __m512i indices,
+                                                                         __mmask64 upper)
 {
-    return _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(q0, indices, q1),
-                                  _mm512_permutex2var_epi8(q2, indices, q3));
+    return _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(t.plane(byte, 0), indices, t.plane(byte, 1)),
+                                  _mm512_permutex2var_epi8(t.plane(byte, 2), indices, t.plane(byte, 3)));
 }
 
 // When every index is below 32 (2- to 32-colour images), each pixel is one
@@ -194,14 +189,13 @@ PELLANDOR_VBMI __attribute__((always_inline)) inline sixtyFourPixels lookUpSixty
                  smallColours(t, _mm512_extracti32x4_epi32(loaded, 2)),
                  smallColours(t, _mm512_extracti32x4_epi32(loaded, 3))}};
     }
-    const __m512i indices = _mm512_permutex2var_epi8(loaded, t.indexOrder, loaded);
+    const __m512i indices =
+        _mm512_permutex2var_epi8(loaded, _mm512_load_si512(indexOrderBytes.bytes), loaded);
     const __mmask64 upper = _mm512_movepi8_mask(indices);
-    const __m512i b = planeBytes(indices, upper, t.b0, t.b1, t.b2, t.b3);
-    const __m512i g = planeBytes(indices, upper, t.g0, t.g1, t.g2, t.g3);
-    const __m512i r = planeBytes(indices, upper, t.r0, t.r1, t.r2, t.r3);
-    __m512i a = t.top;
-    if constexpr (!oneTop)
-        a = planeBytes(indices, upper, t.a0, t.a1, t.a2, t.a3);
+    const __m512i b = planeBytes(t, 0, indices, upper);
+    const __m512i g = planeBytes(t, 1, indices, upper);
+    const __m512i r = planeBytes(t, 2, indices, upper);
+    const __m512i a = oneTop ? _mm512_set1_epi8(char(t.p.planes[3][0])) : planeBytes(t, 3, indices, upper);
     const __m512i bgLow = _mm512_unpacklo_epi8(b, g), bgHigh = _mm512_unpackhi_epi8(b, g);
     const __m512i raLow = _mm512_unpacklo_epi8(r, a), raHigh = _mm512_unpackhi_epi8(r, a);
     return {{_mm512_unpacklo_epi16(bgLow, raLow), _mm512_unpackhi_epi16(bgLow, raLow),
@@ -296,7 +290,7 @@ PELLANDOR_VBMI void paintVbmi(const paletteRows& p, uint32_t* __restrict out, co
             convertPlain(p, out, in, count);
         return;
     }
-    const vbmiTable table(p);
+    const vbmiTable table{p};
     const __m512i spread = _mm512_set1_epi8(char(transparentIndex));
     __m512i last = _mm512_setzero_si512();
     int64_t i = 0;
@@ -359,9 +353,15 @@ PELLANDOR_AVX2 inline void shuffleThirtyTwo(uint32_t* out, __m256i indices, cons
                      _mm256_cvtepi8_epi32(_mm_srli_si128(keptHigh, 8)));
 }
 
+PELLANDOR_AVX2 inline __m256i loadThirtyTwo(const uint8_t* in)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+}
+
 // Gathers were measured slower than the plain loop on the processors at
 // hand, so stretches with an index of 16 or more, and a row's last few
-// pixels, take the plain loop.
+// pixels, take the plain loop: each such stretch in one call, as long as it
+// runs, for rows of 256 colours pay a call per row rather than per group.
 template <bool over>
 PELLANDOR_AVX2 void paintAvx2(const paletteRows& p, uint32_t* __restrict out, const uint8_t* in, int64_t count,
                               uint8_t transparentIndex)
@@ -372,18 +372,29 @@ PELLANDOR_AVX2 void paintAvx2(const paletteRows& p, uint32_t* __restrict out, co
     const __m256i highBits = _mm256_set1_epi8(char(0xF0));
     const __m256i spread = _mm256_set1_epi8(char(transparentIndex));
     int64_t i = 0;
-    for (; i + 32 <= count; i += 32) {
-        const __m256i indices = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-        const __m256i keptBytes = over ? _mm256_cmpeq_epi8(indices, spread) : _mm256_setzero_si256();
-        if (over && _mm256_movemask_epi8(keptBytes) == -1)
+    while (i + 32 <= count) {
+        const __m256i indices = loadThirtyTwo(in + i);
+        if (_mm256_testz_si256(indices, highBits)) {
+            const __m256i keptBytes = over ? _mm256_cmpeq_epi8(indices, spread) : _mm256_setzero_si256();
+            if (!over || _mm256_movemask_epi8(keptBytes) != -1)
+                shuffleThirtyTwo<over>(out + i, indices, planes, keptBytes);
+            i += 32;
             continue;
-        if (_mm256_testz_si256(indices, highBits))
-            shuffleThirtyTwo<over>(out + i, indices, planes, keptBytes);
-        else if (over)
-            convertOverPlain(p, out + i, in + i, 32, transparentIndex);
+        }
+        int64_t end = i + 32;
+        while (end + 32 <= count && !_mm256_testz_si256(loadThirtyTwo(in + end), highBits))
+            end += 32;
+        if (end + 32 > count)
+            end = count;
+        // The plain loops are SSE2 code: upper halves left set would slow them.
+        _mm256_zeroupper();
+        if (over)
+            convertOverPlain(p, out + i, in + i, end - i, transparentIndex);
         else
-            convertPlain(p, out + i, in + i, 32);
+            convertPlain(p, out + i, in + i, end - i);
+        i = end;
     }
+    _mm256_zeroupper();
     if (over)
         convertOverPlain(p, out + i, in + i, count - i, transparentIndex);
     else
