@@ -2,7 +2,8 @@
 // rows that matter: 256-colour photo rows, 16- and 2-colour rows, opaque and
 // over what is there with the transparent index in long stretches (sprites
 // over a still scene) or scattered; short rows as well as long ones, since
-// small images pay the per-row cost. Figures are per pixel.
+// small images pay the per-row cost. Figures are per pixel; and the
+// lookup's building from a colour table.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -56,6 +57,21 @@ void lookUpRows(benchmark::State& state, const paletteRowsNamedWay way, const ro
     }
     state.SetItemsProcessed(state.iterations() * rowCount * shape.length);
 }
+
+// What an image with its own colour table pays before its first row.
+void buildLookup(benchmark::State& state)
+{
+    uint32_t table[256];
+    for (uint32_t i = 0; i < 256; ++i)
+        table[i] = i * 0x00010305u;
+    paletteRows rows;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(table);
+        rows.setColours(table);
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(buildLookup);
 
 const bool registered = [] {
     for (const paletteRowsNamedWay& way : paletteRowsWaysHere())

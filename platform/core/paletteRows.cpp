@@ -442,12 +442,35 @@ paletteRows::paletteRows(const uint32_t* table)
 void paletteRows::setColours(const uint32_t* table)
 {
     std::memcpy(colours, table, sizeof colours);
-    for (int k = 0; k < 4; ++k)
-        for (int i = 0; i < 256; ++i)
+    // This runs for every image with its own colour table, so sixteen
+    // colours at a time where SSE2 is (everywhere on x86-64).
+    uint32_t topsDiffer = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i lowByte = _mm_set1_epi32(0xFF);
+    const __m128i firstTop = _mm_set1_epi32(int(table[0] >> 24));
+    __m128i topsDifferHere = _mm_setzero_si128();
+    for (; i < 256; i += 16) {
+        const __m128i* from = reinterpret_cast<const __m128i*>(colours + i);
+        const __m128i c0 = _mm_load_si128(from), c1 = _mm_load_si128(from + 1);
+        const __m128i c2 = _mm_load_si128(from + 2), c3 = _mm_load_si128(from + 3);
+        auto bytesAt = [&](int shift) {
+            auto one = [&](__m128i c) { return _mm_and_si128(_mm_srl_epi32(c, _mm_cvtsi32_si128(shift)), lowByte); };
+            return _mm_packus_epi16(_mm_packs_epi32(one(c0), one(c1)), _mm_packs_epi32(one(c2), one(c3)));
+        };
+        for (int k = 0; k < 4; ++k)
+            _mm_store_si128(reinterpret_cast<__m128i*>(planes[k] + i), bytesAt(8 * k));
+        for (const __m128i c : {c0, c1, c2, c3})
+            topsDifferHere = _mm_or_si128(topsDifferHere, _mm_xor_si128(_mm_srli_epi32(c, 24), firstTop));
+    }
+    topsDiffer = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(topsDifferHere, _mm_setzero_si128()))) ^ 0xFFFF;
+#endif
+    for (; i < 256; ++i) {
+        for (int k = 0; k < 4; ++k)
             planes[k][i] = uint8_t(colours[i] >> (8 * k));
-    oneTopByte = true;
-    for (int i = 1; i < 256; ++i)
-        oneTopByte = oneTopByte && planes[3][i] == planes[3][0];
+        topsDiffer |= (colours[i] ^ colours[0]) >> 24;
+    }
+    oneTopByte = topsDiffer == 0;
 }
 
 void paletteRows::convert(uint32_t* __restrict out, const uint8_t* in, int64_t count) const
