@@ -8,10 +8,9 @@
 // image is drawn: 2 clears its rectangle, 3 puts back what the rectangle held
 // before it was drawn, any other leaves it.
 //
-// Memory is the canvas plus one saved rectangle (and two 2 KiB colour
-// lookups, the global table's and the local one's), however many images
-// there are; nothing is
-// allocated per image once those have grown to size. The
+// Memory is the canvas plus one saved rectangle (and two colour lookups of
+// 2 KiB, the global table's and the local one's), however many images there
+// are; nothing is allocated per image once those have grown to size. The
 // canvas is held to canvasPixelLimit: a logical screen past it (a GIF's
 // header can ask for 65535 x 65535, 16 GiB of pixels) gets no canvas at all.
 #pragma once
@@ -120,8 +119,8 @@ private:
     void dispose();
     void putBackground(const gifCanvasRect& rect);
     void saveRect(const gifCanvasRect& rect);
-    // The lookup finds images of few colours by itself: minimumCodeSize is
-    // not needed.
+    // The lookup finds the stretches of few colours by itself, so
+    // minimumCodeSize (below 2^size for sizes 2 to 7) is not needed.
     void paintRows(const uint8_t* indices, uint32_t length, const gifImageDescriptor& image, const uint32_t* palette,
                    const gifGraphicControl* control, uint16_t minimumCodeSize = 8);
 };

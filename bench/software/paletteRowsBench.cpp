@@ -24,9 +24,12 @@ struct rowShape {
 };
 
 constexpr rowShape shapes[] = {
-    {"photo640", 640, 256, false, 0, false},      {"colours16_640", 640, 16, false, 0, false},
-    {"colours2_800", 800, 2, false, 0, false},    {"sprite40_over", 40, 256, true, 30, true},
-    {"photo640_overStretches", 640, 256, true, 60, false}, {"colours16_640_overScattered", 640, 16, true, 20, true},
+    {"photo640", 640, 256, false, 0, false},
+    {"colours16_640", 640, 16, false, 0, false},
+    {"colours2_800", 800, 2, false, 0, false},
+    {"sprite40_over", 40, 256, true, 30, true},
+    {"photo640_overStretches", 640, 256, true, 60, false},
+    {"colours16_640_overScattered", 640, 16, true, 20, true},
 };
 
 void lookUpRows(benchmark::State& state, const paletteRowsNamedWay way, const rowShape shape)
@@ -39,8 +42,8 @@ void lookUpRows(benchmark::State& state, const paletteRowsNamedWay way, const ro
     std::mt19937 random(3);
     std::vector<uint8_t> indices(size_t(shape.length * rowCount));
     for (size_t i = 0; i < indices.size(); ++i) {
-        const bool kept = shape.scattered ? int(random() % 100) < shape.keptPercent
-                                          : int(i % 100) < shape.keptPercent;
+        const bool kept =
+            shape.scattered ? int(random() % 100) < shape.keptPercent : int(i % 100) < shape.keptPercent;
         indices[i] = kept ? uint8_t(shape.colours - 1) : uint8_t(random() % (shape.colours - 1));
     }
     std::vector<uint32_t> pixels(indices.size());

@@ -25,7 +25,8 @@ namespace {
 // The plain loops are never inlined into the vector ways: compiled for AVX2
 // they would be vectorized with gathers, which the processors at hand run
 // slower than the plain loop.
-__attribute__((noinline)) void convertPlain(const paletteRows& p, uint32_t* __restrict out, const uint8_t* in, int64_t count)
+__attribute__((noinline)) void convertPlain(const paletteRows& p, uint32_t* __restrict out, const uint8_t* in,
+                                            int64_t count)
 {
 #pragma GCC unroll 8
     for (int64_t i = 0; i < count; ++i)
@@ -69,8 +70,8 @@ void convertEight(const uint32_t* colours, uint32_t* __restrict out, const uint8
 // Frames stored as changes mark what stays with the transparent index, often
 // for long stretches: sixteen (with SSE2) or eight such indices are passed
 // over at once, and eight without one are painted without reading `out`.
-__attribute__((noinline)) void convertOverPlain(const paletteRows& p, uint32_t* __restrict out, const uint8_t* in, int64_t count,
-                      uint8_t transparentIndex)
+__attribute__((noinline)) void convertOverPlain(const paletteRows& p, uint32_t* __restrict out, const uint8_t* in,
+                                                int64_t count, uint8_t transparentIndex)
 {
     constexpr uint64_t ones = 0x0101010101010101ull;
     constexpr uint64_t highs = 0x8080808080808080ull;
@@ -137,20 +138,40 @@ struct indexOrderTable {
 };
 constexpr indexOrderTable indexOrderBytes;
 
-// The colour table as the 64-pixel lookups read it: its first 32 colours
-// whole, and each colour byte's 256-byte plane as four registers' worth.
-// Read from memory at each use (from the first level of cache), not held in
-// registers: setting up 18 registers costs a short row more than the reads.
+// The colour table in registers, for 64 pixels at a time: its first 32
+// colours whole, loaded with the row, and each colour byte's 256-byte plane
+// in four registers (the top byte's only when it varies), loaded when the
+// row first meets an index of 32 or more, so that rows of few colours, often
+// short, do not pay for them. Named one by one, not in arrays, so that they
+// stay in registers.
 struct vbmiTable {
     const paletteRows& p;
+    __m512i colours0, colours1;
+    __m512i b0, b1, b2, b3, g0, g1, g2, g3, r0, r1, r2, r3, a0, a1, a2, a3;
+    bool planesLoaded = false;
 
-    PELLANDOR_VBMI __attribute__((always_inline)) __m512i colours(int half) const
+    PELLANDOR_VBMI explicit vbmiTable(const paletteRows& rows)
+        : p(rows), colours0(_mm512_load_si512(rows.colours)), colours1(_mm512_load_si512(rows.colours + 16)), b0(),
+          b1(), b2(), b3(), g0(), g1(), g2(), g3(), r0(), r1(), r2(), r3(), a0(), a1(), a2(), a3()
     {
-        return _mm512_load_si512(p.colours + 16 * half);
     }
-    PELLANDOR_VBMI __attribute__((always_inline)) __m512i plane(int byte, int quarter) const
+
+    PELLANDOR_VBMI __attribute__((always_inline)) __m512i quarter(int byte, int k) const
     {
-        return _mm512_load_si512(p.planes[byte] + 64 * quarter);
+        return _mm512_load_si512(p.planes[byte] + 64 * k);
+    }
+
+    template <bool oneTop>
+    PELLANDOR_VBMI __attribute__((always_inline)) void loadPlanes()
+    {
+        b0 = quarter(0, 0), b1 = quarter(0, 1), b2 = quarter(0, 2), b3 = quarter(0, 3);
+        g0 = quarter(1, 0), g1 = quarter(1, 1), g2 = quarter(1, 2), g3 = quarter(1, 3);
+        r0 = quarter(2, 0), r1 = quarter(2, 1), r2 = quarter(2, 2), r3 = quarter(2, 3);
+        if (oneTop)
+            a0 = _mm512_set1_epi8(char(p.planes[3][0]));
+        else
+            a0 = quarter(3, 0), a1 = quarter(3, 1), a2 = quarter(3, 2), a3 = quarter(3, 3);
+        planesLoaded = true;
     }
 };
 
@@ -162,16 +183,16 @@ struct sixtyFourPixels {
 // Sixteen pixels of indices below 32.
 PELLANDOR_VBMI __attribute__((always_inline)) inline __m512i smallColours(const vbmiTable& t, __m128i sixteen)
 {
-    return _mm512_permutex2var_epi32(t.colours(0), _mm512_cvtepu8_epi32(sixteen), t.colours(1));
+    return _mm512_permutex2var_epi32(t.colours0, _mm512_cvtepu8_epi32(sixteen), t.colours1);
 }
 
-// One colour byte of 64 indices from its plane, bit 7 of the index picking
-// the half.
-PELLANDOR_VBMI __attribute__((always_inline)) inline __m512i planeBytes(const vbmiTable& t, int byte, __m512i indices,
-                                                                         __mmask64 upper)
+// One colour byte of 64 indices from its plane's four registers, bit 7 of
+// the index picking the half.
+PELLANDOR_VBMI __attribute__((always_inline)) inline __m512i
+planeBytes(__m512i indices, __mmask64 upper, __m512i q0, __m512i q1, __m512i q2, __m512i q3)
 {
-    return _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(t.plane(byte, 0), indices, t.plane(byte, 1)),
-                                  _mm512_permutex2var_epi8(t.plane(byte, 2), indices, t.plane(byte, 3)));
+    return _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(q0, indices, q1),
+                                  _mm512_permutex2var_epi8(q2, indices, q3));
 }
 
 // When every index is below 32 (2- to 32-colour images), each pixel is one
@@ -181,21 +202,22 @@ PELLANDOR_VBMI __attribute__((always_inline)) inline __m512i planeBytes(const vb
 // of lane k's bytes 4n..4n+3, so the indices are first moved for those bytes
 // to hold indices 16n + 4k.., which puts the pixels in order.
 template <bool oneTop>
-PELLANDOR_VBMI __attribute__((always_inline)) inline sixtyFourPixels lookUpSixtyFour(const vbmiTable& t,
-                                                                                     __m512i loaded)
+PELLANDOR_VBMI __attribute__((always_inline)) inline sixtyFourPixels lookUpSixtyFour(vbmiTable& t, __m512i loaded)
 {
     if (_mm512_test_epi8_mask(loaded, _mm512_set1_epi8(char(0xE0))) == 0) {
-        return {{smallColours(t, _mm512_castsi512_si128(loaded)), smallColours(t, _mm512_extracti32x4_epi32(loaded, 1)),
+        return {{smallColours(t, _mm512_castsi512_si128(loaded)),
+                 smallColours(t, _mm512_extracti32x4_epi32(loaded, 1)),
                  smallColours(t, _mm512_extracti32x4_epi32(loaded, 2)),
                  smallColours(t, _mm512_extracti32x4_epi32(loaded, 3))}};
     }
-    const __m512i indices =
-        _mm512_permutex2var_epi8(loaded, _mm512_load_si512(indexOrderBytes.bytes), loaded);
+    if (!t.planesLoaded)
+        t.loadPlanes<oneTop>();
+    const __m512i indices = _mm512_permutex2var_epi8(loaded, _mm512_load_si512(indexOrderBytes.bytes), loaded);
     const __mmask64 upper = _mm512_movepi8_mask(indices);
-    const __m512i b = planeBytes(t, 0, indices, upper);
-    const __m512i g = planeBytes(t, 1, indices, upper);
-    const __m512i r = planeBytes(t, 2, indices, upper);
-    const __m512i a = oneTop ? _mm512_set1_epi8(char(t.p.planes[3][0])) : planeBytes(t, 3, indices, upper);
+    const __m512i b = planeBytes(indices, upper, t.b0, t.b1, t.b2, t.b3);
+    const __m512i g = planeBytes(indices, upper, t.g0, t.g1, t.g2, t.g3);
+    const __m512i r = planeBytes(indices, upper, t.r0, t.r1, t.r2, t.r3);
+    const __m512i a = oneTop ? t.a0 : planeBytes(indices, upper, t.a0, t.a1, t.a2, t.a3);
     const __m512i bgLow = _mm512_unpacklo_epi8(b, g), bgHigh = _mm512_unpackhi_epi8(b, g);
     const __m512i raLow = _mm512_unpacklo_epi8(r, a), raHigh = _mm512_unpackhi_epi8(r, a);
     return {{_mm512_unpacklo_epi16(bgLow, raLow), _mm512_unpackhi_epi16(bgLow, raLow),
@@ -228,7 +250,7 @@ PELLANDOR_VBMI __attribute__((always_inline)) inline __mmask64 keptOf(__m512i lo
 
 // 64 pixels from `out`. Returns the last sixteen as they now stand.
 template <bool oneTop, bool over>
-PELLANDOR_VBMI __attribute__((always_inline)) inline __m512i paintSixtyFour(const vbmiTable& table, uint32_t* out,
+PELLANDOR_VBMI __attribute__((always_inline)) inline __m512i paintSixtyFour(vbmiTable& table, uint32_t* out,
                                                                             const uint8_t* in, __m512i spread)
 {
     const __m512i loaded = _mm512_loadu_si512(in);
@@ -250,8 +272,8 @@ PELLANDOR_VBMI __attribute__((always_inline)) inline __m512i paintSixtyFour(cons
 // are never stored. No pixel is read back after this row stored it: a load
 // that overlaps a store still on its way waits for it.
 template <bool oneTop, bool over>
-PELLANDOR_VBMI void paintLastStretch(const vbmiTable& table, uint32_t* out, const uint8_t* in, int64_t count,
-                                     __m512i spread, __m512i before)
+PELLANDOR_VBMI __attribute__((always_inline)) inline void
+paintLastStretch(vbmiTable& table, uint32_t* out, const uint8_t* in, int64_t count, __m512i spread, __m512i before)
 {
     const __mmask64 valid = (__mmask64(1) << count) - 1;
     const __m512i loaded = _mm512_maskz_loadu_epi8(valid, in);
@@ -290,7 +312,7 @@ PELLANDOR_VBMI void paintVbmi(const paletteRows& p, uint32_t* __restrict out, co
             convertPlain(p, out, in, count);
         return;
     }
-    const vbmiTable table{p};
+    vbmiTable table(p);
     const __m512i spread = _mm512_set1_epi8(char(transparentIndex));
     __m512i last = _mm512_setzero_si512();
     int64_t i = 0;
@@ -308,8 +330,8 @@ PELLANDOR_VBMI void convertVbmi(const paletteRows& p, uint32_t* __restrict out, 
         paintVbmi<false, false>(p, out, in, count, 0);
 }
 
-PELLANDOR_VBMI void convertOverVbmi(const paletteRows& p, uint32_t* __restrict out, const uint8_t* in, int64_t count,
-                                    uint8_t transparentIndex)
+PELLANDOR_VBMI void convertOverVbmi(const paletteRows& p, uint32_t* __restrict out, const uint8_t* in,
+                                    int64_t count, uint8_t transparentIndex)
 {
     if (p.oneTopByte)
         paintVbmi<true, true>(p, out, in, count, transparentIndex);
@@ -334,7 +356,8 @@ PELLANDOR_AVX2 inline void storeEight(uint32_t* at, __m256i pixels, __m256i kept
 // 16 entries, and the four are interleaved. `keptBytes` marks the indices
 // that keep what is there.
 template <bool over>
-PELLANDOR_AVX2 inline void shuffleThirtyTwo(uint32_t* out, __m256i indices, const __m256i* planes, __m256i keptBytes)
+PELLANDOR_AVX2 inline void shuffleThirtyTwo(uint32_t* out, __m256i indices, const __m256i* planes,
+                                            __m256i keptBytes)
 {
     const __m256i b = _mm256_shuffle_epi8(planes[0], indices);
     const __m256i g = _mm256_shuffle_epi8(planes[1], indices);
@@ -347,7 +370,8 @@ PELLANDOR_AVX2 inline void shuffleThirtyTwo(uint32_t* out, __m256i indices, cons
     const __m256i p2 = _mm256_unpacklo_epi16(bgHigh, raHigh), p3 = _mm256_unpackhi_epi16(bgHigh, raHigh);
     const __m128i keptLow = _mm256_castsi256_si128(keptBytes), keptHigh = _mm256_extracti128_si256(keptBytes, 1);
     storeEight<over>(out, _mm256_permute2x128_si256(p0, p1, 0x20), _mm256_cvtepi8_epi32(keptLow));
-    storeEight<over>(out + 8, _mm256_permute2x128_si256(p2, p3, 0x20), _mm256_cvtepi8_epi32(_mm_srli_si128(keptLow, 8)));
+    storeEight<over>(out + 8, _mm256_permute2x128_si256(p2, p3, 0x20),
+                     _mm256_cvtepi8_epi32(_mm_srli_si128(keptLow, 8)));
     storeEight<over>(out + 16, _mm256_permute2x128_si256(p0, p1, 0x31), _mm256_cvtepi8_epi32(keptHigh));
     storeEight<over>(out + 24, _mm256_permute2x128_si256(p2, p3, 0x31),
                      _mm256_cvtepi8_epi32(_mm_srli_si128(keptHigh, 8)));
@@ -406,8 +430,8 @@ PELLANDOR_AVX2 void convertAvx2(const paletteRows& p, uint32_t* __restrict out, 
     paintAvx2<false>(p, out, in, count, 0);
 }
 
-PELLANDOR_AVX2 void convertOverAvx2(const paletteRows& p, uint32_t* __restrict out, const uint8_t* in, int64_t count,
-                                    uint8_t transparentIndex)
+PELLANDOR_AVX2 void convertOverAvx2(const paletteRows& p, uint32_t* __restrict out, const uint8_t* in,
+                                    int64_t count, uint8_t transparentIndex)
 {
     paintAvx2<true>(p, out, in, count, transparentIndex);
 }
@@ -434,10 +458,7 @@ const paletteRowsNamedWay& chosenWay()
 
 } // namespace
 
-paletteRows::paletteRows(const uint32_t* table)
-{
-    setColours(table);
-}
+paletteRows::paletteRows(const uint32_t* table) { setColours(table); }
 
 void paletteRows::setColours(const uint32_t* table)
 {
@@ -455,7 +476,9 @@ void paletteRows::setColours(const uint32_t* table)
         const __m128i c0 = _mm_load_si128(from), c1 = _mm_load_si128(from + 1);
         const __m128i c2 = _mm_load_si128(from + 2), c3 = _mm_load_si128(from + 3);
         auto bytesAt = [&](int shift) {
-            auto one = [&](__m128i c) { return _mm_and_si128(_mm_srl_epi32(c, _mm_cvtsi32_si128(shift)), lowByte); };
+            auto one = [&](__m128i c) {
+                return _mm_and_si128(_mm_srl_epi32(c, _mm_cvtsi32_si128(shift)), lowByte);
+            };
             return _mm_packus_epi16(_mm_packs_epi32(one(c0), one(c1)), _mm_packs_epi32(one(c2), one(c3)));
         };
         for (int k = 0; k < 4; ++k)

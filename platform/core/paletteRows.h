@@ -23,9 +23,9 @@
 #include <vector>
 
 struct paletteRows {
-    alignas(64) uint32_t colours[256]; // any 32-bit pixels, as the caller filled them
+    alignas(64) uint32_t colours[256];  // any 32-bit pixels, as the caller filled them
     alignas(64) uint8_t planes[4][256]; // the colours' bytes, lowest first
-    bool oneTopByte = false; // every colour's top byte is the same: the vector ways need not look it up
+    bool oneTopByte = false;            // every colour's top byte is the same: the vector ways need not look it up
 
     paletteRows() = default;
     explicit paletteRows(const uint32_t* table);

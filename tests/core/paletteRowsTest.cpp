@@ -28,8 +28,8 @@ constexpr int64_t counts[] = {0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 63,
 enum class keptWhere { nowhere, start, end, stretches, everywhere, scattered };
 const char* nameOf(keptWhere where)
 {
-    constexpr const char* names[] = {"nowhere", "at the start", "at the end", "in stretches", "everywhere",
-                                     "scattered"};
+    constexpr const char* names[] = {"nowhere",      "at the start", "at the end",
+                                     "in stretches", "everywhere",   "scattered"};
     return names[int(where)];
 }
 
@@ -94,8 +94,8 @@ TEST(paletteRowsTest, everyWayHerePaintsOverWhatThereIsAsThePlainLoopDoes)
         const paletteRows rows = tableWith(oneTopByte);
         std::mt19937 random(11);
         for (const indexKind& kind : indexKinds) {
-            for (const keptWhere where : {keptWhere::nowhere, keptWhere::start, keptWhere::end, keptWhere::stretches,
-                                          keptWhere::everywhere, keptWhere::scattered}) {
+            for (const keptWhere where : {keptWhere::nowhere, keptWhere::start, keptWhere::end,
+                                          keptWhere::stretches, keptWhere::everywhere, keptWhere::scattered}) {
                 for (int64_t count : counts) {
                     const uint8_t transparentIndex = uint8_t(kind.below - 1);
                     const std::vector<uint8_t> indices = indicesFor(count, kind, where, transparentIndex, random);
