@@ -140,10 +140,10 @@ constexpr indexOrderTable indexOrderBytes;
 
 // The colour table in registers, for 64 pixels at a time: its first 32
 // colours whole, loaded with the row, and each colour byte's 256-byte plane
-// in four registers (the top byte's only when it varies), loaded when the
-// row first meets an index of 32 or more, so that rows of few colours, often
-// short, do not pay for them. Named one by one, not in arrays, so that they
-// stay in registers.
+// in four registers (the top byte's only when it varies: else a0 holds it in
+// every byte), loaded when the row first meets an index of 32 or more, so
+// that rows of few colours, often short, do not pay for them. Named one by
+// one, not in arrays, so that they stay in registers.
 struct vbmiTable {
     const paletteRows& p;
     __m512i colours0, colours1;

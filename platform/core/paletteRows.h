@@ -13,9 +13,10 @@
 // when the indices lie below 32; with AVX2, byte shuffles for stretches whose
 // indices all lie below 16; elsewhere, and for short stretches, a plain loop
 // (with SSE2 compares over transparent stretches). Every way stores plainly:
-// masked stores cost the processors at hand several plain ones, so partial
-// groups are blended with what is there and stored whole, or painted again
-// over pixels done already (painting a pixel twice gives what painting it
+// masked stores cost the processors at hand several plain ones, so pixels
+// that keep what is there are blended in, and a row's last partial group is
+// stored whole over pixels done already (its first pixels put together from
+// those, or painted again: painting a pixel twice gives what painting it
 // once gives).
 #pragma once
 
