@@ -135,10 +135,22 @@ void gifStandardCompositor::keepInOwnMemory()
 
 void gifStandardCompositor::forgetTablesOf(const uint32_t* palette)
 {
-    if (pairTableOf == palette)
-        pairTableOf = nullptr;
-    if (quadTableOf == palette)
-        quadTableOf = nullptr;
+    if (palette == globalPalette)
+        globalLookupBuilt = false;
+    if (palette == localPalette)
+        localLookupBuilt = false;
+}
+
+gifRowPainter gifStandardCompositor::rowPainterFor(const uint32_t* palette, const gifGraphicControl* control)
+{
+    const bool global = palette == globalPalette;
+    paletteRows& lookup = global ? globalLookup : localLookup;
+    bool& built = global ? globalLookupBuilt : localLookupBuilt;
+    if (!built)
+        lookup.setColours(palette);
+    built = true;
+    const bool transparent = control && control->transparencyFlag == 1;
+    return {&lookup, transparent, transparent ? uint8_t(control->transparentIndex) : uint8_t(0)};
 }
 
 bool gifStandardCompositor::coversCanvas(const gifImageDescriptor& image, const gifGraphicControl* control,
@@ -209,16 +221,11 @@ void gifStandardCompositor::saveRect(const gifCanvasRect& rect)
 
 namespace {
 
-// The rows of an image in stored order, each painted through `lookup` (over
-// what is there when the image has a transparent index); data that ends
-// early leaves the rest of the rectangle undrawn.
-template <typename Lookup>
+// The rows of an image in stored order, each painted by `painter`; data
+// that ends early leaves the rest of the rectangle undrawn.
 void paintStoredRows(uint32_t* canvas, uint32_t canvasWidth, const gifCanvasRect& visible, const uint8_t* indices,
-                     uint32_t length, const gifImageDescriptor& image, const uint32_t* palette,
-                     const gifGraphicControl* control, const Lookup& lookup)
+                     uint32_t length, const gifImageDescriptor& image, const gifRowPainter& painter)
 {
-    const bool transparent = control && control->transparencyFlag == 1;
-    const uint8_t transparentIndex = control ? uint8_t(control->transparentIndex) : 0;
     const bool interlaced = image.interlaceFlag == 1;
     uint32_t stored = 0;
     for (const rowPass& pass : interlaced ? std::span<const rowPass>(interlacePasses) : std::span<const rowPass>(plainPass))
@@ -229,47 +236,19 @@ void paintStoredRows(uint32_t* canvas, uint32_t canvasWidth, const gifCanvasRect
             if (row >= visible.height)
                 continue;
             const uint32_t count = uint32_t(std::min<size_t>(visible.width, length - offset));
-            uint32_t* to = canvas + size_t(visible.top + row) * canvasWidth + visible.left;
-            if (transparent)
-                paintRowOverWith(to, indices + offset, count, palette, transparentIndex, lookup);
-            else
-                paintRowWith(to, indices + offset, count, palette, lookup);
+            painter.paint(canvas + size_t(visible.top + row) * canvasWidth + visible.left, indices + offset, count);
         }
 }
-
-// Below this many pixels an image is painted by plain lookups rather than
-// pay for building a wider table.
-constexpr uint64_t tableWorthPixels = 1024;
 
 } // namespace
 
 void gifStandardCompositor::paintRows(const uint8_t* indices, uint32_t length, const gifImageDescriptor& image,
-                                      const uint32_t* palette, const gifGraphicControl* control,
-                                      uint16_t minimumCodeSize)
+                                      const uint32_t* palette, const gifGraphicControl* control, uint16_t)
 {
     const gifCanvasRect visible = clippedRect(image, width, height);
     if (visible.width == 0 || visible.height == 0)
         return;
-    const bool fewColours = minimumCodeSize >= 2 && minimumCodeSize <= 4;
-    const bool worthTable = uint64_t(visible.width) * visible.height >= tableWorthPixels;
-    if (minimumCodeSize == 2 && (quadTableOf == palette || worthTable)) {
-        if (quadTableOf != palette) {
-            buildQuadTable(palette, quadTable);
-            quadTableOf = palette;
-        }
-        paintStoredRows(pixels, width, visible, indices, length, image, palette, control,
-                        paletteQuadLookup{&quadTable});
-    } else if (fewColours && (pairTableOf == palette || worthTable)) {
-        if (pairTableOf != palette) {
-            buildPairTable(palette, pairTable);
-            pairTableOf = palette;
-        }
-        paintStoredRows(pixels, width, visible, indices, length, image, palette, control,
-                        palettePairLookup{&pairTable});
-    } else {
-        paintStoredRows(pixels, width, visible, indices, length, image, palette, control,
-                        paletteLookup{palette});
-    }
+    paintStoredRows(pixels, width, visible, indices, length, image, rowPainterFor(palette, control));
 }
 
 int32_t gifStandardCompositor::drawImage(gifReader& reader, uint32_t image)

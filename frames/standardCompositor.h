@@ -8,9 +8,9 @@
 // image is drawn: 2 clears its rectangle, 3 puts back what the rectangle held
 // before it was drawn, any other leaves it.
 //
-// Memory is the canvas plus one saved rectangle (and 6 KiB of pixel tables
-// for images of few colours), however many images there are; nothing is
-// allocated per image once those have grown to size. The
+// Memory is the canvas plus one saved rectangle (and two colour lookups of
+// 2 KiB, the global table's and the local one's), however many images there
+// are; nothing is allocated per image once those have grown to size. The
 // canvas is held to canvasPixelLimit: a logical screen past it (a GIF's
 // header can ask for 65535 x 65535, 16 GiB of pixels) gets no canvas at all.
 #pragma once
@@ -117,16 +117,20 @@ public:
     bool globalTable = false;
     uint32_t globalPalette[256] = {};
     uint32_t localPalette[256] = {};
-    // Tables of two and four pixels per entry for images of few colours,
-    // each built from the palette named beside it (null: not built), and
-    // built again when that palette changes.
-    palettePairTable pairTable;
-    paletteQuadTable quadTable;
-    const uint32_t* pairTableOf = nullptr;
-    const uint32_t* quadTableOf = nullptr;
+    // The palettes' lookups, built when first painted through and built
+    // again after their palette changes.
+    paletteRows globalLookup;
+    paletteRows localLookup;
+    bool globalLookupBuilt = false;
+    bool localLookupBuilt = false;
+
+    // The painter of an image's rows or stretches of them through `palette`
+    // (globalPalette or localPalette), over what is there when `control`
+    // gives a transparent index.
+    gifRowPainter rowPainterFor(const uint32_t* palette, const gifGraphicControl* control);
 
 private:
-    // The wider tables built from `palette` are out of date.
+    // The lookup built from `palette` is out of date.
     void forgetTablesOf(const uint32_t* palette);
     // Whether the image, `length` indices decoded, paints every canvas pixel opaquely.
     bool coversCanvas(const gifImageDescriptor& image, const gifGraphicControl* control, uint32_t length) const;
@@ -135,8 +139,8 @@ private:
     void dispose();
     void putBackground(const gifCanvasRect& rect);
     void saveRect(const gifCanvasRect& rect);
-    // minimumCodeSize bounds the indices (below 2^size for sizes 2 to 7),
-    // which lets images of few colours paint through the wider tables.
+    // The lookup finds the stretches of few colours by itself, so
+    // minimumCodeSize (below 2^size for sizes 2 to 7) is not needed.
     void paintRows(const uint8_t* indices, uint32_t length, const gifImageDescriptor& image, const uint32_t* palette,
                    const gifGraphicControl* control, uint16_t minimumCodeSize = 8);
 };

@@ -9,6 +9,7 @@
 #include "platform/core/kernelHandles.h"
 #include "platform/core/messageBox.h"
 #include "platform/core/messagePost.h"
+#include "platform/core/paletteRows.h"
 #include "platform/core/wideString.h"
 #include "platform/core/winTypes.h"
 #include "platform/posix/fileApi.h"

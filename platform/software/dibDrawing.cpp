@@ -11,8 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/core/paletteRows.h"
 #include "platform/software/dcAccess.h"
-#include "platform/software/paletteRows.h"
 
 namespace {
 
