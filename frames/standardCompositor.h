@@ -40,6 +40,18 @@ struct gifCanvasChange {
     // (disposals 2 and 3, a canvas cleared or just made); elsewhere in `area`
     // pixels only became opaque or changed colour.
     gifCanvasRect uncovered;
+    // `area` was found by comparing each image with the one before it, so
+    // comparing the canvas with what it showed would find no less (true
+    // while nothing changed); false: `area` is what was drawn.
+    bool exact = true;
+};
+
+// The image drawn last, while the next image may repeat it: opaque, its
+// complete indices painted through `palette` where `image` lies.
+struct gifDrawnImage {
+    gifKeptIndices indices; // empty: the next image is painted whole
+    gifImageDescriptor image = {};
+    uint32_t palette[256] = {};
 };
 
 // The pixels a canvas is painted in, and what shows where nothing is drawn.
@@ -80,6 +92,10 @@ public:
     // reader of the canvas that keeps its own copy repaints only this, and
     // needs what lies beneath transparent pixels only where it is uncovered.
     gifCanvasChange takeChanged();
+    // The canvas was changed from outside: the next image is painted whole.
+    void forgetLastImage();
+    // Whether the image drawn last is kept for the next to be compared with.
+    bool keepsLastImage() const { return lastImage.indices.indices != nullptr; }
 
     uint64_t canvasPixelLimit = gifDefaultCanvasPixelLimit;
     gifCanvasLayout layout; // read by begin, which a new layout needs
@@ -104,6 +120,9 @@ public:
     paletteQuadTable quadTable;
     const uint32_t* pairTableOf = nullptr;
     const uint32_t* quadTableOf = nullptr;
+    // Kept only while the next image in the stream may repeat it (opaque,
+    // the same rectangle), so other streams hold no more than before.
+    gifDrawnImage lastImage;
 
 private:
     // The wider tables built from `palette` are out of date.
@@ -117,6 +136,17 @@ private:
     void saveRect(const gifCanvasRect& rect);
     // minimumCodeSize bounds the indices (below 2^size for sizes 2 to 7),
     // which lets images of few colours paint through the wider tables.
-    void paintRows(const uint8_t* indices, uint32_t length, const gifImageDescriptor& image, const uint32_t* palette,
-                   const gifGraphicControl* control, uint16_t minimumCodeSize = 8);
+    // With `previous` (the indices lastImage painted, which the image
+    // repeats) only where the indices differ. The part painted.
+    gifCanvasRect paintRows(const uint8_t* indices, uint32_t length, const gifImageDescriptor& image,
+                            const uint32_t* palette, const gifGraphicControl* control, uint16_t minimumCodeSize = 8,
+                            const uint8_t* previous = nullptr);
+    // Whether the image about to be drawn repeats lastImage on a canvas left
+    // as that painted it: opaque, over the same rectangle in the same colours,
+    // with complete data.
+    bool repeatsLastImage(const gifImageDescriptor& image, const gifGraphicControl* control,
+                          const uint32_t* palette, uint32_t length) const;
+    // Keeps the image just drawn as lastImage when the stream's next image
+    // may repeat it, else lets lastImage go.
+    void keepForNextImage(gifReader& reader, uint32_t image, const gifDecodedImage& decoded, const uint32_t* palette);
 };
