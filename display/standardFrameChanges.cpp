@@ -27,22 +27,30 @@ gifCanvasRect gifDisplayer::whatReallyChanged(const gifCanvasRect& area)
     // though often little of it differs from the frame before: there the
     // canvas is compared with the frame last shown, kept beside it. Frames
     // stored as changes (transparent where nothing changed) already say
-    // what changed, and comparing them would cost more than it saves.
+    // what changed, and comparing them would cost more than it saves; so do
+    // images that repeat the one before, which the compositor paints only
+    // where their indices differ.
     const gifStandardCompositor& compositor = standardFrames.compositor;
-    if (repaintsEveryPixel(currentFrame) && standardShownPixels.valid)
-        return copyWhatDiffers(compositor.canvas.data(), standardShownPixels.pixels.data(), compositor.width, area);
-    standardShownPixels.valid = false;
+    const bool compared = repaintsEveryPixel(currentFrame) && standardShownPixels.valid;
+    const gifCanvasRect differs =
+        compared ? copyWhatDiffers(compositor.canvas.data(), standardShownPixels.pixels.data(), compositor.width, area)
+                 : area;
     const int32_t next = currentFrame + 1 < frameCount ? currentFrame + 1 : 0;
-    if (repaintsEveryPixel(currentFrame) && repaintsEveryPixel(next)) {
+    if (compositor.keepsLastImage()) {
+        // The next frame is compared by the compositor: no copy is needed.
+        standardShownPixels = {};
+    } else if (!repaintsEveryPixel(currentFrame) || !repaintsEveryPixel(next)) {
+        standardShownPixels.valid = false;
+    } else if (!compared) {
         // The next frame will be compared with this one.
         try {
             standardShownPixels.pixels = compositor.canvas;
             standardShownPixels.valid = true;
         } catch (const std::bad_alloc&) {
-            standardShownPixels.pixels = {};
+            standardShownPixels = {};
         }
     }
-    return area;
+    return differs;
 }
 
 void gifDisplayer::restartStandardPlay()
@@ -59,6 +67,7 @@ void gifDisplayer::restartStandardPlay()
         compositor.pendingDisposal = standardFirstFrame.disposal;
         compositor.pendingRect = standardFirstFrame.rect;
         compositor.changed = {differs, differs};
+        compositor.forgetLastImage(); // it painted the canvas before this copy
         standardFrames.shownFrame = 0;
         return;
     }

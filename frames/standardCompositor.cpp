@@ -109,7 +109,6 @@ bool gifStandardCompositor::begin(const gifReader& reader)
         toCanvasPalette(reader.globalColorTable, reader.screenDescriptor.globalTableEntries, globalPalette, layout);
     forgetTablesOf(globalPalette);
     changed.area = changed.uncovered = {0, 0, width, height}; // a new canvas: all of it is to be shown
-    changed.exact = false;
     return true;
 }
 
@@ -142,7 +141,6 @@ void gifStandardCompositor::clear()
     pendingDisposal = 0;
     pendingRect = {};
     changed.area = changed.uncovered = {0, 0, width, height};
-    changed.exact = false;
     forgetLastImage();
 }
 
@@ -160,7 +158,6 @@ void gifStandardCompositor::dispose()
     if (pendingDisposal == 2 || pendingDisposal == 3) {
         growToInclude(changed.area, pendingRect);
         growToInclude(changed.uncovered, pendingRect);
-        changed.exact = false;
     }
     if (pendingDisposal == 2)
         putBackground(pendingRect);
@@ -310,7 +307,6 @@ int32_t gifStandardCompositor::drawImage(gifReader& reader, uint32_t image)
         growToInclude(changed.area, paintRows(decoded.indices, decoded.length, descriptor, palette, control,
                                               *reader.minimumCodeSizes.at(image),
                                               repeats ? lastImage.indices.indices : nullptr));
-        changed.exact = changed.exact && repeats;
     }
     keepForNextImage(reader, image, decoded, palette);
     return decoded.result;

@@ -40,10 +40,6 @@ struct gifCanvasChange {
     // (disposals 2 and 3, a canvas cleared or just made); elsewhere in `area`
     // pixels only became opaque or changed colour.
     gifCanvasRect uncovered;
-    // `area` was found by comparing each image with the one before it, so
-    // comparing the canvas with what it showed would find no less (true
-    // while nothing changed); false: `area` is what was drawn.
-    bool exact = true;
 };
 
 // The image drawn last, while the next image may repeat it: opaque, its
