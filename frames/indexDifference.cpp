@@ -1,8 +1,10 @@
-// Finding where two rows of indices differ, sixteen or thirty-two indices a
+// Finding where two rows of indices differ, sixteen to sixty-four indices a
 // compare: most of a repeated image is what the image before held.
 #include "frames/indexDifference.h"
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -18,7 +20,10 @@ uint32_t differingOfSixteen(const uint8_t* now, const uint8_t* before)
 }
 #endif
 
-uint32_t firstDifference(const uint8_t* now, const uint8_t* before, uint32_t from, uint32_t count)
+// Where `now` and `before` first differ at or after `from`, to within a
+// block: blocks that match are passed over, sixty-four indices at a time
+// where the processor has AVX2, else thirty-two.
+uint32_t passEqualBlocksPlain(const uint8_t* now, const uint8_t* before, uint32_t from, uint32_t count)
 {
     uint32_t x = from;
 #if defined(__SSE2__)
@@ -28,6 +33,49 @@ uint32_t firstDifference(const uint8_t* now, const uint8_t* before, uint32_t fro
         if (_mm_movemask_epi8(_mm_and_si128(low, high)) != 0xFFFF)
             break;
     }
+#else
+    (void)now, (void)before, (void)count;
+#endif
+    return x;
+}
+
+#if defined(__x86_64__)
+#define PELLANDOR_AVX2 __attribute__((target("avx2")))
+
+PELLANDOR_AVX2 inline __m256i thirtyTwoAt(const uint8_t* at)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+PELLANDOR_AVX2 uint32_t passEqualBlocksAvx2(const uint8_t* now, const uint8_t* before, uint32_t from, uint32_t count)
+{
+    uint32_t x = from;
+    for (; x + 64 <= count; x += 64) {
+        const __m256i low = _mm256_cmpeq_epi8(thirtyTwoAt(now + x), thirtyTwoAt(before + x));
+        const __m256i high = _mm256_cmpeq_epi8(thirtyTwoAt(now + x + 32), thirtyTwoAt(before + x + 32));
+        if (_mm256_movemask_epi8(_mm256_and_si256(low, high)) != -1)
+            break;
+    }
+    return x;
+}
+#endif
+
+using passEqualBlocksFunction = uint32_t (*)(const uint8_t*, const uint8_t*, uint32_t, uint32_t);
+
+passEqualBlocksFunction choosePassEqualBlocks()
+{
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        return passEqualBlocksAvx2;
+#endif
+    return passEqualBlocksPlain;
+}
+
+uint32_t firstDifference(const uint8_t* now, const uint8_t* before, uint32_t from, uint32_t count)
+{
+    static const passEqualBlocksFunction passEqualBlocks = choosePassEqualBlocks();
+    uint32_t x = passEqualBlocks(now, before, from, count);
+#if defined(__SSE2__)
     for (; x + 16 <= count; x += 16)
         if (const uint32_t differing = differingOfSixteen(now + x, before + x))
             return x + uint32_t(__builtin_ctz(differing));
