@@ -108,6 +108,28 @@ inline std::string checkStandardFrames(const gifDisplayer& d, int32_t built)
     return "";
 }
 
+// Under standard rules: every displayed frame of `reader` composited twice
+// over, once as the compositor does and once with every image painted whole,
+// never only where it differs from the image before. The first frame whose
+// canvases differ, or "".
+inline std::string checkRepeatsPaintAsWhole(gifReader& reader, uint64_t canvasPixelLimit)
+{
+    gifFrameSequence shortcut, whole;
+    shortcut.compositor.canvasPixelLimit = whole.compositor.canvasPixelLimit = canvasPixelLimit;
+    shortcut.open(reader);
+    whole.open(reader);
+    for (;;) {
+        whole.compositor.forgetLastImage();
+        const bool more = shortcut.next();
+        if (more != whole.next())
+            return "the frames painted whole are not as many";
+        if (!more)
+            return "";
+        if (shortcut.compositor.canvas != whole.compositor.canvas)
+            return "frame " + std::to_string(shortcut.shownFrame) + " differs from the frame painted whole";
+    }
+}
+
 // Parses `stream` into a new displayer aimed at a backdrop, as load does after
 // reading a file, builds its frames, runs the animation ticks and releases it:
 // the first thing found wrong (the checks above, then any surface byte not
@@ -142,6 +164,8 @@ inline std::string compositeAndRelease(std::vector<uint8_t> stream, const compos
                 if (d.frameCount > 0 && (d.currentFrame < 0 || d.currentFrame >= d.frameCount))
                     problem = "the shown frame " + std::to_string(d.currentFrame) + " is past the frames";
             }
+            if (problem.empty())
+                problem = checkRepeatsPaintAsWhole(d, run.canvasPixelLimit);
         } else if (problem.empty() && parsed == 1) {
             capture.clear();
             int32_t built = d.buildFrames(run.allFrames);
