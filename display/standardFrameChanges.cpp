@@ -36,8 +36,9 @@ gifCanvasRect gifDisplayer::whatReallyChanged(const gifCanvasRect& area)
         compared ? copyWhatDiffers(compositor.canvas.data(), standardShownPixels.pixels.data(), compositor.width, area)
                  : area;
     const int32_t next = currentFrame + 1 < frameCount ? currentFrame + 1 : 0;
-    if (compositor.keepsLastImage()) {
-        // The next frame is compared by the compositor: no copy is needed.
+    if (compositor.keepsLastImage() || (next == 0 && restartsFromKeptFrame())) {
+        // The next frame is compared by the compositor, or by the restart
+        // with the frame 0 kept: no copy is needed.
         standardShownPixels = {};
     } else if (!repaintsEveryPixel(currentFrame) || !repaintsEveryPixel(next)) {
         standardShownPixels.valid = false;
@@ -57,8 +58,7 @@ void gifDisplayer::restartStandardPlay()
 {
     gifStandardCompositor& compositor = standardFrames.compositor;
     const bool nothingUntaken = compositor.changed.area.width == 0 || compositor.changed.area.height == 0;
-    if (!standardFirstFrame.canvas.empty() && paintsStandardFrameDirectly() && nothingUntaken &&
-        standardFirstFrame.canvas.size() == compositor.canvas.size()) {
+    if (restartsFromKeptFrame() && nothingUntaken) {
         // Frame 0 comes out the same every play: it is copied back where
         // it differs from the frame the play ended on, and only that part
         // counts as changed.
@@ -67,13 +67,19 @@ void gifDisplayer::restartStandardPlay()
         compositor.pendingDisposal = standardFirstFrame.disposal;
         compositor.pendingRect = standardFirstFrame.rect;
         compositor.changed = {differs, differs};
-        compositor.forgetLastImage(); // it painted the canvas before this copy
+        compositor.putBackLastImage(standardFirstFrame.image);
         standardFrames.shownFrame = 0;
         return;
     }
     standardFrames.reset();
     standardFrames.next();
     keepStandardFirstFrame();
+}
+
+bool gifDisplayer::restartsFromKeptFrame() const
+{
+    return !standardFirstFrame.canvas.empty() && paintsStandardFrameDirectly() &&
+           standardFirstFrame.canvas.size() == standardFrames.compositor.canvas.size();
 }
 
 void gifDisplayer::keepStandardFirstFrame()
@@ -91,4 +97,6 @@ void gifDisplayer::keepStandardFirstFrame()
     }
     standardFirstFrame.disposal = compositor.pendingDisposal;
     standardFirstFrame.rect = compositor.pendingRect;
+    // Without the memory none is kept, and frame 1 is painted whole after each restart.
+    compositor.copyLastImage(standardFirstFrame.image);
 }

@@ -146,6 +146,25 @@ void gifStandardCompositor::clear()
 
 void gifStandardCompositor::forgetLastImage() { lastImage.indices.release(); }
 
+namespace {
+
+bool copyDrawnImage(const gifDrawnImage& from, gifDrawnImage& to)
+{
+    to.image = from.image;
+    std::memcpy(to.palette, from.palette, sizeof to.palette);
+    return to.indices.copyOf(from.indices);
+}
+
+} // namespace
+
+bool gifStandardCompositor::copyLastImage(gifDrawnImage& into) const { return copyDrawnImage(lastImage, into); }
+
+void gifStandardCompositor::putBackLastImage(const gifDrawnImage& from)
+{
+    if (!copyDrawnImage(from, lastImage))
+        forgetLastImage();
+}
+
 gifCanvasChange gifStandardCompositor::takeChanged()
 {
     const gifCanvasChange taken = changed;

@@ -92,6 +92,10 @@ public:
     void forgetLastImage();
     // Whether the image drawn last is kept for the next to be compared with.
     bool keepsLastImage() const { return lastImage.indices.indices != nullptr; }
+    // lastImage copied, for a reader that keeps a canvas to put back later
+    // (false, nothing copied, without the memory), and put back with it.
+    bool copyLastImage(gifDrawnImage& into) const;
+    void putBackLastImage(const gifDrawnImage& from);
 
     uint64_t canvasPixelLimit = gifDefaultCanvasPixelLimit;
     gifCanvasLayout layout; // read by begin, which a new layout needs

@@ -340,6 +340,27 @@ gifKeptIndices& gifKeptIndices::operator=(gifKeptIndices&& other) noexcept
     return *this;
 }
 
+bool gifKeptIndices::copyOf(const gifKeptIndices& other)
+{
+    if (this == &other)
+        return true;
+    if (!other.indices) {
+        release();
+        return true;
+    }
+    if (!block || usable < other.length) {
+        release();
+        block = static_cast<uint8_t*>(gifAllocate(size_t(other.length) + gifOutputTailBytes));
+        if (!block)
+            return false;
+        usable = other.length;
+    }
+    std::memcpy(block, other.indices, other.length);
+    indices = block;
+    length = other.length;
+    return true;
+}
+
 void gifKeptIndices::release()
 {
     gifRelease(block);

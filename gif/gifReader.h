@@ -52,6 +52,10 @@ public:
     gifKeptIndices& operator=(gifKeptIndices&& other) noexcept;
     // Frees the block: nothing kept.
     void release();
+    // `other`'s indices copied into a block of this one's own, which a
+    // reader can decode into once it is handed over. False, with nothing
+    // kept, without the memory.
+    bool copyOf(const gifKeptIndices& other);
 
     const uint8_t* indices = nullptr; // the block's first `length` bytes
     uint32_t length = 0;
