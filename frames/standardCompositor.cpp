@@ -240,9 +240,11 @@ void paintStoredRows(uint32_t* canvas, uint32_t canvasWidth, const gifCanvasRect
 
 // The image's rows painted through `lookup`: all of them, or, with the
 // indices `previous` it repeats, only where it differs from them. The part
-// painted.
+// painted. Flattened so that the row painter stays inlined in both row
+// loops: called from two places, it was otherwise left out of line, which
+// costs images painted whole 8% more instructions.
 template <typename Lookup>
-gifCanvasRect paintImageRows(uint32_t* canvas, uint32_t canvasWidth, const gifCanvasRect& visible,
+[[gnu::flatten]] gifCanvasRect paintImageRows(uint32_t* canvas, uint32_t canvasWidth, const gifCanvasRect& visible,
                              const uint8_t* indices, uint32_t length, const gifImageDescriptor& image,
                              const uint32_t* palette, const gifGraphicControl* control, const uint8_t* previous,
                              const Lookup& lookup)
