@@ -47,7 +47,8 @@ PELLANDOR_AVX2 inline __m256i thirtyTwoAt(const uint8_t* at)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
-PELLANDOR_AVX2 uint32_t passEqualBlocksAvx2(const uint8_t* now, const uint8_t* before, uint32_t from, uint32_t count)
+PELLANDOR_AVX2 uint32_t passEqualBlocksAvx2(const uint8_t* now, const uint8_t* before, uint32_t from,
+                                            uint32_t count)
 {
     uint32_t x = from;
     for (; x + 64 <= count; x += 64) {

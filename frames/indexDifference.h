@@ -36,7 +36,8 @@ gifIndexStretch nextDifferingStretch(const uint8_t* now, const uint8_t* before, 
 template <typename Lookup>
 gifCanvasRect paintWhereIndicesDiffer(uint32_t* canvas, uint32_t canvasWidth, const gifCanvasRect& visible,
                                       const uint8_t* indices, const uint8_t* previous,
-                                      const gifImageDescriptor& image, const uint32_t* palette, const Lookup& lookup)
+                                      const gifImageDescriptor& image, const uint32_t* palette,
+                                      const Lookup& lookup)
 {
     uint32_t left = visible.width, right = 0, top = visible.height, bottom = 0;
     uint32_t stored = 0;
@@ -51,7 +52,8 @@ gifCanvasRect paintWhereIndicesDiffer(uint32_t* canvas, uint32_t canvasWidth, co
             for (gifIndexStretch stretch = nextDifferingStretch(now, before, 0, visible.width);
                  stretch.first < visible.width;
                  stretch = nextDifferingStretch(now, before, stretch.end, visible.width)) {
-                paintRowWith(to + stretch.first, now + stretch.first, stretch.end - stretch.first, palette, lookup);
+                paintRowWith(to + stretch.first, now + stretch.first, stretch.end - stretch.first, palette,
+                             lookup);
                 left = std::min(left, stretch.first);
                 right = std::max(right, stretch.end);
                 top = std::min(top, row);

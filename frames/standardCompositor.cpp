@@ -244,10 +244,10 @@ void paintStoredRows(uint32_t* canvas, uint32_t canvasWidth, const gifCanvasRect
 // loops: called from two places, it was otherwise left out of line, which
 // costs images painted whole 8% more instructions.
 template <typename Lookup>
-[[gnu::flatten]] gifCanvasRect paintImageRows(uint32_t* canvas, uint32_t canvasWidth, const gifCanvasRect& visible,
-                             const uint8_t* indices, uint32_t length, const gifImageDescriptor& image,
-                             const uint32_t* palette, const gifGraphicControl* control, const uint8_t* previous,
-                             const Lookup& lookup)
+[[gnu::flatten]] gifCanvasRect
+paintImageRows(uint32_t* canvas, uint32_t canvasWidth, const gifCanvasRect& visible, const uint8_t* indices,
+               uint32_t length, const gifImageDescriptor& image, const uint32_t* palette,
+               const gifGraphicControl* control, const uint8_t* previous, const Lookup& lookup)
 {
     if (previous)
         return paintWhereIndicesDiffer(canvas, canvasWidth, visible, indices, previous, image, palette, lookup);
@@ -276,18 +276,18 @@ gifCanvasRect gifStandardCompositor::paintRows(const uint8_t* indices, uint32_t 
             buildQuadTable(palette, quadTable);
             quadTableOf = palette;
         }
-        return paintImageRows(canvas.data(), width, visible, indices, length, image, palette, control,
-                              previous, paletteQuadLookup{&quadTable});
+        return paintImageRows(canvas.data(), width, visible, indices, length, image, palette, control, previous,
+                              paletteQuadLookup{&quadTable});
     } else if (fewColours && (pairTableOf == palette || worthTable)) {
         if (pairTableOf != palette) {
             buildPairTable(palette, pairTable);
             pairTableOf = palette;
         }
-        return paintImageRows(canvas.data(), width, visible, indices, length, image, palette, control,
-                              previous, palettePairLookup{&pairTable});
+        return paintImageRows(canvas.data(), width, visible, indices, length, image, palette, control, previous,
+                              palettePairLookup{&pairTable});
     } else {
-        return paintImageRows(canvas.data(), width, visible, indices, length, image, palette, control,
-                              previous, paletteLookup{palette});
+        return paintImageRows(canvas.data(), width, visible, indices, length, image, palette, control, previous,
+                              paletteLookup{palette});
     }
 }
 

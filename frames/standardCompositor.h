@@ -139,8 +139,8 @@ private:
     // With `previous` (the indices lastImage painted, which the image
     // repeats) only where the indices differ. The part painted.
     gifCanvasRect paintRows(const uint8_t* indices, uint32_t length, const gifImageDescriptor& image,
-                            const uint32_t* palette, const gifGraphicControl* control, uint16_t minimumCodeSize = 8,
-                            const uint8_t* previous = nullptr);
+                            const uint32_t* palette, const gifGraphicControl* control,
+                            uint16_t minimumCodeSize = 8, const uint8_t* previous = nullptr);
     // Whether the image about to be drawn repeats lastImage on a canvas left
     // as that painted it: opaque, over the same rectangle in the same colours,
     // with complete data.
@@ -148,5 +148,6 @@ private:
                           const uint32_t* palette, uint32_t length) const;
     // Keeps the image just drawn as lastImage when the stream's next image
     // may repeat it, else lets lastImage go.
-    void keepForNextImage(gifReader& reader, uint32_t image, const gifDecodedImage& decoded, const uint32_t* palette);
+    void keepForNextImage(gifReader& reader, uint32_t image, const gifDecodedImage& decoded,
+                          const uint32_t* palette);
 };

@@ -27,7 +27,7 @@ struct fixtureImage {
     std::vector<uint8_t> indices; // width x height, top to bottom
     bool repeats;                 // painted only where it differs from the image before
     uint8_t disposal = 1;
-    int transparentIndex = -1;     // -1: none
+    int transparentIndex = -1;      // -1: none
     size_t storedPixels = SIZE_MAX; // fewer: the data ends after this many, in stored order
 };
 
@@ -173,7 +173,8 @@ bool contains(const gifCanvasRect& outer, const gifCanvasRect& inner)
     if (inner.width == 0 || inner.height == 0)
         return true;
     return inner.left >= outer.left && inner.top >= outer.top &&
-           inner.left + inner.width <= outer.left + outer.width && inner.top + inner.height <= outer.top + outer.height;
+           inner.left + inner.width <= outer.left + outer.width &&
+           inner.top + inner.height <= outer.top + outer.height;
 }
 
 std::string text(const gifCanvasRect& r)
@@ -205,7 +206,8 @@ TEST(repeatedImage, paintsTheCanvasAsPaintingEveryImageWholeDoesAndReportsWhatDi
             SCOPED_TRACE("image " + std::to_string(i));
             ASSERT_EQ(shortcut[i].canvas, whole[i].canvas);
             const gifCanvasRect area = shortcut[i].change.area;
-            const gifCanvasRect differ = i == 0 ? gifCanvasRect{} : differences(shortcut[i - 1].canvas, shortcut[i].canvas);
+            const gifCanvasRect differ =
+                i == 0 ? gifCanvasRect{} : differences(shortcut[i - 1].canvas, shortcut[i].canvas);
             EXPECT_TRUE(contains(area, differ)) << text(area) << " misses " << text(differ);
             if (images[i].repeats)
                 EXPECT_EQ(text(area), text(differ));
