@@ -1,14 +1,13 @@
 // An opaque image that repeats the one drawn before it, over the same
 // rectangle in the same colours, painted only where its indices differ from
-// that one's: rows of indices are compared sixteen and thirty-two at a time,
+// that one's: rows of indices are compared sixteen to sixty-four at a time,
 // a quarter of what comparing painted pixels reads, and only the stretches
-// that differ are painted, through the image's own lookup.
+// that differ are painted, by the image's own row painter.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 
-#include "frames/paletteRow.h"
 #include "frames/standardCompositor.h"
 #include "frames/storedRows.h"
 
@@ -29,15 +28,14 @@ constexpr uint32_t gifStretchGap = 32;
 gifIndexStretch nextDifferingStretch(const uint8_t* now, const uint8_t* before, uint32_t from, uint32_t count);
 
 // The visible part of `image` (complete data: width x height `indices`, in
-// stored order) painted through `lookup` where its indices differ from
-// `previous`, the indices the canvas there was painted from with the same
-// colours. The bounding box of what differed, on the canvas; empty when
-// nothing did.
-template <typename Lookup>
+// stored order) painted where its indices differ from `previous`, the
+// indices the canvas there was painted from with the same colours; each
+// differing stretch by `painter.paint(to, indices, count)`. The bounding box
+// of what differed, on the canvas; empty when nothing did.
+template <typename RowPainter>
 gifCanvasRect paintWhereIndicesDiffer(uint32_t* canvas, uint32_t canvasWidth, const gifCanvasRect& visible,
                                       const uint8_t* indices, const uint8_t* previous,
-                                      const gifImageDescriptor& image, const uint32_t* palette,
-                                      const Lookup& lookup)
+                                      const gifImageDescriptor& image, const RowPainter& painter)
 {
     uint32_t left = visible.width, right = 0, top = visible.height, bottom = 0;
     uint32_t stored = 0;
@@ -52,8 +50,7 @@ gifCanvasRect paintWhereIndicesDiffer(uint32_t* canvas, uint32_t canvasWidth, co
             for (gifIndexStretch stretch = nextDifferingStretch(now, before, 0, visible.width);
                  stretch.first < visible.width;
                  stretch = nextDifferingStretch(now, before, stretch.end, visible.width)) {
-                paintRowWith(to + stretch.first, now + stretch.first, stretch.end - stretch.first, palette,
-                             lookup);
+                painter.paint(to + stretch.first, now + stretch.first, stretch.end - stretch.first);
                 left = std::min(left, stretch.first);
                 right = std::max(right, stretch.end);
                 top = std::min(top, row);

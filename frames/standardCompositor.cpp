@@ -238,6 +238,18 @@ void paintStoredRows(uint32_t* canvas, uint32_t canvasWidth, const gifCanvasRect
         }
 }
 
+// `count` indices painted at `to` through an image's lookup: a whole row or
+// any stretch of one.
+template <typename Lookup>
+struct lookupRowPainter {
+    const uint32_t* palette;
+    const Lookup& lookup;
+    void paint(uint32_t* to, const uint8_t* indices, uint32_t count) const
+    {
+        paintRowWith(to, indices, count, palette, lookup);
+    }
+};
+
 // The image's rows painted through `lookup`: all of them, or, with the
 // indices `previous` it repeats, only where it differs from them. The part
 // painted. Flattened so that the row painter stays inlined in both row
@@ -250,7 +262,8 @@ paintImageRows(uint32_t* canvas, uint32_t canvasWidth, const gifCanvasRect& visi
                const gifGraphicControl* control, const uint8_t* previous, const Lookup& lookup)
 {
     if (previous)
-        return paintWhereIndicesDiffer(canvas, canvasWidth, visible, indices, previous, image, palette, lookup);
+        return paintWhereIndicesDiffer(canvas, canvasWidth, visible, indices, previous, image,
+                                       lookupRowPainter<Lookup>{palette, lookup});
     paintStoredRows(canvas, canvasWidth, visible, indices, length, image, palette, control, lookup);
     return visible;
 }
