@@ -78,6 +78,8 @@ public:
     // Keeps frame 0, just built, for the plays after: only at zoom 1, and
     // not while it leaves a disposal 3 pending.
     void keepStandardFirstFrame();
+    // Whether a new play starts from the frame 0 kept.
+    bool restartsFromKeptFrame() const;
     // Zoom 1, for the frame just built whose canvas changed within `area`:
     // the part that differs from the frame shown before, where that is
     // worth finding out (else `area`).
@@ -134,6 +136,7 @@ public:
         uint16_t disposal = 0;
         gifCanvasRect rect;
         gifCanvasRect changedSince; // the canvas changed only here since frame 0 was shown
+        gifDrawnImage image;        // the compositor's image drawn last, which frame 1 may repeat
     };
     keptFrame standardFirstFrame;
     // Zoom 1, while frames that repaint every pixel follow one another: the

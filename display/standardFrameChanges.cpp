@@ -27,30 +27,39 @@ gifCanvasRect gifDisplayer::whatReallyChanged(const gifCanvasRect& area)
     // though often little of it differs from the frame before: there the
     // canvas is compared with the frame last shown, kept beside it. Frames
     // stored as changes (transparent where nothing changed) already say
-    // what changed, and comparing them would cost more than it saves.
+    // what changed, and comparing them would cost more than it saves; so do
+    // images that repeat the one before, which the compositor paints only
+    // where their indices differ.
     const gifStandardCompositor& compositor = standardFrames.compositor;
-    if (repaintsEveryPixel(currentFrame) && standardShownPixels.valid)
-        return copyWhatDiffers(compositor.pixels, standardShownPixels.pixels.data(), compositor.width, area);
-    standardShownPixels.valid = false;
+    const bool compared = repaintsEveryPixel(currentFrame) && standardShownPixels.valid;
+    const gifCanvasRect differs =
+        compared
+            ? copyWhatDiffers(compositor.pixels, standardShownPixels.pixels.data(), compositor.width, area)
+            : area;
     const int32_t next = currentFrame + 1 < frameCount ? currentFrame + 1 : 0;
-    if (repaintsEveryPixel(currentFrame) && repaintsEveryPixel(next)) {
+    if (compositor.keepsLastImage() || (next == 0 && restartsFromKeptFrame())) {
+        // The next frame is compared by the compositor, or by the restart
+        // with the frame 0 kept: no copy is needed.
+        standardShownPixels = {};
+    } else if (!repaintsEveryPixel(currentFrame) || !repaintsEveryPixel(next)) {
+        standardShownPixels.valid = false;
+    } else if (!compared) {
         // The next frame will be compared with this one.
         try {
             standardShownPixels.pixels.assign(compositor.pixels, compositor.pixels + compositor.pixelCount());
             standardShownPixels.valid = true;
         } catch (const std::bad_alloc&) {
-            standardShownPixels.pixels = {};
+            standardShownPixels = {};
         }
     }
-    return area;
+    return differs;
 }
 
 void gifDisplayer::restartStandardPlay()
 {
     gifStandardCompositor& compositor = standardFrames.compositor;
     const bool nothingUntaken = compositor.changed.area.width == 0 || compositor.changed.area.height == 0;
-    if (!standardFirstFrame.canvas.empty() && paintsStandardFrameDirectly() && nothingUntaken &&
-        standardFirstFrame.canvas.size() == compositor.pixelCount()) {
+    if (restartsFromKeptFrame() && nothingUntaken) {
         // Frame 0 comes out the same every play: it is copied back where
         // it differs from the frame the play ended on, and only that part
         // counts as changed.
@@ -59,12 +68,19 @@ void gifDisplayer::restartStandardPlay()
         compositor.pendingDisposal = standardFirstFrame.disposal;
         compositor.pendingRect = standardFirstFrame.rect;
         compositor.changed = {differs, differs};
+        compositor.putBackLastImage(standardFirstFrame.image);
         standardFrames.shownFrame = 0;
         return;
     }
     standardFrames.reset();
     standardFrames.next();
     keepStandardFirstFrame();
+}
+
+bool gifDisplayer::restartsFromKeptFrame() const
+{
+    return !standardFirstFrame.canvas.empty() && paintsStandardFrameDirectly() &&
+           standardFirstFrame.canvas.size() == standardFrames.compositor.pixelCount();
 }
 
 void gifDisplayer::keepStandardFirstFrame()
@@ -82,4 +98,6 @@ void gifDisplayer::keepStandardFirstFrame()
     }
     standardFirstFrame.disposal = compositor.pendingDisposal;
     standardFirstFrame.rect = compositor.pendingRect;
+    // Without the memory none is kept, and frame 1 is painted whole after each restart.
+    compositor.copyLastImage(standardFirstFrame.image);
 }

@@ -4,9 +4,11 @@
 #include "frames/standardCompositor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <span>
 
+#include "frames/indexDifference.h"
 #include "frames/paletteRow.h"
 #include "frames/rgbaPixel.h"
 
@@ -47,6 +49,20 @@ void growToInclude(gifCanvasRect& box, const gifCanvasRect& rect)
 
 namespace {
 
+const gifGraphicControl* controlOf(const gifReader& reader, uint32_t image)
+{
+    return image < reader.graphicControls.size() ? reader.graphicControls.at(image) : nullptr;
+}
+
+bool hasTransparency(const gifGraphicControl* control) { return control && control->transparencyFlag == 1; }
+
+// Whether two images cover the same rectangle with their rows stored in the same order.
+bool samePlace(const gifImageDescriptor& a, const gifImageDescriptor& b)
+{
+    return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height &&
+           a.interlaceFlag == b.interlaceFlag;
+}
+
 // The image's rectangle on the canvas, clipped to it; empty past its edges.
 gifCanvasRect clippedRect(const gifImageDescriptor& image, uint32_t width, uint32_t height)
 {
@@ -59,15 +75,6 @@ gifCanvasRect clippedRect(const gifImageDescriptor& image, uint32_t width, uint3
     rect.height = std::min<uint32_t>(image.height, height - image.top);
     return rect;
 }
-
-// The order rows are stored in: interlaced images keep rows 0, 8, 16..;
-// then 4, 12..; then 2, 6..; then 1, 3, 5..
-struct rowPass {
-    uint32_t first;
-    uint32_t step;
-};
-constexpr rowPass interlacePasses[] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
-constexpr rowPass plainPass[] = {{0, 1}};
 
 } // namespace
 
@@ -88,6 +95,7 @@ bool gifStandardCompositor::begin(const gifReader& reader)
     pendingRect = {};
     changed = {};
     clearPending = sameSize;
+    forgetLastImage();
     if (count > canvasPixelLimit)
         return false;
     try {
@@ -174,6 +182,28 @@ void gifStandardCompositor::clear()
     pendingDisposal = 0;
     pendingRect = {};
     changed.area = changed.uncovered = {0, 0, width, height};
+    forgetLastImage();
+}
+
+void gifStandardCompositor::forgetLastImage() { lastImage.indices.release(); }
+
+namespace {
+
+bool copyDrawnImage(const gifDrawnImage& from, gifDrawnImage& to)
+{
+    to.image = from.image;
+    std::memcpy(to.palette, from.palette, sizeof to.palette);
+    return to.indices.copyOf(from.indices);
+}
+
+} // namespace
+
+bool gifStandardCompositor::copyLastImage(gifDrawnImage& into) const { return copyDrawnImage(lastImage, into); }
+
+void gifStandardCompositor::putBackLastImage(const gifDrawnImage& from)
+{
+    if (!copyDrawnImage(from, lastImage))
+        forgetLastImage();
 }
 
 gifCanvasChange gifStandardCompositor::takeChanged()
@@ -228,7 +258,7 @@ void paintStoredRows(uint32_t* canvas, uint32_t canvasWidth, const gifCanvasRect
 {
     const bool interlaced = image.interlaceFlag == 1;
     uint32_t stored = 0;
-    for (const rowPass& pass : interlaced ? std::span<const rowPass>(interlacePasses) : std::span<const rowPass>(plainPass))
+    for (const gifRowPass& pass : gifStoredRowPasses(interlaced))
         for (uint32_t row = pass.first; row < image.height; row += pass.step, ++stored) {
             const size_t offset = size_t(stored) * image.width;
             if (offset >= length)
@@ -242,21 +272,25 @@ void paintStoredRows(uint32_t* canvas, uint32_t canvasWidth, const gifCanvasRect
 
 } // namespace
 
-void gifStandardCompositor::paintRows(const uint8_t* indices, uint32_t length, const gifImageDescriptor& image,
-                                      const uint32_t* palette, const gifGraphicControl* control, uint16_t)
+gifCanvasRect gifStandardCompositor::paintRows(const uint8_t* indices, uint32_t length,
+                                               const gifImageDescriptor& image, const uint32_t* palette,
+                                               const gifGraphicControl* control, const uint8_t* previous)
 {
     const gifCanvasRect visible = clippedRect(image, width, height);
     if (visible.width == 0 || visible.height == 0)
-        return;
-    paintStoredRows(pixels, width, visible, indices, length, image, rowPainterFor(palette, control));
+        return {};
+    const gifRowPainter painter = rowPainterFor(palette, control);
+    if (previous)
+        return paintWhereIndicesDiffer(pixels, width, visible, indices, previous, image, painter);
+    paintStoredRows(pixels, width, visible, indices, length, image, painter);
+    return visible;
 }
 
 int32_t gifStandardCompositor::drawImage(gifReader& reader, uint32_t image)
 {
     dispose();
     const gifImageDescriptor& descriptor = *reader.imageDescriptors.at(image);
-    const gifGraphicControl* control =
-        image < reader.graphicControls.size() ? reader.graphicControls.at(image) : nullptr;
+    const gifGraphicControl* control = controlOf(reader, image);
 
     const gifCanvasRect rect = clippedRect(descriptor, width, height);
     pendingDisposal = control ? control->disposalMethod : 0;
@@ -285,8 +319,37 @@ int32_t gifStandardCompositor::drawImage(gifReader& reader, uint32_t image)
     if (pendingDisposal == 3)
         saveRect(rect);
     if (palette && decoded.indices && decoded.length > 0) {
-        paintRows(decoded.indices, decoded.length, descriptor, palette, control, *reader.minimumCodeSizes.at(image));
-        growToInclude(changed.area, rect);
+        const bool repeats = repeatsLastImage(descriptor, control, palette, decoded.length);
+        growToInclude(changed.area, paintRows(decoded.indices, decoded.length, descriptor, palette, control,
+                                              repeats ? lastImage.indices.indices : nullptr));
     }
+    keepForNextImage(reader, image, decoded, palette);
     return decoded.result;
+}
+
+bool gifStandardCompositor::repeatsLastImage(const gifImageDescriptor& image, const gifGraphicControl* control,
+                                             const uint32_t* palette, uint32_t length) const
+{
+    return keepsLastImage() && !clearPending && !hasTransparency(control) && samePlace(image, lastImage.image) &&
+           length == uint64_t(image.width) * image.height && length == lastImage.indices.length &&
+           std::memcmp(palette, lastImage.palette, sizeof lastImage.palette) == 0;
+}
+
+void gifStandardCompositor::keepForNextImage(gifReader& reader, uint32_t image, const gifDecodedImage& decoded,
+                                             const uint32_t* palette)
+{
+    const gifImageDescriptor& descriptor = *reader.imageDescriptors.at(image);
+    // The canvas keeps what this image paints only if its disposal leaves it.
+    const bool keepable = palette && decoded.indices && pendingDisposal <= 1 &&
+                          !hasTransparency(controlOf(reader, image)) &&
+                          decoded.length == uint64_t(descriptor.width) * descriptor.height;
+    const bool nextMayRepeat = image + 1 < reader.imageDescriptors.size() &&
+                               samePlace(*reader.imageDescriptors.at(image + 1), descriptor) &&
+                               !hasTransparency(controlOf(reader, image + 1));
+    if (!keepable || !nextMayRepeat || !reader.keepDecodedIndices(decoded, lastImage.indices)) {
+        forgetLastImage();
+        return;
+    }
+    lastImage.image = descriptor;
+    std::memcpy(lastImage.palette, palette, sizeof lastImage.palette);
 }

@@ -42,6 +42,14 @@ struct gifCanvasChange {
     gifCanvasRect uncovered;
 };
 
+// The image drawn last, while the next image may repeat it: opaque, its
+// complete indices painted through `palette` where `image` lies.
+struct gifDrawnImage {
+    gifKeptIndices indices; // empty: the next image is painted whole
+    gifImageDescriptor image = {};
+    uint32_t palette[256] = {};
+};
+
 // The pixels a canvas is painted in, and what shows where nothing is drawn.
 // Left as it is, RGBA over transparent; a reader that shows the canvas as it
 // stands (the displayer at zoom 1) has it painted in its surface's layout
@@ -96,6 +104,14 @@ public:
     // reader of the canvas that keeps its own copy repaints only this, and
     // needs what lies beneath transparent pixels only where it is uncovered.
     gifCanvasChange takeChanged();
+    // The canvas was changed from outside: the next image is painted whole.
+    void forgetLastImage();
+    // Whether the image drawn last is kept for the next to be compared with.
+    bool keepsLastImage() const { return lastImage.indices.indices != nullptr; }
+    // lastImage copied, for a reader that keeps a canvas to put back later
+    // (false, nothing copied, without the memory), and put back with it.
+    bool copyLastImage(gifDrawnImage& into) const;
+    void putBackLastImage(const gifDrawnImage& from);
 
     uint64_t canvasPixelLimit = gifDefaultCanvasPixelLimit;
     gifCanvasLayout layout; // read by begin, which a new layout needs
@@ -128,6 +144,9 @@ public:
     // (globalPalette or localPalette), over what is there when `control`
     // gives a transparent index.
     gifRowPainter rowPainterFor(const uint32_t* palette, const gifGraphicControl* control);
+    // Kept only while the next image in the stream may repeat it (opaque,
+    // the same rectangle), so other streams hold no more than before.
+    gifDrawnImage lastImage;
 
 private:
     // The lookup built from `palette` is out of date.
@@ -139,8 +158,18 @@ private:
     void dispose();
     void putBackground(const gifCanvasRect& rect);
     void saveRect(const gifCanvasRect& rect);
-    // The lookup finds the stretches of few colours by itself, so
-    // minimumCodeSize (below 2^size for sizes 2 to 7) is not needed.
-    void paintRows(const uint8_t* indices, uint32_t length, const gifImageDescriptor& image, const uint32_t* palette,
-                   const gifGraphicControl* control, uint16_t minimumCodeSize = 8);
+    // With `previous` (the indices lastImage painted, which the image
+    // repeats) only where the indices differ. The part painted.
+    gifCanvasRect paintRows(const uint8_t* indices, uint32_t length, const gifImageDescriptor& image,
+                            const uint32_t* palette, const gifGraphicControl* control,
+                            const uint8_t* previous = nullptr);
+    // Whether the image about to be drawn repeats lastImage on a canvas left
+    // as that painted it: opaque, over the same rectangle in the same colours,
+    // with complete data.
+    bool repeatsLastImage(const gifImageDescriptor& image, const gifGraphicControl* control,
+                          const uint32_t* palette, uint32_t length) const;
+    // Keeps the image just drawn as lastImage when the stream's next image
+    // may repeat it, else lets lastImage go.
+    void keepForNextImage(gifReader& reader, uint32_t image, const gifDecodedImage& decoded,
+                          const uint32_t* palette);
 };

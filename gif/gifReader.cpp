@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
+#include "gif/gifDecompressorOutput.h"
 #include "gif/gifMemory.h"
 #include "platform/posix/fileApi.h"
 
@@ -299,4 +301,71 @@ gifDecodedImage gifReader::decodeImage(uint32_t image)
             warnImage(image, problem);
     }
     return {outputBuffer, length, result};
+}
+
+bool gifReader::keepDecodedIndices(const gifDecodedImage& decoded, gifKeptIndices& kept)
+{
+    if (rules != gifRules::standard || !decoded.indices || decoded.indices != outputBuffer)
+        return false;
+    uint8_t* const given = kept.block;
+    const uint32_t givenUsable = kept.usable;
+    kept.block = outputBuffer;
+    kept.usable = outputAllocated;
+    kept.indices = outputBuffer;
+    kept.length = decoded.length;
+    gifDetachOutput(*this);
+    outputLength = 0;
+    if (given) {
+        // The decode loop reads the roots' strings from the block's tail.
+        outputBuffer = given;
+        outputAllocated = givenUsable;
+        gifWriteRootArea(*this);
+    }
+    return true;
+}
+
+gifKeptIndices::~gifKeptIndices() { release(); }
+
+gifKeptIndices::gifKeptIndices(gifKeptIndices&& other) noexcept { *this = std::move(other); }
+
+gifKeptIndices& gifKeptIndices::operator=(gifKeptIndices&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        std::swap(indices, other.indices);
+        std::swap(length, other.length);
+        std::swap(block, other.block);
+        std::swap(usable, other.usable);
+    }
+    return *this;
+}
+
+bool gifKeptIndices::copyOf(const gifKeptIndices& other)
+{
+    if (this == &other)
+        return true;
+    if (!other.indices) {
+        release();
+        return true;
+    }
+    if (!block || usable < other.length) {
+        release();
+        block = static_cast<uint8_t*>(gifAllocate(size_t(other.length) + gifOutputTailBytes));
+        if (!block)
+            return false;
+        usable = other.length;
+    }
+    std::memcpy(block, other.indices, other.length);
+    indices = block;
+    length = other.length;
+    return true;
+}
+
+void gifKeptIndices::release()
+{
+    gifRelease(block);
+    block = nullptr;
+    usable = 0;
+    indices = nullptr;
+    length = 0;
 }

@@ -39,6 +39,31 @@ struct gifDecodedImage {
     int32_t result;         // 1: the data was sound and filled the image; 0: damaged or short
 };
 
+// Indices a caller keeps past the reader's next decode, taken by
+// keepDecodedIndices without a copy. Owns its block; empty when `indices`
+// is null.
+class gifKeptIndices {
+public:
+    gifKeptIndices() = default;
+    ~gifKeptIndices();
+    gifKeptIndices(const gifKeptIndices&) = delete;
+    gifKeptIndices& operator=(const gifKeptIndices&) = delete;
+    gifKeptIndices(gifKeptIndices&& other) noexcept;
+    gifKeptIndices& operator=(gifKeptIndices&& other) noexcept;
+    // Frees the block: nothing kept.
+    void release();
+    // `other`'s indices copied into a block of this one's own, which a
+    // reader can decode into once it is handed over. False, with nothing
+    // kept, without the memory.
+    bool copyOf(const gifKeptIndices& other);
+
+    const uint8_t* indices = nullptr; // the block's first `length` bytes
+    uint32_t length = 0;
+    // The block as the decoder made it: `usable` bytes and its tail.
+    uint8_t* block = nullptr;
+    uint32_t usable = 0;
+};
+
 class gifReader : public gifPartDefenitions, public gifDecompressor {
 public:
     // The block reader's result when no block can be read at the position.
@@ -77,6 +102,13 @@ public:
     // pixels gives length 0 and result 1; an image that does not exist,
     // null, 0 and 0.
     gifDecodedImage decodeImage(uint32_t image);
+    // Standard rules: the indices of `decoded`, the image decodeImage gave
+    // last, moved into `kept`; the block `kept` held before (if any) becomes
+    // the one the next decode writes into, so a caller that keeps each
+    // image's indices in turn copies and allocates nothing. False, nothing
+    // changed, when `decoded` is not the decoder's own block (classic
+    // rules, no data).
+    bool keepDecodedIndices(const gifDecodedImage& decoded, gifKeptIndices& kept);
 
     gifRules rules;
     uint64_t pixelBudget; // decoded pixels per stream under standard rules

@@ -10,6 +10,7 @@
 #include "frames/rgbaPixel.h"
 #include "platform/software/clock.h"
 #include "tests/display/displayFixtures.h"
+#include "tests/display/repeatedImages.h"
 #include "tests/support/messageRecorder.h"
 
 namespace {
@@ -83,9 +84,11 @@ std::vector<COLORREF> expectedPicture(std::vector<COLORREF> window, int32_t widt
 }
 
 // Plays `gif` on a patterned window at the placement for `ticks` ticks,
-// checking the window after each against a frame sequence of its own.
+// checking the window after each against a frame sequence of its own
+// (`referencePaintsWhole`: one that paints every image whole, never only
+// where it differs from the image before).
 void playAgainstReference(const std::vector<uint8_t>& gif, const placement& at, int32_t windowWidth,
-                          int32_t windowHeight, size_t ticks)
+                          int32_t windowHeight, size_t ticks, bool referencePaintsWhole = false)
 {
     messageRecorder quiet;
     gifReader reader(initialDecodeCapacity);
@@ -103,6 +106,8 @@ void playAgainstReference(const std::vector<uint8_t>& gif, const placement& at, 
     d.frameStartTick = GetTickCount();
     for (size_t tick = 0; tick < ticks; ++tick) {
         SCOPED_TRACE(tick);
+        if (referencePaintsWhole)
+            reference.compositor.forgetLastImage();
         if (!reference.next()) {
             reference.reset();
             reference.next();
@@ -157,5 +162,20 @@ TEST(standardWindowPicture, aNewPlayShowsWhereFrameZeroDiffersFromTheLastFrame)
         SCOPED_TRACE("zoom " + std::to_string(at.zoom) + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
         playAgainstReference(loopingGif(steps, 150, 3), at, 310, 7, 3 * steps.size() + 2);
     }
+    setManualClock(false);
+}
+
+// Images that repeat the one before, painted only where their indices
+// differ, over plays that start again from the kept frame 0.
+TEST(standardWindowPicture, imagesPaintedOnlyWhereTheyDifferShowAsImagesPaintedWhole)
+{
+    const size_t frames = 19;
+    setManualClock(true);
+    for (const uint32_t colours : {4u, 256u})
+        for (const placement& at : {placement{1, 0, 0}, placement{1, 3, 2}, placement{2, 1, 1}}) {
+            SCOPED_TRACE(std::to_string(colours) + " colours, zoom " + std::to_string(at.zoom) + " at " +
+                         std::to_string(at.x) + "," + std::to_string(at.y));
+            playAgainstReference(repeatedImagesGif(colours), at, 150, 45, 3 * frames + 2, true);
+        }
     setManualClock(false);
 }

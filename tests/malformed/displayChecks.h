@@ -6,6 +6,7 @@
 // empty when all is well.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,30 @@ inline std::string checkStandardFrames(const gifDisplayer& d, int32_t built)
     return "";
 }
 
+// Under standard rules: every displayed frame of `reader` composited twice
+// over, once as the compositor does and once with every image painted whole,
+// never only where it differs from the image before. The first frame whose
+// canvases differ, or "".
+inline std::string checkRepeatsPaintAsWhole(gifReader& reader, uint64_t canvasPixelLimit)
+{
+    gifFrameSequence shortcut, whole;
+    shortcut.compositor.canvasPixelLimit = whole.compositor.canvasPixelLimit = canvasPixelLimit;
+    shortcut.open(reader);
+    whole.open(reader);
+    for (;;) {
+        whole.compositor.forgetLastImage();
+        const bool more = shortcut.next();
+        if (more != whole.next())
+            return "the frames painted whole are not as many";
+        if (!more)
+            return "";
+        const gifStandardCompositor& a = shortcut.compositor;
+        const gifStandardCompositor& b = whole.compositor;
+        if (a.pixelCount() != b.pixelCount() || !std::equal(a.pixels, a.pixels + a.pixelCount(), b.pixels))
+            return "frame " + std::to_string(shortcut.shownFrame) + " differs from the frame painted whole";
+    }
+}
+
 // Parses `stream` into a new displayer aimed at a backdrop, as load does after
 // reading a file, builds its frames, runs the animation ticks and releases it:
 // the first thing found wrong (the checks above, then any surface byte not
@@ -144,6 +169,8 @@ inline std::string compositeAndRelease(std::vector<uint8_t> stream, const compos
                 if (d.frameCount > 0 && (d.currentFrame < 0 || d.currentFrame >= d.frameCount))
                     problem = "the shown frame " + std::to_string(d.currentFrame) + " is past the frames";
             }
+            if (problem.empty())
+                problem = checkRepeatsPaintAsWhole(d, run.canvasPixelLimit);
         } else if (problem.empty() && parsed == 1) {
             capture.clear();
             int32_t built = d.buildFrames(run.allFrames);
