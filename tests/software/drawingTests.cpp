@@ -144,6 +144,22 @@ TEST(drawing, bitBltOfWholeRowsBetweenSurfacesOfOneWidth)
             EXPECT_EQ(p[size_t(y * 6 + x)], 0x100000u + uint32_t((y == 0 ? 0 : y - 1) * 16 + x)) << x << "," << y;
 }
 
+// Rows of every width from one pixel past the short rows a copy makes in
+// place: each lands exactly, its neighbours untouched on both sides.
+TEST(drawing, bitBltOfShortRowsCopiesEveryWidthExactly)
+{
+    memorySurface source(16, 3);
+    source.setNumbered(0x100000);
+    for (int width = 1; width <= 12; ++width) {
+        SCOPED_TRACE(width);
+        const copyCase c{"short rows", 2, 1, width, 2, 3, 1};
+        memorySurface destination(16, 4);
+        destination.setAll(0x00EEEEEE);
+        EXPECT_TRUE(BitBlt(destination.dc, c.x, c.y, c.width, c.height, source.dc, c.sourceX, c.sourceY, SRCCOPY));
+        expectCopy(destination, c, source.width, source.height);
+    }
+}
+
 TEST(drawing, stretchBltOfEqualSizesIsThePlainCopy)
 {
     memorySurface source(6, 4);
