@@ -254,42 +254,55 @@ inline void copyRow(uint32_t* to, const uint32_t* from, int64_t count)
         *to = *from;
 }
 
-// Whether a copy into `destination` from `source` (surface coordinates) is
-// the last one made into it, with the same clips, and nothing but the
-// source changed since.
-bool repeatsLastCopy(const drawTarget& destination, int64_t x, int64_t y, int64_t width, int64_t height,
-                     const drawTarget& source, int64_t sourceX, int64_t sourceY)
+// Where a copy goes and what it reads, in surface coordinates.
+struct copyPlace {
+    int64_t x, y, width, height, sourceX, sourceY;
+};
+
+// Whether `record` is of a copy into `destination` made the same way: from
+// the same source surface, at the same place, within the same clips.
+bool madeTheSameWay(const gdiSurface::copyRecord& record, const drawTarget& destination, const copyPlace& place,
+                    const gdiSurface& source)
 {
-    const gdiSurface::copyRecord& last = destination.surface->lastCopy;
-    if (last.sourceSerial != source.surface->serial || last.count != destination.surface->changeCount ||
-        last.x != x || last.y != y || last.width != width || last.height != height || last.sourceX != sourceX ||
-        last.sourceY != sourceY || last.clipCount != destination.clipCount)
+    if (record.sourceSerial != source.serial || record.x != place.x || record.y != place.y ||
+        record.width != place.width || record.height != place.height || record.sourceX != place.sourceX ||
+        record.sourceY != place.sourceY || record.clipCount != destination.clipCount)
         return false;
-    for (int32_t i = 0; i < last.clipCount; ++i) {
-        const RECT &a = last.clips[i], &b = destination.clips[i];
+    for (int32_t i = 0; i < record.clipCount; ++i) {
+        const RECT &a = record.clips[i], &b = destination.clips[i];
         if (a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom)
             return false;
     }
     return true;
 }
 
-// Records the copy just made (after its change was counted), when its
-// clips fit in the record; a copy within one surface is never repeated.
-void rememberCopy(const drawTarget& destination, int64_t x, int64_t y, int64_t width, int64_t height,
-                  const drawTarget& source, int64_t sourceX, int64_t sourceY)
+// The record of a copy made the same way, or (`found` false) the oldest
+// one, which this copy takes over.
+gdiSurface::copyRecord& recordFor(const drawTarget& destination, const copyPlace& place, const gdiSurface& source,
+                                  bool* found)
 {
-    gdiSurface::copyRecord& last = destination.surface->lastCopy;
-    if (source.surface == destination.surface || destination.clipCount > gdiSurface::copyRecord::maxClips) {
-        last.sourceSerial = 0;
-        return;
+    gdiSurface::copyRecord* oldest = &destination.surface->copies[0];
+    for (gdiSurface::copyRecord& record : destination.surface->copies) {
+        if (madeTheSameWay(record, destination, place, source)) {
+            *found = true;
+            return record;
+        }
+        if (record.count < oldest->count)
+            oldest = &record;
     }
-    last.sourceSerial = source.surface->serial;
-    last.sourceCount = source.surface->changeCount;
-    last.count = destination.surface->changeCount;
-    last.x = x, last.y = y, last.width = width, last.height = height, last.sourceX = sourceX, last.sourceY = sourceY;
-    last.clipCount = destination.clipCount;
-    std::copy_n(destination.clips, destination.clipCount, last.clips);
+    *found = false;
+    return *oldest;
 }
+
+// Whether nothing in `area` of `surface` changed since its changeCount was `count`.
+bool untouchedSince(const gdiSurface& surface, uint64_t count, const RECT& area)
+{
+    const RECT changed = changesSince(surface, count);
+    return changed.left >= changed.right || changed.top >= changed.bottom || changed.right <= area.left ||
+           changed.left >= area.right || changed.bottom <= area.top || changed.top >= area.bottom;
+}
+
+RECT rectOf(const span& s) { return RECT{LONG(s.left), LONG(s.top), LONG(s.right), LONG(s.bottom)}; }
 
 } // namespace
 
@@ -307,12 +320,22 @@ void copyTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t wid
     span area{readable.left - sx + dx, readable.top - sy + dy, readable.right - sx + dx, readable.bottom - sy + dy};
     settleBeforeDrawing(destination, area);
     gdiSurface* to = destination.surface;
-    if (repeatsLastCopy(destination, dx, dy, width, height, source, sx, sy)) {
-        // Only where the source changed since can the destination differ
-        // (often nowhere: then no pixel is read).
-        RECT changed = changesSince(*source.surface, to->lastCopy.sourceCount);
-        area = clipSpan(area, RECT{LONG(changed.left - sx + dx), LONG(changed.top - sy + dy),
-                                   LONG(changed.right - sx + dx), LONG(changed.bottom - sy + dy)});
+    const RECT reached = rectOf(area);
+    // A copy within one surface, or through more clips than a record
+    // holds, is not recorded (its change is counted as any other).
+    gdiSurface::copyRecord* record = nullptr;
+    const copyPlace place{dx, dy, width, height, sx, sy};
+    if (source.surface != to && destination.clipCount <= gdiSurface::copyRecord::maxClips) {
+        bool found = false;
+        record = &recordFor(destination, place, *source.surface, &found);
+        if (found && untouchedSince(*to, record->count, record->area)) {
+            // The destination still holds what that copy left: only where
+            // the source changed since can it differ (often nowhere: then
+            // no pixel is read).
+            RECT changed = changesSince(*source.surface, record->sourceCount);
+            area = clipSpan(area, RECT{LONG(changed.left - sx + dx), LONG(changed.top - sy + dy),
+                                       LONG(changed.right - sx + dx), LONG(changed.bottom - sy + dy)});
+        }
     }
     RECT copied{0, 0, 0, 0};
     if (!area.empty()) {
@@ -337,7 +360,12 @@ void copyTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t wid
         }
     }
     noteChange(*to, &copied);
-    rememberCopy(destination, dx, dy, width, height, source, sx, sy);
+    if (record) {
+        *record = gdiSurface::copyRecord{source.surface->serial, source.surface->changeCount, to->changeCount,
+                                         place.x, place.y, place.width, place.height, place.sourceX, place.sourceY,
+                                         reached, destination.clipCount, {}};
+        std::copy_n(destination.clips, destination.clipCount, record->clips);
+    }
 }
 
 void stretchTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t width, int64_t height,
