@@ -302,6 +302,21 @@ bool untouchedSince(const gdiSurface& surface, uint64_t count, const RECT& area)
            changed.left >= area.right || changed.bottom <= area.top || changed.top >= area.bottom;
 }
 
+// Records the copy just made (after its change was counted) in `record`,
+// field by field: only the clips in use are written.
+void remember(gdiSurface::copyRecord& record, const drawTarget& destination, const copyPlace& place,
+              const gdiSurface& source, const RECT& reached)
+{
+    record.sourceSerial = source.serial;
+    record.sourceCount = source.changeCount;
+    record.count = destination.surface->changeCount;
+    record.x = place.x, record.y = place.y, record.width = place.width, record.height = place.height;
+    record.sourceX = place.sourceX, record.sourceY = place.sourceY;
+    record.area = reached;
+    record.clipCount = destination.clipCount;
+    std::copy_n(destination.clips, destination.clipCount, record.clips);
+}
+
 RECT rectOf(const span& s) { return RECT{LONG(s.left), LONG(s.top), LONG(s.right), LONG(s.bottom)}; }
 
 } // namespace
@@ -360,12 +375,8 @@ void copyTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t wid
         }
     }
     noteChange(*to, &copied);
-    if (record) {
-        *record = gdiSurface::copyRecord{source.surface->serial, source.surface->changeCount, to->changeCount,
-                                         place.x, place.y, place.width, place.height, place.sourceX, place.sourceY,
-                                         reached, destination.clipCount, {}};
-        std::copy_n(destination.clips, destination.clipCount, record->clips);
-    }
+    if (record)
+        remember(*record, destination, place, *source.surface, reached);
 }
 
 void stretchTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t width, int64_t height,
