@@ -2,6 +2,7 @@
 // clock, and the counters tests wait on (sleepers, running threads).
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <set>
 #include <thread>
 
@@ -11,13 +12,20 @@
 
 namespace {
 
-using steadyClock = std::chrono::steady_clock;
+// Milliseconds of the monotonic clock, read straight from it: the tick is
+// read on every animation pass.
+int64_t monotonicMilliseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 // The clock's state lives for the whole process and is never destroyed, so
 // a thread still sleeping while the process exits never meets a destroyed
 // lock.
 struct clockState {
-    steadyClock::time_point startTime = steadyClock::now();
+    int64_t startMilliseconds = monotonicMilliseconds();
     std::mutex lock;
     std::condition_variable changed;
     // Guarded by lock. The manual tick is tickBase + elapsed (mod 2^32);
@@ -45,7 +53,7 @@ const bool startNoted = (state(), true);
 
 uint32_t realTick()
 {
-    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(steadyClock::now() - state().startTime).count());
+    return uint32_t(monotonicMilliseconds() - state().startMilliseconds);
 }
 
 // Under the lock, after the manual clock changed.
