@@ -67,8 +67,12 @@ void gifReleaseStrings(gifDecompressor& decoder)
 {
     for (uint32_t i = 0; i < decoder.strings.size(); ++i)
         gifRelease(decoder.strings.at(i));
-    decoder.strings.removeAll();
-    decoder.stringLengths.removeAll();
+    // The decode loop keeps no heap strings: every image's reset finds both
+    // lists empty, and then gives nothing back.
+    if (decoder.strings.allocated() != 0)
+        decoder.strings.removeAll();
+    if (decoder.stringLengths.allocated() != 0)
+        decoder.stringLengths.removeAll();
     decoder.strings.setGrowBy(1);
     decoder.stringLengths.setGrowBy(1);
 }

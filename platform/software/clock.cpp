@@ -1,6 +1,8 @@
 // GetTickCount and Sleep over the real monotonic clock or the manual test
 // clock, and the counters tests wait on (sleepers, running threads).
+#include <atomic>
 #include <chrono>
+#include <ctime>
 #include <set>
 #include <thread>
 
@@ -10,13 +12,20 @@
 
 namespace {
 
-using steadyClock = std::chrono::steady_clock;
+// Milliseconds of the monotonic clock, read straight from it: the tick is
+// read on every animation pass.
+int64_t monotonicMilliseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 // The clock's state lives for the whole process and is never destroyed, so
 // a thread still sleeping while the process exits never meets a destroyed
 // lock.
 struct clockState {
-    steadyClock::time_point startTime = steadyClock::now();
+    int64_t startMilliseconds = monotonicMilliseconds();
     std::mutex lock;
     std::condition_variable changed;
     // Guarded by lock. The manual tick is tickBase + elapsed (mod 2^32);
@@ -26,6 +35,11 @@ struct clockState {
     uint32_t tickBase = 0;
     std::multiset<uint64_t> deadlines;
     int runningThreads = 0;
+    // What GetTickCount reads without the lock, stored under it whenever
+    // `manual`, `tickBase` or `elapsed` change: a tick is read on every
+    // animation pass, and taking the lock there costs more than the read.
+    std::atomic<bool> manualShown{false};
+    std::atomic<uint32_t> manualTick{0};
 };
 
 clockState& state()
@@ -39,7 +53,14 @@ const bool startNoted = (state(), true);
 
 uint32_t realTick()
 {
-    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(steadyClock::now() - state().startTime).count());
+    return uint32_t(monotonicMilliseconds() - state().startMilliseconds);
+}
+
+// Under the lock, after the manual clock changed.
+void publishTick(clockState& c)
+{
+    c.manualTick.store(uint32_t(c.tickBase + c.elapsed), std::memory_order_release);
+    c.manualShown.store(c.manual, std::memory_order_release);
 }
 
 int dueLaterCount(const clockState& c)
@@ -51,9 +72,8 @@ int dueLaterCount(const clockState& c)
 
 DWORD GetTickCount()
 {
-    clockState& c = state();
-    std::lock_guard<std::mutex> guard(c.lock);
-    return c.manual ? uint32_t(c.tickBase + c.elapsed) : realTick();
+    const clockState& c = state();
+    return c.manualShown.load(std::memory_order_acquire) ? c.manualTick.load(std::memory_order_acquire) : realTick();
 }
 
 void Sleep(DWORD milliseconds)
@@ -89,6 +109,7 @@ void setManualClock(bool on)
     if (on)
         c.tickBase = uint32_t(realTick() - uint32_t(c.elapsed));
     c.manual = on;
+    publishTick(c);
     c.changed.notify_all();
 }
 
@@ -103,8 +124,10 @@ void setClockTick(DWORD tick)
 {
     clockState& c = state();
     std::lock_guard<std::mutex> guard(c.lock);
-    if (c.manual)
-        c.tickBase = uint32_t(tick - uint32_t(c.elapsed));
+    if (!c.manual)
+        return;
+    c.tickBase = uint32_t(tick - uint32_t(c.elapsed));
+    publishTick(c);
 }
 
 void advanceClock(DWORD milliseconds)
@@ -114,6 +137,7 @@ void advanceClock(DWORD milliseconds)
     if (!c.manual)
         return;
     c.elapsed += milliseconds;
+    publishTick(c);
     c.changed.notify_all();
 }
 

@@ -195,81 +195,129 @@ namespace {
 
 // Pixels of a source rectangle, read either straight from the surface or,
 // when source and destination are the same surface, from a private copy so
-// overlapping copies read what was there before.
+// overlapping copies read what was there before. Plain fields set by
+// readFrom: a copy of a few changed pixels is made on every animation tick,
+// and clearing a struct of defaults first costs more than that copy.
 struct sourceView {
-    const uint32_t* pixels = nullptr;
-    int64_t pitch = 0;
-    int64_t baseX = 0, baseY = 0; // surface position of pixels[0]
-    span bounds{};                 // surface coordinates the pixels cover
-    std::vector<uint32_t> copy;
+    const uint32_t* pixels;
+    int64_t pitch;
+    int64_t baseX, baseY; // surface position of pixels[0]
 
-    bool init(const drawTarget& source, span wanted, bool privateCopy)
-    {
-        gdiSurface* s = source.surface;
-        bounds = clipSpan(wanted, RECT{0, 0, s->width, s->height});
-        if (bounds.empty())
-            return false;
-        if (!privateCopy) {
-            pixels = s->pixels;
-            pitch = s->width;
-            bounds = span{0, 0, s->width, s->height};
-            return true;
-        }
-        int64_t w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
-        copy.resize(size_t(w * h));
-        for (int64_t y = 0; y < h; ++y)
-            std::memcpy(&copy[size_t(y * w)], s->pixels + (bounds.top + y) * s->width + bounds.left,
-                        size_t(w) * 4);
-        pixels = copy.data();
-        pitch = w;
-        baseX = bounds.left;
-        baseY = bounds.top;
-        return true;
-    }
-    // Pixel (x, y) of the surface; (x, y) must lie within bounds.
+    // Pixel (x, y) of the surface; (x, y) must lie within what was read.
     const uint32_t* at(int64_t x, int64_t y) const { return pixels + (y - baseY) * pitch + (x - baseX); }
 };
 
-} // namespace
-
-namespace {
-
-// Whether a copy into `destination` from `source` (surface coordinates) is
-// the last one made into it, with the same clips, and nothing but the
-// source changed since.
-bool repeatsLastCopy(const drawTarget& destination, int64_t x, int64_t y, int64_t width, int64_t height,
-                     const drawTarget& source, int64_t sourceX, int64_t sourceY)
+// `readable` (surface coordinates, inside the surface) of the source: the
+// surface itself, or its pixels copied into `copy`.
+sourceView readFrom(const gdiSurface& source, const span& readable, bool privateCopy, std::vector<uint32_t>& copy)
 {
-    const gdiSurface::copyRecord& last = destination.surface->lastCopy;
-    if (last.sourceSerial != source.surface->serial || last.count != destination.surface->changeCount ||
-        last.x != x || last.y != y || last.width != width || last.height != height || last.sourceX != sourceX ||
-        last.sourceY != sourceY || last.clipCount != destination.clipCount)
+    if (!privateCopy)
+        return sourceView{source.pixels, source.width, 0, 0};
+    int64_t w = readable.right - readable.left, h = readable.bottom - readable.top;
+    copy.resize(size_t(w * h));
+    for (int64_t y = 0; y < h; ++y)
+        std::memcpy(&copy[size_t(y * w)], source.pixels + (readable.top + y) * source.width + readable.left,
+                    size_t(w) * 4);
+    return sourceView{copy.data(), w, readable.left, readable.top};
+}
+
+// The part of `wanted` (surface coordinates) that lies in the surface.
+span withinSurface(const gdiSurface& surface, const span& wanted)
+{
+    return clipSpan(wanted, RECT{0, 0, surface.width, surface.height});
+}
+
+// One row of `count` pixels. Rows of a few pixels, as the changed part of
+// a frame mostly has, are copied in place: a call into the library's
+// memcpy, which first sorts out the size, costs more than they do.
+inline void copyRow(uint32_t* to, const uint32_t* from, int64_t count)
+{
+    // Two copies of a fixed size, overlapping in the middle, cover any count
+    // from one to twice their size; the rows never overlap each other.
+    auto ends = [&](auto chunk) {
+        decltype(chunk) first, last;
+        std::memcpy(&first, from, sizeof first);
+        std::memcpy(&last, from + count - sizeof last / 4, sizeof last);
+        std::memcpy(to, &first, sizeof first);
+        std::memcpy(to + count - sizeof last / 4, &last, sizeof last);
+    };
+    struct fourPixels {
+        uint64_t half[2];
+    };
+    if (count > 8)
+        std::memcpy(to, from, size_t(count) * 4);
+    else if (count >= 4)
+        ends(fourPixels{});
+    else if (count >= 2)
+        ends(uint64_t{});
+    else
+        *to = *from;
+}
+
+// Where a copy goes and what it reads, in surface coordinates.
+struct copyPlace {
+    int64_t x, y, width, height, sourceX, sourceY;
+};
+
+// Whether `record` is of a copy into `destination` made the same way: from
+// the same source surface, at the same place, within the same clips.
+bool madeTheSameWay(const gdiSurface::copyRecord& record, const drawTarget& destination, const copyPlace& place,
+                    const gdiSurface& source)
+{
+    if (record.sourceSerial != source.serial || record.x != place.x || record.y != place.y ||
+        record.width != place.width || record.height != place.height || record.sourceX != place.sourceX ||
+        record.sourceY != place.sourceY || record.clipCount != destination.clipCount)
         return false;
-    for (int32_t i = 0; i < last.clipCount; ++i) {
-        const RECT &a = last.clips[i], &b = destination.clips[i];
+    for (int32_t i = 0; i < record.clipCount; ++i) {
+        const RECT &a = record.clips[i], &b = destination.clips[i];
         if (a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom)
             return false;
     }
     return true;
 }
 
-// Records the copy just made (after its change was counted), when its
-// clips fit in the record; a copy within one surface is never repeated.
-void rememberCopy(const drawTarget& destination, int64_t x, int64_t y, int64_t width, int64_t height,
-                  const drawTarget& source, int64_t sourceX, int64_t sourceY)
+// The record of a copy made the same way, or (`found` false) the oldest
+// one, which this copy takes over.
+gdiSurface::copyRecord& recordFor(const drawTarget& destination, const copyPlace& place, const gdiSurface& source,
+                                  bool* found)
 {
-    gdiSurface::copyRecord& last = destination.surface->lastCopy;
-    if (source.surface == destination.surface || destination.clipCount > gdiSurface::copyRecord::maxClips) {
-        last.sourceSerial = 0;
-        return;
+    gdiSurface::copyRecord* oldest = &destination.surface->copies[0];
+    for (gdiSurface::copyRecord& record : destination.surface->copies) {
+        if (madeTheSameWay(record, destination, place, source)) {
+            *found = true;
+            return record;
+        }
+        if (record.count < oldest->count)
+            oldest = &record;
     }
-    last.sourceSerial = source.surface->serial;
-    last.sourceCount = source.surface->changeCount;
-    last.count = destination.surface->changeCount;
-    last.x = x, last.y = y, last.width = width, last.height = height, last.sourceX = sourceX, last.sourceY = sourceY;
-    last.clipCount = destination.clipCount;
-    std::copy_n(destination.clips, destination.clipCount, last.clips);
+    *found = false;
+    return *oldest;
 }
+
+// Whether nothing in `area` of `surface` changed since its changeCount was `count`.
+bool untouchedSince(const gdiSurface& surface, uint64_t count, const RECT& area)
+{
+    const RECT changed = changesSince(surface, count);
+    return changed.left >= changed.right || changed.top >= changed.bottom || changed.right <= area.left ||
+           changed.left >= area.right || changed.bottom <= area.top || changed.top >= area.bottom;
+}
+
+// Records the copy just made (after its change was counted) in `record`,
+// field by field: only the clips in use are written.
+void remember(gdiSurface::copyRecord& record, const drawTarget& destination, const copyPlace& place,
+              const gdiSurface& source, const RECT& reached)
+{
+    record.sourceSerial = source.serial;
+    record.sourceCount = source.changeCount;
+    record.count = destination.surface->changeCount;
+    record.x = place.x, record.y = place.y, record.width = place.width, record.height = place.height;
+    record.sourceX = place.sourceX, record.sourceY = place.sourceY;
+    record.area = reached;
+    record.clipCount = destination.clipCount;
+    std::copy_n(destination.clips, destination.clipCount, record.clips);
+}
+
+RECT rectOf(const span& s) { return RECT{LONG(s.left), LONG(s.top), LONG(s.right), LONG(s.bottom)}; }
 
 } // namespace
 
@@ -280,43 +328,55 @@ void copyTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t wid
         return;
     int64_t dx = x + destination.originX, dy = y + destination.originY;
     int64_t sx = sourceX + source.originX, sy = sourceY + source.originY;
-    sourceView from;
-    if (!from.init(source, span{sx, sy, sx + width, sy + height}, source.surface == destination.surface))
+    const span readable = withinSurface(*source.surface, span{sx, sy, sx + width, sy + height});
+    if (readable.empty())
         return;
     // The part of the destination whose source pixels exist.
-    span area{dx, dy, dx + width, dy + height};
-    area = span{std::max(area.left, from.bounds.left - sx + dx), std::max(area.top, from.bounds.top - sy + dy),
-                std::min(area.right, from.bounds.right - sx + dx), std::min(area.bottom, from.bounds.bottom - sy + dy)};
-    if (area.empty())
-        return;
+    span area{readable.left - sx + dx, readable.top - sy + dy, readable.right - sx + dx, readable.bottom - sy + dy};
     settleBeforeDrawing(destination, area);
     gdiSurface* to = destination.surface;
-    if (repeatsLastCopy(destination, dx, dy, width, height, source, sx, sy)) {
-        // Only where the source changed since can the destination differ.
-        RECT changed = changesSince(*source.surface, to->lastCopy.sourceCount);
-        area = clipSpan(area, RECT{LONG(changed.left - sx + dx), LONG(changed.top - sy + dy),
-                                   LONG(changed.right - sx + dx), LONG(changed.bottom - sy + dy)});
+    const RECT reached = rectOf(area);
+    // A copy within one surface, or through more clips than a record
+    // holds, is not recorded (its change is counted as any other).
+    gdiSurface::copyRecord* record = nullptr;
+    const copyPlace place{dx, dy, width, height, sx, sy};
+    if (source.surface != to && destination.clipCount <= gdiSurface::copyRecord::maxClips) {
+        bool found = false;
+        record = &recordFor(destination, place, *source.surface, &found);
+        if (found && untouchedSince(*to, record->count, record->area)) {
+            // The destination still holds what that copy left: only where
+            // the source changed since can it differ (often nowhere: then
+            // no pixel is read).
+            RECT changed = changesSince(*source.surface, record->sourceCount);
+            area = clipSpan(area, RECT{LONG(changed.left - sx + dx), LONG(changed.top - sy + dy),
+                                       LONG(changed.right - sx + dx), LONG(changed.bottom - sy + dy)});
+        }
     }
     RECT copied{0, 0, 0, 0};
-    for (int32_t i = 0; i < destination.clipCount && !area.empty(); ++i) {
-        span s = clipSpan(area, destination.clips[i]);
-        if (s.empty())
-            continue;
-        size_t bytes = size_t(s.right - s.left) * 4;
-        uint32_t* out = to->pixels + s.top * to->width + s.left;
-        const uint32_t* in = from.at(s.left - dx + sx, s.top - dy + sy);
-        if (bytes == size_t(to->width) * 4 && bytes == size_t(from.pitch) * 4) {
-            // Whole rows on both sides lie end to end: one copy, which the
-            // library makes with its fastest way for large blocks.
-            std::memcpy(out, in, bytes * size_t(s.bottom - s.top));
-        } else {
-            for (int64_t row = s.top; row < s.bottom; ++row, out += to->width, in += from.pitch)
-                std::memcpy(out, in, bytes);
+    if (!area.empty()) {
+        std::vector<uint32_t> copy;
+        const sourceView from = readFrom(*source.surface, readable, source.surface == to, copy);
+        for (int32_t i = 0; i < destination.clipCount; ++i) {
+            span s = clipSpan(area, destination.clips[i]);
+            if (s.empty())
+                continue;
+            const int64_t count = s.right - s.left;
+            uint32_t* out = to->pixels + s.top * to->width + s.left;
+            const uint32_t* in = from.at(s.left - dx + sx, s.top - dy + sy);
+            if (count == to->width && count == from.pitch) {
+                // Whole rows on both sides lie end to end: one copy, which the
+                // library makes with its fastest way for large blocks.
+                std::memcpy(out, in, size_t(count) * 4 * size_t(s.bottom - s.top));
+            } else {
+                for (int64_t row = s.top; row < s.bottom; ++row, out += to->width, in += from.pitch)
+                    copyRow(out, in, count);
+            }
+            copied = RECT{LONG(area.left), LONG(area.top), LONG(area.right), LONG(area.bottom)};
         }
-        copied = RECT{LONG(area.left), LONG(area.top), LONG(area.right), LONG(area.bottom)};
     }
     noteChange(*to, &copied);
-    rememberCopy(destination, dx, dy, width, height, source, sx, sy);
+    if (record)
+        remember(*record, destination, place, *source.surface, reached);
 }
 
 void stretchTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t width, int64_t height,
@@ -331,11 +391,12 @@ void stretchTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t 
     }
     int64_t dx = x + destination.originX, dy = y + destination.originY;
     int64_t sx = sourceX + source.originX, sy = sourceY + source.originY;
-    sourceView from;
-    if (!from.init(source, span{sx, sy, sx + sourceWidth, sy + sourceHeight},
-                   source.surface == destination.surface))
+    const span readable = withinSurface(*source.surface, span{sx, sy, sx + sourceWidth, sy + sourceHeight});
+    if (readable.empty())
         return;
     gdiSurface* to = destination.surface;
+    std::vector<uint32_t> copy;
+    const sourceView from = readFrom(*source.surface, readable, source.surface == to, copy);
     span area{dx, dy, dx + width, dy + height};
     for (int32_t i = 0; i < destination.clipCount; ++i) {
         span s = clipSpan(area, destination.clips[i]);
@@ -344,14 +405,14 @@ void stretchTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t 
             // top-left corner. Products stay far below 2^63: every factor is
             // below 2^32.
             int64_t srcRow = sy + (row - dy) * sourceHeight / height;
-            if (srcRow < from.bounds.top || srcRow >= from.bounds.bottom)
+            if (srcRow < readable.top || srcRow >= readable.bottom)
                 continue;
-            const uint32_t* in = from.at(from.bounds.left, srcRow);
+            const uint32_t* in = from.at(readable.left, srcRow);
             uint32_t* out = to->pixels + row * to->width;
             for (int64_t column = s.left; column < s.right; ++column) {
                 int64_t srcColumn = sx + (column - dx) * sourceWidth / width;
-                if (srcColumn >= from.bounds.left && srcColumn < from.bounds.right)
-                    out[column] = in[srcColumn - from.bounds.left];
+                if (srcColumn >= readable.left && srcColumn < readable.right)
+                    out[column] = in[srcColumn - readable.left];
             }
         }
     }

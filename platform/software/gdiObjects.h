@@ -54,19 +54,23 @@ struct gdiSurface {
         RECT area{};
     };
     recentChange recentChanges[recentChangeSlots] = {};
-    // The last copy into this surface and what it was made from: while
-    // neither surface changed but the source within `sourceChanges`, the
-    // same copy again needs only those pixels. Guarded by lock.
+    // The last few copies into this surface and what they were made from:
+    // while the source changed only within changesSince(source, sourceCount)
+    // and this surface nowhere within the copy's `area`, the same copy again
+    // needs only the source's changed pixels. A few, so that displayers
+    // copying by turns into one screen each find their own. Guarded by lock.
     struct copyRecord {
         uint64_t sourceSerial = 0; // 0: none
         uint64_t sourceCount = 0;  // the source's changeCount when copied
         uint64_t count = 0;        // this surface's changeCount after the copy
         int64_t x = 0, y = 0, width = 0, height = 0, sourceX = 0, sourceY = 0; // surface coordinates
+        RECT area{};               // what the copy reached, its clips aside (surface coordinates)
         static constexpr int32_t maxClips = 4;
         int32_t clipCount = 0;
         RECT clips[maxClips] = {};
     };
-    copyRecord lastCopy;
+    static constexpr int32_t copyRecordSlots = 4;
+    copyRecord copies[copyRecordSlots];
     // Tells surfaces apart, even one made where a freed one was.
     const uint64_t serial = nextSurfaceSerial();
     bool stock = false;

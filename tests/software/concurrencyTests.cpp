@@ -6,8 +6,11 @@
 // crashes and that every surface is given back.
 #include <atomic>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <thread>
+#include <vector>
 
+#include "platform/software/gdiLock.h"
 #include "platform/software/surfaceAccess.h"
 #include "surfaceFixture.h"
 
@@ -89,6 +92,30 @@ TEST(concurrency, twoThreadsBlitFillCreateAndDeleteAtOnce)
     destroySurfaceView(view);
     DeleteObject(screen);
     EXPECT_EQ(surfaceBytesInUse(), baseline);
+}
+
+// Holders that keep the lock long enough for the others to stop spinning and
+// sleep: every increment is counted (no two holders at once) and every
+// sleeper gets the lock in the end, woken or at the end of its sleep.
+TEST(concurrency, theGdiLockLetsOneHolderInAndEverySleeperThrough)
+{
+    gdiLock lock;
+    int counted = 0; // guarded by lock; a race here is what ThreadSanitizer would show
+    constexpr int threads = 4, rounds = 200;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (int i = 0; i < rounds; ++i) {
+                gdiLockGuard guard(lock);
+                const int before = counted;
+                if (i % 16 == 0)
+                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+                counted = before + 1;
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(counted, threads * rounds);
 }
 
 } // namespace

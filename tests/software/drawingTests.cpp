@@ -144,6 +144,22 @@ TEST(drawing, bitBltOfWholeRowsBetweenSurfacesOfOneWidth)
             EXPECT_EQ(p[size_t(y * 6 + x)], 0x100000u + uint32_t((y == 0 ? 0 : y - 1) * 16 + x)) << x << "," << y;
 }
 
+// Rows of every width from one pixel past the short rows a copy makes in
+// place: each lands exactly, its neighbours untouched on both sides.
+TEST(drawing, bitBltOfShortRowsCopiesEveryWidthExactly)
+{
+    memorySurface source(16, 3);
+    source.setNumbered(0x100000);
+    for (int width = 1; width <= 12; ++width) {
+        SCOPED_TRACE(width);
+        const copyCase c{"short rows", 2, 1, width, 2, 3, 1};
+        memorySurface destination(16, 4);
+        destination.setAll(0x00EEEEEE);
+        EXPECT_TRUE(BitBlt(destination.dc, c.x, c.y, c.width, c.height, source.dc, c.sourceX, c.sourceY, SRCCOPY));
+        expectCopy(destination, c, source.width, source.height);
+    }
+}
+
 TEST(drawing, stretchBltOfEqualSizesIsThePlainCopy)
 {
     memorySurface source(6, 4);
@@ -310,6 +326,29 @@ TEST(drawing, aCopyMadeAgainBringsEveryChangeSince)
          }},
         {"the same source copied to another place between", [](memorySurface& s, memorySurface& d, memorySurface&) {
              BitBlt(d.dc, 0, 0, 4, 3, s.dc, 1, 1, SRCCOPY);
+         }},
+        {"the destination drawn on beside the copy", [](memorySurface& s, memorySurface& d, memorySurface&) {
+             drawPixels(d.dc, 0, 0, 6, 1, 0x0000DD);
+             drawPixels(d.dc, 5, 1, 1, 4, 0x0000DE);
+             drawPixels(s.dc, 3, 2, 1, 1, 0x0000AA);
+         }},
+        {"another source copied beside it by turns", [](memorySurface& s, memorySurface& d, memorySurface& o) {
+             BitBlt(d.dc, 0, 4, 6, 1, o.dc, 0, 0, SRCCOPY);
+             BitBlt(d.dc, 1, 1, 4, 3, s.dc, 0, 0, SRCCOPY);
+             drawPixels(o.dc, 0, 0, 6, 1, 0x0000BB);
+             BitBlt(d.dc, 0, 4, 6, 1, o.dc, 0, 0, SRCCOPY);
+             drawPixels(s.dc, 1, 0, 1, 1, 0x0000AA);
+         }},
+        {"another source copied over part of it", [](memorySurface& s, memorySurface& d, memorySurface& o) {
+             BitBlt(d.dc, 3, 2, 2, 2, o.dc, 0, 0, SRCCOPY);
+             drawPixels(s.dc, 0, 0, 1, 1, 0x0000AA);
+         }},
+        {"more changes beside it than are remembered", [](memorySurface& s, memorySurface& d, memorySurface&) {
+             for (int i = 0; i < 6; ++i)
+                 drawPixels(d.dc, 0, i % 5, 1, 1, 0x0000D0u + uint32_t(i));
+             drawPixels(d.dc, 2, 2, 1, 1, 0x0000DD);
+             for (int i = 0; i < 6; ++i)
+                 drawPixels(d.dc, 5, i % 5, 1, 1, 0x0000E0u + uint32_t(i));
          }},
     };
     for (const changeCase& c : cases) {
