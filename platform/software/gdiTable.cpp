@@ -1,10 +1,5 @@
 // The GDI handle table: slot allocation and retirement, generation checks,
 // the stock objects, and the slow path of the slot lock.
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <ctime>
 #include <mutex>
 #include <thread>
 
@@ -45,25 +40,8 @@ void gdiLock::lockSlowly()
         if (spin > 20)
             std::this_thread::yield();
     }
-    // Counted before each look at the lock: an unlock after the look sees
-    // the count and wakes this thread, unless its load of the count passed
-    // its own store, which the time limit on each sleep makes up for.
-    sleepers.fetch_add(1, std::memory_order_seq_cst);
-    const timespec longest{0, maxSleepMicroseconds * 1000};
-    for (;;) {
-        int expected = 0;
-        if (state.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
-            break;
-        // Sleeps only while the lock is still held; a wake-up or the time
-        // limit, whichever comes first, sends it round again.
-        syscall(SYS_futex, reinterpret_cast<int*>(&state), FUTEX_WAIT_PRIVATE, 1, &longest, nullptr, 0);
-    }
-    sleepers.fetch_sub(1, std::memory_order_relaxed);
-}
-
-void gdiLock::wakeOne()
-{
-    syscall(SYS_futex, reinterpret_cast<int*>(&state), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    while (state.exchange(2, std::memory_order_acquire) != 0)
+        state.wait(2, std::memory_order_relaxed);
 }
 
 gdiSlot* lockLiveSlot(const void* handle, gdiKind kindA, gdiKind kindB, gdiHandleParts* parts)
