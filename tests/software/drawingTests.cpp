@@ -343,7 +343,7 @@ TEST(drawing, aCopyMadeAgainBringsEveryChangeSince)
              BitBlt(d.dc, 3, 2, 2, 2, o.dc, 0, 0, SRCCOPY);
              drawPixels(s.dc, 0, 0, 1, 1, 0x0000AA);
          }},
-        {"more changes beside it than are remembered", [](memorySurface& s, memorySurface& d, memorySurface&) {
+        {"more changes beside it than are remembered", [](memorySurface&, memorySurface& d, memorySurface&) {
              for (int i = 0; i < 6; ++i)
                  drawPixels(d.dc, 0, i % 5, 1, 1, 0x0000D0u + uint32_t(i));
              drawPixels(d.dc, 2, 2, 1, 1, 0x0000DD);
