@@ -152,6 +152,36 @@ std::vector<uint32_t> repaintedWhole(const gifDisplayer& d)
     return under;
 }
 
+// One image of a 4 x 3 test stream: its rectangle, disposal, transparent
+// index and the one colour it is painted in.
+struct imageStep {
+    uint16_t left, top, width, height;
+    uint8_t disposal;
+    int transparentIndex; // -1: none
+    uint8_t colour;
+};
+
+// A looping 4 x 3 stream of `steps`, 10 centiseconds each. With
+// `ownCorner` each image's first pixel takes the next colour, so frames
+// that repaint every pixel in one colour still differ from one another.
+std::vector<uint8_t> streamOfSteps(const std::vector<imageStep>& steps, bool ownCorner)
+{
+    gifWriter w;
+    w.header().screen({.width = 4, .height = 3, .globalTable = testPalette(), .backgroundIndex = 3});
+    w.loopForever(0);
+    for (const imageStep& s : steps) {
+        w.graphicControl({.disposalMethod = s.disposal,
+                          .transparencyFlag = uint8_t(s.transparentIndex >= 0),
+                          .delayTime = 10,
+                          .transparentIndex = uint8_t(s.transparentIndex < 0 ? 0 : s.transparentIndex)});
+        std::vector<uint8_t> indices(size_t(s.width) * s.height, s.colour);
+        if (ownCorner)
+            indices[0] = uint8_t((s.colour + 1) % 5);
+        w.image({.left = s.left, .top = s.top, .width = s.width, .height = s.height}, indices);
+    }
+    return w.trailer().bytes;
+}
+
 } // namespace
 
 // The frame bitmap is brought up to date only where the canvas changed: after
@@ -159,15 +189,9 @@ std::vector<uint32_t> repaintedWhole(const gifDisplayer& d)
 // snapshot, whatever the images' rectangles, disposals and transparency.
 TEST(standardDisplayerFrames, repaintingWhatChangedEqualsRepaintingTheWhole)
 {
-    struct step {
-        uint16_t left, top, width, height;
-        uint8_t disposal;
-        int transparentIndex; // -1: none
-        uint8_t colour;
-    };
     const struct {
         const char* what;
-        std::vector<step> steps;
+        std::vector<imageStep> steps;
     } cases[] = {
         {"sub-rectangles left as they are", {{0, 0, 4, 3, 0, -1, 0}, {1, 1, 2, 1, 0, -1, 1}, {3, 2, 1, 1, 0, -1, 2}}},
         {"disposal 2 clears where the window shows",
@@ -180,22 +204,11 @@ TEST(standardDisplayerFrames, repaintingWhatChangedEqualsRepaintingTheWhole)
     setManualClock(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        gifWriter w;
-        w.header().screen({.width = 4, .height = 3, .globalTable = testPalette(), .backgroundIndex = 3});
-        w.loopForever(0);
-        for (const step& s : c.steps) {
-            w.graphicControl({.disposalMethod = s.disposal,
-                              .transparencyFlag = uint8_t(s.transparentIndex >= 0),
-                              .delayTime = 10,
-                              .transparentIndex = uint8_t(s.transparentIndex < 0 ? 0 : s.transparentIndex)});
-            w.image({.left = s.left, .top = s.top, .width = s.width, .height = s.height},
-                    std::vector<uint8_t>(size_t(s.width) * s.height, s.colour));
-        }
         messageRecorder quiet;
         testSurface window(12, 8);
         gifDisplayer d(initialDecodeCapacity);
         d.rules = gifRules::standard;
-        ASSERT_EQ(loadGif(d, w.trailer().bytes, window.dc, 1, 2, 1, 1), 1);
+        ASSERT_EQ(loadGif(d, streamOfSteps(c.steps, false), window.dc, 1, 2, 1, 1), 1);
         d.frameStartTick = GetTickCount();
         for (size_t frame = 0; frame < 2 * c.steps.size(); ++frame) {
             SCOPED_TRACE(frame);
@@ -232,15 +245,9 @@ std::vector<uint32_t> windowPixels(HBITMAP window, int32_t x, int32_t y, int32_t
 // before; and the bitmap goes only once the compositor lets go of it.
 TEST(standardDisplayerFrames, atZoomOneTheCanvasIsTheFrameBitmapsOwnPixels)
 {
-    struct step {
-        uint16_t left, top, width, height;
-        uint8_t disposal;
-        int transparentIndex; // -1: none
-        uint8_t colour;
-    };
     const struct {
         const char* what;
-        std::vector<step> steps;
+        std::vector<imageStep> steps;
     } cases[] = {
         {"sub-rectangles, disposals 2 and 3, transparency",
          {{1, 0, 2, 2, 2, -1, 0}, {0, 0, 4, 3, 0, -1, 4}, {1, 1, 2, 2, 3, -1, 1}, {0, 0, 4, 3, 0, 1, 2}}},
@@ -249,24 +256,11 @@ TEST(standardDisplayerFrames, atZoomOneTheCanvasIsTheFrameBitmapsOwnPixels)
     setManualClock(true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        gifWriter w;
-        w.header().screen({.width = 4, .height = 3, .globalTable = testPalette(), .backgroundIndex = 3});
-        w.loopForever(0);
-        for (const step& s : c.steps) {
-            w.graphicControl({.disposalMethod = s.disposal,
-                              .transparencyFlag = uint8_t(s.transparentIndex >= 0),
-                              .delayTime = 10,
-                              .transparentIndex = uint8_t(s.transparentIndex < 0 ? 0 : s.transparentIndex)});
-            // A corner pixel of its own: frames that repaint everything still differ.
-            std::vector<uint8_t> indices(size_t(s.width) * s.height, s.colour);
-            indices[0] = uint8_t((s.colour + 1) % 5);
-            w.image({.left = s.left, .top = s.top, .width = s.width, .height = s.height}, indices);
-        }
         messageRecorder quiet;
         testSurface window(8, 6);
         gifDisplayer d(initialDecodeCapacity);
         d.rules = gifRules::standard;
-        ASSERT_EQ(loadGif(d, w.trailer().bytes, window.dc, 1, 1, 2, 1), 1);
+        ASSERT_EQ(loadGif(d, streamOfSteps(c.steps, true), window.dc, 1, 1, 2, 1), 1);
         BITMAP frame{};
         ASSERT_EQ(GetObjectW(d.frameBitmaps[0], sizeof frame, &frame), int(sizeof frame));
         EXPECT_NE(frame.bmBits, nullptr);
