@@ -86,6 +86,22 @@ std::vector<std::string> frameLetters(const gifDisplayer& displayer, int32_t g)
                      displayer.screenDescriptor.height * displayer.zoom);
 }
 
+std::vector<uint8_t> loopingTestStream(const std::vector<testImageStep>& steps, uint16_t width, uint16_t height,
+                                       std::vector<uint8_t> (*indicesOf)(const testImageStep&))
+{
+    gifWriter w;
+    w.header().screen({.width = width, .height = height, .globalTable = testPalette(), .backgroundIndex = 3});
+    w.loopForever(0);
+    for (const testImageStep& s : steps) {
+        w.graphicControl({.disposalMethod = s.disposal,
+                          .transparencyFlag = uint8_t(s.transparentIndex >= 0),
+                          .delayTime = 10,
+                          .transparentIndex = uint8_t(s.transparentIndex < 0 ? 0 : s.transparentIndex)});
+        w.image({.left = s.left, .top = s.top, .width = s.width, .height = s.height}, indicesOf(s));
+    }
+    return w.trailer().bytes;
+}
+
 int32_t loadGif(gifDisplayer& displayer, const std::vector<uint8_t>& bytes, HDC target, int32_t allFrames,
                 int32_t zoom, int32_t x, int32_t y)
 {

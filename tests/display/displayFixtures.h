@@ -27,6 +27,19 @@ constexpr COLORREF marker = RGB(40, 50, 60);  // M: the window pixel at the anim
 // R G B W Y C as gifColor entries, in index order.
 std::vector<gifColor> testPalette();
 
+// One image of a small looping test stream: its rectangle, disposal,
+// transparent index (-1: none) and a value its indices are made from.
+struct testImageStep {
+    uint16_t left, top, width, height;
+    uint8_t disposal;
+    int transparentIndex;
+    uint8_t value;
+};
+// A width x height stream over testPalette() that loops for ever, an image
+// of `steps` every 10 centiseconds, each with the indices `indicesOf` gives.
+std::vector<uint8_t> loopingTestStream(const std::vector<testImageStep>& steps, uint16_t width, uint16_t height,
+                                       std::vector<uint8_t> (*indicesOf)(const testImageStep&));
+
 // A folder of its own for the running test, under the test temporary folder.
 std::string testTempFolder();
 // Writes `bytes` to a new file in the test's temporary folder; returns its path.

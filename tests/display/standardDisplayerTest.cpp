@@ -152,34 +152,19 @@ std::vector<uint32_t> repaintedWhole(const gifDisplayer& d)
     return under;
 }
 
-// One image of a 4 x 3 test stream: its rectangle, disposal, transparent
-// index and the one colour it is painted in.
-struct imageStep {
-    uint16_t left, top, width, height;
-    uint8_t disposal;
-    int transparentIndex; // -1: none
-    uint8_t colour;
-};
-
-// A looping 4 x 3 stream of `steps`, 10 centiseconds each. With
-// `ownCorner` each image's first pixel takes the next colour, so frames
-// that repaint every pixel in one colour still differ from one another.
-std::vector<uint8_t> streamOfSteps(const std::vector<imageStep>& steps, bool ownCorner)
+// An image in its one colour.
+std::vector<uint8_t> oneColour(const testImageStep& s)
 {
-    gifWriter w;
-    w.header().screen({.width = 4, .height = 3, .globalTable = testPalette(), .backgroundIndex = 3});
-    w.loopForever(0);
-    for (const imageStep& s : steps) {
-        w.graphicControl({.disposalMethod = s.disposal,
-                          .transparencyFlag = uint8_t(s.transparentIndex >= 0),
-                          .delayTime = 10,
-                          .transparentIndex = uint8_t(s.transparentIndex < 0 ? 0 : s.transparentIndex)});
-        std::vector<uint8_t> indices(size_t(s.width) * s.height, s.colour);
-        if (ownCorner)
-            indices[0] = uint8_t((s.colour + 1) % 5);
-        w.image({.left = s.left, .top = s.top, .width = s.width, .height = s.height}, indices);
-    }
-    return w.trailer().bytes;
+    return std::vector<uint8_t>(size_t(s.width) * s.height, s.value);
+}
+
+// The same with the first pixel in the next colour, so frames that repaint
+// every pixel in one colour still differ from one another.
+std::vector<uint8_t> ownCorner(const testImageStep& s)
+{
+    std::vector<uint8_t> indices = oneColour(s);
+    indices[0] = uint8_t((s.value + 1) % 5);
+    return indices;
 }
 
 } // namespace
@@ -191,7 +176,7 @@ TEST(standardDisplayerFrames, repaintingWhatChangedEqualsRepaintingTheWhole)
 {
     const struct {
         const char* what;
-        std::vector<imageStep> steps;
+        std::vector<testImageStep> steps;
     } cases[] = {
         {"sub-rectangles left as they are", {{0, 0, 4, 3, 0, -1, 0}, {1, 1, 2, 1, 0, -1, 1}, {3, 2, 1, 1, 0, -1, 2}}},
         {"disposal 2 clears where the window shows",
@@ -208,7 +193,7 @@ TEST(standardDisplayerFrames, repaintingWhatChangedEqualsRepaintingTheWhole)
         testSurface window(12, 8);
         gifDisplayer d(initialDecodeCapacity);
         d.rules = gifRules::standard;
-        ASSERT_EQ(loadGif(d, streamOfSteps(c.steps, false), window.dc, 1, 2, 1, 1), 1);
+        ASSERT_EQ(loadGif(d, loopingTestStream(c.steps, 4, 3, oneColour), window.dc, 1, 2, 1, 1), 1);
         d.frameStartTick = GetTickCount();
         for (size_t frame = 0; frame < 2 * c.steps.size(); ++frame) {
             SCOPED_TRACE(frame);
@@ -247,7 +232,7 @@ TEST(standardDisplayerFrames, atZoomOneTheCanvasIsTheFrameBitmapsOwnPixels)
 {
     const struct {
         const char* what;
-        std::vector<imageStep> steps;
+        std::vector<testImageStep> steps;
     } cases[] = {
         {"sub-rectangles, disposals 2 and 3, transparency",
          {{1, 0, 2, 2, 2, -1, 0}, {0, 0, 4, 3, 0, -1, 4}, {1, 1, 2, 2, 3, -1, 1}, {0, 0, 4, 3, 0, 1, 2}}},
@@ -260,7 +245,7 @@ TEST(standardDisplayerFrames, atZoomOneTheCanvasIsTheFrameBitmapsOwnPixels)
         testSurface window(8, 6);
         gifDisplayer d(initialDecodeCapacity);
         d.rules = gifRules::standard;
-        ASSERT_EQ(loadGif(d, streamOfSteps(c.steps, true), window.dc, 1, 1, 2, 1), 1);
+        ASSERT_EQ(loadGif(d, loopingTestStream(c.steps, 4, 3, ownCorner), window.dc, 1, 1, 2, 1), 1);
         BITMAP frame{};
         ASSERT_EQ(GetObjectW(d.frameBitmaps[0], sizeof frame, &frame), int(sizeof frame));
         EXPECT_NE(frame.bmBits, nullptr);

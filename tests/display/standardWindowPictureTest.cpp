@@ -15,31 +15,19 @@
 
 namespace {
 
-// One image of a screen: indices first, first + 1, .. (modulo the six
-// test colours), so a transparent index leaves holes inside the image.
-struct step {
-    uint16_t left, top, width, height;
-    uint8_t disposal;
-    int transparentIndex; // -1: none
-    uint8_t first;
-};
-
-std::vector<uint8_t> loopingGif(const std::vector<step>& steps, uint16_t width = 4, uint16_t height = 3)
+// An image's indices value, value + 1, .. (modulo the six test colours),
+// so a transparent index leaves holes inside the image.
+std::vector<uint8_t> countingIndices(const testImageStep& s)
 {
-    gifWriter w;
-    w.header().screen({.width = width, .height = height, .globalTable = testPalette(), .backgroundIndex = 3});
-    w.loopForever(0);
-    for (const step& s : steps) {
-        w.graphicControl({.disposalMethod = s.disposal,
-                          .transparencyFlag = uint8_t(s.transparentIndex >= 0),
-                          .delayTime = 10,
-                          .transparentIndex = uint8_t(s.transparentIndex < 0 ? 0 : s.transparentIndex)});
-        std::vector<uint8_t> indices(size_t(s.width) * s.height);
-        for (size_t i = 0; i < indices.size(); ++i)
-            indices[i] = uint8_t((s.first + i) % 6);
-        w.image({.left = s.left, .top = s.top, .width = s.width, .height = s.height}, indices);
-    }
-    return w.trailer().bytes;
+    std::vector<uint8_t> indices(size_t(s.width) * s.height);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = uint8_t((s.value + i) % 6);
+    return indices;
+}
+
+std::vector<uint8_t> loopingGif(const std::vector<testImageStep>& steps, uint16_t width = 4, uint16_t height = 3)
+{
+    return loopingTestStream(steps, width, height, countingIndices);
 }
 
 // A window whose every pixel differs, so a background put back from the
@@ -125,7 +113,7 @@ TEST(standardWindowPicture, everyZoomAndPlacementShowsTheCanvasOverTheWindow)
 {
     const struct {
         const char* what;
-        std::vector<step> steps;
+        std::vector<testImageStep> steps;
     } cases[] = {
         {"sub-rectangles with holes", {{0, 0, 4, 3, 1, -1, 0}, {1, 1, 3, 2, 1, 2, 1}, {0, 2, 2, 1, 1, 4, 3}}},
         {"disposal 2 shows the window again",
@@ -155,7 +143,7 @@ TEST(standardWindowPicture, everyZoomAndPlacementShowsTheCanvasOverTheWindow)
 // rows' ends.
 TEST(standardWindowPicture, aNewPlayShowsWhereFrameZeroDiffersFromTheLastFrame)
 {
-    const std::vector<step> steps = {{0, 0, 150, 3, 1, -1, 0}, {63, 0, 2, 1, 1, -1, 0},  {85, 1, 2, 1, 1, -1, 0},
+    const std::vector<testImageStep> steps = {{0, 0, 150, 3, 1, -1, 0}, {63, 0, 2, 1, 1, -1, 0},  {85, 1, 2, 1, 1, -1, 0},
                                      {127, 2, 1, 1, 1, -1, 5}, {149, 2, 1, 1, 1, -1, 2}, {0, 2, 1, 1, 1, -1, 4}};
     setManualClock(true);
     for (const placement& at : {placement{1, 0, 0}, placement{1, 5, 1}, placement{2, 3, 0}}) {
