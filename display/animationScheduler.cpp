@@ -78,8 +78,7 @@ void gifDisplayer::drawTick()
     // A frame whose bitmap could not be made is not read: its context holds
     // only the platform's shared stock bitmap.
     HDC frame = inRange && frameBitmaps[slot] ? frameDcs[slot] : nullptr;
-    StretchBlt(targetDc, originX, originY, frameWidth, frameHeight, frame, 0, 0, frameWidth, frameHeight,
-               SRCCOPY);
+    StretchBlt(targetDc, originX, originY, frameWidth, frameHeight, frame, 0, 0, frameWidth, frameHeight, SRCCOPY);
 
     DWORD now = GetTickCount();
     uint32_t delay = inRange ? frameDelays[slot] : 0;

@@ -29,16 +29,16 @@ struct canvas {
 // nothing is written to it and nothing read from it (its context holds only
 // the platform's shared stock bitmap, which nothing may touch).
 struct previousPicture {
-    HDC reference;           // what the canvas is made compatible with
+    HDC reference; // what the canvas is made compatible with
     int32_t canvasWidth, canvasHeight;
     int32_t frameWidth, frameHeight;
-    bool canvasPossible;     // a surface of the canvas size can be had
+    bool canvasPossible; // a surface of the canvas size can be had
     canvas own;
-    HDC frame = nullptr;     // when set, the picture is this frame's
+    HDC frame = nullptr; // when set, the picture is this frame's
 
     previousPicture(HDC referenceDc, int32_t width, int32_t height, int32_t frameW, int32_t frameH, bool possible)
-        : reference(referenceDc), canvasWidth(width), canvasHeight(height), frameWidth(frameW), frameHeight(frameH),
-          canvasPossible(possible)
+        : reference(referenceDc), canvasWidth(width), canvasHeight(height), frameWidth(frameW),
+          frameHeight(frameH), canvasPossible(possible)
     {
     }
     previousPicture(const previousPicture&) = delete;
@@ -98,8 +98,9 @@ struct paletteChoice {
     bool choose(const gifDisplayer& d, int32_t g)
     {
         const gifImageDescriptor* image = d.imageDescriptors.at(g);
-        const uint8_t* localTable =
-            image->localTableFlag == 1 && uint32_t(g) < d.localColorTables.size() ? d.localColorTables.at(g) : nullptr;
+        const uint8_t* localTable = image->localTableFlag == 1 && uint32_t(g) < d.localColorTables.size()
+                                        ? d.localColorTables.at(g)
+                                        : nullptr;
         if (localTable) {
             std::memcpy(lastLocalTable, localTable, sizeof lastLocalTable);
             lastLocalValid = true;
@@ -225,8 +226,8 @@ bool applyDisposal(const gifDisplayer& d, int32_t g, const frameExtents& extents
 
 } // namespace
 
-int32_t gifDisplayer::load(wideString path, HDC dc, int32_t allFrames, HWND window, int32_t zoomFactor,
-                           int32_t x, int32_t y)
+int32_t gifDisplayer::load(wideString path, HDC dc, int32_t allFrames, HWND window, int32_t zoomFactor, int32_t x,
+                           int32_t y)
 {
     if (loaded)
         return 1;
@@ -283,7 +284,7 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
     // The canvases have the snapshot's size: when the snapshot could not be
     // had, neither could they. The canvas goes with `previous`; the snapshot
     // stays until releaseResources.
-    previousPicture previous{targetDc,          extents.canvasWidth, extents.canvasHeight,
+    previousPicture previous{targetDc,           extents.canvasWidth, extents.canvasHeight,
                              extents.frameWidth, extents.frameHeight, snapshotBitmap != nullptr};
     bool startFromPrevious = false;
 
@@ -327,8 +328,8 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
 
         // A transparent index that no pixel holds (encoders often mark one
         // in every frame) leaves the image opaque.
-        const bool marksPixels = control.transparent &&
-                                 std::memchr(indices, control.transparentIndex, indexBufferLengths.at(g)) != nullptr;
+        const bool marksPixels = control.transparent && std::memchr(indices, control.transparentIndex,
+                                                                    indexBufferLengths.at(g)) != nullptr;
         if (!coversFrame(*image, marksPixels, extents))
             drawFrameBase(*this, frameDc, extents, startFromPrevious, previous, control, backgroundBrush);
 
@@ -347,7 +348,8 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
         paint.screenHeight = extents.screenHeight;
         paintImage(frameDc, paint);
 
-        startFromPrevious = applyDisposal(*this, g, extents, control.disposal, frameDc, previous, startFromPrevious);
+        startFromPrevious =
+            applyDisposal(*this, g, extents, control.disposal, frameDc, previous, startFromPrevious);
     }
     DeleteObject(backgroundBrush);
     return result;

@@ -88,8 +88,9 @@ void drawImageRows(HDC frameDc, const gifImagePaint& image, const indexedImage& 
                    int64_t firstRow, int64_t rowCount, int64_t columns)
 {
     const int64_t zoom = image.zoom;
-    StretchDIBits(frameDc, int(int64_t(image.left) * zoom), int((image.top + firstRow) * zoom), int(columns * zoom),
-                  int(rowCount * zoom), 0, 0, int(columns), int(rowCount), bits, dib.info(), DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(frameDc, int(int64_t(image.left) * zoom), int((image.top + firstRow) * zoom),
+                  int(columns * zoom), int(rowCount * zoom), 0, 0, int(columns), int(rowCount), bits, dib.info(),
+                  DIB_RGB_COLORS, SRCCOPY);
 }
 
 // The stored row that image row `row` is drawn from.
@@ -128,7 +129,8 @@ void markTransparent(const uint8_t* in, int64_t columns, uint8_t transparentInde
         // as the row's last 16 bytes when it has that many, so nothing past
         // the row is read.
         auto equalBits = [&](const uint8_t* at) {
-            return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), key)));
+            return uint32_t(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), key)));
         };
         uint64_t bits = 0;
         int64_t k = c;
@@ -298,7 +300,8 @@ void drawWithHoles(HDC frameDc, const gifImagePaint& image, int64_t rows, int64_
     for (int64_t first = 0; first < rows; first += bandRows) {
         int64_t count = std::min(bandRows, rows - first);
         for (int64_t r = 0; r < count; ++r)
-            markTransparent(storedRow(image, first + r), columns, image.transparentIndex, &marks[size_t(r * words)]);
+            markTransparent(storedRow(image, first + r), columns, image.transparentIndex,
+                            &marks[size_t(r * words)]);
         uint8_t* out = stream.get();
         for (int64_t r = count - 1; r >= 0; --r)
             out = encodeRow(storedRow(image, first + r), columns, &marks[size_t(r * words)], out, indicesEnd);
@@ -320,8 +323,7 @@ void paintImage(HDC frameDc, const gifImagePaint& image)
     const int64_t reach = std::numeric_limits<int32_t>::max() / image.zoom;
     if (image.left >= reach || image.top >= reach)
         return;
-    const int64_t columns =
-        std::min<int64_t>({image.width, image.screenWidth - image.left, reach - image.left});
+    const int64_t columns = std::min<int64_t>({image.width, image.screenWidth - image.left, reach - image.left});
     const int64_t rows = std::min<int64_t>({image.height, image.screenHeight - image.top, reach - image.top});
     if (columns <= 0 || rows <= 0)
         return;

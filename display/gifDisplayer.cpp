@@ -9,27 +9,10 @@ gifDisplayer* animationSlots[gifAnimationSlots] = {};
 HANDLE animationMutex = nullptr;
 
 gifDisplayer::gifDisplayer(int32_t initialCapacity)
-    : gifReader(uint32_t(initialCapacity)),
-      targetDc(nullptr),
-      targetWindow(nullptr),
-      zoom(1),
-      originX(0),
-      originY(0),
-      frameBitmaps{},
-      frameSavedObjects{},
-      frameDcs{},
-      frameDelays{},
-      snapshotBitmap(nullptr),
-      snapshotSavedObject(nullptr),
-      snapshotDc(nullptr),
-      currentFrame(0),
-      frameCount(0),
-      frameStartTick(0),
-      tickPeriod(100),
-      slotIndex(nextDisplayerId++),
-      standardSnapshotWidth(0),
-      playsDone(0),
-      loaded(0)
+    : gifReader(uint32_t(initialCapacity)), targetDc(nullptr), targetWindow(nullptr), zoom(1), originX(0),
+      originY(0), frameBitmaps{}, frameSavedObjects{}, frameDcs{}, frameDelays{}, snapshotBitmap(nullptr),
+      snapshotSavedObject(nullptr), snapshotDc(nullptr), currentFrame(0), frameCount(0), frameStartTick(0),
+      tickPeriod(100), slotIndex(nextDisplayerId++), standardSnapshotWidth(0), playsDone(0), loaded(0)
 {
 }
 

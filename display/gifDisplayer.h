@@ -123,8 +123,8 @@ public:
     // surface pixels over the window's content (keepStandardBackground), in
     // the frame bitmap's own pixels when it is a DIB section.
     gifFrameSequence standardFrames;
-    std::vector<uint32_t> standardFramePixels;    // what frameBitmaps[0] holds, 0x00RRGGBB
-    std::vector<uint32_t> standardSnapshotPixels; // what snapshotBitmap holds
+    std::vector<uint32_t> standardFramePixels;      // what frameBitmaps[0] holds, 0x00RRGGBB
+    std::vector<uint32_t> standardSnapshotPixels;   // what snapshotBitmap holds
     std::vector<uint32_t> standardBackgroundPixels; // zoom 1: the window's content under the frame
     // Zoom 1: the pixels of frameBitmaps[0] when it is a DIB section, the
     // compositor's canvas; null otherwise.
@@ -146,7 +146,7 @@ public:
         bool valid = false; // pixels equal the canvas as last shown
     };
     shownCopy standardShownPixels;
-    int32_t standardSnapshotWidth;                // 0 without a snapshot copy
+    int32_t standardSnapshotWidth; // 0 without a snapshot copy
     int32_t playsDone;
     // 1 after a load that returned 1, until releaseResources: a second load
     // then returns 1 at once instead of parsing into a filled model.

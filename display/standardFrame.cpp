@@ -46,7 +46,8 @@ void paintOpaqueRow(uint32_t* line, const uint32_t* from, uint32_t count)
         const __m128i transparent = _mm_cmpeq_epi32(_mm_srli_epi32(pixels, 24), zero);
         __m128i* to = reinterpret_cast<__m128i*>(line + x);
         const __m128i before = _mm_loadu_si128(to);
-        _mm_storeu_si128(to, _mm_or_si128(_mm_and_si128(transparent, before), _mm_andnot_si128(transparent, surface)));
+        _mm_storeu_si128(to,
+                         _mm_or_si128(_mm_and_si128(transparent, before), _mm_andnot_si128(transparent, surface)));
     }
 #endif
     for (; x < count; ++x)
@@ -63,8 +64,8 @@ struct pixelRows {
 
 // The opaque pixels of `area` of `canvas` (`width` pixels a row) as zoom x
 // zoom squares over the frame's pixels, clipped to the frame.
-void paintCanvas(const pixelRows& surface, const uint32_t* canvas, uint32_t width,
-                 const gifCanvasRect& area, int32_t zoom)
+void paintCanvas(const pixelRows& surface, const uint32_t* canvas, uint32_t width, const gifCanvasRect& area,
+                 int32_t zoom)
 {
     const uint64_t surfaceRows = uint64_t(surface.height) / zoom;
     const uint64_t surfaceColumns = uint64_t(surface.width) / zoom;
@@ -198,8 +199,8 @@ bool gifDisplayer::keepStandardBackground()
     standardBackgroundPixels = {};
     const uint32_t width = screenDescriptor.width, height = screenDescriptor.height;
     const uint64_t pixels = uint64_t(width) * height;
-    if (zoom != 1 || pixels == 0 || pixels > standardFrames.compositor.canvasPixelLimit || pixels > INT32_MAX / 4 ||
-        deviceExtent(width) != int32_t(width) || deviceExtent(height) != int32_t(height))
+    if (zoom != 1 || pixels == 0 || pixels > standardFrames.compositor.canvasPixelLimit ||
+        pixels > INT32_MAX / 4 || deviceExtent(width) != int32_t(width) || deviceExtent(height) != int32_t(height))
         return false;
     // The frame bitmap, made now, takes the window's content under the frame
     // from the snapshot; its pixels are the background. As a DIB section it

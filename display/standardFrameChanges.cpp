@@ -33,9 +33,8 @@ gifCanvasRect gifDisplayer::whatReallyChanged(const gifCanvasRect& area)
     const gifStandardCompositor& compositor = standardFrames.compositor;
     const bool compared = repaintsEveryPixel(currentFrame) && standardShownPixels.valid;
     const gifCanvasRect differs =
-        compared
-            ? copyWhatDiffers(compositor.pixels, standardShownPixels.pixels.data(), compositor.width, area)
-            : area;
+        compared ? copyWhatDiffers(compositor.pixels, standardShownPixels.pixels.data(), compositor.width, area)
+                 : area;
     const int32_t next = currentFrame + 1 < frameCount ? currentFrame + 1 : 0;
     if (compositor.keepsLastImage() || (next == 0 && restartsFromKeptFrame())) {
         // The next frame is compared by the compositor, or by the restart

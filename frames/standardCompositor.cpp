@@ -116,7 +116,8 @@ bool gifStandardCompositor::begin(const gifReader& reader)
     height = reader.screenDescriptor.height;
     globalTable = reader.screenDescriptor.globalTableFlag == 1;
     if (globalTable)
-        toCanvasPalette(reader.globalColorTable, reader.screenDescriptor.globalTableEntries, globalPalette, layout);
+        toCanvasPalette(reader.globalColorTable, reader.screenDescriptor.globalTableEntries, globalPalette,
+                        layout);
     forgetTablesOf(globalPalette);
     changed.area = changed.uncovered = {0, 0, width, height}; // a new canvas: all of it is to be shown
     return true;
@@ -266,7 +267,8 @@ void paintStoredRows(uint32_t* canvas, uint32_t canvasWidth, const gifCanvasRect
             if (row >= visible.height)
                 continue;
             const uint32_t count = uint32_t(std::min<size_t>(visible.width, length - offset));
-            painter.paint(canvas + size_t(visible.top + row) * canvasWidth + visible.left, indices + offset, count);
+            painter.paint(canvas + size_t(visible.top + row) * canvasWidth + visible.left, indices + offset,
+                          count);
         }
 }
 

@@ -57,7 +57,7 @@ bool namesLoopExtension(const uint8_t* identifier)
     return std::memcmp(identifier, "NETSCAPE2.0", applicationIdentifierBytes) == 0 ||
            std::memcmp(identifier, "ANIMEXTS1.0", applicationIdentifierBytes) == 0;
 }
-}
+} // namespace
 
 int32_t gifReader::readNextBlock()
 {

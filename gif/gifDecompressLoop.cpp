@@ -265,9 +265,9 @@ __attribute__((noinline)) void showMissingString(gifDecompressor& decoder, uint3
 struct fastCodes {
     gifCodeEntry* table;
     uint8_t* out;
-    uint32_t width;   // at most 12
+    uint32_t width; // at most 12
     uint32_t mask;
-    uint32_t stopAt;  // the table size at which an entry needs growth or does not fit
+    uint32_t stopAt; // the table size at which an entry needs growth or does not fit
     uint32_t tableSize;
     uint32_t previousCode;
     uint32_t outLength;
@@ -375,13 +375,14 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
     uint32_t previousCode = 0;
     uint32_t previousOffset = 0;
     uint32_t previousLength = 0;
-    bool firstCode = true;    // the next code is a first code (at the start, after a clear code)
-    bool atTheStart = true;   // no end-of-data test follows the very first one
+    bool firstCode = true;  // the next code is a first code (at the start, after a clear code)
+    bool atTheStart = true; // no end-of-data test follows the very first one
     int32_t result = 1;
 
     // Stores the entry that extends the previous string by one byte; false
     // when no memory can be had for a wider table.
-    auto addEntry = [&]() __attribute__((always_inline)) {
+    auto addEntry = [&]() __attribute__((always_inline))
+    {
         const gifCodeEntry entry = {previousOffset, previousLength + 1};
         if (tableSize < stored) {
             table[tableSize++] = entry;
@@ -398,17 +399,11 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
 
     // The fast loop's state goes to it and comes back through one struct:
     // in a function of its own, it keeps all of it in registers.
-    auto runFast = [&]() __attribute__((always_inline)) {
-        fastCodes state = {table,
-                           out,
-                           width,
-                           mask,
-                           nextGrowth - 1 < stored ? nextGrowth - 1 : stored,
-                           tableSize,
-                           previousCode,
-                           outLength,
-                           writeEnd,
-                           {previousOffset, previousLength}};
+    auto runFast = [&]() __attribute__((always_inline))
+    {
+        fastCodes state = {
+            table,     out,          width,     mask,     nextGrowth - 1 < stored ? nextGrowth - 1 : stored,
+            tableSize, previousCode, outLength, writeEnd, {previousOffset, previousLength}};
         takeFastCodes(stream, state);
         tableSize = state.tableSize;
         previousCode = state.previousCode;
@@ -418,7 +413,8 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
     };
 
     for (;;) {
-        if (!firstCode && width <= 12 && previousCode < tableSize && bitsTaken(stream) + fastMarginBits <= totalBits)
+        if (!firstCode && width <= 12 && previousCode < tableSize &&
+            bitsTaken(stream) + fastMarginBits <= totalBits)
             runFast();
         const uint32_t code = takeCode(stream, width, mask);
         if (code == clearCode) {
@@ -514,7 +510,7 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
     decoder.codeWidth = width;
     return result;
 }
-}
+} // namespace
 
 namespace {
 // Gives the decoder a block of the output capacity to decode into, its
@@ -543,7 +539,7 @@ uint8_t* takeDecodeBlock(gifDecompressor& decoder)
         decoder.initOk = 0;
     return nullptr;
 }
-}
+} // namespace
 
 int32_t gifDecompressor::decompress(const uint8_t* data, uint32_t length, uint8_t** outBuffer, uint32_t* outLength,
                                     uint16_t minimumCodeSize)

@@ -12,24 +12,10 @@
 #include "platform/core/messageBox.h"
 
 gifDecompressor::gifDecompressor(uint32_t initialCapacity)
-    : clearCode(0),
-      endCode(0),
-      codeWidth(0),
-      bitPosition(0),
-      outputBuffer(nullptr),
-      outputCapacity(initialCapacity),
-      outputLength(0),
-      codeBuffer(nullptr),
-      codeBufferLength(2),
-      previousCodeBuffer(nullptr),
-      previousCodeBufferLength(2),
-      initOk(0),
-      outputLimit(0),
-      recordProblems(false),
-      codeTable(nullptr),
-      codeTableEntries(0),
-      outputAllocated(0),
-      outputPristine(0)
+    : clearCode(0), endCode(0), codeWidth(0), bitPosition(0), outputBuffer(nullptr),
+      outputCapacity(initialCapacity), outputLength(0), codeBuffer(nullptr), codeBufferLength(2),
+      previousCodeBuffer(nullptr), previousCodeBufferLength(2), initOk(0), outputLimit(0), recordProblems(false),
+      codeTable(nullptr), codeTableEntries(0), outputAllocated(0), outputPristine(0)
 {
     strings.setGrowBy(1);
     stringLengths.setGrowBy(1);
@@ -61,7 +47,7 @@ int32_t freshCodeBuffer(uint8_t*& buffer)
     return 1;
 }
 
-}
+} // namespace
 
 void gifReleaseStrings(gifDecompressor& decoder)
 {
@@ -100,7 +86,8 @@ void gifResetState(gifDecompressor& decoder)
         decoder.codeTableEntries = 0;
     }
     if (!decoder.codeTable) {
-        decoder.codeTable = static_cast<gifCodeEntry*>(gifAllocateZeroed(sizeof(gifCodeEntry) * gifBaseTableEntries));
+        decoder.codeTable =
+            static_cast<gifCodeEntry*>(gifAllocateZeroed(sizeof(gifCodeEntry) * gifBaseTableEntries));
         if (decoder.codeTable)
             decoder.codeTableEntries = gifBaseTableEntries;
         else

@@ -110,7 +110,7 @@ public:
     uint8_t* outputBuffer;
     uint32_t outputCapacity; // exact size the buffer is known by; only raised
     uint32_t outputLength;
-    uint8_t* codeBuffer;     // the code read last, low byte first
+    uint8_t* codeBuffer;      // the code read last, low byte first
     int32_t codeBufferLength; // always 2
     uint8_t* previousCodeBuffer;
     int32_t previousCodeBufferLength; // always 2
@@ -124,8 +124,8 @@ public:
     std::string recordedProblem; // the first problem recorded: its text, after its caption when that ends in ':'
 
     // Working storage of the decode loop, not part of the model.
-    gifCodeEntry* codeTable;   // 4096 entries, or 65536 when wider codes need them; those not held are zero
+    gifCodeEntry* codeTable; // 4096 entries, or 65536 when wider codes need them; those not held are zero
     uint32_t codeTableEntries;
-    uint32_t outputAllocated;  // usable bytes of the output block (it has a tail past them)
-    int32_t outputPristine;    // 1 while no decode or reservation has used the reset's block
+    uint32_t outputAllocated; // usable bytes of the output block (it has a tail past them)
+    int32_t outputPristine;   // 1 while no decode or reservation has used the reset's block
 };

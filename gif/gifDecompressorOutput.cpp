@@ -16,7 +16,8 @@ void gifWriteRootArea(gifDecompressor& decoder)
 
 int32_t gifResizeOutput(gifDecompressor& decoder, uint32_t usable)
 {
-    uint8_t* block = static_cast<uint8_t*>(gifReallocate(decoder.outputBuffer, size_t(usable) + gifOutputTailBytes));
+    uint8_t* block =
+        static_cast<uint8_t*>(gifReallocate(decoder.outputBuffer, size_t(usable) + gifOutputTailBytes));
     if (!block)
         return 0;
     decoder.outputBuffer = block;

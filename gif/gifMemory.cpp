@@ -12,7 +12,7 @@ bool refused(size_t size)
     gifAllocationFilter filter = currentFilter.load(std::memory_order_relaxed);
     return filter && filter(size);
 }
-}
+} // namespace
 
 gifAllocationFilter setGifAllocationFilter(gifAllocationFilter filter) { return currentFilter.exchange(filter); }
 

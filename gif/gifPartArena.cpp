@@ -13,7 +13,7 @@ constexpr size_t partAlignment = 8;
 constexpr size_t laterBlockBytes = size_t(64) << 10;
 
 size_t aligned(size_t size) { return (size + partAlignment - 1) & ~(partAlignment - 1); }
-}
+} // namespace
 
 gifPartArena::~gifPartArena() { release(); }
 

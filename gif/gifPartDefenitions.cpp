@@ -14,7 +14,7 @@ void releaseElements(growableArray<T*>& list, bool owned = true)
         gifRelease(list.at(i)); // null placeholders pass through free() harmlessly
     list.removeAll();
 }
-}
+} // namespace
 
 gifPartDefenitions::gifPartDefenitions()
 {

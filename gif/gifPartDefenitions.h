@@ -38,10 +38,10 @@ struct gifScreenDescriptor {
 
 // A graphic control extension, decoded.
 struct gifGraphicControl {
-    uint16_t disposalMethod; // 0 to 7
-    uint16_t userInputFlag;  // 0 or 1
+    uint16_t disposalMethod;   // 0 to 7
+    uint16_t userInputFlag;    // 0 or 1
     uint16_t transparencyFlag; // 0 or 1
-    uint16_t delayTime;      // hundredths of a second
+    uint16_t delayTime;        // hundredths of a second
     uint16_t transparentIndex;
 };
 
@@ -80,16 +80,16 @@ public:
     // The grow step of the lists whose elements are parts.
     void setPartListGrowth(int step);
 
-    uint8_t expectedSignature[6];     // "GIF89a", no terminator
-    uint8_t header[6];                // the first six bytes of the stream
-    uint8_t rawScreenDescriptor[7];   // as read
+    uint8_t expectedSignature[6];   // "GIF89a", no terminator
+    uint8_t header[6];              // the first six bytes of the stream
+    uint8_t rawScreenDescriptor[7]; // as read
     gifScreenDescriptor screenDescriptor;
-    uint8_t globalColorTable[768];    // 256 entries of red, green, blue
-    uint8_t lastRawGraphicControl[8]; // the graphic control block read last, from its 0x21 on
-    growableArray<uint8_t*> rawGraphicControls;          // 8 bytes each; null: placeholder
-    growableArray<gifGraphicControl*> graphicControls;   // null: placeholder, in step with the raw list
-    uint8_t lastRawImageDescriptor[10]; // the image descriptor read last, from its 0x2C on
-    growableArray<uint8_t*> rawImageDescriptors;         // 10 bytes each
+    uint8_t globalColorTable[768];                     // 256 entries of red, green, blue
+    uint8_t lastRawGraphicControl[8];                  // the graphic control block read last, from its 0x21 on
+    growableArray<uint8_t*> rawGraphicControls;        // 8 bytes each; null: placeholder
+    growableArray<gifGraphicControl*> graphicControls; // null: placeholder, in step with the raw list
+    uint8_t lastRawImageDescriptor[10];                // the image descriptor read last, from its 0x2C on
+    growableArray<uint8_t*> rawImageDescriptors;       // 10 bytes each
     growableArray<gifImageDescriptor*> imageDescriptors;
     growableArray<uint8_t*> localColorTables; // 768 bytes each (undeclared entries zero); null: no local table
     growableArray<uint8_t*> minimumCodeSizes; // one byte each

@@ -47,22 +47,12 @@ bool signatureAccepted(const uint8_t* header, const uint8_t* expected, gifRules 
         return true;
     return rules == gifRules::standard && std::memcmp(header + 3, "87a", 3) == 0;
 }
-}
+} // namespace
 
 gifReader::gifReader(uint32_t initialCapacity)
-    : gifPartDefenitions(),
-      gifDecompressor(initialCapacity),
-      rules(gifRules::classic),
-      pixelBudget(defaultPixelBudget),
-      plays(1),
-      loopExtension(false),
-      streamData(nullptr),
-      streamLength(0),
-      readPosition(0),
-      controlPending(false),
-      pixelsListed(0),
-      ownStreamBlock(nullptr),
-      streamAdopted(false)
+    : gifPartDefenitions(), gifDecompressor(initialCapacity), rules(gifRules::classic),
+      pixelBudget(defaultPixelBudget), plays(1), loopExtension(false), streamData(nullptr), streamLength(0),
+      readPosition(0), controlPending(false), pixelsListed(0), ownStreamBlock(nullptr), streamAdopted(false)
 {
 }
 
@@ -82,8 +72,8 @@ int32_t gifReader::loadFile(wideString path)
         streamLength = 0;
         readPosition = 0;
     }
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 0;
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
@@ -251,7 +241,10 @@ void gifReader::warn(const std::string& text)
         warnings.push_back(text);
 }
 
-void gifReader::warnImage(uint32_t image, const std::string& text) { warn("image " + std::to_string(image) + ": " + text); }
+void gifReader::warnImage(uint32_t image, const std::string& text)
+{
+    warn("image " + std::to_string(image) + ": " + text);
+}
 
 gifDecodedImage gifReader::decodeImage(uint32_t image)
 {
@@ -292,7 +285,8 @@ gifDecodedImage gifReader::decodeImage(uint32_t image)
             result = 0;
             problem = "data ends before the image is complete (" + counted() + ")";
         } else if (decoded > pixels) {
-            problem = "data holds more than the image's " + std::to_string(pixels) + " pixels; the rest are ignored";
+            problem =
+                "data holds more than the image's " + std::to_string(pixels) + " pixels; the rest are ignored";
         }
     }
     if (decodeResults.at(image) == notDecoded) {

@@ -115,8 +115,8 @@ public:
 
     // Filled by a standard parse (and decodeImage); a classic parse leaves
     // plays 1, loopExtension false and warnings empty.
-    int32_t plays;      // 0: for ever; else how many times the animation plays
-    bool loopExtension; // a NETSCAPE2.0 or ANIMEXTS1.0 loop count was read
+    int32_t plays;                     // 0: for ever; else how many times the animation plays
+    bool loopExtension;                // a NETSCAPE2.0 or ANIMEXTS1.0 loop count was read
     std::vector<std::string> warnings; // in the order found; "image N: ..." (N from 0) for an image's
 
     const uint8_t* streamData;

@@ -83,8 +83,8 @@ struct referenceRun {
     uint32_t length;
     uint32_t rootCount;
     uint16_t initialWidth;
-    uint32_t limit;         // most indices kept
-    uint32_t previous = 0;  // the previous code
+    uint32_t limit;        // most indices kept
+    uint32_t previous = 0; // the previous code
     int32_t result = 1;
 
     // Reads the next code and moves past it.
@@ -225,7 +225,6 @@ struct referenceRun {
             ++d.codeWidth;
         return false;
     }
-
 };
 
 } // namespace
@@ -242,8 +241,8 @@ int32_t gifDecompressor::referenceDecompress(const uint8_t* data, uint32_t lengt
         resetTable();
         return 0;
     }
-    referenceRun run{*this, data, length, rootCount, uint16_t(minimumCodeSize + 1),
-                     outputLimit ? outputLimit : 0xFFFFFFFFu};
+    referenceRun run{
+        *this, data, length, rootCount, uint16_t(minimumCodeSize + 1), outputLimit ? outputLimit : 0xFFFFFFFFu};
     codeWidth = run.initialWidth;
     bool done = run.takeFirstCode();
     while (!done) {

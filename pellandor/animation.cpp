@@ -51,7 +51,8 @@ animation loadAnimation(const std::string& path, rules ruleSet, const limits& bo
         std::ifstream in(path, std::ios::binary);
         if (!in)
             return failed("cannot open " + path);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                              std::istreambuf_iterator<char>()};
         if (in.bad())
             return failed("cannot read " + path);
         return decodeAnimation(bytes.data(), bytes.size(), ruleSet, bounds);

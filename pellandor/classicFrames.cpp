@@ -35,7 +35,8 @@ int boxAsWarning(HWND, LPCWSTR text, LPCWSTR caption, UINT)
 class boxesAsWarnings {
 public:
     explicit boxesAsWarnings(std::vector<std::string>& into)
-        : previousWarnings(std::exchange(boxWarnings, &into)), previousHandler(setThreadMessageBoxHandler(&boxAsWarning))
+        : previousWarnings(std::exchange(boxWarnings, &into)),
+          previousHandler(setThreadMessageBoxHandler(&boxAsWarning))
     {
     }
     ~boxesAsWarnings()
@@ -114,7 +115,8 @@ bool nextClassic(frameReader::state& self, frame& out)
     out.rgba.resize(pixels * 4);
     for (std::size_t p = 0; p < pixels; ++p) {
         const std::uint32_t rgb = self.surfacePixels[p];
-        const std::uint32_t pixel = rgbaPixel(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb), 255);
+        const std::uint32_t pixel =
+            rgbaPixel(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb), 255);
         std::memcpy(&out.rgba[p * 4], &pixel, 4);
     }
     out.delayMs = std::int32_t(d.frameDelays[g]);

@@ -39,7 +39,8 @@ bool nextStandard(frameReader::state& self, frame& out)
         return false;
     // New warnings of the images just drawn, in the order found.
     const std::vector<std::string>& found = self.reader->warnings;
-    self.warnings.insert(self.warnings.end(), found.begin() + std::ptrdiff_t(self.readerWarningsSeen), found.end());
+    self.warnings.insert(self.warnings.end(), found.begin() + std::ptrdiff_t(self.readerWarningsSeen),
+                         found.end());
     self.readerWarningsSeen = found.size();
 
     const gifStandardCompositor& canvas = sequence.compositor;

@@ -10,10 +10,10 @@
 namespace {
 
 // Static control type bits of an item's style.
-constexpr DWORD iconTypeBits = SS_ICON;      // both low bits
-constexpr DWORD bitmapTypeBits = SS_BITMAP;  // bits 1 to 3
+constexpr DWORD iconTypeBits = SS_ICON;     // both low bits
+constexpr DWORD bitmapTypeBits = SS_BITMAP; // bits 1 to 3
 
-}  // namespace
+} // namespace
 
 // A dialog's children are listed in z-order, which for a dialog made from a
 // template is the order the template created its controls in; nothing here
@@ -38,7 +38,7 @@ DLGITEMTEMPLATE fixedPart(const dialogItemSpec& item)
     return DLGITEMTEMPLATE{item.style, item.exStyle, item.x, item.y, item.cx, item.cy, item.id};
 }
 
-}  // namespace
+} // namespace
 
 bool deferredMoves::queue(HWND control, const RECT& rect)
 {
@@ -117,7 +117,7 @@ void reselect(HWND control, UINT getMessage, UINT setMessage, LRESULT none)
     }
 }
 
-}  // namespace
+} // namespace
 
 void refreshControlWindow(HINSTANCE instance, HWND control, const DLGITEMTEMPLATE& item,
                           const dialogField& classField, const dialogField& titleField)

@@ -13,14 +13,14 @@ constexpr WORD unnamedControlId = 0xFFFF;
 
 // How a re-layout went: laidOut, or the first thing that went otherwise.
 enum class dialogLayoutResult {
-    laidOut,          // every control found, moved and refreshed
-    noTemplate,       // no such template, or it cannot be loaded
-    noHeader,         // the template is too short for its header: nothing moved
-    templateCut,      // the template ends inside an item: the items before it were laid out
-    controlMissing,   // an item names a control the dialog lacks: the walk stopped there
-    notADialog,       // dialog units cannot be mapped: the window is no dialog
-    movesFailed,      // the batch of moves could not be made, queued or committed
-    unnamedByOrder,   // all laid out, but two or more items have the id 0xFFFF
+    laidOut,        // every control found, moved and refreshed
+    noTemplate,     // no such template, or it cannot be loaded
+    noHeader,       // the template is too short for its header: nothing moved
+    templateCut,    // the template ends inside an item: the items before it were laid out
+    controlMissing, // an item names a control the dialog lacks: the walk stopped there
+    notADialog,     // dialog units cannot be mapped: the window is no dialog
+    movesFailed,    // the batch of moves could not be made, queued or committed
+    unnamedByOrder, // all laid out, but two or more items have the id 0xFFFF
 };
 
 // Re-lays the dialog from template `templateId`. Controls sharing the id
@@ -48,7 +48,7 @@ std::vector<HWND> dialogControlsWithId(HWND dialog, WORD id);
 // so nothing more is queued into it and nothing is left to commit.
 struct deferredMoves {
     HDWP batch;
-    explicit deferredMoves(int windowCount) : batch(BeginDeferWindowPos(windowCount)) {}
+    explicit deferredMoves(int windowCount) : batch(BeginDeferWindowPos(windowCount)) { }
     virtual ~deferredMoves() = default;
     // Queues a move of `control` to `rect` without a change of z-order;
     // false when it failed or the batch is already gone.

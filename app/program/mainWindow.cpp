@@ -54,7 +54,7 @@ void loadGifs()
     SetCursor(nullptr);
 }
 
-}  // namespace
+} // namespace
 
 LRESULT mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -56,8 +56,8 @@ bool initInstance(HINSTANCE instance, int showCommand)
     if (registerMainWindowClass(instance, className) == 0) {
         return false;
     }
-    mainWindow = CreateWindowExW(0, className, title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    mainWindow = CreateWindowExW(0, className, title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
     if (mainWindow == nullptr) {
         return false;
     }
@@ -69,8 +69,8 @@ bool initInstance(HINSTANCE instance, int showCommand)
         GetWindowRect(mainWindow, &window);
         GetWindowRect(menuBarWindow, &menuBar);
         window.bottom -= menuBar.bottom - menuBar.top;
-        MoveWindow(mainWindow, window.left, window.top, window.right - window.left,
-                   window.bottom - window.top, FALSE);
+        MoveWindow(mainWindow, window.left, window.top, window.right - window.left, window.bottom - window.top,
+                   FALSE);
     }
 
     mainWindowDC = GetDC(mainWindow);

@@ -16,12 +16,13 @@
 namespace {
 
 struct colour {
-    double r = 0, g = 0, b = 0, a = 0;  // premultiplied, 0..1
+    double r = 0, g = 0, b = 0, a = 0; // premultiplied, 0..1
 };
 
 bool inRoundedBox(double x, double y, double left, double top, double right, double bottom, double radius)
 {
-    if (x < left || x > right || y < top || y > bottom) return false;
+    if (x < left || x > right || y < top || y > bottom)
+        return false;
     double cx = std::clamp(x, left + radius, right - radius);
     double cy = std::clamp(y, top + radius, bottom - radius);
     return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
@@ -51,10 +52,13 @@ colour opaque(rgb c) { return {c.r / 255.0, c.g / 255.0, c.b / 255.0, 1.0}; }
 colour picture(double x, double y, int size)
 {
     colour c;
-    if (!inRoundedBox(x, y, 0.02, 0.02, 0.98, 0.98, 0.22)) return c;
+    if (!inRoundedBox(x, y, 0.02, 0.02, 0.98, 0.98, 0.22))
+        return c;
     c = opaque(badgeEdgeColour);
-    if (inRoundedBox(x, y, 0.08, 0.08, 0.92, 0.92, 0.17)) c = opaque(badgeColour);
-    if (!inBox(x, y, 0.0, 0.24, 1.0, 0.76)) return c;
+    if (inRoundedBox(x, y, 0.08, 0.08, 0.92, 0.92, 0.17))
+        c = opaque(badgeColour);
+    if (!inBox(x, y, 0.0, 0.24, 1.0, 0.76))
+        return c;
 
     c = opaque(filmColour);
     int holes = size >= 32 ? 7 : 4;
@@ -67,10 +71,12 @@ colour picture(double x, double y, int size)
     }
     for (int i = 0; i < 3; ++i) {
         double left = 0.09 + i * 0.285;
-        if (!inBox(x, y, left, 0.38, left + 0.25, 0.62)) continue;
+        if (!inBox(x, y, left, 0.38, left + 0.25, 0.62))
+            continue;
         // The ball rises from the bottom-left frame to the top of the last.
         double bx = left + 0.125, by = 0.565 - i * 0.06, radius = 0.065;
-        if ((x - bx) * (x - bx) + (y - by) * (y - by) <= radius * radius) return opaque(ballColour);
+        if ((x - bx) * (x - bx) + (y - by) * (y - by) <= radius * radius)
+            return opaque(ballColour);
         return opaque(frameColour);
     }
     return c;
@@ -87,7 +93,8 @@ std::vector<colour> render(int size)
             colour sum;
             for (int sy = 0; sy < samples; ++sy) {
                 for (int sx = 0; sx < samples; ++sx) {
-                    colour s = picture((px + (sx + 0.5) / samples) / size, (py + (sy + 0.5) / samples) / size, size);
+                    colour s =
+                        picture((px + (sx + 0.5) / samples) / size, (py + (sy + 0.5) / samples) / size, size);
                     sum = {sum.r + s.r, sum.g + s.g, sum.b + s.b, sum.a + s.a};
                 }
             }
@@ -131,7 +138,8 @@ std::vector<rgb> palette8()
     std::vector<rgb> p = palette4();
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)
-            for (int b = 0; b < 6; ++b) p.push_back({uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51)});
+            for (int b = 0; b < 6; ++b)
+                p.push_back({uint8_t(r * 51), uint8_t(g * 51), uint8_t(b * 51)});
     for (int i = 0; i < 24; ++i) {
         uint8_t v = uint8_t(8 + i * 10);
         p.push_back({v, v, v});
@@ -146,7 +154,8 @@ int nearest(const std::vector<rgb>& palette, rgb c)
     for (size_t i = 0; i < palette.size(); ++i) {
         long dr = long(palette[i].r) - c.r, dg = long(palette[i].g) - c.g, db = long(palette[i].b) - c.b;
         long d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
-        if (bestDistance < 0 || d < bestDistance) best = int(i), bestDistance = d;
+        if (bestDistance < 0 || d < bestDistance)
+            best = int(i), bestDistance = d;
     }
     return best;
 }
@@ -156,7 +165,8 @@ uint8_t channel(double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 1.0) *
 // Straight (not premultiplied) colour of a pixel, black where it is empty.
 rgb straight(colour c)
 {
-    if (c.a <= 0.0) return {0, 0, 0};
+    if (c.a <= 0.0)
+        return {0, 0, 0};
     return {channel(c.r / c.a), channel(c.g / c.a), channel(c.b / c.a)};
 }
 
@@ -178,8 +188,10 @@ std::vector<uint8_t> iconImage(int size, int bits)
 {
     std::vector<colour> pixels = render(size);
     std::vector<rgb> palette;
-    if (bits == 4) palette = palette4();
-    if (bits == 8) palette = palette8();
+    if (bits == 4)
+        palette = palette4();
+    if (bits == 8)
+        palette = palette8();
     size_t colourStride = size_t((size * bits + 31) / 32) * 4;
     size_t maskStride = size_t((size + 31) / 32) * 4;
 
@@ -189,11 +201,11 @@ std::vector<uint8_t> iconImage(int size, int bits)
     put32(out, uint32_t(size * 2));
     put16(out, 1);
     put16(out, uint16_t(bits));
-    put32(out, 0);  // BI_RGB
+    put32(out, 0); // BI_RGB
     put32(out, uint32_t((colourStride + maskStride) * size));
     put32(out, 0);
     put32(out, 0);
-    put32(out, 0);  // all palette entries used
+    put32(out, 0); // all palette entries used
     put32(out, 0);
     if (!palette.empty()) {
         size_t entries = size_t(1) << bits;
@@ -215,22 +227,25 @@ std::vector<uint8_t> iconImage(int size, int bits)
                 continue;
             }
             int index = shown ? nearest(palette, straight(p)) : 0;
-            if (bits == 8) line[size_t(x)] = uint8_t(index);
-            else line[size_t(x) / 2] |= uint8_t(x % 2 == 0 ? index << 4 : index);
+            if (bits == 8)
+                line[size_t(x)] = uint8_t(index);
+            else
+                line[size_t(x) / 2] |= uint8_t(x % 2 == 0 ? index << 4 : index);
         }
         out.insert(out.end(), line.begin(), line.end());
     }
     for (int row = size - 1; row >= 0; --row) {
         std::vector<uint8_t> line(maskStride, 0);
         for (int x = 0; x < size; ++x) {
-            if (pixels[size_t(row) * size + x].a < 0.5) line[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
+            if (pixels[size_t(row) * size + x].a < 0.5)
+                line[size_t(x) / 8] |= uint8_t(0x80 >> (x % 8));
         }
         out.insert(out.end(), line.begin(), line.end());
     }
     return out;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -245,7 +260,8 @@ int main(int argc, char** argv)
         {{32, 4}, {16, 4}, {48, 8}, {32, 8}, {16, 8}, {48, 32}, {32, 32}, {16, 32}}};
 
     std::vector<std::vector<uint8_t>> images;
-    for (const format& f : formats) images.push_back(iconImage(f.size, f.bits));
+    for (const format& f : formats)
+        images.push_back(iconImage(f.size, f.bits));
 
     // ICONDIR, then one 16-byte ICONDIRENTRY per image, then the images.
     std::vector<uint8_t> file;
@@ -264,7 +280,8 @@ int main(int argc, char** argv)
         put32(file, offset);
         offset += uint32_t(images[i].size());
     }
-    for (const auto& image : images) file.insert(file.end(), image.begin(), image.end());
+    for (const auto& image : images)
+        file.insert(file.end(), image.begin(), image.end());
 
     // Made new and renamed into place, like every file the tools write.
     fileOutcome written = writeWholeFile(argv[1], file.data(), file.size());

@@ -21,8 +21,8 @@ struct benchFile {
 };
 
 const benchFile files[] = {
-    {"photo_100k", "photo-100k.gif"},  {"photo_1m", "photo-1m.gif"},         {"flat_1m", "flat-1m.gif"},
-    {"bw_77k", "bw-small.gif"},        {"anim_320x240", "anim-320x240.gif"}, {"anim_640x480", "anim-640x480.gif"},
+    {"photo_100k", "photo-100k.gif"}, {"photo_1m", "photo-1m.gif"},         {"flat_1m", "flat-1m.gif"},
+    {"bw_77k", "bw-small.gif"},       {"anim_320x240", "anim-320x240.gif"}, {"anim_640x480", "anim-640x480.gif"},
 };
 
 // The first image of a file, as the decoder is given it.
@@ -55,7 +55,8 @@ void decodeFirstImage(benchmark::State& state, const char* fileName)
     for (auto _ : state) {
         uint8_t* indices = nullptr;
         uint32_t length = 0;
-        decoder.decompress(image.data.data(), uint32_t(image.data.size()), &indices, &length, image.minimumCodeSize);
+        decoder.decompress(image.data.data(), uint32_t(image.data.size()), &indices, &length,
+                           image.minimumCodeSize);
         benchmark::DoNotOptimize(indices);
         std::free(indices);
     }
@@ -76,7 +77,6 @@ void parseStream(benchmark::State& state, const char* fileName)
         state.SkipWithError("benchmark file missing or unreadable");
     state.SetBytesProcessed(int64_t(state.iterations() * indexBytes));
 }
-
 
 void registerCases()
 {

@@ -13,7 +13,7 @@
 
 namespace {
 int silent(HWND, LPCWSTR, LPCWSTR, UINT) { return IDOK; }
-}
+} // namespace
 
 int main(int argc, char** argv)
 {

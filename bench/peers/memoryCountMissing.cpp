@@ -4,4 +4,4 @@
 bool memoryCountAvailable() { return false; }
 int64_t memoryInUse() { return 0; }
 int64_t memoryPeak() { return 0; }
-void resetMemoryPeak() {}
+void resetMemoryPeak() { }

@@ -470,9 +470,9 @@ void memcpyTwoFrames(benchmark::State& state)
 // ---- memory of one load, counted outside the timed benchmarks
 
 struct loadMemory {
-    int64_t peak = -1;       // memory above the starting point at the load's peak
-    int64_t held = -1;       // memory above the starting point once the load returned
-    int64_t named = 0;       // frame bitmaps, snapshot and index buffers at their lengths
+    int64_t peak = -1;        // memory above the starting point at the load's peak
+    int64_t held = -1;        // memory above the starting point once the load returned
+    int64_t named = 0;        // frame bitmaps, snapshot and index buffers at their lengths
     int64_t largestSlack = 0; // most usable bytes an index buffer has past its length
 };
 
@@ -549,8 +549,8 @@ void printLoads(const peerReporter& figures, const char* group, const char* titl
     const bool classic = std::strcmp(group, "load") == 0;
     std::printf("\n%s (ms per file)%s%s\n", title, classic && !stbImageBuiltIn() ? ": stb_image not built in" : "",
                 wuffsBuiltIn ? "" : ": Wuffs not built in");
-    std::printf("  %-16s %10s %10s %10s %10s %9s  %-15s %9s %10s\n", "file", "ours", "Wuffs", "stb_image", "memcpy",
-                "vs Wuffs", "target", "vs stb", "of memcpy");
+    std::printf("  %-16s %10s %10s %10s %10s %9s  %-15s %9s %10s\n", "file", "ours", "Wuffs", "stb_image",
+                "memcpy", "vs Wuffs", "target", "vs stb", "of memcpy");
     double setOurs = 0, setWuffs = 0, setStb = 0, setCopy = 0;
     for (const benchFile& file : files) {
         double ours = figures.seconds(caseName(group, file, "ours"));
@@ -580,23 +580,25 @@ void printLoads(const peerReporter& figures, const char* group, const char* titl
         printFigure(ratio(setCopy, setOurs), "  %8.3fx");
         std::printf("\n");
     }
-    std::printf("  (vs: the peer's time over ours; %s;\n   of memcpy: memcpy of the frames' RGBA bytes over ours)\n",
-                wuffsNote);
+    std::printf(
+        "  (vs: the peer's time over ours; %s;\n   of memcpy: memcpy of the frames' RGBA bytes over ours)\n",
+        wuffsNote);
 }
 
 void printSummary(const peerReporter& figures)
 {
     std::printf("\n==== Peer comparison: medians of the run above, same machine, same run ====\n");
     int64_t repetitions = figures.repetitions();
-    std::printf("(medians over %lld repetition%s; ratios are the peer's time over ours, the pass's over memcpy's)\n",
-                (long long)repetitions, repetitions == 1 ? "" : "s");
+    std::printf(
+        "(medians over %lld repetition%s; ratios are the peer's time over ours, the pass's over memcpy's)\n",
+        (long long)repetitions, repetitions == 1 ? "" : "s");
     if (!memoryCountAvailable())
         std::printf("(a sanitizer build: the figures say nothing about speed)\n");
 
     std::printf("\nDecoding to indices (MB/s of indices; ratios: the peer's time over ours)%s%s\n",
                 wuffsBuiltIn ? "" : ": Wuffs not built in", giflibBuiltIn() ? "" : ": giflib not built in");
-    std::printf("  %-16s %9s %9s %9s %9s %9s %9s  %-15s %9s %10s %10s\n", "file", "ours", "classic", "Wuffs", "giflib",
-                "memcpy", "vs Wuffs", "target", "vs giflib", "of memcpy", "classic vs");
+    std::printf("  %-16s %9s %9s %9s %9s %9s %9s  %-15s %9s %10s %10s\n", "file", "ours", "classic", "Wuffs",
+                "giflib", "memcpy", "vs Wuffs", "target", "vs giflib", "of memcpy", "classic vs");
     // The set's figures: every file's median time, summed.
     double setOurs = 0, setClassic = 0, setWuffs = 0, setGiflib = 0, setCopy = 0, setMegabytes = 0;
     for (const benchFile& file : files) {

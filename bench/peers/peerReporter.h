@@ -12,7 +12,7 @@
 class peerReporter : public benchmark::ConsoleReporter {
 public:
     // Plain text, counters in columns: the output is mostly read from logs.
-    peerReporter() : ConsoleReporter(OO_Tabular) {}
+    peerReporter() : ConsoleReporter(OO_Tabular) { }
     void ReportRuns(const std::vector<Run>& runs) override;
     // Median seconds per iteration of the benchmark registered as `name`;
     // negative when it did not run or failed.

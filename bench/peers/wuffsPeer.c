@@ -33,7 +33,7 @@ static int ensureBlock(growingBlock* block, size_t size)
 
 struct wuffsPeer {
     wuffs_gif__decoder* decoder;
-    growingBlock pixels;   /* the canvas, with the palette for indices */
+    growingBlock pixels; /* the canvas, with the palette for indices */
     growingBlock workspace;
     growingBlock previous; /* the canvas saved for a frame that restores it */
 };
@@ -67,8 +67,9 @@ void wuffsPeerDestroy(wuffsPeer* peer)
 static int startDecode(wuffsPeer* peer, wuffs_base__io_buffer* source, uint32_t format,
                        wuffs_base__pixel_buffer* canvas, wuffs_base__slice_u8* work)
 {
-    wuffs_base__status status = wuffs_gif__decoder__initialize(
-        peer->decoder, sizeof__wuffs_gif__decoder(), WUFFS_VERSION, WUFFS_INITIALIZE__LEAVE_INTERNAL_BUFFERS_UNINITIALIZED);
+    wuffs_base__status status =
+        wuffs_gif__decoder__initialize(peer->decoder, sizeof__wuffs_gif__decoder(), WUFFS_VERSION,
+                                       WUFFS_INITIALIZE__LEAVE_INTERNAL_BUFFERS_UNINITIALIZED);
     if (!wuffs_base__status__is_ok(&status))
         return 0;
     wuffs_base__image_config config;

@@ -101,10 +101,12 @@ void stretchDIBitsFrame(benchmark::State& state)
     const BITMAPINFO* info = reinterpret_cast<const BITMAPINFO*>(&image);
     for (auto _ : state) {
         if (!transparent) {
-            StretchDIBits(target.dc, 0, 0, 640, 480, 0, 0, width, height, indices.data(), info, DIB_RGB_COLORS, SRCCOPY);
+            StretchDIBits(target.dc, 0, 0, 640, 480, 0, 0, width, height, indices.data(), info, DIB_RGB_COLORS,
+                          SRCCOPY);
             continue;
         }
-        StretchDIBits(target.dc, 0, 0, 640, 480, 0, 0, width, height, indices.data(), info, DIB_RGB_COLORS, SRCAND);
+        StretchDIBits(target.dc, 0, 0, 640, 480, 0, 0, width, height, indices.data(), info, DIB_RGB_COLORS,
+                      SRCAND);
         StretchDIBits(target.dc, 0, 0, 640, 480, 0, 0, width, height, indices.data(), info, DIB_RGB_COLORS,
                       SRCPAINT);
     }

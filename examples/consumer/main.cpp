@@ -15,6 +15,7 @@ int main(int argc, char** argv)
     pellandor::animation gif = pellandor::loadAnimation(argv[1]);
     for (const std::string& warning : gif.warnings)
         std::fprintf(stderr, "gifsize: %s\n", warning.c_str());
-    std::printf("%dx%d, %zu frames, plays %d\n", int(gif.width), int(gif.height), gif.frames.size(), int(gif.plays));
+    std::printf("%dx%d, %zu frames, plays %d\n", int(gif.width), int(gif.height), gif.frames.size(),
+                int(gif.plays));
     return gif.ok ? 0 : 1;
 }

@@ -19,9 +19,12 @@ enum class replayVerdict { ran, rejected, unreadable };
 const char* describe(replayVerdict verdict)
 {
     switch (verdict) {
-    case replayVerdict::ran: return "ok";
-    case replayVerdict::rejected: return "ok, kept out of the corpus";
-    case replayVerdict::unreadable: return "cannot be read";
+    case replayVerdict::ran:
+        return "ok";
+    case replayVerdict::rejected:
+        return "ok, kept out of the corpus";
+    case replayVerdict::unreadable:
+        return "cannot be read";
     }
     return "unknown";
 }

@@ -26,13 +26,10 @@ void fail(const std::string& problem)
 // Surfaces of a fuzzed screen are kept small, so that each input stays
 // quick; larger ones come out as null handles, a case the display handles.
 struct smallSurfaces {
-    smallSurfaces()
-    {
-        setSurfaceMemoryLimits(uint64_t(4) << 20, uint64_t(96) << 20);
-    }
+    smallSurfaces() { setSurfaceMemoryLimits(uint64_t(4) << 20, uint64_t(96) << 20); }
 };
 smallSurfaces limits;
-}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

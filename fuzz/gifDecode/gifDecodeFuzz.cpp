@@ -49,9 +49,10 @@ decodeOutcome decodeOnce(gifDecompressor& decoder, const std::vector<uint8_t>& l
     uint8_t* buffer = nullptr;
     uint32_t length = 0;
     decoder.outputLimit = limit;
-    int32_t result = path == decodePath::fast
-                         ? decoder.decompress(lzw.data(), uint32_t(lzw.size()), &buffer, &length, codeSize)
-                         : decoder.referenceDecompress(lzw.data(), uint32_t(lzw.size()), &buffer, &length, codeSize);
+    int32_t result =
+        path == decodePath::fast
+            ? decoder.decompress(lzw.data(), uint32_t(lzw.size()), &buffer, &length, codeSize)
+            : decoder.referenceDecompress(lzw.data(), uint32_t(lzw.size()), &buffer, &length, codeSize);
     std::string problem = gifChecks::checkDecode(result, buffer, length, codeSize, capture.messages());
     if (!problem.empty())
         fail(problem);
@@ -63,7 +64,7 @@ decodeOutcome decodeOnce(gifDecompressor& decoder, const std::vector<uint8_t>& l
         fail("the decoder is not reset after the hand-over");
     return outcome;
 }
-}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -15,16 +15,16 @@
 
 namespace {
 // One 2x1 image after a graphic control: what a reused model must still parse.
-const uint8_t wellFormed[] = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
-                              0x21, 0xF9, 4, 0, 10, 0, 0, 0, 0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,
-                              2, 2, 0x4C, 0x0A, 0, 0x3B};
+const uint8_t wellFormed[] = {'G', 'I', 'F', '8', '9',  'a',  2, 0, 1,  0,    0x80, 0, 0,    0, 0,
+                              0,   255, 255, 255, 0x21, 0xF9, 4, 0, 10, 0,    0,    0, 0x2C, 0, 0,
+                              0,   0,   2,   0,   1,    0,    0, 2, 2,  0x4C, 0x0A, 0, 0x3B};
 
 void fail(const char* stage, const std::string& problem)
 {
     std::fprintf(stderr, "gifParse: %s: %s\n", stage, problem.c_str());
     std::abort();
 }
-}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

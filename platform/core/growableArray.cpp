@@ -6,7 +6,6 @@
 
 void growableArrayInvalidArgument(int64_t index, uint32_t size)
 {
-    std::fprintf(stderr, "growableArray: invalid argument: index %" PRId64 " outside size %u\n",
-                 index, size);
+    std::fprintf(stderr, "growableArray: invalid argument: index %" PRId64 " outside size %u\n", index, size);
     std::abort();
 }

@@ -14,8 +14,7 @@
 
 template <typename T>
 class growableArray {
-    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(void*),
-                  "holds pointers or plain values");
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(void*), "holds pointers or plain values");
 
 public:
     static constexpr int defaultGrowth = -1;

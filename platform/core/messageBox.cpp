@@ -10,7 +10,7 @@
 namespace {
 std::atomic<messageBoxHandler> currentHandler{&messageBoxToStandardError};
 thread_local messageBoxHandler threadHandler = nullptr;
-}
+} // namespace
 
 messageBoxHandler setMessageBoxHandler(messageBoxHandler handler)
 {

@@ -12,10 +12,7 @@ postMessageHandler setPostMessageHandler(postMessageHandler handler)
     return currentHandler.exchange(handler ? handler : &postMessageNowhere);
 }
 
-BOOL postMessageNowhere(HWND, UINT, WPARAM, LPARAM)
-{
-    return FALSE;
-}
+BOOL postMessageNowhere(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -26,8 +26,8 @@ typedef intptr_t LRESULT;
 typedef intptr_t INT_PTR;
 typedef uintptr_t UINT_PTR;
 
-#define PELLANDOR_DECLARE_HANDLE(name) \
-    struct name##__;                   \
+#define PELLANDOR_DECLARE_HANDLE(name)                                                                            \
+    struct name##__;                                                                                              \
     typedef struct name##__* name
 
 typedef void* HANDLE;

@@ -94,10 +94,7 @@ bool headlessWaitInput(inputEvent* event, uint32_t timeoutMs)
     return true;
 }
 
-void headlessWake()
-{
-    push(inputEvent{inputKind::wake});
-}
+void headlessWake() { push(inputEvent{inputKind::wake}); }
 
 void headlessRaise()
 {
@@ -105,10 +102,7 @@ void headlessRaise()
     ++raises;
 }
 
-bool headlessDesktopArea(int32_t*, int32_t*)
-{
-    return false;
-}
+bool headlessDesktopArea(int32_t*, int32_t*) { return false; }
 
 inputEvent keyEvent(inputKind kind, uint32_t virtualKey, bool control, bool shift, bool alt)
 {
@@ -138,10 +132,7 @@ const screenBackend headlessScreenBackend{
     &headlessDesktopArea,
 };
 
-void headlessInject(const inputEvent& event)
-{
-    push(event);
-}
+void headlessInject(const inputEvent& event) { push(event); }
 
 void headlessKeyDown(uint32_t virtualKey, bool control, bool shift, bool alt)
 {
@@ -182,15 +173,9 @@ void headlessClick(int32_t x, int32_t y)
     headlessMouse(inputKind::mouseUp, x, y);
 }
 
-void headlessRotate()
-{
-    push(inputEvent{inputKind::rotate});
-}
+void headlessRotate() { push(inputEvent{inputKind::rotate}); }
 
-void headlessQuit()
-{
-    push(inputEvent{inputKind::quit});
-}
+void headlessQuit() { push(inputEvent{inputKind::quit}); }
 
 bool headlessWaitIdle(uint32_t realTimeoutMs)
 {

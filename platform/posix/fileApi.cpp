@@ -13,7 +13,7 @@
 namespace {
 
 struct openFile : kernelObject {
-    explicit openFile(int descriptor) : fd(descriptor) {}
+    explicit openFile(int descriptor) : fd(descriptor) { }
     ~openFile() override { ::close(fd); }
     int fd;
     std::mutex lock; // one read or seek at a time per handle
@@ -21,8 +21,7 @@ struct openFile : kernelObject {
 
 } // namespace
 
-HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creation, DWORD,
-                   HANDLE)
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creation, DWORD, HANDLE)
 {
     if (access != GENERIC_READ || creation != OPEN_EXISTING || !path)
         return INVALID_HANDLE_VALUE;

@@ -19,8 +19,8 @@ struct SECURITY_ATTRIBUTES;
 
 // Opens an existing regular file for reading; INVALID_HANDLE_VALUE otherwise
 // (missing, a directory, unreadable, or another access than GENERIC_READ).
-HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security,
-                   DWORD creation, DWORD flags, HANDLE templateFile);
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security, DWORD creation,
+                   DWORD flags, HANDLE templateFile);
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);
 // Files of 4 GiB or more report INVALID_FILE_SIZE: the component reads in one piece.
 DWORD GetFileSize(HANDLE file, DWORD* sizeHigh);

@@ -11,12 +11,12 @@
 struct decodedDib {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<uint32_t> pixels;  // top row first, 0xAARRGGBB (alpha 0xFF for a plain bitmap)
+    std::vector<uint32_t> pixels; // top row first, 0xAARRGGBB (alpha 0xFF for a plain bitmap)
 };
 
 enum class dibKind {
-    bitmap,  // height as stored, negative for rows top row first
-    icon,    // stored height is twice the image's: colour rows, then mask rows
+    bitmap, // height as stored, negative for rows top row first
+    icon,   // stored height is twice the image's: colour rows, then mask rows
 };
 
 bool decodeDib(const resourceBytes& bytes, dibKind kind, decodedDib* image);

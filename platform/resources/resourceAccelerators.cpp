@@ -19,22 +19,24 @@ resourceHandleTable<acceleratorTable>& tables()
 
 constexpr uint16_t lastEntryMark = 0x80;
 
-}  // namespace
+} // namespace
 
 HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name)
 {
     resourceBytes bytes;
     std::shared_ptr<resourceModule> module;
-    if (!findResourceBytes(instance, name, RT_ACCELERATOR, &bytes, &module)) return nullptr;
+    if (!findResourceBytes(instance, name, RT_ACCELERATOR, &bytes, &module))
+        return nullptr;
 
     auto table = std::make_shared<acceleratorTable>();
     for (size_t offset = 0;; offset += 8) {
         uint16_t flags = 0, key = 0, command = 0;
-        if (!bytes.read16(offset, &flags) || !bytes.read16(offset + 2, &key) || !bytes.read16(offset + 4, &command) ||
-            !bytes.has(offset, 8))
-            return nullptr;  // no entry marked as the last
+        if (!bytes.read16(offset, &flags) || !bytes.read16(offset + 2, &key) ||
+            !bytes.read16(offset + 4, &command) || !bytes.has(offset, 8))
+            return nullptr; // no entry marked as the last
         table->entries.push_back({BYTE(flags & 0x7F), key, command});
-        if (flags & lastEntryMark) break;
+        if (flags & lastEntryMark)
+            break;
     }
     return reinterpret_cast<HACCEL>(tables().add(std::move(table)));
 }
@@ -42,11 +44,15 @@ HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name)
 int CopyAcceleratorTableW(HACCEL handle, LPACCEL entries, int maxEntries)
 {
     std::shared_ptr<acceleratorTable> table = tables().find(reinterpret_cast<uintptr_t>(handle));
-    if (!table) return 0;
+    if (!table)
+        return 0;
     int count = int(table->entries.size());
-    if (!entries) return count;
-    if (maxEntries < count) count = maxEntries < 0 ? 0 : maxEntries;
-    for (int i = 0; i < count; ++i) entries[i] = table->entries[size_t(i)];
+    if (!entries)
+        return count;
+    if (maxEntries < count)
+        count = maxEntries < 0 ? 0 : maxEntries;
+    for (int i = 0; i < count; ++i)
+        entries[i] = table->entries[size_t(i)];
     return count;
 }
 

@@ -5,6 +5,7 @@
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name)
 {
     decodedBitmap bitmap;
-    if (!decodeBitmapResource(instance, name, &bitmap)) return nullptr;
+    if (!decodeBitmapResource(instance, name, &bitmap))
+        return nullptr;
     return CreateBitmap(bitmap.width, bitmap.height, 1, 32, bitmap.pixels.data());
 }

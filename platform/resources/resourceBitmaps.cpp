@@ -4,13 +4,17 @@
 
 BOOL decodeBitmapResource(HINSTANCE instance, LPCWSTR name, decodedBitmap* bitmap)
 {
-    if (!bitmap) return FALSE;
+    if (!bitmap)
+        return FALSE;
     resourceBytes bytes;
     std::shared_ptr<resourceModule> module;
-    if (!findResourceBytes(instance, name, RT_BITMAP, &bytes, &module)) return FALSE;
+    if (!findResourceBytes(instance, name, RT_BITMAP, &bytes, &module))
+        return FALSE;
     decodedDib image;
-    if (!decodeDib(bytes, dibKind::bitmap, &image)) return FALSE;
-    for (uint32_t& pixel : image.pixels) pixel &= 0x00FFFFFFu;
+    if (!decodeDib(bytes, dibKind::bitmap, &image))
+        return FALSE;
+    for (uint32_t& pixel : image.pixels)
+        pixel &= 0x00FFFFFFu;
     bitmap->width = image.width;
     bitmap->height = image.height;
     bitmap->pixels = std::move(image.pixels);

@@ -15,19 +15,22 @@ struct resourceBytes {
 
     bool read8(size_t offset, uint8_t* value) const
     {
-        if (!has(offset, 1)) return false;
+        if (!has(offset, 1))
+            return false;
         *value = data[offset];
         return true;
     }
     bool read16(size_t offset, uint16_t* value) const
     {
-        if (!has(offset, 2)) return false;
+        if (!has(offset, 2))
+            return false;
         *value = uint16_t(data[offset] | (data[offset + 1] << 8));
         return true;
     }
     bool read32(size_t offset, uint32_t* value) const
     {
-        if (!has(offset, 4)) return false;
+        if (!has(offset, 4))
+            return false;
         *value = uint32_t(data[offset]) | (uint32_t(data[offset + 1]) << 8) | (uint32_t(data[offset + 2]) << 16) |
                  (uint32_t(data[offset + 3]) << 24);
         return true;
@@ -40,7 +43,8 @@ struct resourceBytes {
         text->clear();
         for (size_t at = offset;; at += 2) {
             uint16_t unit = 0;
-            if (!read16(at, &unit)) return false;
+            if (!read16(at, &unit))
+                return false;
             if (unit == 0) {
                 *next = at + 2;
                 return true;
@@ -59,11 +63,13 @@ struct resourceName {
     bool read(const resourceBytes& bytes, size_t offset, size_t* next)
     {
         uint16_t first = 0;
-        if (!bytes.read16(offset, &first)) return false;
+        if (!bytes.read16(offset, &first))
+            return false;
         if (first == 0xFFFF) {
             isOrdinal = true;
             text.clear();
-            if (!bytes.read16(offset + 2, &ordinal)) return false;
+            if (!bytes.read16(offset + 2, &ordinal))
+                return false;
             *next = offset + 4;
             return true;
         }

@@ -14,7 +14,7 @@ static_assert(sizeof(uintptr_t) == 8, "handle values pack a tag, a generation an
 template <typename T>
 class resourceHandleTable {
 public:
-    explicit resourceHandleTable(uint8_t kindTag) : tag(kindTag) {}
+    explicit resourceHandleTable(uint8_t kindTag) : tag(kindTag) { }
     virtual ~resourceHandleTable() = default;
 
     // 0 (a null handle) only when every slot is taken.
@@ -22,7 +22,8 @@ public:
     {
         std::lock_guard<std::mutex> hold(lock);
         handleSlotRef slot;
-        if (!objects.add(std::move(object), &slot)) return 0;
+        if (!objects.add(std::move(object), &slot))
+            return 0;
         return (uintptr_t(tag) << 56) | (uintptr_t(slot.generation) << 24) | uintptr_t(slot.index);
     }
 
@@ -43,7 +44,8 @@ private:
     // Slot 0, which no object has, for a handle of another kind.
     handleSlotRef decode(uintptr_t handle) const
     {
-        if ((handle >> 56) != tag) return handleSlotRef{};
+        if ((handle >> 56) != tag)
+            return handleSlotRef{};
         return handleSlotRef{uint32_t(handle & fieldMask), uint32_t((handle >> 24) & fieldMask)};
     }
 

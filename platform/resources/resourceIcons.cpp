@@ -29,8 +29,10 @@ struct groupEntry {
 bool readGroup(const resourceBytes& group, std::vector<groupEntry>* entries)
 {
     uint16_t reserved = 1, type = 0, count = 0;
-    if (!group.read16(0, &reserved) || !group.read16(2, &type) || !group.read16(4, &count)) return false;
-    if (reserved != 0 || type != 1 || count == 0 || !group.has(6, size_t(count) * 14)) return false;
+    if (!group.read16(0, &reserved) || !group.read16(2, &type) || !group.read16(4, &count))
+        return false;
+    if (reserved != 0 || type != 1 || count == 0 || !group.has(6, size_t(count) * 14))
+        return false;
     for (size_t i = 0; i < count; ++i) {
         size_t at = 6 + i * 14;
         uint8_t width = 0, colours = 0;
@@ -39,7 +41,8 @@ bool readGroup(const resourceBytes& group, std::vector<groupEntry>* entries)
         group.read8(at + 2, &colours);
         group.read16(at + 6, &bits);
         group.read16(at + 12, &id);
-        if (bits == 0) bits = colours == 2 ? 1 : colours == 16 ? 4 : 8;
+        if (bits == 0)
+            bits = colours == 2 ? 1 : colours == 16 ? 4 : 8;
         entries->push_back({width == 0 ? 256 : int32_t(width), int32_t(bits), id});
     }
     return true;
@@ -49,19 +52,22 @@ bool readGroup(const resourceBytes& group, std::vector<groupEntry>* entries)
 // any smaller one.
 uint32_t distance(int32_t have, int32_t want)
 {
-    if (have >= want) return uint32_t(have - want);
+    if (have >= want)
+        return uint32_t(have - want);
     return 0x10000u + uint32_t(want - have);
 }
 
-}  // namespace
+} // namespace
 
 HICON loadIconImage(HINSTANCE instance, LPCWSTR name, int32_t size, int32_t bitsPerPixel)
 {
     resourceBytes group;
     std::shared_ptr<resourceModule> module;
-    if (!findResourceBytes(instance, name, RT_GROUP_ICON, &group, &module)) return nullptr;
+    if (!findResourceBytes(instance, name, RT_GROUP_ICON, &group, &module))
+        return nullptr;
     std::vector<groupEntry> entries;
-    if (!readGroup(group, &entries)) return nullptr;
+    if (!readGroup(group, &entries))
+        return nullptr;
 
     const groupEntry* best = nullptr;
     for (const groupEntry& entry : entries) {
@@ -71,9 +77,11 @@ HICON loadIconImage(HINSTANCE instance, LPCWSTR name, int32_t size, int32_t bits
     }
 
     resourceBytes imageBytes;
-    if (!findResourceBytes(instance, MAKEINTRESOURCEW(best->id), RT_ICON, &imageBytes, nullptr)) return nullptr;
+    if (!findResourceBytes(instance, MAKEINTRESOURCEW(best->id), RT_ICON, &imageBytes, nullptr))
+        return nullptr;
     auto icon = std::make_shared<iconObject>();
-    if (!decodeDib(imageBytes, dibKind::icon, &icon->image)) return nullptr;
+    if (!decodeDib(imageBytes, dibKind::icon, &icon->image))
+        return nullptr;
     return reinterpret_cast<HICON>(icons().add(std::move(icon)));
 }
 
@@ -81,9 +89,11 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) { return loadIconImage(instanc
 
 BOOL getIconImage(HICON handle, iconImage* image)
 {
-    if (!image) return FALSE;
+    if (!image)
+        return FALSE;
     std::shared_ptr<iconObject> icon = icons().find(reinterpret_cast<uintptr_t>(handle));
-    if (!icon) return FALSE;
+    if (!icon)
+        return FALSE;
     image->width = icon->image.width;
     image->height = icon->image.height;
     image->pixels = icon->image.pixels.data();

@@ -11,34 +11,43 @@ constexpr int deepestPopup = 8;
 
 bool readItems(const resourceBytes& bytes, size_t* offset, int depth, std::vector<menuResourceItem>* items)
 {
-    if (depth > deepestPopup) return false;
+    if (depth > deepestPopup)
+        return false;
     for (;;) {
         menuResourceItem item;
-        if (!bytes.read16(*offset, &item.flags)) return false;
+        if (!bytes.read16(*offset, &item.flags))
+            return false;
         *offset += 2;
         if (!(item.flags & menuResourcePopup)) {
-            if (!bytes.read16(*offset, &item.id)) return false;
+            if (!bytes.read16(*offset, &item.id))
+                return false;
             *offset += 2;
         }
-        if (!bytes.readString(*offset, &item.text, offset)) return false;
-        if ((item.flags & menuResourcePopup) && !readItems(bytes, offset, depth + 1, &item.items)) return false;
+        if (!bytes.readString(*offset, &item.text, offset))
+            return false;
+        if ((item.flags & menuResourcePopup) && !readItems(bytes, offset, depth + 1, &item.items))
+            return false;
         bool last = item.flags & menuResourceEnd;
         items->push_back(std::move(item));
-        if (last) return true;
+        if (last)
+            return true;
     }
 }
 
-}  // namespace
+} // namespace
 
 BOOL parseMenuResource(const void* data, size_t size, menuResource* menu)
 {
-    if (!data || !menu) return FALSE;
+    if (!data || !menu)
+        return FALSE;
     resourceBytes bytes{static_cast<const uint8_t*>(data), size};
     uint16_t version = 0, headerSize = 0;
-    if (!bytes.read16(0, &version) || !bytes.read16(2, &headerSize) || version != 0) return FALSE;
+    if (!bytes.read16(0, &version) || !bytes.read16(2, &headerSize) || version != 0)
+        return FALSE;
     size_t offset = 4 + size_t(headerSize);
     menuResource parsed;
-    if (!readItems(bytes, &offset, 0, &parsed.items)) return FALSE;
+    if (!readItems(bytes, &offset, 0, &parsed.items))
+        return FALSE;
     *menu = std::move(parsed);
     return TRUE;
 }
@@ -47,13 +56,15 @@ BOOL loadMenuResource(HINSTANCE instance, LPCWSTR name, menuResource* menu)
 {
     resourceBytes bytes;
     std::shared_ptr<resourceModule> module;
-    if (!findResourceBytes(instance, name, RT_MENU, &bytes, &module)) return FALSE;
+    if (!findResourceBytes(instance, name, RT_MENU, &bytes, &module))
+        return FALSE;
     return parseMenuResource(bytes.data, bytes.size, menu);
 }
 
 BOOL parseMenuBarResource(const void* data, size_t size, menuBarResource* bar)
 {
-    if (!data || !bar) return FALSE;
+    if (!data || !bar)
+        return FALSE;
     resourceBytes bytes{static_cast<const uint8_t*>(data), size};
     menuBarResource parsed;
     uint16_t count = 0;
@@ -79,6 +90,7 @@ BOOL loadMenuBarResource(HINSTANCE instance, LPCWSTR name, menuBarResource* bar)
 {
     resourceBytes bytes;
     std::shared_ptr<resourceModule> module;
-    if (!findResourceBytes(instance, name, RT_RCDATA, &bytes, &module)) return FALSE;
+    if (!findResourceBytes(instance, name, RT_RCDATA, &bytes, &module))
+        return FALSE;
     return parseMenuBarResource(bytes.data, bytes.size, bar);
 }

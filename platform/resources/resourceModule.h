@@ -20,7 +20,7 @@ struct resourceEntry {
 struct resourceModule {
     virtual ~resourceModule() = default;
     resourceBytes image;
-    std::vector<resourceEntry> entries;  // in image order, the leading empty entry left out
+    std::vector<resourceEntry> entries; // in image order, the leading empty entry left out
 };
 
 // Indexes a .res image: the leading empty entry, then entries each holding

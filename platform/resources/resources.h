@@ -77,9 +77,9 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
 #define FALT 0x10
 
 struct ACCEL {
-    BYTE fVirt;  // F* flags; the resource's end-of-table mark (0x80) is dropped
-    WORD key;    // virtual key with FVIRTKEY, else a character
-    WORD cmd;    // the WM_COMMAND identifier
+    BYTE fVirt; // F* flags; the resource's end-of-table mark (0x80) is dropped
+    WORD key;   // virtual key with FVIRTKEY, else a character
+    WORD cmd;   // the WM_COMMAND identifier
 };
 typedef ACCEL* LPACCEL;
 
@@ -105,7 +105,7 @@ HICON loadIconImage(HINSTANCE instance, LPCWSTR name, int32_t size, int32_t bits
 struct iconImage {
     int32_t width = 0;
     int32_t height = 0;
-    const uint32_t* pixels = nullptr;  // owned by the icon; valid until DestroyIcon
+    const uint32_t* pixels = nullptr; // owned by the icon; valid until DestroyIcon
 };
 BOOL getIconImage(HICON icon, iconImage* image);
 BOOL DestroyIcon(HICON icon);
@@ -133,13 +133,13 @@ constexpr WORD menuResourcePopup = 0x0010;
 constexpr WORD menuResourceEnd = 0x0080;
 
 struct menuResourceItem {
-    WORD flags = 0;   // menuResource* flags (the end mark included)
-    WORD id = 0;      // command of a plain item; 0 for a popup
-    wideString text;  // empty with id 0: a separator
-    std::vector<menuResourceItem> items;  // a popup's items
+    WORD flags = 0;                      // menuResource* flags (the end mark included)
+    WORD id = 0;                         // command of a plain item; 0 for a popup
+    wideString text;                     // empty with id 0: a separator
+    std::vector<menuResourceItem> items; // a popup's items
 };
 struct menuResource {
-    std::vector<menuResourceItem> items;  // the top level: popups and items
+    std::vector<menuResourceItem> items; // the top level: popups and items
 };
 // Reads menu resource `name` (RT_MENU, the standard form).
 BOOL loadMenuResource(HINSTANCE instance, LPCWSTR name, menuResource* menu);
@@ -148,13 +148,13 @@ BOOL parseMenuResource(const void* data, size_t size, menuResource* menu);
 // The handheld's menu bar resource: raw data (RT_RCDATA) of 16-bit words,
 // the menu id, the button count, then seven words per button.
 struct menuBarButton {
-    WORD image = 0;       // 0xFFFE: no image
+    WORD image = 0; // 0xFFFE: no image
     WORD command = 0;
-    WORD state = 0;       // 4: enabled
-    WORD style = 0;       // 0x10 autosize, 0x08 drop-down
-    WORD label = 0;       // string id of the button's text
+    WORD state = 0; // 4: enabled
+    WORD style = 0; // 0x10 autosize, 0x08 drop-down
+    WORD label = 0; // string id of the button's text
     WORD reserved = 0;
-    WORD popupIndex = 0;  // index of the popup in the menu, 0xFFFF: none
+    WORD popupIndex = 0; // index of the popup in the menu, 0xFFFF: none
 };
 struct menuBarResource {
     WORD menuId = 0;

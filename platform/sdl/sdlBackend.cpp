@@ -38,10 +38,10 @@ struct sdlState {
     // Shared with presenting and waking threads, under `lock`.
     std::mutex lock;
     bool open = false;
-    uint32_t wakeEvent = 0;     // SDL user event type: wake()
-    uint32_t presentEvent = 0;  // SDL user event type: a frame waits in `frame`
+    uint32_t wakeEvent = 0;    // SDL user event type: wake()
+    uint32_t presentEvent = 0; // SDL user event type: a frame waits in `frame`
     bool wakePending = false, presentPending = false;
-    std::vector<uint32_t> frame;  // the latest screen, tightly packed
+    std::vector<uint32_t> frame; // the latest screen, tightly packed
     int32_t frameWidth = 0, frameHeight = 0;
 };
 
@@ -84,8 +84,8 @@ void showFrame(sdlState& s)
         s.presentPending = false;
         if (s.frame.empty())
             return;
-        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-            s.frame.data(), s.frameWidth, s.frameHeight, 32, s.frameWidth * 4, SDL_PIXELFORMAT_RGB888);
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(s.frame.data(), s.frameWidth, s.frameHeight, 32,
+                                                                 s.frameWidth * 4, SDL_PIXELFORMAT_RGB888);
         if (!source)
             return;
         SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
@@ -95,8 +95,8 @@ void showFrame(sdlState& s)
             // The bilinear stretch wants one format on both sides.
             if (target->format->format == SDL_PIXELFORMAT_RGB888) {
                 SDL_SoftStretchLinear(source, nullptr, target, nullptr);
-            } else if (SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(
-                           0, target->w, target->h, 32, SDL_PIXELFORMAT_RGB888)) {
+            } else if (SDL_Surface* scaled =
+                           SDL_CreateRGBSurfaceWithFormat(0, target->w, target->h, 32, SDL_PIXELFORMAT_RGB888)) {
                 SDL_SoftStretchLinear(source, nullptr, scaled, nullptr);
                 SDL_BlitSurface(scaled, nullptr, target, nullptr);
                 SDL_FreeSurface(scaled);
@@ -212,8 +212,8 @@ bool sdlOpen(int32_t width, int32_t height)
     }
     sdlWindowSize area = desktopArea();
     sdlWindowSize size = sdlFitScreen(width, height, area.width, area.height);
-    s.window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                size.width, size.height, SDL_WINDOW_HIDDEN);
+    s.window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                size.height, SDL_WINDOW_HIDDEN);
     if (!s.window) {
         SDL_Quit();
         return false;
@@ -360,8 +360,7 @@ void translate(sdlState& s, const SDL_Event& e)
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             s.pending.push_back(inputEvent{inputKind::quit});
-        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                   e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             showFrame(s);
         }
         break;
@@ -397,8 +396,8 @@ void translate(sdlState& s, const SDL_Event& e)
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID)
             break;
-        mouseEvent(s, e.type == SDL_MOUSEBUTTONDOWN ? inputKind::mouseDown : inputKind::mouseUp,
-                   e.button.x, e.button.y, e.button.button);
+        mouseEvent(s, e.type == SDL_MOUSEBUTTONDOWN ? inputKind::mouseDown : inputKind::mouseUp, e.button.x,
+                   e.button.y, e.button.button);
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID)
@@ -467,7 +466,7 @@ bool sdlDesktopArea(int32_t* width, int32_t* height)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 const screenBackend sdlScreenBackend = {
     "sdl",
@@ -484,8 +483,7 @@ const screenBackend sdlScreenBackend = {
     sdlDesktopArea,
 };
 
-sdlWindowSize sdlFitScreen(int32_t screenWidth, int32_t screenHeight, int32_t desktopWidth,
-                           int32_t desktopHeight)
+sdlWindowSize sdlFitScreen(int32_t screenWidth, int32_t screenHeight, int32_t desktopWidth, int32_t desktopHeight)
 {
     int64_t w = std::max(screenWidth, 1), h = std::max(screenHeight, 1);
     int64_t roomW = std::max<int64_t>(int64_t(desktopWidth) - sdlDecorationWidth, 1);
@@ -538,8 +536,8 @@ bool sdlReadWindowPixels(std::vector<uint32_t>* pixels, sdlWindowSize* size)
     if (!surface)
         return false;
     pixels->resize(size_t(surface->w) * size_t(surface->h));
-    if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
-                          surface->pitch, SDL_PIXELFORMAT_RGB888, pixels->data(), surface->w * 4) != 0) {
+    if (SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                          SDL_PIXELFORMAT_RGB888, pixels->data(), surface->w * 4) != 0) {
         pixels->clear();
         return false;
     }

@@ -29,8 +29,7 @@ struct sdlWindowSize {
 // The window size showing a screen on a desktop area: the screen's own size
 // when it fits (with room for decorations), else the largest size of the same
 // shape that does (never under 1 x 1).
-sdlWindowSize sdlFitScreen(int32_t screenWidth, int32_t screenHeight, int32_t desktopWidth,
-                           int32_t desktopHeight);
+sdlWindowSize sdlFitScreen(int32_t screenWidth, int32_t screenHeight, int32_t desktopWidth, int32_t desktopHeight);
 
 // A window pixel to the screen pixel it shows, clamped to the screen.
 void sdlWindowToScreen(int32_t windowX, int32_t windowY, sdlWindowSize window, int32_t screenWidth,
@@ -38,10 +37,10 @@ void sdlWindowToScreen(int32_t windowX, int32_t windowY, sdlWindowSize window, i
 
 // What the open window is, for tools and tests (owner thread).
 struct sdlWindowInfo {
-    uint64_t x11Window = 0;  // 0 when the video driver is not X11
-    int32_t x = 0, y = 0;    // position on the desktop
-    sdlWindowSize size;      // window pixels
-    sdlWindowSize screen;    // the screen it shows
+    uint64_t x11Window = 0; // 0 when the video driver is not X11
+    int32_t x = 0, y = 0;   // position on the desktop
+    sdlWindowSize size;     // window pixels
+    sdlWindowSize screen;   // the screen it shows
 };
 bool sdlGetWindowInfo(sdlWindowInfo* info);
 

@@ -51,10 +51,7 @@ clockState& state()
 // Taken at start-up so the tick counts from there.
 const bool startNoted = (state(), true);
 
-uint32_t realTick()
-{
-    return uint32_t(monotonicMilliseconds() - state().startMilliseconds);
-}
+uint32_t realTick() { return uint32_t(monotonicMilliseconds() - state().startMilliseconds); }
 
 // Under the lock, after the manual clock changed.
 void publishTick(clockState& c)
@@ -73,7 +70,8 @@ int dueLaterCount(const clockState& c)
 DWORD GetTickCount()
 {
     const clockState& c = state();
-    return c.manualShown.load(std::memory_order_acquire) ? c.manualTick.load(std::memory_order_acquire) : realTick();
+    return c.manualShown.load(std::memory_order_acquire) ? c.manualTick.load(std::memory_order_acquire)
+                                                         : realTick();
 }
 
 void Sleep(DWORD milliseconds)

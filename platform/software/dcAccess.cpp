@@ -176,8 +176,7 @@ void fillSpan(gdiSurface* surface, const span& s, uint32_t pixel)
 
 } // namespace
 
-void fillTarget(const drawTarget& target, int64_t left, int64_t top, int64_t right, int64_t bottom,
-                uint32_t pixel)
+void fillTarget(const drawTarget& target, int64_t left, int64_t top, int64_t right, int64_t bottom, uint32_t pixel)
 {
     span area{left + target.originX, top + target.originY, right + target.originX, bottom + target.originY};
     if (area.empty())
@@ -332,7 +331,8 @@ void copyTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t wid
     if (readable.empty())
         return;
     // The part of the destination whose source pixels exist.
-    span area{readable.left - sx + dx, readable.top - sy + dy, readable.right - sx + dx, readable.bottom - sy + dy};
+    span area{readable.left - sx + dx, readable.top - sy + dy, readable.right - sx + dx,
+              readable.bottom - sy + dy};
     settleBeforeDrawing(destination, area);
     gdiSurface* to = destination.surface;
     const RECT reached = rectOf(area);

@@ -11,7 +11,7 @@ struct drawTarget {
     int32_t originY = 0;
     const RECT* clips = nullptr; // surface coordinates, inside the surface
     int32_t clipCount = 0;
-    RECT whole{};                // the one clip of a memory context
+    RECT whole{}; // the one clip of a memory context
 };
 
 // Locks one or two device contexts (b may be null or equal to a) and the

@@ -27,7 +27,7 @@ struct dibImage {
     const uint8_t* bits = nullptr;
     int64_t firstScan = 0; // scan lines firstScan .. firstScan + scanCount - 1 are in bits
     int64_t scanCount = 0;
-    uint32_t colours[256] = {}; // 8-bit images: the colour table as pixels, black past its end
+    uint32_t colours[256] = {};  // 8-bit images: the colour table as pixels, black past its end
     uint64_t runLengthBytes = 0; // BI_RLE8: the length of the stream in bits; 0 for rows
 
     bool holds(int64_t scan) const { return scan >= firstScan && scan < firstScan + scanCount; }
@@ -178,7 +178,8 @@ void drawRowWidened(uint32_t* __restrict out, const uint8_t* line, const dibImag
         out[i] = Op::apply(out[i], colourOf(sourceX + (offset + i) / factor));
     int64_t column = sourceX + (offset + i) / factor;
     for (int64_t k = 0; i + factor <= count; i += factor, ++column, ++k) {
-        if (image.bitCount == 8 && k % 8 == 0 && i + 8 * factor <= count && keepsEight<Op>(line + column, colours)) {
+        if (image.bitCount == 8 && k % 8 == 0 && i + 8 * factor <= count &&
+            keepsEight<Op>(line + column, colours)) {
             i += 7 * factor;
             column += 7;
             k += 7;
@@ -222,7 +223,8 @@ void drawRowScaled(uint32_t* out, const uint8_t* line, const dibImage& image, co
 // The destination rectangle within the surface: what a drawing may change.
 RECT drawnOn(const gdiSurface& surface, const dibDrawing& d)
 {
-    return RECT{LONG(std::clamp<int64_t>(d.x, 0, surface.width)), LONG(std::clamp<int64_t>(d.y, 0, surface.height)),
+    return RECT{LONG(std::clamp<int64_t>(d.x, 0, surface.width)),
+                LONG(std::clamp<int64_t>(d.y, 0, surface.height)),
                 LONG(std::clamp<int64_t>(d.x + d.width, 0, surface.width)),
                 LONG(std::clamp<int64_t>(d.y + d.height, 0, surface.height))};
 }
@@ -233,7 +235,7 @@ void drawImage(const drawTarget& target, const dibImage& image, const dibDrawing
     gdiSurface* surface = target.surface;
     const bool sameWidth = d.width == d.sourceWidth;
     const bool widened = d.width > d.sourceWidth && d.width % d.sourceWidth == 0;
-    std::vector<int64_t> columnOf; // scaled drawings: image column of each destination column of a clip
+    std::vector<int64_t> columnOf;      // scaled drawings: image column of each destination column of a clip
     std::optional<paletteRows> palette; // 8-bit images' colours, ready for the row loop
     if (image.bitCount == 8)
         palette.emplace(image.colours);
@@ -271,7 +273,8 @@ void drawImage(const drawTarget& target, const dibImage& image, const dibDrawing
             uint32_t* out = surface->pixels + row * int64_t(surface->width) + left;
             const uint8_t* line = image.scanLine(scan);
             if (sameWidth) {
-                drawRowSameWidth<Op>(out, line, image, left - d.x + d.sourceX, right - left, palette ? &*palette : nullptr);
+                drawRowSameWidth<Op>(out, line, image, left - d.x + d.sourceX, right - left,
+                                     palette ? &*palette : nullptr);
                 continue;
             }
             if (std::is_same_v<Op, copyPixel> && everyColumnInImage && scan == previousScan) {
@@ -479,7 +482,7 @@ private:
     const int64_t factorX, factorY;
     const paletteRows palette; // the image's colours, held here where no pixel written can change them
     const uint32_t* const colours;
-    bool oneClip = false;  // unscaled onto one clip rectangle: then the bounds below hold
+    bool oneClip = false;                   // unscaled onto one clip rectangle: then the bounds below hold
     int64_t firstColumn = 0, endColumn = 0; // source columns drawn
     int64_t firstRow = 0, endRow = 0;       // destination rows drawn
 };
@@ -488,7 +491,8 @@ private:
 int64_t scanLinesIn(const dibImage& image, int64_t sourceY, int64_t sourceHeight)
 {
     int64_t low = std::max<int64_t>(sourceY, std::max<int64_t>(0, image.firstScan));
-    int64_t high = std::min<int64_t>(sourceY + sourceHeight, std::min(image.height, image.firstScan + image.scanCount));
+    int64_t high =
+        std::min<int64_t>(sourceY + sourceHeight, std::min(image.height, image.firstScan + image.scanCount));
     return std::max<int64_t>(0, high - low);
 }
 
@@ -501,8 +505,8 @@ RECT rowsDrawnWhole(const drawTarget& target, const dibImage& image, const dibDr
 {
     const bool sameWidth = d.width == d.sourceWidth;
     const bool widened = d.width > d.sourceWidth && d.width % d.sourceWidth == 0;
-    if (image.runLengthBytes > 0 || target.clipCount != 1 || d.width <= 0 || d.height <= 0 ||
-        d.sourceWidth <= 0 || d.sourceHeight <= 0 || !(sameWidth || widened))
+    if (image.runLengthBytes > 0 || target.clipCount != 1 || d.width <= 0 || d.height <= 0 || d.sourceWidth <= 0 ||
+        d.sourceHeight <= 0 || !(sameWidth || widened))
         return RECT{0, 0, 0, 0};
     const RECT& clip = target.clips[0];
     const int64_t factor = d.width / d.sourceWidth;
@@ -533,8 +537,8 @@ bool drawsOntoItself(const gdiSurface& surface, const dibImage& image, const dib
         image.stride != int64_t(surface.width) * 4 || d.width != d.sourceWidth || d.height != d.sourceHeight)
         return false;
     // In 128 bits: no row count or stride of an image given can overflow.
-    const __int128 apart = __int128(reinterpret_cast<uintptr_t>(image.bits)) -
-                           __int128(reinterpret_cast<uintptr_t>(surface.pixels));
+    const __int128 apart =
+        __int128(reinterpret_cast<uintptr_t>(image.bits)) - __int128(reinterpret_cast<uintptr_t>(surface.pixels));
     const __int128 rows = __int128(image.firstScan) + image.scanCount - d.sourceY - d.sourceHeight - d.y;
     return apart + rows * image.stride + __int128(d.sourceX - d.x) * 4 == 0;
 }
@@ -588,7 +592,8 @@ int SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourc
         return 0;
     image.firstScan = startScan;
     image.scanCount = scanLines;
-    int64_t given = std::max<int64_t>(0, std::min<int64_t>(int64_t(startScan) + scanLines, image.height) - startScan);
+    int64_t given =
+        std::max<int64_t>(0, std::min<int64_t>(int64_t(startScan) + scanLines, image.height) - startScan);
     if (given == 0)
         return 0;
     dibDrawing d{x, y, width, height, sourceX, sourceY, width, height};

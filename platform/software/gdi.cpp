@@ -112,7 +112,8 @@ HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits
         *bits = nullptr;
     if (!sectionLayout(info, usage, section) || !usableReference(dc))
         return nullptr;
-    std::shared_ptr<gdiSurface> surface = createSurface(info->bmiHeader.biWidth, -int64_t(info->bmiHeader.biHeight));
+    std::shared_ptr<gdiSurface> surface =
+        createSurface(info->bmiHeader.biWidth, -int64_t(info->bmiHeader.biHeight));
     if (!surface)
         return nullptr;
     // The caller reads the pixels without the GDI: they must be the zero
@@ -240,10 +241,7 @@ BOOL DeleteObject(HGDIOBJ object)
     return TRUE;
 }
 
-HGDIOBJ GetStockObject(int index)
-{
-    return stockBrushHandle(index);
-}
+HGDIOBJ GetStockObject(int index) { return stockBrushHandle(index); }
 
 HGDIOBJ GetCurrentObject(HDC dc, UINT kind)
 {
@@ -270,12 +268,17 @@ DWORD GetObjectType(HGDIOBJ object)
     if ((word >> 24) != ((uint64_t(parts.generation) << 8) | uint64_t(parts.kind)))
         return 0;
     switch (parts.kind) {
-    case gdiKind::bitmap: return OBJ_BITMAP;
+    case gdiKind::bitmap:
+        return OBJ_BITMAP;
     case gdiKind::brush:
-    case gdiKind::hollowBrush: return OBJ_BRUSH;
-    case gdiKind::memoryDc: return OBJ_MEMDC;
-    case gdiKind::viewDc: return OBJ_DC;
-    default: return 0;
+    case gdiKind::hollowBrush:
+        return OBJ_BRUSH;
+    case gdiKind::memoryDc:
+        return OBJ_MEMDC;
+    case gdiKind::viewDc:
+        return OBJ_DC;
+    default:
+        return 0;
     }
 }
 
@@ -292,7 +295,12 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer)
             return int(sizeof(BITMAP));
         if (size < int(sizeof(BITMAP)))
             return 0;
-        BITMAP info{0, surface->width, surface->height, surface->width * 4, 1, 32,
+        BITMAP info{0,
+                    surface->width,
+                    surface->height,
+                    surface->width * 4,
+                    1,
+                    32,
                     surface->callerWritten ? surface->pixels : nullptr};
         std::memcpy(buffer, &info, sizeof info);
         return int(sizeof info);
@@ -318,8 +326,7 @@ HBRUSH CreateSolidBrush(COLORREF color)
     return static_cast<HBRUSH>(addGdiObject(gdiKind::brush, nullptr, pixelFromColorref(color & 0xFFFFFF)));
 }
 
-BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-            DWORD rop)
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop)
 {
     if (rop != SRCCOPY && rop != BLACKNESS && rop != WHITENESS)
         return FALSE;

@@ -89,11 +89,10 @@ int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
 HBRUSH CreateSolidBrush(COLORREF color);
 
 // Copies and fills, clipped to both surfaces and to a window's visible part.
-BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-            DWORD rop);
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
 // Nearest-pixel scaling when the sizes differ; a null source draws nothing.
-BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
-                int sourceY, int sourceWidth, int sourceHeight, DWORD rop);
+BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight, DWORD rop);
 
 // Device-independent bitmaps: an image in the caller's memory, described by
 // a BITMAPINFO, drawn into a device context. Supported: biPlanes 1, BI_RGB,
@@ -205,5 +204,8 @@ inline HGDIOBJ SelectObject(HDC dc, std::nullptr_t) { return SelectObject(dc, HG
 inline BOOL DeleteObject(HBITMAP bitmap) { return DeleteObject(gdiObject(bitmap)); }
 inline BOOL DeleteObject(HBRUSH brush) { return DeleteObject(gdiObject(brush)); }
 inline BOOL DeleteObject(std::nullptr_t) { return FALSE; }
-inline int GetObjectW(HBITMAP bitmap, int size, LPVOID buffer) { return GetObjectW(gdiObject(bitmap), size, buffer); }
+inline int GetObjectW(HBITMAP bitmap, int size, LPVOID buffer)
+{
+    return GetObjectW(gdiObject(bitmap), size, buffer);
+}
 inline int GetObjectW(HBRUSH brush, int size, LPVOID buffer) { return GetObjectW(gdiObject(brush), size, buffer); }

@@ -42,7 +42,7 @@ struct gdiSurface {
     // written, and never when the first drawing covers the whole surface
     // (a frame made and painted over at once). Guarded by lock.
     uint64_t staleBytes = 0;
-    uint64_t changeCount = 0;  // guarded by lock
+    uint64_t changeCount = 0; // guarded by lock
     // Where the last few changes lay (surface coordinates), change k at
     // recentChanges[k % recentChangeSlots] with its count (a change counted
     // without noteChange leaves no slot of its own, so it counts as covering
@@ -64,7 +64,7 @@ struct gdiSurface {
         uint64_t sourceCount = 0;  // the source's changeCount when copied
         uint64_t count = 0;        // this surface's changeCount after the copy
         int64_t x = 0, y = 0, width = 0, height = 0, sourceX = 0, sourceY = 0; // surface coordinates
-        RECT area{};               // what the copy reached, its clips aside (surface coordinates)
+        RECT area{}; // what the copy reached, its clips aside (surface coordinates)
         static constexpr int32_t maxClips = 4;
         int32_t clipCount = 0;
         RECT clips[maxClips] = {};
@@ -211,4 +211,3 @@ gdiEntry* retireLockedSlot(gdiSlot* slot, const gdiHandleParts& parts);
 void ensureStockObjects();
 HGDIOBJ stockBitmapHandle();
 HGDIOBJ stockBrushHandle(int index);
-

@@ -13,7 +13,7 @@ namespace {
 // The objects live in gdiSlots, read without this lock; the table only
 // hands out the slots and their generations. Never destroyed, so a thread
 // still drawing while the process exits never meets a destroyed lock.
-struct slotClaim {};
+struct slotClaim { };
 struct tableState {
     std::mutex lock;
     handleTable<slotClaim> claims{gdiSlotCount, uint64_t(1) << 32}; // guarded by lock

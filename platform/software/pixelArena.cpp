@@ -50,10 +50,10 @@ uint64_t roundUp(uint64_t value, uint64_t unit) { return (value + unit - 1) / un
 struct arena {
     uint8_t* base = nullptr;
     uint64_t size = 0;
-    uint64_t top = 0;                    // end of the live blocks and holes
-    uint64_t cleanFrom = 0;              // everything from here up reads as zero (>= top)
-    uint64_t used = 0;                   // bytes of live blocks
-    std::map<uint64_t, uint64_t> holes;  // offset -> length, below top
+    uint64_t top = 0;                   // end of the live blocks and holes
+    uint64_t cleanFrom = 0;             // everything from here up reads as zero (>= top)
+    uint64_t used = 0;                  // bytes of live blocks
+    std::map<uint64_t, uint64_t> holes; // offset -> length, below top
 };
 
 // Never destroyed: surfaces may be given back while the process exits.
@@ -230,6 +230,6 @@ void* takeArenaPixels(uint64_t, uint64_t* staleBytes)
     *staleBytes = 0;
     return nullptr;
 }
-void releaseArenaPixels(void*, uint64_t) {}
+void releaseArenaPixels(void*, uint64_t) { }
 
 #endif

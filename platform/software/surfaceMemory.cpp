@@ -94,7 +94,8 @@ std::shared_ptr<gdiSurface> createSurface(int64_t width, int64_t height)
         uintptr_t start = reinterpret_cast<uintptr_t>(allocation);
         if (slack)
             start = (start + pageBytes - 1) & ~uintptr_t(pageBytes - 1);
-        if (auto surface = surfaceOver(reinterpret_cast<uint32_t*>(start), allocation, false, width, height, bytes))
+        if (auto surface =
+                surfaceOver(reinterpret_cast<uint32_t*>(start), allocation, false, width, height, bytes))
             return surface;
         std::free(allocation);
     }
@@ -126,10 +127,7 @@ void setSurfaceMemoryLimits(uint64_t perSurfaceBytes, uint64_t totalBytes)
     totalLimit.store(totalBytes, std::memory_order_relaxed);
 }
 
-uint64_t surfaceBytesInUse()
-{
-    return bytesInUse.load(std::memory_order_relaxed);
-}
+uint64_t surfaceBytesInUse() { return bytesInUse.load(std::memory_order_relaxed); }
 
 uint64_t nextSurfaceSerial()
 {
@@ -142,7 +140,7 @@ void noteChange(gdiSurface& surface, const RECT* area)
     const RECT whole{0, 0, surface.width, surface.height};
     ++surface.changeCount;
     surface.recentChanges[surface.changeCount % gdiSurface::recentChangeSlots] = {surface.changeCount,
-                                                                                 area ? *area : whole};
+                                                                                  area ? *area : whole};
 }
 
 RECT changesSince(const gdiSurface& surface, uint64_t count)
@@ -161,8 +159,8 @@ RECT changesSince(const gdiSurface& surface, uint64_t count)
         if (bounds.left >= bounds.right || bounds.top >= bounds.bottom)
             bounds = r;
         else
-            bounds = RECT{std::min(bounds.left, r.left), std::min(bounds.top, r.top), std::max(bounds.right, r.right),
-                          std::max(bounds.bottom, r.bottom)};
+            bounds = RECT{std::min(bounds.left, r.left), std::min(bounds.top, r.top),
+                          std::max(bounds.right, r.right), std::max(bounds.bottom, r.bottom)};
     }
     return bounds;
 }

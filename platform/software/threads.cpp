@@ -17,7 +17,7 @@ thread_local DWORD currentThreadId = 0;
 struct threadObject : kernelObject {
     std::mutex lock;
     std::condition_variable endedSignal;
-    bool ended = false;     // guarded by lock
+    bool ended = false; // guarded by lock
     DWORD exitCode = STILL_ACTIVE;
 };
 
@@ -121,7 +121,8 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
             ++mutex->depth;
             return WAIT_OBJECT_0;
         }
-        if (!waitWithClock(lock, mutex->freed, [&] { return mutex->owner == 0; }, milliseconds))
+        if (!waitWithClock(
+                lock, mutex->freed, [&] { return mutex->owner == 0; }, milliseconds))
             return WAIT_TIMEOUT;
         mutex->owner = me;
         mutex->depth = 1;
@@ -129,7 +130,8 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
     }
     if (auto thread = std::dynamic_pointer_cast<threadObject>(object)) {
         std::unique_lock<std::mutex> lock(thread->lock);
-        if (!waitWithClock(lock, thread->endedSignal, [&] { return thread->ended; }, milliseconds))
+        if (!waitWithClock(
+                lock, thread->endedSignal, [&] { return thread->ended; }, milliseconds))
             return WAIT_TIMEOUT;
         return WAIT_OBJECT_0;
     }

@@ -31,7 +31,7 @@ constexpr int32_t largestPixelSize = 1024;
 constexpr size_t cachedFaceLimit = 16;
 
 struct cachedFace {
-    TTF_Font* face = nullptr;  // null remembers a file that did not open
+    TTF_Font* face = nullptr; // null remembers a file that did not open
     uint64_t lastUse = 0;
 };
 
@@ -147,7 +147,7 @@ uint32_t blend(uint32_t under, uint32_t over, uint32_t alpha)
 bool isSpace(char16_t c) { return c == u' ' || c == u'\t'; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-}  // namespace
+} // namespace
 
 bool textGetLineMetrics(const textFont& font, textLineMetrics* metrics)
 {
@@ -194,7 +194,7 @@ bool textDraw(const textPixelBuffer& target, const RECT& clip, int32_t x, int32_
     SDL_Color white = {255, 255, 255, 255};
     SDL_Surface* glyphs = TTF_RenderUTF8_Blended(face, utf8.c_str(), white);
     if (!glyphs)
-        return true;  // nothing drawable (only unknown or zero-width characters)
+        return true; // nothing drawable (only unknown or zero-width characters)
     bool ok = SDL_LockSurface(glyphs) == 0;
     if (ok && glyphs->format->BytesPerPixel == 4) {
         const uint32_t alphaMask = glyphs->format->Amask;
@@ -218,8 +218,7 @@ bool textDraw(const textPixelBuffer& target, const RECT& clip, int32_t x, int32_
     return true;
 }
 
-bool textWrap(const textFont& font, std::u16string_view text, int32_t maxWidth,
-              std::vector<textLine>* lines)
+bool textWrap(const textFont& font, std::u16string_view text, int32_t maxWidth, std::vector<textLine>* lines)
 {
     fontEngine& e = engine();
     std::lock_guard<std::mutex> held(e.lock);
@@ -241,7 +240,7 @@ bool textWrap(const textFont& font, std::u16string_view text, int32_t maxWidth,
             size_t end = paragraphEnd;
             if (!fits(lineStart, end)) {
                 // Longest prefix that fits, then back to its last space.
-                size_t lo = lineStart + 1, hi = end;  // lo always taken: at least one character
+                size_t lo = lineStart + 1, hi = end; // lo always taken: at least one character
                 while (lo < hi) {
                     size_t mid = lo + (hi - lo + 1) / 2;
                     if (fits(lineStart, mid))

@@ -22,16 +22,13 @@ struct textFont {
 // The screen is a high-resolution handheld one: 192 pixels per inch, so a
 // point is 192 / 72 pixels. textPixelsForPoints(8) is 21, the dialog font.
 constexpr int32_t textScreenDpi = 192;
-constexpr int32_t textPixelsForPoints(int32_t points)
-{
-    return (points * textScreenDpi + 36) / 72;
-}
+constexpr int32_t textPixelsForPoints(int32_t points) { return (points * textScreenDpi + 36) / 72; }
 
 struct textLineMetrics {
-    int32_t ascent = 0;      // pixels from the top of a line to the baseline
-    int32_t descent = 0;     // pixels from the baseline to the bottom of the glyph box
-    int32_t height = 0;      // the height of one drawn line's box (at least ascent + descent)
-    int32_t lineHeight = 0;  // distance between the tops of two lines of text
+    int32_t ascent = 0;     // pixels from the top of a line to the baseline
+    int32_t descent = 0;    // pixels from the baseline to the bottom of the glyph box
+    int32_t height = 0;     // the height of one drawn line's box (at least ascent + descent)
+    int32_t lineHeight = 0; // distance between the tops of two lines of text
 };
 
 // A pixel buffer to draw into: `pitch` is counted in pixels, not bytes.
@@ -70,8 +67,7 @@ bool textDraw(const textPixelBuffer& target, const RECT& clip, int32_t x, int32_
 // (a word too long for the width) after as many characters as fit, at least
 // one. Spaces at which a line was broken belong to no line. Empty text gives
 // one empty line. False, with `lines` emptied, when the font cannot be opened.
-bool textWrap(const textFont& font, std::u16string_view text, int32_t maxWidth,
-              std::vector<textLine>* lines);
+bool textWrap(const textFont& font, std::u16string_view text, int32_t maxWidth, std::vector<textLine>* lines);
 
 // The font files to use; null restores the default for that weight
 // (/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf and DejaVuSans-Bold.ttf).

@@ -27,5 +27,5 @@ bool textWrap(const textFont&, std::u16string_view, int32_t, std::vector<textLin
     return false;
 }
 
-void textSetFontFiles(const char*, const char*) {}
-void textShutdown() {}
+void textSetFontFiles(const char*, const char*) { }
+void textShutdown() { }

@@ -78,18 +78,18 @@ struct windowObject {
     WNDPROC procedure = nullptr;
     DWORD style = 0;
     DWORD exStyle = 0;
-    HWND parent = nullptr;  // child windows: the window whose client area holds this one
-    HWND owner = nullptr;   // top-level windows: the window they belong to
-    RECT rect{};            // children: in the parent's client coordinates; others: screen
+    HWND parent = nullptr; // child windows: the window whose client area holds this one
+    HWND owner = nullptr;  // top-level windows: the window they belong to
+    RECT rect{};           // children: in the parent's client coordinates; others: screen
     wideString text;
     WORD id = 0;
     HINSTANCE instance = nullptr;
     bool visible = false;
     bool enabled = true;
     bool destroyed = false;
-    bool topmost = false;   // kept above the ordinary windows (title strip, boxes, popups)
-    bool chrome = false;    // the screen's own windows: never active, never found
-    screenRegion update;    // client coordinates
+    bool topmost = false; // kept above the ordinary windows (title strip, boxes, popups)
+    bool chrome = false;  // the screen's own windows: never active, never found
+    screenRegion update;  // client coordinates
     bool erase = false;
     screenRegion lastVisible; // screen coordinates, as the view was last given
     POINT lastOrigin{};
@@ -104,11 +104,11 @@ struct windowObject {
     bool isDialog = false;
     bool dialogEnded = false;
     INT_PTR dialogResult = 0;
-    LONG_PTR messageResult = 0;  // DWL_MSGRESULT
+    LONG_PTR messageResult = 0; // DWL_MSGRESULT
     int fontPoints = 0;
     wideString fontName;
-    bool doneButton = false;     // the title strip shows an OK button for it
-    bool fullScreen = false;     // kept between the title strip and the menu bar
+    bool doneButton = false; // the title strip shows an OK button for it
+    bool fullScreen = false; // kept between the title strip and the menu bar
 };
 
 typedef std::shared_ptr<windowObject> windowRef;
@@ -136,7 +136,7 @@ windowRef findWindow(HWND window);
 // lock is held until this goes out of scope.
 class lockedWindow {
 public:
-    explicit lockedWindow(HWND handle) : guard(windowLock), ref(findWindowLocked(handle)) {}
+    explicit lockedWindow(HWND handle) : guard(windowLock), ref(findWindowLocked(handle)) { }
     virtual ~lockedWindow() = default;
     explicit operator bool() const { return ref != nullptr; }
     windowObject* operator->() const { return ref.get(); }
@@ -162,8 +162,7 @@ std::shared_ptr<messageQueue> windowQueue(HWND* window);
 // is made, since there is nothing to post to before.
 void installWindowPosting();
 // Appends a posted or an input message and wakes the queue's thread.
-void postToQueue(const std::shared_ptr<messageQueue>& queue, const queuedMessage& message,
-                 bool isInput);
+void postToQueue(const std::shared_ptr<messageQueue>& queue, const queuedMessage& message, bool isInput);
 // Calls a window's procedure (or dialog procedure) with no lock held.
 LRESULT callWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -245,8 +244,8 @@ struct labelStyle {
     int32_t points = 8;
     bool bold = false;
     labelAlign align = labelAlign::left;
-    bool wrap = false;         // break into lines at the box's width
-    bool middle = false;       // centred vertically (single line)
+    bool wrap = false;   // break into lines at the box's width
+    bool middle = false; // centred vertically (single line)
     // Wrapped text that does not fit the box is drawn smaller, down to two
     // thirds of its size: the stand-in face is wider than the handheld's.
     bool shrinkToFit = false;

@@ -26,7 +26,10 @@ std::vector<std::uint8_t> fileBytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-const char* rulesName(pellandor::rules rules) { return rules == pellandor::rules::classic ? "classic" : "standard"; }
+const char* rulesName(pellandor::rules rules)
+{
+    return rules == pellandor::rules::classic ? "classic" : "standard";
+}
 
 void pellandor::PrintTo(rules rules, std::ostream* out) { *out << rulesName(rules); }
 
@@ -39,7 +42,8 @@ std::string testName(const std::string& text)
     return name;
 }
 
-std::string firstFrameDifference(const std::vector<pellandor::frame>& got, const std::vector<pellandor::frame>& want)
+std::string firstFrameDifference(const std::vector<pellandor::frame>& got,
+                                 const std::vector<pellandor::frame>& want)
 {
     if (got.size() != want.size())
         return std::to_string(got.size()) + " frames, want " + std::to_string(want.size());

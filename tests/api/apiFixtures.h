@@ -19,9 +19,10 @@ const char* rulesName(pellandor::rules rules);
 namespace pellandor {
 // Test parameters print as the rule set's name.
 void PrintTo(rules rules, std::ostream* out);
-}
+} // namespace pellandor
 // A test name's characters: letters and digits, '_' for the rest.
 std::string testName(const std::string& text);
 
 // Empty when the two frame lists are equal, else the first difference.
-std::string firstFrameDifference(const std::vector<pellandor::frame>& got, const std::vector<pellandor::frame>& want);
+std::string firstFrameDifference(const std::vector<pellandor::frame>& got,
+                                 const std::vector<pellandor::frame>& want);

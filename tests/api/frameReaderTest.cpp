@@ -28,7 +28,7 @@ std::vector<pellandor::frame> readPlay(pellandor::frameReader& reader)
     return frames;
 }
 
-class streaming : public testing::TestWithParam<std::tuple<std::string, rules>> {};
+class streaming : public testing::TestWithParam<std::tuple<std::string, rules>> { };
 
 } // namespace
 
@@ -114,14 +114,15 @@ TEST(failures, areValuesWithAReasonAndNoMessageBox)
             EXPECT_EQ(reader.frameCount(), 0);
         }
     }
-    EXPECT_TRUE(processBoxes.messages().empty()) << "a box reached the process: "
-                                                 << processBoxes.messages().front().text;
+    EXPECT_TRUE(processBoxes.messages().empty())
+        << "a box reached the process: " << processBoxes.messages().front().text;
 }
 
 TEST(failures, missingFileIsAValue)
 {
     for (rules ruleSet : {rules::standard, rules::classic}) {
-        pellandor::animation a = pellandor::loadAnimation((foreignFolder() / "no-such-file.gif").string(), ruleSet);
+        pellandor::animation a =
+            pellandor::loadAnimation((foreignFolder() / "no-such-file.gif").string(), ruleSet);
         EXPECT_FALSE(a.ok);
         ASSERT_EQ(a.warnings.size(), 1u);
         EXPECT_NE(a.warnings[0].find("no-such-file.gif"), std::string::npos) << a.warnings[0];

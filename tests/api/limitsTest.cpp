@@ -18,7 +18,9 @@ std::vector<std::uint8_t> imageLargerThanScreen()
 {
     gifWriter w;
     w.header().screen({.width = 2, .height = 2, .globalTable = gifGrayPalette(4)});
-    w.graphicControl({.delayTime = 10}).image({.width = 8, .height = 8}, std::vector<std::uint8_t>(64, 1)).trailer();
+    w.graphicControl({.delayTime = 10})
+        .image({.width = 8, .height = 8}, std::vector<std::uint8_t>(64, 1))
+        .trailer();
     return w.bytes;
 }
 
@@ -43,7 +45,9 @@ const limitCase cases[] = {
     {"frames, one over", sixFrames,
      [](std::uint64_t, std::uint64_t frames) { return pellandor::limits{.frames = frames - 1}; }, "limit frames"},
     {"decoded bytes, just within", sixFrames,
-     [](std::uint64_t pixels, std::uint64_t frames) { return pellandor::limits{.decodedBytes = pixels * frames * 4}; },
+     [](std::uint64_t pixels, std::uint64_t frames) {
+         return pellandor::limits{.decodedBytes = pixels * frames * 4};
+     },
      nullptr},
     {"decoded bytes, one over", sixFrames,
      [](std::uint64_t pixels, std::uint64_t frames) {
@@ -62,8 +66,7 @@ TEST(limits, failCleanlyJustPastEachLimit)
             const std::vector<std::uint8_t> bytes = c.stream();
             const pellandor::animation free = pellandor::decodeAnimation(bytes.data(), bytes.size(), ruleSet);
             ASSERT_TRUE(free.ok) << testing::PrintToString(free.warnings);
-            const pellandor::limits bounds =
-                c.bounds(std::uint64_t(free.width) * free.height, free.frames.size());
+            const pellandor::limits bounds = c.bounds(std::uint64_t(free.width) * free.height, free.frames.size());
 
             pellandor::animation a = pellandor::decodeAnimation(bytes.data(), bytes.size(), ruleSet, bounds);
             pellandor::frameReader reader(bytes.data(), bytes.size(), ruleSet, bounds);
@@ -99,7 +102,8 @@ TEST(limits, defaultsRefuseHugeFramesAndImagesBeforeAllocating)
         for (rules ruleSet : {rules::standard, rules::classic}) {
             SCOPED_TRACE(std::string(stream == &hugeScreen ? "huge screen" : "huge image") + ", " +
                          rulesName(ruleSet));
-            pellandor::animation a = pellandor::decodeAnimation(stream->bytes.data(), stream->bytes.size(), ruleSet);
+            pellandor::animation a =
+                pellandor::decodeAnimation(stream->bytes.data(), stream->bytes.size(), ruleSet);
             EXPECT_FALSE(a.ok);
             ASSERT_FALSE(a.warnings.empty());
             EXPECT_EQ(a.warnings.back().rfind("limit pixelsPerFrame", 0), 0u) << a.warnings.back();

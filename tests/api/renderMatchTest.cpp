@@ -67,7 +67,7 @@ std::vector<pellandor::frame> renderedFrames(const fs::path& out, std::int32_t& 
     return frames;
 }
 
-class renderMatch : public testing::TestWithParam<std::tuple<std::string, rules>> {};
+class renderMatch : public testing::TestWithParam<std::tuple<std::string, rules>> { };
 
 } // namespace
 
@@ -77,9 +77,8 @@ TEST_P(renderMatch, loadAnimationGivesRendersFrames)
     const fs::path gif = foreignFolder() / file;
     const fs::path out = scratchFolder() / ("api-" + testName(file) + "-" + rulesName(ruleSet));
     fs::remove_all(out);
-    commandResult rendered =
-        runCommand(GIFFRAMES_PATH, {"render", gif.string(), out.string(), "--rules", rulesName(ruleSet)},
-                   scratchFolder());
+    commandResult rendered = runCommand(
+        GIFFRAMES_PATH, {"render", gif.string(), out.string(), "--rules", rulesName(ruleSet)}, scratchFolder());
 
     pellandor::animation a = pellandor::loadAnimation(gif.string(), ruleSet);
     ASSERT_EQ(a.ok, rendered.status == 0) << rendered.err << "\nwarnings: " << testing::PrintToString(a.warnings);
@@ -92,7 +91,8 @@ TEST_P(renderMatch, loadAnimationGivesRendersFrames)
     EXPECT_EQ(a.width, width);
     EXPECT_EQ(a.height, height);
     const std::vector<std::int64_t> plays = jsonIntegers(readText(out / "frames.json"), "plays");
-    EXPECT_EQ(std::vector<std::int64_t>{a.plays}, ruleSet == rules::standard ? plays : std::vector<std::int64_t>{0});
+    EXPECT_EQ(std::vector<std::int64_t>{a.plays},
+              ruleSet == rules::standard ? plays : std::vector<std::int64_t>{0});
     fs::remove_all(out);
 
     if (ruleSet != rules::standard)

@@ -43,7 +43,8 @@ TEST(threads, decodeOnSeveralThreadsAtOnceAsOnOne)
             for (size_t k = 0; k < jobs.size(); ++k) {
                 const size_t index = (k + size_t(t) * 7) % jobs.size();
                 const decodeJob& job = jobs[index];
-                pellandor::animation a = pellandor::decodeAnimation(job.bytes.data(), job.bytes.size(), job.ruleSet);
+                pellandor::animation a =
+                    pellandor::decodeAnimation(job.bytes.data(), job.bytes.size(), job.ruleSet);
                 std::string difference = firstFrameDifference(a.frames, job.alone.frames);
                 if (a.ok != job.alone.ok || a.warnings != job.alone.warnings || !difference.empty())
                     found.push_back("job " + std::to_string(index) + ": " + difference);

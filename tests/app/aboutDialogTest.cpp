@@ -86,7 +86,8 @@ TEST(aboutDialogTest, controlsFollowTheScreensOrientation)
     ASSERT_GT(screenWidth(), screenHeight());
     expectLaidOutFrom(dialog, IDD_ABOUT_WIDE);
     // The icon was loaded again, the old one given back.
-    HICON turned = reinterpret_cast<HICON>(SendDlgItemMessageW(dialog, IDC_ABOUT_ICON, STM_GETIMAGE, IMAGE_ICON, 0));
+    HICON turned =
+        reinterpret_cast<HICON>(SendDlgItemMessageW(dialog, IDC_ABOUT_ICON, STM_GETIMAGE, IMAGE_ICON, 0));
     EXPECT_NE(turned, nullptr);
     iconImage image;
     EXPECT_TRUE(getIconImage(turned, &image));
@@ -126,7 +127,8 @@ int32_t drawnTextPixels(HWND control)
         bool same = true;
         for (int32_t y = 0; same && y < client.bottom; ++y)
             for (int32_t x = 0; same && x < client.right; ++x)
-                same = drawn[size_t(y) * size_t(client.right) + size_t(x)] == screen.at(origin.x + x, origin.y + y);
+                same =
+                    drawn[size_t(y) * size_t(client.right) + size_t(x)] == screen.at(origin.x + x, origin.y + y);
         if (same)
             found = size;
     }
@@ -245,4 +247,4 @@ TEST(aboutDialogTest, endResults)
     resetScreen();
 }
 
-}  // namespace
+} // namespace

@@ -118,10 +118,7 @@ templateItem text(uint16_t id, std::u16string title, int16_t x = 0, int16_t y = 
 }
 
 // Three text controls, ids 10, 11, 12, each "old" at the top-left corner.
-templateBytes threeTexts()
-{
-    return dialogTemplate({}, {text(10, u"old"), text(11, u"old"), text(12, u"old")});
-}
+templateBytes threeTexts() { return dialogTemplate({}, {text(10, u"old"), text(11, u"old"), text(12, u"old")}); }
 
 class dialogLayoutTest : public ::testing::Test {
 protected:
@@ -427,4 +424,4 @@ TEST_F(dialogLayoutTest, controlsSharingTheUnnamedIdEachTakeTheirOwnItem)
     });
 }
 
-}  // namespace
+} // namespace

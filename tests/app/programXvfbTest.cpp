@@ -28,10 +28,7 @@ namespace {
 
 constexpr int32_t titleStrip = screenTitleStripHeight;
 
-uint32_t rgbOf(COLORREF c)
-{
-    return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-}
+uint32_t rgbOf(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
 
 bool inside(int32_t x, int32_t y, int32_t left, int32_t top, int32_t width, int32_t height)
 {
@@ -88,7 +85,8 @@ struct programCopy {
         executable = data.root.parent_path() / (data.root.filename().string() + "-program") / "pellandorppc";
         std::filesystem::create_directories(executable.parent_path());
         std::filesystem::copy_file(PELLANDORPPC_PATH, executable);
-        std::filesystem::copy(data.root, executable.parent_path() / "data", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(data.root, executable.parent_path() / "data",
+                              std::filesystem::copy_options::recursive);
     }
     virtual ~programCopy()
     {
@@ -124,9 +122,9 @@ protected:
     {
         std::string found;
         const std::string seconds = std::to_string(xvfbSession::patientMs / 1000);
-        if (server.run({"timeout", seconds, "xdotool", "search", "--sync", "--onlyvisible", "--name",
-                        "^PellandorPPC$"},
-                       &found) != 0 ||
+        if (server.run(
+                {"timeout", seconds, "xdotool", "search", "--sync", "--onlyvisible", "--name", "^PellandorPPC$"},
+                &found) != 0 ||
             found.empty()) {
             return false;
         }
@@ -209,8 +207,8 @@ TEST_F(programXvfbTest, showsThePatternAndBothAnimationsAndClosesOnControlQ)
                 inside(x, y, 50, 100, firstAnimation.width, firstAnimation.height)) {
                 continue;
             }
-            bool square = inside(x, y, 0, 0, 50, 50) || inside(x, y, 50, 50, 50, 50) ||
-                          inside(x, y, 100, 100, 50, 50);
+            bool square =
+                inside(x, y, 0, 0, 50, 50) || inside(x, y, 50, 50, 50, 50) || inside(x, y, 100, 100, 50, 50);
             uint32_t expected = square ? rgbOf(RGB(70, 125, 200)) : 0xFFFFFFu;
             if (shot.at(clientLeft + x, clientTop + y) != expected && mismatches++ < 5) {
                 ADD_FAILURE() << "client (" << x << ", " << y << ") is " << std::hex
@@ -256,8 +254,8 @@ TEST(programWithoutDisplayTest, saysHowToRunItOnAVirtualScreen)
 {
     std::filesystem::path errors =
         std::filesystem::temp_directory_path() / ("pellandorNoDisplay-" + std::to_string(::getpid()));
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(PELLANDORPPC_PATH) +
-                          " 2> " + errors.string();
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                          std::string(PELLANDORPPC_PATH) + " 2> " + errors.string();
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -268,4 +266,4 @@ TEST(programWithoutDisplayTest, saysHowToRunItOnAVirtualScreen)
     EXPECT_NE(text.find("xvfb-run -a"), std::string::npos) << text;
 }
 
-}  // namespace
+} // namespace

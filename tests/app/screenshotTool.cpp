@@ -35,7 +35,7 @@ bool writeScreen(const std::filesystem::path& path)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

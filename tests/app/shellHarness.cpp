@@ -21,10 +21,7 @@ namespace {
 
 constexpr uint32_t tickMs = 100;
 
-gifColor colorOf(COLORREF c)
-{
-    return gifColor{GetRValue(c), GetGValue(c), GetBValue(c)};
-}
+gifColor colorOf(COLORREF c) { return gifColor{GetRValue(c), GetGValue(c), GetBValue(c)}; }
 
 // Two frames, each one colour for 100 ms, replacing each other (disposal 1).
 std::vector<uint8_t> animationGif(const testAnimation& a)
@@ -49,7 +46,7 @@ void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-}  // namespace
+} // namespace
 
 testDataRoot::testDataRoot(bool withGifs)
 {
@@ -118,10 +115,7 @@ int runningShell::waitForExit()
     return ran ? exitCode : -1;
 }
 
-void runningShell::settle()
-{
-    EXPECT_TRUE(headlessWaitIdle());
-}
+void runningShell::settle() { EXPECT_TRUE(headlessWaitIdle()); }
 
 void runningShell::tick()
 {
@@ -165,10 +159,7 @@ POINT runningShell::clientOrigin() const
     return origin;
 }
 
-HWND findTopWindow(const std::u16string& title)
-{
-    return FindWindowW(nullptr, title.c_str());
-}
+HWND findTopWindow(const std::u16string& title) { return FindWindowW(nullptr, title.c_str()); }
 
 RECT childRect(HWND child)
 {

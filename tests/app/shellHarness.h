@@ -26,8 +26,8 @@ struct testAnimation {
     int32_t width, height;
     COLORREF frameColors[2];
 };
-extern const testAnimation firstAnimation;  // \Pellandor\forGif.GIF
-extern const testAnimation thirdAnimation;  // \Pellandor\forGif3.GIF
+extern const testAnimation firstAnimation; // \Pellandor\forGif.GIF
+extern const testAnimation thirdAnimation; // \Pellandor\forGif3.GIF
 
 class runningShell {
 public:

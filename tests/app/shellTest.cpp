@@ -162,7 +162,7 @@ TEST(shellTest, theDemoFilesLoadAndShow)
     EXPECT_TRUE(screenMessageBoxes().empty());
     screenSnapshot screen = captureScreen();
     POINT origin = shell.clientOrigin();
-    int32_t grassRow = 100 + 63;  // the last row of the 64-row ball animation at y 100
+    int32_t grassRow = 100 + 63; // the last row of the 64-row ball animation at y 100
     for (int32_t x = 50; x < 146; ++x) {
         uint32_t pixel = screen.at(origin.x + x, origin.y + grassRow);
         EXPECT_NE(pixel, screenColor(white)) << "x " << x;
@@ -184,11 +184,11 @@ TEST(shellTest, theDemoAnimationsDoNotOverlap)
     ASSERT_NE(displayer1, nullptr);
     ASSERT_NE(displayer3, nullptr);
     const RECT ball = canvas(*displayer1), star = canvas(*displayer3);
-    const bool apart = star.right <= ball.left || ball.right <= star.left || star.bottom <= ball.top ||
-                       ball.bottom <= star.top;
+    const bool apart =
+        star.right <= ball.left || ball.right <= star.left || star.bottom <= ball.top || ball.bottom <= star.top;
     EXPECT_TRUE(apart) << "star (" << star.left << ", " << star.top << ")-(" << star.right << ", " << star.bottom
-                       << "), ball (" << ball.left << ", " << ball.top << ")-(" << ball.right << ", " << ball.bottom
-                       << ")";
+                       << "), ball (" << ball.left << ", " << ball.top << ")-(" << ball.right << ", "
+                       << ball.bottom << ")";
 }
 
 // "OK" on the menu bar and Ctrl+Q both end the program with exit code 0,
@@ -235,7 +235,7 @@ TEST(shellTest, helpMenuAndControlAOpenTheAboutDialog)
         HWND dialog = GetActiveWindow();
         EXPECT_NE(dialog, mainWindow);
         EXPECT_FALSE(IsWindowEnabled(mainWindow));
-        ASSERT_TRUE(shell.clickLabel(u"OK"));  // the Done button of the title strip
+        ASSERT_TRUE(shell.clickLabel(u"OK")); // the Done button of the title strip
         EXPECT_FALSE(IsWindow(dialog));
         EXPECT_EQ(screenTitle(), "PellandorPPC");
         EXPECT_TRUE(IsWindowEnabled(mainWindow));
@@ -299,7 +299,7 @@ public:
         : gifDisplayer(initialDecodeCapacity), number(number), log(log)
     {
         if (slotIndex < gifAnimationSlots) {
-            animationSlots[slotIndex] = this;  // as if registered
+            animationSlots[slotIndex] = this; // as if registered
         }
     }
     ~recordingDisplayer() override
@@ -335,4 +335,4 @@ TEST(shellTest, displayersAreReleasedInOrderEachOnlyIfPresent)
     }
 }
 
-}  // namespace
+} // namespace

@@ -33,8 +33,8 @@ struct toolRun {
 };
 
 struct runOptions {
-    bool unprivileged = false;   // run as nobody (when the test runs as root)
-    rlim_t fileSizeLimit = 0;    // 0: none; else writes past it fail with EFBIG
+    bool unprivileged = false; // run as nobody (when the test runs as root)
+    rlim_t fileSizeLimit = 0;  // 0: none; else writes past it fail with EFBIG
 };
 
 // Whether the tool can be run as nobody: a checkout inside a folder only
@@ -76,7 +76,8 @@ protected:
         gifWriter w;
         w.header().screen({.width = 4, .height = 4, .globalTable = gifGrayPalette(4)});
         for (int i = 0; i < 12; ++i) // enough data that a small file-size limit is passed part-way
-            w.graphicControl({.delayTime = 10}).image({.width = 4, .height = 4}, std::vector<uint8_t>(16, uint8_t(i % 4)));
+            w.graphicControl({.delayTime = 10})
+                .image({.width = 4, .height = 4}, std::vector<uint8_t>(16, uint8_t(i % 4)));
         good = write("good.gif", w.trailer().bytes);
     }
     void TearDown() override
@@ -175,8 +176,14 @@ protected:
 TEST_F(gifframesBadInput, badUsageExitsWithTwoAndSaysHowToUseIt)
 {
     const std::vector<std::vector<std::string>> usages = {
-        {}, {"frobnicate"}, {"info"}, {"info", good.string(), "extra"}, {"indices", good.string()},
-        {"render", good.string()}, {"animate", good.string()}, {"animate", good.string(), "--ticks", "many"},
+        {},
+        {"frobnicate"},
+        {"info"},
+        {"info", good.string(), "extra"},
+        {"indices", good.string()},
+        {"render", good.string()},
+        {"animate", good.string()},
+        {"animate", good.string(), "--ticks", "many"},
     };
     for (const auto& args : usages) {
         SCOPED_TRACE(args.empty() ? std::string("no arguments") : args[0] + (args.size() > 1 ? " ..." : ""));
@@ -201,7 +208,8 @@ TEST_F(gifframesBadInput, filesThatCannotBeLoadedGiveOneLineAndStatusOne)
         {"missing", root / "missing.gif", "no such file"},
         {"a directory", root / "folder.gif", "directory"},
         {"empty", write("empty.gif", {}), "empty"},
-        {"not a GIF", write("notes.gif", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}), "not a GIF"},
+        {"not a GIF", write("notes.gif", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}),
+         "not a GIF"},
         {"unreadable", locked, ""},
     };
     for (const badFile& f : files) {
@@ -293,8 +301,10 @@ TEST_F(gifframesBadInput, entriesPlantedInTheOutputFolderNeverRedirectItsFiles)
         planted kind;
     };
     const plantedCase kinds[] = {
-        {"a link to a file outside", planted::linkToFile}, {"a link to a folder outside", planted::linkToFolder},
-        {"a dangling link", planted::danglingLink},        {"a fifo", planted::fifo},
+        {"a link to a file outside", planted::linkToFile},
+        {"a link to a folder outside", planted::linkToFolder},
+        {"a dangling link", planted::danglingLink},
+        {"a fifo", planted::fifo},
         {"a folder", planted::folder},
     };
     struct commandCase {
@@ -302,7 +312,8 @@ TEST_F(gifframesBadInput, entriesPlantedInTheOutputFolderNeverRedirectItsFiles)
         const char* numbered; // its first numbered file
         const char* marker;
     };
-    const commandCase commands[] = {{"render", "frame-000.png", "frames.json"}, {"indices", "image-000.idx", "info.json"}};
+    const commandCase commands[] = {{"render", "frame-000.png", "frames.json"},
+                                    {"indices", "image-000.idx", "info.json"}};
     const std::string victimText = "the victim's own bytes\n";
     int n = 0;
     for (const commandCase& c : commands) {
@@ -314,14 +325,26 @@ TEST_F(gifframesBadInput, entriesPlantedInTheOutputFolderNeverRedirectItsFiles)
                 const fs::path out = root / ("planted-" + std::to_string(n++));
                 fs::create_directories(outside / "folder");
                 fs::create_directories(out);
-                { std::ofstream(outside / "victim", std::ios::binary) << victimText; }
+                {
+                    std::ofstream(outside / "victim", std::ios::binary) << victimText;
+                }
                 const fs::path entry = out / name;
                 switch (k.kind) {
-                case planted::linkToFile: fs::create_symlink(outside / "victim", entry); break;
-                case planted::linkToFolder: fs::create_directory_symlink(outside / "folder", entry); break;
-                case planted::danglingLink: fs::create_symlink(outside / "nothing", entry); break;
-                case planted::fifo: ASSERT_EQ(mkfifo(entry.c_str(), 0666), 0); break;
-                case planted::folder: fs::create_directories(entry); break;
+                case planted::linkToFile:
+                    fs::create_symlink(outside / "victim", entry);
+                    break;
+                case planted::linkToFolder:
+                    fs::create_directory_symlink(outside / "folder", entry);
+                    break;
+                case planted::danglingLink:
+                    fs::create_symlink(outside / "nothing", entry);
+                    break;
+                case planted::fifo:
+                    ASSERT_EQ(mkfifo(entry.c_str(), 0666), 0);
+                    break;
+                case planted::folder:
+                    fs::create_directories(entry);
+                    break;
                 }
 
                 toolRun r = run({c.command, good.string(), out.string()});

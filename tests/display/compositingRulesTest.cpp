@@ -42,10 +42,11 @@ std::vector<uint8_t> stripGif(const std::vector<stripImage>& images, const strip
         w.loopForever();
     for (const stripImage& image : images) {
         if (image.control)
-            w.graphicControl({.disposalMethod = uint8_t(image.disposal),
-                              .transparencyFlag = uint8_t(image.transparentIndex >= 0),
-                              .delayTime = image.delay,
-                              .transparentIndex = uint8_t(image.transparentIndex < 0 ? 0 : image.transparentIndex)});
+            w.graphicControl(
+                {.disposalMethod = uint8_t(image.disposal),
+                 .transparencyFlag = uint8_t(image.transparentIndex >= 0),
+                 .delayTime = image.delay,
+                 .transparentIndex = uint8_t(image.transparentIndex < 0 ? 0 : image.transparentIndex)});
         w.image({.left = image.left,
                  .width = uint16_t(image.indices.size()),
                  .height = uint16_t(image.indices.empty() ? 0 : 1),
@@ -62,8 +63,8 @@ char canvasLetter(uint32_t pixel)
     const uint32_t surface = rgbaToSurfacePixel(pixel);
     const COLORREF colour = RGB(surface >> 16, (surface >> 8) & 0xFF, surface & 0xFF);
     static const std::pair<COLORREF, char> legend[] = {
-        {testColor::red, 'R'},   {testColor::green, 'G'},  {testColor::blue, 'B'}, {testColor::white, 'W'},
-        {testColor::yellow, 'Y'}, {testColor::cyan, 'C'}, {testColor::zero, 'K'},
+        {testColor::red, 'R'},    {testColor::green, 'G'}, {testColor::blue, 'B'}, {testColor::white, 'W'},
+        {testColor::yellow, 'Y'}, {testColor::cyan, 'C'},  {testColor::zero, 'K'},
     };
     for (const auto& [c, letter] : legend)
         if (c == colour)
@@ -215,7 +216,8 @@ std::vector<ruleCase> ruleCases()
          {"RRR", "GGG", "WBW"},
          {{"RRR", 100, 1}, {"GGG", 100, 1}, {"GBG", 100, 1}}},
         {"disposal 2 clears the image's rectangle to transparent",
-         stripGif({{.indices = {0, 0}, .disposal = 1}, {.indices = {1, 1}, .left = 1, .disposal = 2},
+         stripGif({{.indices = {0, 0}, .disposal = 1},
+                   {.indices = {1, 1}, .left = 1, .disposal = 2},
                    {.indices = {2}, .left = 2}}),
          {"RRW", "RGG", "RSB"},
          {{"RR.", 100, 1}, {"RGG", 100, 1}, {"R.B", 100, 1}}},
@@ -230,7 +232,8 @@ std::vector<ruleCase> ruleCases()
          {"GGG", "KBK"},
          {{"GGG", 100, 1}, {".B.", 100, 1}}},
         {"images with delay 0 are shown together with the images after them",
-         stripGif({{.indices = {0, 0, 0}, .delay = 0}, {.indices = {1}, .left = 1, .delay = 20},
+         stripGif({{.indices = {0, 0, 0}, .delay = 0},
+                   {.indices = {1}, .left = 1, .delay = 20},
                    {.indices = {2}, .left = 2, .delay = 0}}),
          {"RRR", "WGW", "WWB"},
          {{"RGR", 200, 2}, {"RGB", 0, 1}}},
@@ -247,7 +250,8 @@ std::vector<ruleCase> ruleCases()
          {"RWW", "WGW"},
          {{"R..", 100, 1}, {"RG.", 100, 1}}},
         {"an image of width 0 draws nothing but its delay and disposal count",
-         stripGif({{.indices = {0, 0, 0}, .disposal = 1}, {.indices = {}, .disposal = 2, .delay = 30},
+         stripGif({{.indices = {0, 0, 0}, .disposal = 1},
+                   {.indices = {}, .disposal = 2, .delay = 30},
                    {.indices = {2}, .left = 1}}),
          {"RRR", "RRR", "RBR"},
          {{"RRR", 100, 1}, {"RRR", 300, 1}, {"RBR", 100, 1}}},
@@ -316,13 +320,15 @@ TEST(compositingRules, aLogicalScreenPastTheCanvasLimitGetsNoCanvasAndNoFrames)
         size_t frames;
     } cases[] = {{65535, 65535, gifDefaultCanvasPixelLimit, 0}, {3, 1, 2, 0}, {3, 1, 3, 1}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", limit " + std::to_string(c.limit));
-        std::vector<uint8_t> gif = gifWriter()
-                                       .header()
-                                       .screen({.width = c.width, .height = c.height, .globalTable = testPalette()})
-                                       .image({.width = 1, .height = 1}, {0})
-                                       .trailer()
-                                       .bytes;
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", limit " +
+                     std::to_string(c.limit));
+        std::vector<uint8_t> gif =
+            gifWriter()
+                .header()
+                .screen({.width = c.width, .height = c.height, .globalTable = testPalette()})
+                .image({.width = 1, .height = 1}, {0})
+                .trailer()
+                .bytes;
         gifReader reader(initialDecodeCapacity);
         reader.rules = gifRules::standard;
         ASSERT_EQ(reader.parseStream(gif.data(), uint32_t(gif.size())), 1);
@@ -355,13 +361,20 @@ TEST(compositingRules, eachFrameReportsWhatChangedAndWhatWasUncovered)
         rect area, uncovered; // of the second frame
     };
     const changeCase cases[] = {
-        {"left in place: only drawn", {{.indices = {0}, .disposal = 1}, {.indices = {1}, .left = 2}}, {2, 1}, {0, 0}},
+        {"left in place: only drawn",
+         {{.indices = {0}, .disposal = 1}, {.indices = {1}, .left = 2}},
+         {2, 1},
+         {0, 0}},
         {"transparent pixels drawn: still only drawn",
          {{.indices = {0, 1, 2}, .disposal = 1}, {.indices = {3, 1}, .left = 1, .transparentIndex = 1}},
          {1, 2},
          {0, 0}},
-        {"cleared to transparent", {{.indices = {0, 1}, .disposal = 2}, {.indices = {2}, .left = 2}}, {0, 3}, {0, 2}},
-        {"put back", {{.indices = {0}, .disposal = 1}, {.indices = {1}, .left = 1, .disposal = 3}, {.indices = {2}}},
+        {"cleared to transparent",
+         {{.indices = {0, 1}, .disposal = 2}, {.indices = {2}, .left = 2}},
+         {0, 3},
+         {0, 2}},
+        {"put back",
+         {{.indices = {0}, .disposal = 1}, {.indices = {1}, .left = 1, .disposal = 3}, {.indices = {2}}},
          {0, 2},
          {1, 1}},
     };
@@ -407,7 +420,9 @@ TEST(compositingRules, aCanvasUsedBeforeShowsNothingOfItsPastFrames)
 {
     gifWriter cut;
     cut.header().screen({.width = 3, .height = 1, .globalTable = testPalette()});
-    cut.imageDescriptor({.width = 3, .height = 1}).imageData(2, gifLzwEncode({1}, {.minimumCodeSize = 2})).trailer();
+    cut.imageDescriptor({.width = 3, .height = 1})
+        .imageData(2, gifLzwEncode({1}, {.minimumCodeSize = 2}))
+        .trailer();
     const struct {
         const char* what;
         std::vector<uint8_t> gif;
@@ -416,7 +431,8 @@ TEST(compositingRules, aCanvasUsedBeforeShowsNothingOfItsPastFrames)
         {"a transparent first image", stripGif({{.indices = {0, 1, 2}, .transparentIndex = 1}})},
         {"a first image cut short", cut.bytes},
         {"a first image of no pixels", stripGif({{.indices = {}}, {.indices = {2}, .left = 2}})},
-        {"a covering first image", stripGif({{.indices = {0, 1, 2}}, {.indices = {1}, .disposal = 2}, {.indices = {2}}})},
+        {"a covering first image",
+         stripGif({{.indices = {0, 1, 2}}, {.indices = {1}, .disposal = 2}, {.indices = {2}}})},
     };
     // Every pixel opaque, so anything left of it shows.
     const std::vector<uint8_t> opaque = stripGif({{.indices = {3, 3, 3}}});

@@ -58,9 +58,9 @@ namespace {
 char letterOf(COLORREF colour)
 {
     static const std::map<COLORREF, char> legend = {
-        {testColor::red, 'R'},    {testColor::green, 'G'}, {testColor::blue, 'B'},
-        {testColor::white, 'W'},  {testColor::yellow, 'Y'}, {testColor::cyan, 'C'},
-        {testColor::zero, 'K'},   {testColor::window, 'S'}, {testColor::marker, 'M'},
+        {testColor::red, 'R'},   {testColor::green, 'G'},  {testColor::blue, 'B'},
+        {testColor::white, 'W'}, {testColor::yellow, 'Y'}, {testColor::cyan, 'C'},
+        {testColor::zero, 'K'},  {testColor::window, 'S'}, {testColor::marker, 'M'},
     };
     auto found = legend.find(colour);
     return found == legend.end() ? '?' : found->second;

@@ -13,15 +13,15 @@
 
 // The colours of the test palettes, by letter. Index 0..5 of testPalette().
 namespace testColor {
-constexpr COLORREF red = RGB(255, 0, 0);      // R, index 0
-constexpr COLORREF green = RGB(0, 255, 0);    // G, index 1
-constexpr COLORREF blue = RGB(0, 0, 255);     // B, index 2
+constexpr COLORREF red = RGB(255, 0, 0);       // R, index 0
+constexpr COLORREF green = RGB(0, 255, 0);     // G, index 1
+constexpr COLORREF blue = RGB(0, 0, 255);      // B, index 2
 constexpr COLORREF white = RGB(255, 255, 255); // W, index 3
-constexpr COLORREF yellow = RGB(255, 255, 0); // Y, index 4
-constexpr COLORREF cyan = RGB(0, 255, 255);   // C, index 5
-constexpr COLORREF zero = RGB(0, 0, 0);       // K: black, also a bitmap never painted
-constexpr COLORREF window = RGB(10, 20, 30);  // S: the window behind the animation
-constexpr COLORREF marker = RGB(40, 50, 60);  // M: the window pixel at the animation's origin
+constexpr COLORREF yellow = RGB(255, 255, 0);  // Y, index 4
+constexpr COLORREF cyan = RGB(0, 255, 255);    // C, index 5
+constexpr COLORREF zero = RGB(0, 0, 0);        // K: black, also a bitmap never painted
+constexpr COLORREF window = RGB(10, 20, 30);   // S: the window behind the animation
+constexpr COLORREF marker = RGB(40, 50, 60);   // M: the window pixel at the animation's origin
 } // namespace testColor
 
 // R G B W Y C as gifColor entries, in index order.

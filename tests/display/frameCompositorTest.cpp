@@ -66,12 +66,13 @@ TEST_F(frameCompositor, oneImageOverTheBackgroundAtEveryZoom)
         int32_t requested;
         int32_t stored;
     } cases[] = {{0, 1}, {1, 1}, {-5, 1}, {2, 2}, {3, 3}};
-    std::vector<uint8_t> gif = gifWriter()
-                                   .header()
-                                   .screen({.width = 4, .height = 2, .globalTable = testPalette(), .backgroundIndex = 3})
-                                   .image({.left = 1, .top = 1, .width = 2, .height = 1}, {0, 1})
-                                   .trailer()
-                                   .bytes;
+    std::vector<uint8_t> gif =
+        gifWriter()
+            .header()
+            .screen({.width = 4, .height = 2, .globalTable = testPalette(), .backgroundIndex = 3})
+            .image({.left = 1, .top = 1, .width = 2, .height = 1}, {0, 1})
+            .trailer()
+            .bytes;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.requested);
         testSurface window(16, 8);
@@ -148,7 +149,8 @@ TEST_F(frameCompositor, disposalDecidesWhatTheNextFrameStartsFrom)
     } cases[] = {
         {"0: background", {{.disposal = 0, .left = 1, .indices = {0}}, lastFrame}, "WWG"},
         {"1: left in place", {{.disposal = 1, .left = 1, .indices = {0}}, lastFrame}, "WRG"},
-        {"2: the image's rectangle restored to the window", {{.disposal = 2, .left = 1, .indices = {0}}, lastFrame},
+        {"2: the image's rectangle restored to the window",
+         {{.disposal = 2, .left = 1, .indices = {0}}, lastFrame},
          "KSG"},
         {"3: previous canvas, never filled", {{.disposal = 3, .left = 1, .indices = {0}}, lastFrame}, "KKG"},
         {"4", {{.disposal = 4, .left = 1, .indices = {0}}, lastFrame}, "WWG"},
@@ -163,7 +165,8 @@ TEST_F(frameCompositor, disposalDecidesWhatTheNextFrameStartsFrom)
          {{.disposal = 1, .indices = {0, 0, 0}}, {.disposal = 2, .left = 1, .indices = {1}}, lastFrame},
          "RSG"},
         {"4 after 1 keeps starting from the previous canvas",
-         {{.disposal = 1, .left = 1, .indices = {0}}, {.disposal = 4, .transparentIndex = 5, .indices = {5, 5, 5}},
+         {{.disposal = 1, .left = 1, .indices = {0}},
+          {.disposal = 4, .transparentIndex = 5, .indices = {5, 5, 5}},
           lastFrame},
          "WRG"},
     };
@@ -256,16 +259,16 @@ TEST_F(frameCompositor, indexesPickTheirOwnEntryOfTheChosenTable)
     // All 256 entries of a table are copied: index 255 takes entry 255.
     std::vector<gifColor> table(256);
     table[255] = {255, 255, 0};
-    std::vector<uint8_t> gif = gifWriter()
-                                   .header()
-                                   .screen({.width = 2, .height = 1, .globalTable = table})
-                                   .image({.width = 2, .height = 1}, {255, 0})
-                                   // A 2-entry local table: index 3 lies past what it declares
-                                   // and has no colour of its own (zero), not the global one.
-                                   .image({.width = 2, .height = 1, .localTable = {{255, 0, 0}, {0, 255, 0}}},
-                                          {3, 1})
-                                   .trailer()
-                                   .bytes;
+    std::vector<uint8_t> gif =
+        gifWriter()
+            .header()
+            .screen({.width = 2, .height = 1, .globalTable = table})
+            .image({.width = 2, .height = 1}, {255, 0})
+            // A 2-entry local table: index 3 lies past what it declares
+            // and has no colour of its own (zero), not the global one.
+            .image({.width = 2, .height = 1, .localTable = {{255, 0, 0}, {0, 255, 0}}}, {3, 1})
+            .trailer()
+            .bytes;
     testSurface window(2, 1);
     ASSERT_EQ(loadGif(displayer, gif, window.dc), 1);
     EXPECT_EQ(frameLetters(displayer, 0), std::vector<std::string>{"YK"});
@@ -280,7 +283,9 @@ TEST_F(frameCompositor, imagesAreClippedToTheLogicalScreen)
         std::vector<uint8_t> indices;
         std::vector<std::string> expected; // GIF pixels, before the zoom of 2
     } cases[] = {
-        {"past the right and bottom edges", {.left = 2, .top = 1, .width = 2, .height = 2}, {0, 1, 2, 0},
+        {"past the right and bottom edges",
+         {.left = 2, .top = 1, .width = 2, .height = 2},
+         {0, 1, 2, 0},
          {"WWW", "WWR"}},
         {"wholly to the right", {.left = 5, .top = 0, .width = 2, .height = 1}, {0, 1}, {"WWW", "WWW"}},
         {"wholly below", {.left = 0, .top = 2, .width = 1, .height = 1}, {0}, {"WWW", "WWW"}},
@@ -288,12 +293,13 @@ TEST_F(frameCompositor, imagesAreClippedToTheLogicalScreen)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> gif = gifWriter()
-                                       .header()
-                                       .screen({.width = 3, .height = 2, .globalTable = testPalette(), .backgroundIndex = 3})
-                                       .image(c.frame, c.indices)
-                                       .trailer()
-                                       .bytes;
+        std::vector<uint8_t> gif =
+            gifWriter()
+                .header()
+                .screen({.width = 3, .height = 2, .globalTable = testPalette(), .backgroundIndex = 3})
+                .image(c.frame, c.indices)
+                .trailer()
+                .bytes;
         testSurface window(6, 4);
         gifDisplayer d(initialDecodeCapacity);
         ASSERT_EQ(loadGif(d, gif, window.dc, 1, 2), 1);
@@ -335,15 +341,16 @@ TEST_F(frameCompositor, interlacedRowsLandAtTheirPlace)
 TEST_F(frameCompositor, inconsistentImageIsReportedAndLeftUnpainted)
 {
     // Image 0 claims 2 x 2 pixels but its data holds 3; image 1 is sound.
-    std::vector<uint8_t> gif = gifWriter()
-                                   .header()
-                                   .screen({.width = 2, .height = 2, .globalTable = testPalette(), .backgroundIndex = 3})
-                                   .graphicControl({.delayTime = 20})
-                                   .imageDescriptor({.width = 2, .height = 2})
-                                   .imageData(2, gifLzwEncode({0, 1, 2}, {.minimumCodeSize = 2}))
-                                   .image({.width = 2, .height = 2}, {1, 1, 1, 1})
-                                   .trailer()
-                                   .bytes;
+    std::vector<uint8_t> gif =
+        gifWriter()
+            .header()
+            .screen({.width = 2, .height = 2, .globalTable = testPalette(), .backgroundIndex = 3})
+            .graphicControl({.delayTime = 20})
+            .imageDescriptor({.width = 2, .height = 2})
+            .imageData(2, gifLzwEncode({0, 1, 2}, {.minimumCodeSize = 2}))
+            .image({.width = 2, .height = 2}, {1, 1, 1, 1})
+            .trailer()
+            .bytes;
     testSurface window(2, 2);
     ASSERT_EQ(loadGif(displayer, gif, window.dc), 1);
     std::vector<recordedMessage> expected{{"error", "The gif file contains details that are inconsistant."}};
@@ -445,12 +452,13 @@ TEST_F(frameCompositor, surfacesThatCannotBeHadAreNullHandles)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> gif = gifWriter()
-                                       .header()
-                                       .screen({.width = c.width, .height = c.height, .globalTable = testPalette()})
-                                       .image({.width = 2, .height = 1}, {0, 1})
-                                       .trailer()
-                                       .bytes;
+        std::vector<uint8_t> gif =
+            gifWriter()
+                .header()
+                .screen({.width = c.width, .height = c.height, .globalTable = testPalette()})
+                .image({.width = 2, .height = 1}, {0, 1})
+                .trailer()
+                .bytes;
         testSurface window(4, 4);
         uint64_t before = surfaceBytesInUse();
         gifDisplayer d(initialDecodeCapacity);
@@ -472,7 +480,8 @@ TEST_F(frameCompositor, loadKeepsOnlyTheSnapshotAndFramesAndReleaseGivesAllBack)
     gifWriter w;
     w.header().screen({.width = 3, .height = 2, .globalTable = testPalette()});
     for (uint8_t i = 0; i < 4; ++i)
-        w.graphicControl({.disposalMethod = uint8_t(i % 4)}).image({.width = 3, .height = 2}, std::vector<uint8_t>(6, i));
+        w.graphicControl({.disposalMethod = uint8_t(i % 4)})
+            .image({.width = 3, .height = 2}, std::vector<uint8_t>(6, i));
     std::vector<uint8_t> gif = w.trailer().bytes;
     testSurface window(10, 10);
     uint64_t before = surfaceBytesInUse();

@@ -54,9 +54,17 @@ TEST(framePainter, aLargeImageLandsPixelForPixelAcrossItsBands)
     for (const paintCase& c : cases) {
         SCOPED_TRACE(c.name);
         // The logical screen cuts the image's last 5 columns and 40 rows.
-        gifImagePaint image{.indices = indices.data(), .left = 3, .top = 1, .width = width, .height = height,
-                            .interlaced = c.interlaced, .palette = palette.data(), .transparent = c.transparent,
-                            .transparentIndex = 4, .zoom = c.zoom, .screenWidth = 3 + width - 5,
+        gifImagePaint image{.indices = indices.data(),
+                            .left = 3,
+                            .top = 1,
+                            .width = width,
+                            .height = height,
+                            .interlaced = c.interlaced,
+                            .palette = palette.data(),
+                            .transparent = c.transparent,
+                            .transparentIndex = 4,
+                            .zoom = c.zoom,
+                            .screenWidth = 3 + width - 5,
                             .screenHeight = height - 39};
         const int32_t w = int32_t(3 + width) * c.zoom, h = int32_t(1 + height) * c.zoom;
         testSurface surface(w, h);
@@ -79,8 +87,8 @@ TEST(framePainter, aLargeImageLandsPixelForPixelAcrossItsBands)
                     if (!(c.transparent && index == 4))
                         expected = palette[index];
                 }
-                COLORREF actual = RGB(uint8_t(pixels[size_t(y) * w + x] >> 16), uint8_t(pixels[size_t(y) * w + x] >> 8),
-                                      uint8_t(pixels[size_t(y) * w + x]));
+                COLORREF actual = RGB(uint8_t(pixels[size_t(y) * w + x] >> 16),
+                                      uint8_t(pixels[size_t(y) * w + x] >> 8), uint8_t(pixels[size_t(y) * w + x]));
                 if (actual != expected && ++wrong <= 5)
                     ADD_FAILURE() << "pixel " << x << "," << y;
             }

@@ -90,7 +90,8 @@ TEST(gifframesRender, writesEveryBuiltFrameAndTheIndex)
 {
     std::string gif = writeTempGif(twoFrames());
     fs::path out = fs::path(gif).parent_path() / "frames";
-    runResult run = runGifframes("render " + gif + " " + out.string() + " --zoom 2 --at 3,1 --backdrop 102030 --rules classic");
+    runResult run = runGifframes("render " + gif + " " + out.string() +
+                                 " --zoom 2 --at 3,1 --backdrop 102030 --rules classic");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(readText(out / "frames.json"), "{\n"
@@ -132,10 +133,12 @@ TEST(gifframesRender, failuresAndBadUsage)
     fs::path folder = fs::path(gif).parent_path();
 
     // A missing file: the component's message, an index saying so, status 1.
-    runResult missing = runGifframes("render " + (folder / "none.gif").string() + " " + (folder / "m").string() + " --rules classic");
+    runResult missing = runGifframes("render " + (folder / "none.gif").string() + " " + (folder / "m").string() +
+                                     " --rules classic");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "error: Could not load gif.\n");
-    EXPECT_EQ(readText(folder / "m" / "frames.json"), "{\n  \"frameCount\": 0,\n  \"result\": 0,\n  \"frames\": []\n}\n");
+    EXPECT_EQ(readText(folder / "m" / "frames.json"),
+              "{\n  \"frameCount\": 0,\n  \"result\": 0,\n  \"frames\": []\n}\n");
 
     // Output that cannot be written leaves nothing that looks complete.
     std::ofstream(folder / "plainFile") << "x";
@@ -143,10 +146,10 @@ TEST(gifframesRender, failuresAndBadUsage)
     EXPECT_EQ(blocked.status, 1);
     EXPECT_FALSE(fs::exists(folder / "plainFile" / "frames.json"));
 
-    for (const std::string& arguments : {std::string("render"), "render " + gif, "render " + gif + " d --zoom",
-                                         "render " + gif + " d --at 3", "render " + gif + " d --backdrop 12345",
-                                         "render " + gif + " d --bogus", "animate " + gif,
-                                         "animate " + gif + " --ticks -1"}) {
+    for (const std::string& arguments :
+         {std::string("render"), "render " + gif, "render " + gif + " d --zoom", "render " + gif + " d --at 3",
+          "render " + gif + " d --backdrop 12345", "render " + gif + " d --bogus", "animate " + gif,
+          "animate " + gif + " --ticks -1"}) {
         SCOPED_TRACE(arguments);
         EXPECT_EQ(runGifframes(arguments).status, 2);
     }
@@ -213,7 +216,8 @@ TEST(gifframesRender, standardWritesEachDisplayedFrameAsRgba)
     const struct {
         std::string options;
         uint32_t right; // the transparent right pixel in both frames
-    } cases[] = {{"", 0x00000000u}, {" --rules standard --zoom 2", 0x00000000u}, {" --backdrop 102030", 0x102030FFu}};
+    } cases[] = {
+        {"", 0x00000000u}, {" --rules standard --zoom 2", 0x00000000u}, {" --backdrop 102030", 0x102030FFu}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         fs::path out = fs::path(gif).parent_path() / "standard";

@@ -152,7 +152,9 @@ std::vector<drawn> drawEach(const std::vector<uint8_t>& gif, bool whole)
         if (whole)
             compositor.forgetLastImage();
         compositor.drawImage(reader, image);
-        all.push_back({{compositor.pixels, compositor.pixels + compositor.pixelCount()}, compositor.takeChanged(), compositor.keepsLastImage()});
+        all.push_back({{compositor.pixels, compositor.pixels + compositor.pixelCount()},
+                       compositor.takeChanged(),
+                       compositor.keepsLastImage()});
     }
     return all;
 }

@@ -78,7 +78,7 @@ TEST_F(standardDisplayer, buildsEachFrameWhenReachedIntoOneBitmap)
 TEST_F(standardDisplayer, followsThePlaysAndKeepsTheLastFrame)
 {
     const struct {
-        int32_t loops; // the loop extension's count; -1: none
+        int32_t loops;     // the loop extension's count; -1: none
         std::string shown; // the frame on the window after each 200 ms, from the load on
     } cases[] = {
         {-1, "RGBBBBB"},
@@ -178,7 +178,8 @@ TEST(standardDisplayerFrames, repaintingWhatChangedEqualsRepaintingTheWhole)
         const char* what;
         std::vector<testImageStep> steps;
     } cases[] = {
-        {"sub-rectangles left as they are", {{0, 0, 4, 3, 0, -1, 0}, {1, 1, 2, 1, 0, -1, 1}, {3, 2, 1, 1, 0, -1, 2}}},
+        {"sub-rectangles left as they are",
+         {{0, 0, 4, 3, 0, -1, 0}, {1, 1, 2, 1, 0, -1, 1}, {3, 2, 1, 1, 0, -1, 2}}},
         {"disposal 2 clears where the window shows",
          {{1, 0, 2, 2, 2, -1, 0}, {0, 1, 2, 2, 2, -1, 1}, {2, 2, 2, 1, 0, -1, 2}}},
         {"disposal 3 puts back what was under",
@@ -236,7 +237,8 @@ TEST(standardDisplayerFrames, atZoomOneTheCanvasIsTheFrameBitmapsOwnPixels)
     } cases[] = {
         {"sub-rectangles, disposals 2 and 3, transparency",
          {{1, 0, 2, 2, 2, -1, 0}, {0, 0, 4, 3, 0, -1, 4}, {1, 1, 2, 2, 3, -1, 1}, {0, 0, 4, 3, 0, 1, 2}}},
-        {"frames that repaint every pixel", {{0, 0, 4, 3, 0, -1, 0}, {0, 0, 4, 3, 1, -1, 1}, {0, 0, 4, 3, 1, -1, 1}}},
+        {"frames that repaint every pixel",
+         {{0, 0, 4, 3, 0, -1, 0}, {0, 0, 4, 3, 1, -1, 1}, {0, 0, 4, 3, 1, -1, 1}}},
     };
     setManualClock(true);
     for (const auto& c : cases) {

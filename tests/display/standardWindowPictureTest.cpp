@@ -127,8 +127,8 @@ TEST(standardWindowPicture, everyZoomAndPlacementShowsTheCanvasOverTheWindow)
     setManualClock(true);
     for (const auto& c : cases)
         for (const placement& at : placements) {
-            SCOPED_TRACE(std::string(c.what) + ", zoom " + std::to_string(at.zoom) + " at " + std::to_string(at.x) +
-                         "," + std::to_string(at.y));
+            SCOPED_TRACE(std::string(c.what) + ", zoom " + std::to_string(at.zoom) + " at " +
+                         std::to_string(at.x) + "," + std::to_string(at.y));
             // Three plays and a frame: each tick shows the frame built
             // last, and a play after the second starts from what the
             // displayer kept of frame 0.
@@ -143,11 +143,13 @@ TEST(standardWindowPicture, everyZoomAndPlacementShowsTheCanvasOverTheWindow)
 // rows' ends.
 TEST(standardWindowPicture, aNewPlayShowsWhereFrameZeroDiffersFromTheLastFrame)
 {
-    const std::vector<testImageStep> steps = {{0, 0, 150, 3, 1, -1, 0}, {63, 0, 2, 1, 1, -1, 0},  {85, 1, 2, 1, 1, -1, 0},
-                                     {127, 2, 1, 1, 1, -1, 5}, {149, 2, 1, 1, 1, -1, 2}, {0, 2, 1, 1, 1, -1, 4}};
+    const std::vector<testImageStep> steps = {{0, 0, 150, 3, 1, -1, 0}, {63, 0, 2, 1, 1, -1, 0},
+                                              {85, 1, 2, 1, 1, -1, 0},  {127, 2, 1, 1, 1, -1, 5},
+                                              {149, 2, 1, 1, 1, -1, 2}, {0, 2, 1, 1, 1, -1, 4}};
     setManualClock(true);
     for (const placement& at : {placement{1, 0, 0}, placement{1, 5, 1}, placement{2, 3, 0}}) {
-        SCOPED_TRACE("zoom " + std::to_string(at.zoom) + " at " + std::to_string(at.x) + "," + std::to_string(at.y));
+        SCOPED_TRACE("zoom " + std::to_string(at.zoom) + " at " + std::to_string(at.x) + "," +
+                     std::to_string(at.y));
         playAgainstReference(loopingGif(steps, 150, 3), at, 310, 7, 3 * steps.size() + 2);
     }
     setManualClock(false);

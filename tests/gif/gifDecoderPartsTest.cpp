@@ -64,7 +64,7 @@ TEST(gifDecompressorParts, readCodeTakesBitsLeastSignificantFirstAndZerosPastThe
     const readCase cases[] = {
         {{0x44, 0x01}, 3, 0, 4},
         {{0x44, 0x01}, 3, 3, 0},
-        {{0x44, 0x01}, 3, 6, 5}, // two bits of the first byte, one of the second
+        {{0x44, 0x01}, 3, 6, 5},  // two bits of the first byte, one of the second
         {{0x44, 0xC1}, 3, 14, 3}, // two data bits, then a zero past the end
         {{0x44, 0xC1}, 3, 16, 0},
         {{0x44, 0xC1}, 3, 40, 0},
@@ -209,8 +209,13 @@ TEST(gifDecompressorParts, numberToTextHoldsEveryThirtyTwoBitValue)
         int32_t value;
         const char16_t* text;
     };
-    for (numberCase c : {numberCase{0, u"0"}, {7, u"7"}, {4096, u"4096"}, {65535, u"65535"}, {-1, u"-1"},
-                         {INT32_MAX, u"2147483647"}, {INT32_MIN, u"-2147483648"}})
+    for (numberCase c : {numberCase{0, u"0"},
+                         {7, u"7"},
+                         {4096, u"4096"},
+                         {65535, u"65535"},
+                         {-1, u"-1"},
+                         {INT32_MAX, u"2147483647"},
+                         {INT32_MIN, u"-2147483648"}})
         EXPECT_EQ(decoder.numberToText(c.value), wideString(c.text));
 }
 

@@ -44,12 +44,13 @@ lzwOutcome decodeBy(decodePath path, gifDecompressor& decoder, const uint8_t* da
 struct decoderPair {
     gifDecompressor fast;
     gifDecompressor reference;
-    explicit decoderPair(uint32_t capacity) : fast(capacity), reference(capacity) {}
+    explicit decoderPair(uint32_t capacity) : fast(capacity), reference(capacity) { }
 
     void expectAgreement(const std::vector<uint8_t>& data, uint16_t minimumCodeSize, uint32_t limit = 0)
     {
         const uint8_t* bytes = data.empty() ? nullptr : data.data();
-        lzwOutcome fastOutcome = decodeBy(decodePath::fast, fast, bytes, uint32_t(data.size()), minimumCodeSize, limit);
+        lzwOutcome fastOutcome =
+            decodeBy(decodePath::fast, fast, bytes, uint32_t(data.size()), minimumCodeSize, limit);
         lzwOutcome referenceOutcome =
             decodeBy(decodePath::reference, reference, bytes, uint32_t(data.size()), minimumCodeSize, limit);
         EXPECT_EQ(fastOutcome, referenceOutcome);
@@ -75,7 +76,8 @@ TEST(gifDecoderReference, agreesOnEveryImageOfEveryGifInTheTree)
         decoderPair pair(largest);
         for (uint32_t i = 0; i < reader.imageData.size(); ++i) {
             SCOPED_TRACE(::testing::Message() << "image " << i);
-            std::vector<uint8_t> data(reader.imageData.at(i), reader.imageData.at(i) + reader.imageDataSizes.at(i));
+            std::vector<uint8_t> data(reader.imageData.at(i),
+                                      reader.imageData.at(i) + reader.imageDataSizes.at(i));
             pair.expectAgreement(data, *reader.minimumCodeSizes.at(i));
         }
     }
@@ -123,7 +125,8 @@ TEST(gifDecoderReference, agreesAtTheEdgesOfTheDecodeRules)
         for (const edgeCase& c : cases) {
             SCOPED_TRACE(::testing::Message() << c.what << ", minimum code size " << minimumCodeSize);
             // Random streams carry no end code: they end with the data.
-            std::vector<uint8_t> data = randomCodeStream(random, minimumCodeSize, c.codes, c.clearRate, c.strayRate);
+            std::vector<uint8_t> data =
+                randomCodeStream(random, minimumCodeSize, c.codes, c.clearRate, c.strayRate);
             if (c.cut && data.size() > 1)
                 data.resize(data.size() - 1 - random() % (data.size() / 2));
             pair.expectAgreement(data, minimumCodeSize);
@@ -132,7 +135,8 @@ TEST(gifDecoderReference, agreesAtTheEdgesOfTheDecodeRules)
         SCOPED_TRACE(::testing::Message() << "long runs, minimum code size " << minimumCodeSize);
         for (bool end : {true, false}) {
             pair.expectAgreement(withEnd(minimumCodeSize, growingRun(minimumCodeSize, 300), end), minimumCodeSize);
-            pair.expectAgreement(withEnd(minimumCodeSize, growingRun(minimumCodeSize, 5000), end), minimumCodeSize);
+            pair.expectAgreement(withEnd(minimumCodeSize, growingRun(minimumCodeSize, 5000), end),
+                                 minimumCodeSize);
         }
     }
 }
@@ -140,8 +144,9 @@ TEST(gifDecoderReference, agreesAtTheEdgesOfTheDecodeRules)
 TEST(gifDecoderReference, agreesOnTheSmallestStreams)
 {
     const std::vector<uint8_t> streams[] = {
-        {}, {0x05}, {0x2C}, {0x44, 0x01}, {0x8C, 0x0B}, {0xCC, 0x0B}, {0xCC, 0x5F}, {0xA4, 0x0A}, {0x49, 0x01},
-        {0x04, 0x00}, {0xFF}, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+        {},           {0x05},       {0x2C},       {0x44, 0x01},
+        {0x8C, 0x0B}, {0xCC, 0x0B}, {0xCC, 0x5F}, {0xA4, 0x0A},
+        {0x49, 0x01}, {0x04, 0x00}, {0xFF},       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
     };
     decoderPair pair(16);
     for (uint16_t minimumCodeSize : {0, 1, 2, 3, 8, 12, 15, 16, 40}) {

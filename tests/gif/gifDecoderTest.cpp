@@ -95,7 +95,8 @@ TEST(gifDecompressor, aResetWithoutMemoryIsReportedAndLeavesTheOutParametersAlon
     }
     EXPECT_EQ(indices, &sentinel);
     EXPECT_EQ(length, 12345u);
-    EXPECT_EQ(boxes.messages(), (std::vector<recordedMessage>{{"gifDecompressor", "failed to init string table"}}));
+    EXPECT_EQ(boxes.messages(),
+              (std::vector<recordedMessage>{{"gifDecompressor", "failed to init string table"}}));
     EXPECT_EQ(decode(decoder, {0x44, 0x01}, 2), (lzwOutcome{1, {0}, {}}));
 }
 
@@ -158,7 +159,8 @@ TEST(gifDecompressor, keepsAtMostTheLimitAndStillDecodesTheRest)
         decoder.outputLimit = limit;
         lzwOutcome outcome = decode(decoder, data, 4);
         EXPECT_EQ(outcome.result, 1);
-        EXPECT_EQ(outcome.indices, std::vector<uint8_t>(ramp.begin(), ramp.begin() + std::min<size_t>(limit, 300)));
+        EXPECT_EQ(outcome.indices,
+                  std::vector<uint8_t>(ramp.begin(), ramp.begin() + std::min<size_t>(limit, 300)));
     }
     // A failure past the limit is still found and reported.
     decoder.outputLimit = 2;

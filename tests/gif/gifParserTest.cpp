@@ -227,7 +227,8 @@ TEST(gifReaderParse, theResultIsTheLastImagesAndEveryFailureIsShownInOrder)
         }
         writer.trailer();
         gifReader reader(initialDecodeCapacity);
-        EXPECT_EQ(parse(reader, writer.bytes, c.result), (std::vector<recordedMessage>{noStringAt7, decompressionFailed}));
+        EXPECT_EQ(parse(reader, writer.bytes, c.result),
+                  (std::vector<recordedMessage>{noStringAt7, decompressionFailed}));
         ASSERT_EQ(reader.indexBuffers.size(), 2u);
         EXPECT_EQ(indicesOf(reader, c.lastFails ? 1 : 0), (std::vector<uint8_t>{1, 1, 1}));
         EXPECT_EQ(indicesOf(reader, c.lastFails ? 0 : 1), fourPixels);
@@ -336,10 +337,11 @@ TEST(gifReaderModel, clearPartsEmptiesTheListsAndKeepsTheScreen)
     EXPECT_EQ(reader.graphicControls.at(0), nullptr);
 
     reader.clearParts(); // passes over the placeholders and the missing table
-    for (uint32_t size : {reader.rawGraphicControls.size(), reader.graphicControls.size(),
-                          reader.rawImageDescriptors.size(), reader.imageDescriptors.size(),
-                          reader.localColorTables.size(), reader.minimumCodeSizes.size(), reader.imageData.size(),
-                          reader.imageDataSizes.size(), reader.indexBuffers.size(), reader.indexBufferLengths.size()})
+    for (uint32_t size :
+         {reader.rawGraphicControls.size(), reader.graphicControls.size(), reader.rawImageDescriptors.size(),
+          reader.imageDescriptors.size(), reader.localColorTables.size(), reader.minimumCodeSizes.size(),
+          reader.imageData.size(), reader.imageDataSizes.size(), reader.indexBuffers.size(),
+          reader.indexBufferLengths.size()})
         EXPECT_EQ(size, 0u);
     EXPECT_EQ(reader.screenDescriptor.width, 3);
     EXPECT_EQ(reader.globalColorTable[0], 9);
@@ -425,7 +427,6 @@ TEST_F(gifReaderFile, failsWithoutAMessageWhenTheFileCannotBeRead)
     EXPECT_EQ(reader.imageDescriptors.size(), 0u);
 }
 
-
 // What a standard parse made of a stream: per image its joined data and the
 // decode, then the warnings.
 std::vector<std::string> standardModelOf(gifReader& reader)
@@ -451,7 +452,8 @@ TEST_F(gifReaderFile, aStandardLoadGivesWhatTheParseOfTheSameBytesGives)
     gifWriter writer;
     writer.header().screen({.width = 4, .height = 2, .globalTable = gifGrayPalette(4)}).comment("before");
     const gifImageOptions smallBlocks = {.subBlockSize = 3};
-    writer.graphicControl({.delayTime = 5}).image({.width = 4, .height = 2}, {0, 1, 2, 3, 3, 2, 1, 0}, smallBlocks);
+    writer.graphicControl({.delayTime = 5})
+        .image({.width = 4, .height = 2}, {0, 1, 2, 3, 3, 2, 1, 0}, smallBlocks);
     writer.image({.left = 1, .width = 2, .height = 2, .localTable = gifGrayPalette(8)}, {7, 6, 5, 4}, smallBlocks);
     writer.image({.width = 4, .height = 1}, {1, 1, 2, 2}).trailer();
     messageRecorder boxes;

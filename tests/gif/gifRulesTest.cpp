@@ -41,7 +41,8 @@ gifWriter& damagedSquare(gifWriter& w)
 std::vector<uint8_t> loopStream(const std::string& identifier, uint16_t loops)
 {
     gifWriter w;
-    start(w).application(identifier.substr(0, 8), identifier.substr(8, 3), {{1, uint8_t(loops), uint8_t(loops >> 8)}});
+    start(w).application(identifier.substr(0, 8), identifier.substr(8, 3),
+                         {{1, uint8_t(loops), uint8_t(loops >> 8)}});
     delayed(w, 10);
     return delayed(w, 10).trailer().bytes;
 }
@@ -88,7 +89,8 @@ std::string summary(gifReader& reader, int32_t result)
             length = std::to_string(reader.indexBufferLengths.at(i));
             decoded = std::to_string(reader.decodeResults.at(i));
         }
-        const gifGraphicControl* control = i < reader.graphicControls.size() ? reader.graphicControls.at(i) : nullptr;
+        const gifGraphicControl* control =
+            i < reader.graphicControls.size() ? reader.graphicControls.at(i) : nullptr;
         text += " " + length + "/" + decoded + "/" + (control ? std::to_string(control->delayTime) : "-");
     }
     return text + ", plays " + std::to_string(reader.plays);
@@ -158,15 +160,18 @@ TEST(gifReaderRules, eachStreamUnderBothRuleSets)
         {"a GIF89a stream", manyImages(2), "result 1, images 4/1/1 4/1/1, plays 1",
          "result 1, images 4/1/1 4/1/1, plays 1", ""},
         {"a GIF87a stream", older.bytes, "result 0, images, plays 1", "result 1, images 4/1/-, plays 1", ""},
-        {"another version", {'G', 'I', 'F', '8', '8', 'a', 1, 0, 1, 0, 0, 0, 0, 0x3B}, "result 0, images, plays 1",
-         "result 0, images, plays 1", ""},
-        {"70 images: the classic walk stops after 128 blocks", manyImages(70),
-         "result 1, images" + repeated(" 4/1/1", 64) + ", plays 1", "result 1, images" + repeated(" 4/1/1", 70) + ", plays 1",
+        {"another version",
+         {'G', 'I', 'F', '8', '8', 'a', 1, 0, 1, 0, 0, 0, 0, 0x3B},
+         "result 0, images, plays 1",
+         "result 0, images, plays 1",
          ""},
+        {"70 images: the classic walk stops after 128 blocks", manyImages(70),
+         "result 1, images" + repeated(" 4/1/1", 64) + ", plays 1",
+         "result 1, images" + repeated(" 4/1/1", 70) + ", plays 1", ""},
         {"an extension of an unknown label", unknownLabel.bytes, "result 1, images 4/1/5, plays 1",
          "result 1, images 4/1/5 4/1/6, plays 1", ""},
-        {"NETSCAPE2.0 loop count 0: for ever", loopStream("NETSCAPE2.0", 0), "result 1, images 4/1/10 4/1/10, plays 1",
-         "result 1, images 4/1/10 4/1/10, plays 0", ""},
+        {"NETSCAPE2.0 loop count 0: for ever", loopStream("NETSCAPE2.0", 0),
+         "result 1, images 4/1/10 4/1/10, plays 1", "result 1, images 4/1/10 4/1/10, plays 0", ""},
         {"NETSCAPE2.0 loop count 3: four plays", loopStream("NETSCAPE2.0", 3),
          "result 1, images 4/1/10 4/1/10, plays 1", "result 1, images 4/1/10 4/1/10, plays 4", ""},
         {"ANIMEXTS1.0 loop count 1: two plays", loopStream("ANIMEXTS1.0", 1),
@@ -176,7 +181,8 @@ TEST(gifReaderRules, eachStreamUnderBothRuleSets)
         {"two graphic controls before one image: the last applies", twoControls.bytes, "result 0, images, plays 1",
          "result 1, images 4/1/7, plays 1", ""},
         {"the stream ends inside the last image's data", withoutLastBytes(cutData.bytes, 8),
-         "result 1, images 4/1/1, plays 1", "result 1, images 4/1/1 8/0/2, plays 1", "image 1: the stream ends inside"},
+         "result 1, images 4/1/1, plays 1", "result 1, images 4/1/1 8/0/2, plays 1",
+         "image 1: the stream ends inside"},
         {"a code past the table", damaged.bytes, "result 0, images 4/1/1 3/0/-, plays 1",
          "result 1, images 4/1/1 3/0/-, plays 1", "image 1: damaged data after 3 of 4 pixels"},
         {"more pixels than the image", extraPixels.bytes, "result 1, images 5/1/-, plays 1",
@@ -189,8 +195,9 @@ TEST(gifReaderRules, eachStreamUnderBothRuleSets)
          "without a trailer"},
         {"a stray byte between images ends the standard walk", strayByte.bytes, "result 1, images 4/1/-, plays 1",
          "result 1, images 4/1/-, plays 1", "unknown block (byte 0) at offset"},
-        {"past the pixel budget: later images left out", manyImages(3), "result 1, images 4/1/1 4/1/1 4/1/1, plays 1",
-         "result 1, images 4/1/1 4/1/1, plays 1", "image 2: its pixels would pass the budget of 11", 11},
+        {"past the pixel budget: later images left out", manyImages(3),
+         "result 1, images 4/1/1 4/1/1 4/1/1, plays 1", "result 1, images 4/1/1 4/1/1, plays 1",
+         "image 2: its pixels would pass the budget of 11", 11},
     };
     for (const ruleCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,7 +264,8 @@ TEST(gifReaderRules, decodeImageGivesTheIndicesAndWarnsOnce)
         gifDecodedImage second = reader.decodeImage(1);
         EXPECT_EQ(std::vector<uint8_t>(second.indices, second.indices + second.length), fourPixels);
         gifDecodedImage third = reader.decodeImage(2);
-        EXPECT_EQ(std::vector<uint8_t>(third.indices, third.indices + third.length), (std::vector<uint8_t>{1, 1, 1}));
+        EXPECT_EQ(std::vector<uint8_t>(third.indices, third.indices + third.length),
+                  (std::vector<uint8_t>{1, 1, 1}));
         EXPECT_EQ(third.result, 0);
     }
     EXPECT_EQ(reader.warnings, (std::vector<std::string>{"image 2: damaged data after 3 of 4 pixels "
@@ -268,4 +276,4 @@ TEST(gifReaderRules, decodeImageGivesTheIndicesAndWarnsOnce)
     EXPECT_EQ(missing.length, 0u);
 }
 
-}
+} // namespace

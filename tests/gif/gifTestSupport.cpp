@@ -13,7 +13,7 @@ uint64_t allocationNumber = 0;
 gifAllocationFilter previousFilter = nullptr;
 
 bool applyRule(size_t size) { return currentRule(allocationNumber++, size); }
-}
+} // namespace
 
 failingAllocations::failingAllocations(std::function<bool(uint64_t, size_t)> rule)
 {
@@ -53,7 +53,7 @@ struct widthRule {
     }
     static uint32_t mask(uint16_t width) { return width >= 16 ? 0xFFFFu : (1u << width) - 1; }
 };
-}
+} // namespace
 
 lzwOutcome referenceDecode(const std::vector<uint8_t>& data, uint16_t minimumCodeSize, uint32_t limit)
 {
@@ -203,10 +203,10 @@ std::vector<uint8_t> randomCodeStream(std::mt19937& random, uint16_t minimumCode
     uint64_t tableSize = rule.rootCount + 2;
     uint16_t width = rule.initialWidth;
     bool first = true;
-    auto pick = [&](uint64_t below) { return uint32_t(std::uniform_int_distribution<uint64_t>(0, below - 1)(random)); };
-    auto push = [&](uint32_t code) {
-        packed.push_back({code, width});
+    auto pick = [&](uint64_t below) {
+        return uint32_t(std::uniform_int_distribution<uint64_t>(0, below - 1)(random));
     };
+    auto push = [&](uint32_t code) { packed.push_back({code, width}); };
     for (int i = 0; i < codes; ++i) {
         uint32_t mask = widthRule::mask(width);
         if (chance(random) < clearRate) {
@@ -241,8 +241,19 @@ std::vector<uint8_t> randomCodeStream(std::mt19937& random, uint16_t minimumCode
 
 std::vector<uint8_t> streamStart(uint16_t width, uint16_t height, uint8_t packed)
 {
-    return {'G', 'I', 'F', '8', '9', 'a', uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8),
-            packed, 0, 0};
+    return {'G',
+            'I',
+            'F',
+            '8',
+            '9',
+            'a',
+            uint8_t(width),
+            uint8_t(width >> 8),
+            uint8_t(height),
+            uint8_t(height >> 8),
+            packed,
+            0,
+            0};
 }
 
 void append(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& more)

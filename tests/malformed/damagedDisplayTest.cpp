@@ -61,7 +61,8 @@ TEST(damagedDisplay, hostileSizesCompositeAndRelease)
         {"a 65535 x 65535 screen with 64 frames", stream(65535, 65535, {.width = 2, .height = 2}, 64), 1},
         {"the same at zoom 3", stream(65535, 65535, {.width = 2, .height = 2}, 64), 3},
         {"an image reaching past the screen", stream(4, 4, {.left = 3, .top = 2, .width = 9, .height = 7}, 3), 2},
-        {"an image far outside the screen", stream(4, 4, {.left = 65000, .top = 65000, .width = 3, .height = 3}, 3), 3},
+        {"an image far outside the screen",
+         stream(4, 4, {.left = 65000, .top = 65000, .width = 3, .height = 3}, 3), 3},
         {"a screen of width 0", stream(0, 5, {.width = 2, .height = 2}, 2), 2},
         {"a 1 x 65535 screen", stream(1, 65535, {.width = 1, .height = 300}, 2), 3},
     };

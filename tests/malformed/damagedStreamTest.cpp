@@ -64,7 +64,8 @@ TEST(damagedStreams, aCutAtAnyLengthKeepsTheWholeImagesBeforeIt)
         int failures = 0;
         for (size_t length = 0; length < bytes.size() && failures < 5; ++length) {
             parsed cut = parse(bytes.data(), length);
-            size_t whole_images = std::count_if(ends.begin(), ends.end(), [&](size_t end) { return end <= length; });
+            size_t whole_images =
+                std::count_if(ends.begin(), ends.end(), [&](size_t end) { return end <= length; });
             std::string what = "cut at " + std::to_string(length) + " of " + std::to_string(bytes.size());
             bool ok = cut.problem.empty();
             if (length < bodyStart) {
@@ -124,8 +125,10 @@ TEST(damagedStreams, underStandardRulesACutKeepsTheImagesBeforeItAndPartOfTheCut
         int failures = 0;
         for (size_t length = bodyStart; length < bytes.size() && failures < 5; ++length) {
             parsed cut = parseStandard(bytes.data(), length);
-            size_t wholeImages = std::count_if(ends.begin(), ends.end(), [&](size_t end) { return end <= length; });
-            bool ok = cut.problem.empty() && cut.indices.size() >= wholeImages && cut.indices.size() <= wholeImages + 1;
+            size_t wholeImages =
+                std::count_if(ends.begin(), ends.end(), [&](size_t end) { return end <= length; });
+            bool ok =
+                cut.problem.empty() && cut.indices.size() >= wholeImages && cut.indices.size() <= wholeImages + 1;
             for (size_t i = 0; ok && i < wholeImages; ++i)
                 ok = cut.indices[i] == whole.indices[i];
             if (ok && cut.indices.size() > wholeImages)

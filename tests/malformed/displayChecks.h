@@ -68,8 +68,8 @@ inline std::string checkReleased(const gifDisplayer& d)
 // How compositeAndRelease takes a stream through the displayer.
 struct compositeRun {
     int32_t zoom = 1;
-    int32_t origin = 0;     // the same for x and y
-    int32_t allFrames = 1;  // buildFrames' argument
+    int32_t origin = 0;    // the same for x and y
+    int32_t allFrames = 1; // buildFrames' argument
     int32_t backdropWidth = 32, backdropHeight = 32;
     int animationTicks = 0; // passes of drawTick after the build, each one long enough to move on
     gifRules rules = gifRules::classic;
@@ -189,7 +189,8 @@ inline std::string compositeAndRelease(std::vector<uint8_t> stream, const compos
     DeleteDC(backdrop);
     DeleteObject(backdropBitmap);
     if (problem.empty() && surfaceBytesInUse() != surfacesBefore)
-        problem = "surfaces not given back: " + std::to_string(int64_t(surfaceBytesInUse() - surfacesBefore)) + " bytes";
+        problem =
+            "surfaces not given back: " + std::to_string(int64_t(surfaceBytesInUse() - surfacesBefore)) + " bytes";
     return problem;
 }
 

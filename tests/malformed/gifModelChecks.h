@@ -118,8 +118,9 @@ inline std::string describeLists(const gifReader& reader)
 {
     return "controls " + std::to_string(reader.rawGraphicControls.size()) + "/" +
            std::to_string(reader.graphicControls.size()) + ", descriptors " +
-           std::to_string(reader.rawImageDescriptors.size()) + "/" + std::to_string(reader.imageDescriptors.size()) +
-           ", tables " + std::to_string(reader.localColorTables.size()) + ", code sizes " +
+           std::to_string(reader.rawImageDescriptors.size()) + "/" +
+           std::to_string(reader.imageDescriptors.size()) + ", tables " +
+           std::to_string(reader.localColorTables.size()) + ", code sizes " +
            std::to_string(reader.minimumCodeSizes.size()) + ", data " + std::to_string(reader.imageData.size()) +
            "/" + std::to_string(reader.imageDataSizes.size()) + ", indices " +
            std::to_string(reader.indexBuffers.size()) + "/" + std::to_string(reader.indexBufferLengths.size());
@@ -127,7 +128,8 @@ inline std::string describeLists(const gifReader& reader)
 
 // The model after parseStream (or loadFile) returned `result`, with the
 // messages shown meanwhile.
-inline std::string checkParsedModel(const gifReader& reader, int32_t result, const std::vector<shownMessage>& messages)
+inline std::string checkParsedModel(const gifReader& reader, int32_t result,
+                                    const std::vector<shownMessage>& messages)
 {
     auto problem = [&](const std::string& what) { return what + " (" + describeLists(reader) + ")"; };
     if (result != 0 && result != 1)
@@ -173,10 +175,11 @@ inline std::string checkParsedModel(const gifReader& reader, int32_t result, con
         const uint8_t* raw = reader.rawImageDescriptors.at(i);
         const gifImageDescriptor* descriptor = reader.imageDescriptors.at(i);
         const std::string which = "image " + std::to_string(i);
-        if (!raw || !descriptor || blockSize(raw, 10) != 10 || blockSize(descriptor, sizeof *descriptor) != sizeof *descriptor)
+        if (!raw || !descriptor || blockSize(raw, 10) != 10 ||
+            blockSize(descriptor, sizeof *descriptor) != sizeof *descriptor)
             return problem(which + ": descriptor missing or of the wrong size");
-        if (descriptor->localTableFlag > 1 || descriptor->interlaceFlag > 1 ||
-            descriptor->sortFlag > 1 || descriptor->localTableSize > 7)
+        if (descriptor->localTableFlag > 1 || descriptor->interlaceFlag > 1 || descriptor->sortFlag > 1 ||
+            descriptor->localTableSize > 7)
             return problem(which + ": descriptor badly decoded");
         const uint8_t* table = reader.localColorTables.at(i);
         if (!table != !descriptor->localTableFlag)
@@ -211,7 +214,8 @@ inline std::string checkParsedModel(const gifReader& reader, int32_t result, con
         }
         size_t size = blockSize(indices, length ? length : 1);
         if (size != (length ? length : 1))
-            return problem(which + ": " + std::to_string(size) + " bytes for " + std::to_string(length) + " indices");
+            return problem(which + ": " + std::to_string(size) + " bytes for " + std::to_string(length) +
+                           " indices");
         if (uint64_t(length) > uint64_t(descriptor->width) * descriptor->height + 1)
             return problem(which + ": longer than the image can show");
         uint32_t roots = rootCountFor(*reader.minimumCodeSizes.at(i));
@@ -229,8 +233,7 @@ inline std::string checkParsedModel(const gifReader& reader, int32_t result, con
         if (!isDecoderCaption(messages[m].caption))
             return problem("message " + std::to_string(m) + " '" + messages[m].caption + ": " + messages[m].text +
                            "' where a decoder message belongs");
-        if (m + 1 >= messages.size() ||
-            messages[m + 1] != shownMessage{"error", "Decompression of giff failed."})
+        if (m + 1 >= messages.size() || messages[m + 1] != shownMessage{"error", "Decompression of giff failed."})
             return problem("a decoder message not followed by the parser's");
         m += 2;
         if (m < messages.size() && messages[m] == shownMessage{"failed", "failed to decompress the raster data"}) {
@@ -270,9 +273,10 @@ inline std::string checkStandardModel(gifReader& reader, int32_t result, const s
 {
     auto problem = [&](const std::string& what) { return what + " (" + describeLists(reader) + ")"; };
     const uint32_t images = reader.imageDescriptors.size();
-    for (uint32_t size : {reader.rawImageDescriptors.size(), reader.localColorTables.size(),
-                          reader.minimumCodeSizes.size(), reader.imageData.size(), reader.imageDataSizes.size(),
-                          reader.graphicControls.size(), reader.rawGraphicControls.size(), reader.decodeResults.size()})
+    for (uint32_t size :
+         {reader.rawImageDescriptors.size(), reader.localColorTables.size(), reader.minimumCodeSizes.size(),
+          reader.imageData.size(), reader.imageDataSizes.size(), reader.graphicControls.size(),
+          reader.rawGraphicControls.size(), reader.decodeResults.size()})
         if (size != images)
             return problem("per-image lists out of step");
     if (reader.indexBuffers.size() || reader.indexBufferLengths.size())
@@ -295,7 +299,8 @@ inline std::string checkStandardModel(gifReader& reader, int32_t result, const s
         if (first.result != 0 && first.result != 1)
             return problem("image " + std::to_string(i) + ": decode result " + std::to_string(first.result));
         if (again.length != first.length || again.result != first.result ||
-            std::vector<uint8_t>(again.indices, again.indices ? again.indices + again.length : again.indices) != indices)
+            std::vector<uint8_t>(again.indices, again.indices ? again.indices + again.length : again.indices) !=
+                indices)
             return problem("image " + std::to_string(i) + ": a second decode differs");
         if (reader.decodeResults.at(i) != first.result)
             return problem("image " + std::to_string(i) + ": decodeResults does not keep the result");

@@ -159,7 +159,8 @@ TEST(streamCases, imageAndScreenSizes)
     {
         gifWriter w = start();
         rawImage(w, 2, gifLzwEncode(fourPixels, {.minimumCodeSize = 2}), 65535, 65535).trailer();
-        cases.push_back({"an image claiming 65535 x 65535 with four pixels of data", w.bytes, 1, {fourPixels}, {}});
+        cases.push_back(
+            {"an image claiming 65535 x 65535 with four pixels of data", w.bytes, 1, {fourPixels}, {}});
     }
     {
         gifWriter w = start();
@@ -238,7 +239,10 @@ TEST(streamCases, codeStreamEnds)
     {
         gifWriter w = start();
         rawImage(w, 2, {0xCC, 0x5F}).trailer(); // clear, 1, 7, 7, end
-        cases.push_back({"a code past the table after one that was not yet in it", w.bytes, 0, {{1, 1, 1}},
+        cases.push_back({"a code past the table after one that was not yet in it",
+                         w.bytes,
+                         0,
+                         {{1, 1, 1}},
                          {noStringAt(7), decompressionFailed}});
     }
     {
@@ -250,8 +254,11 @@ TEST(streamCases, codeStreamEnds)
         gifWriter w = start();
         rawImage(w, 2, {0xCC, 0x5F});
         goodImage(w).trailer();
-        cases.push_back({"a failing image before a good last one: the result is the last one's", w.bytes, 1,
-                         {{1, 1, 1}, fourPixels}, {noStringAt(7), decompressionFailed}});
+        cases.push_back({"a failing image before a good last one: the result is the last one's",
+                         w.bytes,
+                         1,
+                         {{1, 1, 1}, fourPixels},
+                         {noStringAt(7), decompressionFailed}});
     }
     {
         // 64 x 64 random 8-bit pixels fill the table; the encoder then keeps

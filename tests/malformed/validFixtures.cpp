@@ -111,10 +111,8 @@ std::vector<uint8_t> readWholeFile(const std::string& path)
 std::vector<validFixture> validFixtures(size_t maxBytes)
 {
     std::vector<validFixture> fixtures = {
-        {"recipe: every block kind", everyBlockKind()},
-        {"recipe: one-byte sub-blocks", oneByteSubBlocks()},
-        {"recipe: deferred clear", deferredClear()},
-        {"recipe: no clear, no end code", noClearNoEnd()},
+        {"recipe: every block kind", everyBlockKind()},   {"recipe: one-byte sub-blocks", oneByteSubBlocks()},
+        {"recipe: deferred clear", deferredClear()},      {"recipe: no clear, no end code", noClearNoEnd()},
         {"recipe: local tables only", localTablesOnly()},
     };
     std::erase_if(fixtures, [&](const validFixture& f) { return f.bytes.size() > maxBytes; });

@@ -25,7 +25,8 @@ protected:
     resourceBytes find(LPCWSTR name, LPCWSTR type)
     {
         HRSRC found = FindResourceW(instance, name, type);
-        if (!found) return {};
+        if (!found)
+            return {};
         return {static_cast<const uint8_t*>(LockResource(LoadResource(instance, found))),
                 SizeofResource(instance, found)};
     }
@@ -79,7 +80,8 @@ TEST_F(appResources, strings)
     EXPECT_EQ(loadString(IDS_APP_CLASS), u"PELLANDORPPC");
     EXPECT_EQ(loadString(IDS_MENUBAR_OK), u"OK");
     EXPECT_EQ(loadString(IDS_MENUBAR_HELP), u"HELP");
-    for (UINT missing : {0u, 3u, 15u, 16u, 102u, 105u, 40000u}) EXPECT_EQ(loadString(missing), u"") << missing;
+    for (UINT missing : {0u, 3u, 15u, 16u, 102u, 105u, 40000u})
+        EXPECT_EQ(loadString(missing), u"") << missing;
     // Ids 1 and 2 share block 1, 103 and 104 lie in block 7.
     EXPECT_NE(FindResourceW(instance, MAKEINTRESOURCEW(1), RT_STRING), nullptr);
     EXPECT_NE(FindResourceW(instance, MAKEINTRESOURCEW(7), RT_STRING), nullptr);
@@ -105,8 +107,8 @@ TEST_F(appResources, menuBarIsSixteenWords)
 {
     resourceBytes data = find(MAKEINTRESOURCEW(IDR_MAIN_MENU), RT_RCDATA);
     ASSERT_EQ(data.size, 32u);
-    const uint16_t expected[16] = {102,    2,     0xFFFE, 40000, 4,   0x10, 103, 0,
-                                   0xFFFF, 0xFFFE, 40001, 4,     0x18, 104,  0,   0};
+    const uint16_t expected[16] = {102,    2,      0xFFFE, 40000, 4,    0x10, 103, 0,
+                                   0xFFFF, 0xFFFE, 40001,  4,     0x18, 104,  0,   0};
     for (size_t i = 0; i < 16; ++i) {
         uint16_t word = 0;
         ASSERT_TRUE(data.read16(i * 2, &word));
@@ -210,7 +212,8 @@ TEST_F(appResources, iconDecodes)
     // The 32-bit image carries real alpha: its anti-aliased rim is partly
     // transparent somewhere.
     bool partial = false;
-    for (int i = 0; i < 32 * 32; ++i) partial = partial || ((image.pixels[i] >> 24) != 0 && (image.pixels[i] >> 24) != 255);
+    for (int i = 0; i < 32 * 32; ++i)
+        partial = partial || ((image.pixels[i] >> 24) != 0 && (image.pixels[i] >> 24) != 255);
     EXPECT_TRUE(partial);
     DestroyIcon(icon);
 }
@@ -281,11 +284,11 @@ void checkAboutTemplate(const resourceBytes& data, int16_t width, int16_t height
 
 TEST_F(appResources, aboutTemplates)
 {
-    const expectedItem portrait[6] = {{201, 0x50000803, 7, 7, 21, 20},       {202, 0x50020080, 41, 7, 108, 8},
-                                      {203, 0x50020000, 39, 17, 110, 8},     {0xFFFF, 0x50020000, 7, 34, 142, 18},
+    const expectedItem portrait[6] = {{201, 0x50000803, 7, 7, 21, 20},      {202, 0x50020080, 41, 7, 108, 8},
+                                      {203, 0x50020000, 39, 17, 110, 8},    {0xFFFF, 0x50020000, 7, 34, 142, 18},
                                       {0xFFFF, 0x50020000, 7, 63, 142, 32}, {0xFFFF, 0x50020000, 7, 102, 142, 29}};
-    const expectedItem landscape[6] = {{201, 0x50000803, 12, 12, 20, 20},     {202, 0x50020080, 48, 12, 155, 8},
-                                       {203, 0x50020000, 48, 24, 155, 8},     {0xFFFF, 0x50020000, 7, 38, 196, 18},
+    const expectedItem landscape[6] = {{201, 0x50000803, 12, 12, 20, 20},    {202, 0x50020080, 48, 12, 155, 8},
+                                       {203, 0x50020000, 48, 24, 155, 8},    {0xFFFF, 0x50020000, 7, 38, 196, 18},
                                        {0xFFFF, 0x50020000, 7, 65, 196, 19}, {0xFFFF, 0x50020000, 7, 93, 196, 29}};
     dialogTemplateFields tall, wide;
     {
@@ -299,9 +302,10 @@ TEST_F(appResources, aboutTemplates)
     // Both layouts say the same; the three licence lines differ from each other.
     ASSERT_EQ(tall.items.size(), 6u);
     ASSERT_EQ(wide.items.size(), 6u);
-    for (size_t i = 1; i < 6; ++i) EXPECT_EQ(nameText(tall.items[i].title), nameText(wide.items[i].title));
+    for (size_t i = 1; i < 6; ++i)
+        EXPECT_EQ(nameText(tall.items[i].title), nameText(wide.items[i].title));
     EXPECT_NE(tall.items[3].title.text, tall.items[4].title.text);
     EXPECT_NE(tall.items[4].title.text, tall.items[5].title.text);
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,8 @@
 inline void exerciseEveryLoader(HINSTANCE instance)
 {
     WCHAR text[8];
-    for (UINT id : {0u, 1u, 2u, 15u, 16u, 100u, 103u, 104u, 111u, 112u}) LoadStringW(instance, id, text, 8);
+    for (UINT id : {0u, 1u, 2u, 15u, 16u, 100u, 103u, 104u, 111u, 112u})
+        LoadStringW(instance, id, text, 8);
     for (int name = 0; name < 8; ++name) {
         if (HACCEL table = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(name))) {
             ACCEL entries[4];
@@ -24,7 +25,8 @@ inline void exerciseEveryLoader(HINSTANCE instance)
         iconImage image;
         if (getIconImage(icon, &image)) {
             volatile uint32_t sum = 0;
-            for (int i = 0; i < image.width * image.height; ++i) sum = sum + image.pixels[i];
+            for (int i = 0; i < image.width * image.height; ++i)
+                sum = sum + image.pixels[i];
         }
         DestroyIcon(icon);
     }
@@ -38,6 +40,7 @@ inline void exerciseEveryLoader(HINSTANCE instance)
         HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(dialog), RT_DIALOG);
         const uint8_t* data = static_cast<const uint8_t*>(LockResource(LoadResource(instance, found)));
         volatile uint8_t sum = 0;
-        for (DWORD i = 0; data && i < SizeofResource(instance, found); ++i) sum = sum + data[i];
+        for (DWORD i = 0; data && i < SizeofResource(instance, found); ++i)
+            sum = sum + data[i];
     }
 }

@@ -25,12 +25,14 @@ inline void put32(bytes& out, uint32_t v)
 }
 inline void putText(bytes& out, const std::u16string& text)
 {
-    for (char16_t c : text) put16(out, c);
+    for (char16_t c : text)
+        put16(out, c);
     put16(out, 0);
 }
 inline void pad4(bytes& out)
 {
-    while (out.size() % 4) out.push_back(0);
+    while (out.size() % 4)
+        out.push_back(0);
 }
 
 // A resource type or name: an ordinal or a string.
@@ -38,8 +40,8 @@ struct id {
     bool ordinal = true;
     uint16_t value = 0;
     std::u16string text;
-    id(int v) : value(uint16_t(v)) {}
-    id(const char16_t* t) : ordinal(false), text(t) {}
+    id(int v) : value(uint16_t(v)) { }
+    id(const char16_t* t) : ordinal(false), text(t) { }
     void write(bytes& out) const
     {
         if (ordinal) {
@@ -63,11 +65,11 @@ struct builder {
         type.write(header);
         name.write(header);
         pad4(header);
-        put32(header, 0);        // data version
-        put16(header, 0x0030);   // memory flags
+        put32(header, 0);      // data version
+        put16(header, 0x0030); // memory flags
         put16(header, language);
-        put32(header, 0);        // version
-        put32(header, 0);        // characteristics
+        put32(header, 0); // version
+        put32(header, 0); // characteristics
         put32(image, uint32_t(data.size()));
         put32(image, uint32_t(header.size() + 8));
         image.insert(image.end(), header.begin(), header.end());
@@ -84,10 +86,12 @@ inline bytes stringBlock(std::initializer_list<std::u16string> strings)
     size_t count = 0;
     for (const std::u16string& s : strings) {
         put16(out, uint32_t(s.size()));
-        for (char16_t c : s) put16(out, c);
+        for (char16_t c : s)
+            put16(out, c);
         ++count;
     }
-    for (; count < 16; ++count) put16(out, 0);
+    for (; count < 16; ++count)
+        put16(out, 0);
     return out;
 }
 
@@ -108,7 +112,8 @@ inline bytes dib(int32_t width, int32_t storedHeight, uint16_t bits, const std::
     put32(out, 0);
     put32(out, coloursUsed);
     put32(out, 0);
-    for (uint32_t c : palette) put32(out, c & 0x00FFFFFFu);
+    for (uint32_t c : palette)
+        put32(out, c & 0x00FFFFFFu);
     out.insert(out.end(), rows.begin(), rows.end());
     out.insert(out.end(), maskRows.begin(), maskRows.end());
     return out;
@@ -118,7 +123,8 @@ inline bytes dib(int32_t width, int32_t storedHeight, uint16_t bits, const std::
 inline bytes solidIcon(int32_t size, uint32_t argb)
 {
     bytes rows, mask;
-    for (int32_t i = 0; i < size * size; ++i) put32(rows, argb);
+    for (int32_t i = 0; i < size * size; ++i)
+        put32(rows, argb);
     mask.assign(size_t((size + 31) / 32 * 4 * size), 0);
     return dib(size, size * 2, 32, {}, rows, mask);
 }
@@ -148,4 +154,4 @@ inline bytes iconGroup(std::initializer_list<groupImage> images, uint32_t bytesI
     return out;
 }
 
-}  // namespace resImage
+} // namespace resImage

@@ -67,14 +67,16 @@ TEST(resourceLookup, staleAndForeignHandles)
     EXPECT_EQ(LoadResource(second.instance, found), nullptr);
     EXPECT_EQ(SizeofResource(second.instance, found), 0u);
     EXPECT_EQ(LoadResource(nullptr, found), nullptr);
-    EXPECT_EQ(LoadResource(first.instance, reinterpret_cast<HRSRC>(reinterpret_cast<uintptr_t>(found) + 1)), nullptr);
+    EXPECT_EQ(LoadResource(first.instance, reinterpret_cast<HRSRC>(reinterpret_cast<uintptr_t>(found) + 1)),
+              nullptr);
 
     EXPECT_TRUE(unregisterResourceModule(first.instance));
     EXPECT_FALSE(unregisterResourceModule(first.instance));
     EXPECT_EQ(FindResourceW(first.instance, MAKEINTRESOURCEW(1), RT_RCDATA), nullptr);
     EXPECT_EQ(LoadResource(first.instance, found), nullptr);
     // A handle of another kind names no module.
-    EXPECT_EQ(FindResourceW(reinterpret_cast<HINSTANCE>(uintptr_t(0x1234)), MAKEINTRESOURCEW(1), RT_RCDATA), nullptr);
+    EXPECT_EQ(FindResourceW(reinterpret_cast<HINSTANCE>(uintptr_t(0x1234)), MAKEINTRESOURCEW(1), RT_RCDATA),
+              nullptr);
     // Slots are reused under a new generation: the old handle stays dead.
     testModule third(b);
     EXPECT_NE(third.instance, first.instance);
@@ -86,7 +88,7 @@ TEST(resourceStrings, bufferRules)
 {
     resImage::builder b;
     b.add(6, 1, 0x409, resImage::stringBlock({u"", u"Hello", u"", u"x"}))     // ids 0-15
-        .add(6, 3, 0x409, resImage::stringBlock({u"", u"", u"Thirty-four"}));  // ids 32-47
+        .add(6, 3, 0x409, resImage::stringBlock({u"", u"", u"Thirty-four"})); // ids 32-47
     testModule m(b);
     ASSERT_NE(m.instance, nullptr);
 
@@ -97,12 +99,20 @@ TEST(resourceStrings, bufferRules)
         std::u16string text;
     };
     const stringCase cases[] = {
-        {1, 100, 5, u"Hello"}, {1, 6, 5, u"Hello"},  {1, 5, 4, u"Hell"},  {1, 2, 1, u"H"},
-        {1, 1, 0, u""},        {3, 100, 1, u"x"},    {34, 100, 11, u"Thirty-four"},
-        {0, 100, 0, u""},      {2, 100, 0, u""},     {17, 100, 0, u""},   {0x10000 + 1, 100, 0, u""},
+        {1, 100, 5, u"Hello"},
+        {1, 6, 5, u"Hello"},
+        {1, 5, 4, u"Hell"},
+        {1, 2, 1, u"H"},
+        {1, 1, 0, u""},
+        {3, 100, 1, u"x"},
+        {34, 100, 11, u"Thirty-four"},
+        {0, 100, 0, u""},
+        {2, 100, 0, u""},
+        {17, 100, 0, u""},
+        {0x10000 + 1, 100, 0, u""},
     };
     for (const stringCase& c : cases) {
-        WCHAR buffer[101];  // one more than the largest bufferMax, to see overruns
+        WCHAR buffer[101]; // one more than the largest bufferMax, to see overruns
         std::fill(std::begin(buffer), std::end(buffer), u'?');
         EXPECT_EQ(LoadStringW(m.instance, c.id, buffer, c.bufferMax), c.result) << c.id << "/" << c.bufferMax;
         EXPECT_EQ(std::u16string(buffer), c.text) << c.id << "/" << c.bufferMax;
@@ -121,7 +131,8 @@ TEST(resourceStrings, bufferRules)
 TEST(resourceAccelerators, tableEndsAtTheMarkedEntry)
 {
     bytes table;
-    for (int w : {0x09, int('X'), 1, 0, 0x83, int('Y'), 2, 0, 0x01, int('Z'), 3, 0}) resImage::put16(table, w);
+    for (int w : {0x09, int('X'), 1, 0, 0x83, int('Y'), 2, 0, 0x01, int('Z'), 3, 0})
+        resImage::put16(table, w);
     resImage::builder b;
     b.add(9, 1, 0x409, table);
     testModule m(b);
@@ -157,8 +168,8 @@ TEST(resourceIcons, choosesTheImageForSizeAndDepth)
         uint32_t colour;
     };
     const choice cases[] = {
-        {32, 32, 3}, {32, 8, 2}, {32, 4, 2},   // nearest deeper depth
-        {24, 32, 3}, {40, 8, 4}, {64, 32, 4},  // larger size first, else the largest
+        {32, 32, 3}, {32, 8, 2}, {32, 4, 2},  // nearest deeper depth
+        {24, 32, 3}, {40, 8, 4}, {64, 32, 4}, // larger size first, else the largest
         {16, 32, 1}, {8, 1, 1},
     };
     for (const choice& c : cases) {
@@ -175,7 +186,7 @@ TEST(resourceIcons, choosesTheImageForSizeAndDepth)
     EXPECT_TRUE(DestroyIcon(icon));
     EXPECT_FALSE(DestroyIcon(icon));
     EXPECT_FALSE(getIconImage(icon, &image));
-    EXPECT_EQ(LoadIconW(m.instance, MAKEINTRESOURCEW(1)), nullptr);  // an image, not a group
+    EXPECT_EQ(LoadIconW(m.instance, MAKEINTRESOURCEW(1)), nullptr); // an image, not a group
 }
 
 TEST(resourceIcons, maskAndAlpha)
@@ -187,9 +198,11 @@ TEST(resourceIcons, maskAndAlpha)
     bytes mono = resImage::dib(2, 4, 1, {0x000000, 0xFFFFFF}, rows, mask);
     // 32 bits, 1x2: with alpha it is kept; with none the mask decides.
     bytes alphaRows, noAlphaRows;
-    for (uint32_t p : {0x80112233u, 0x00445566u}) resImage::put32(alphaRows, p);
-    for (uint32_t p : {0x00112233u, 0x00445566u}) resImage::put32(noAlphaRows, p);
-    bytes twoMaskRows = {0x80, 0, 0, 0, 0x00, 0, 0, 0};  // bottom row transparent
+    for (uint32_t p : {0x80112233u, 0x00445566u})
+        resImage::put32(alphaRows, p);
+    for (uint32_t p : {0x00112233u, 0x00445566u})
+        resImage::put32(noAlphaRows, p);
+    bytes twoMaskRows = {0x80, 0, 0, 0, 0x00, 0, 0, 0}; // bottom row transparent
     resImage::builder b;
     b.add(3, 1, 0x409, mono)
         .add(3, 2, 0x409, resImage::dib(1, 4, 32, {}, alphaRows, twoMaskRows))
@@ -201,7 +214,7 @@ TEST(resourceIcons, maskAndAlpha)
 
     struct iconCase {
         int group;
-        std::vector<uint32_t> pixels;  // top row first
+        std::vector<uint32_t> pixels; // top row first
     };
     const iconCase cases[] = {
         {1, {0xFF000000, 0x00FFFFFF, 0xFFFFFFFF, 0xFF000000}},
@@ -222,17 +235,21 @@ TEST(resourceBitmaps, rowOrderPaddingAndPalettes)
 {
     // 24 bits, 3x2: rows of 9 bytes padded to 12.
     bytes rows24;
-    auto bgr = [](bytes& out, uint32_t rgb) { out.insert(out.end(), {uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16)}); };
-    for (uint32_t p : {0x010203u, 0x040506u, 0x070809u}) bgr(rows24, p);
+    auto bgr = [](bytes& out, uint32_t rgb) {
+        out.insert(out.end(), {uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16)});
+    };
+    for (uint32_t p : {0x010203u, 0x040506u, 0x070809u})
+        bgr(rows24, p);
     rows24.insert(rows24.end(), 3, 0xEE);
-    for (uint32_t p : {0x0A0B0Cu, 0x0D0E0Fu, 0x101112u}) bgr(rows24, p);
+    for (uint32_t p : {0x0A0B0Cu, 0x0D0E0Fu, 0x101112u})
+        bgr(rows24, p);
     rows24.insert(rows24.end(), 3, 0xEE);
     // 4 bits, 3x1, two palette entries used; index 5 lies past them.
     bytes rows4 = {0x10, 0x50, 0, 0};
 
     resImage::builder b;
-    b.add(2, 1, 0x409, resImage::dib(3, 2, 24, {}, rows24))    // bottom row first
-        .add(2, 2, 0x409, resImage::dib(3, -2, 24, {}, rows24))  // top row first
+    b.add(2, 1, 0x409, resImage::dib(3, 2, 24, {}, rows24))     // bottom row first
+        .add(2, 2, 0x409, resImage::dib(3, -2, 24, {}, rows24)) // top row first
         .add(2, 3, 0x409, resImage::dib(3, 1, 4, {0xAA0000, 0x00BB00}, rows4, {}, 2));
     testModule m(b);
 
@@ -268,12 +285,13 @@ TEST(resourceMenus, nestedPopupsAndSeparators)
     bytes menu = {0, 0, 0, 0};
     auto item = [&menu](uint16_t flags, uint16_t id, const std::u16string& text) {
         resImage::put16(menu, flags);
-        if (!(flags & menuResourcePopup)) resImage::put16(menu, id);
+        if (!(flags & menuResourcePopup))
+            resImage::put16(menu, id);
         resImage::putText(menu, text);
     };
     item(menuResourcePopup, 0, u"File");
     item(0, 10, u"Open");
-    item(0, 0, u"");  // separator
+    item(0, 0, u""); // separator
     item(menuResourcePopup | menuResourceEnd, 0, u"Recent");
     item(menuResourceEnd | menuResourceGrayed, 11, u"None");
     item(menuResourceEnd, 12, u"Quit");
@@ -297,4 +315,4 @@ TEST(resourceMenus, nestedPopupsAndSeparators)
         EXPECT_FALSE(parseMenuResource(menu.data(), size, &parsed)) << size;
 }
 
-}  // namespace
+} // namespace

@@ -25,7 +25,8 @@ TEST(resourceMalformed, badImagesDoNotRegister)
         return b.image;
     };
     auto set32 = [](bytes& image, size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) image[at + i] = uint8_t(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            image[at + i] = uint8_t(v >> (8 * i));
     };
     // The second entry starts at 32: data size at 32, header size at 36,
     // type at 40, name at 44, language at 54, data at 64.
@@ -36,7 +37,8 @@ TEST(resourceMalformed, badImagesDoNotRegister)
     const badImage cases[] = {
         {"empty", {}},
         {"shorter than one header", bytes(20, 0)},
-        {"no leading empty entry", [] {
+        {"no leading empty entry",
+         [] {
              resImage::builder b;
              b.add(10, 1, 0x409, {1});
              return bytes(b.image.begin() + 32, b.image.end());
@@ -47,15 +49,19 @@ TEST(resourceMalformed, badImagesDoNotRegister)
         {"header size below its fields", withEntry([&](bytes& i) { set32(i, 36, 20); })},
         {"header size past the end", withEntry([&](bytes& i) { set32(i, 36, 0x7FFFFFFF); })},
         {"header size too small for a name", withEntry([&](bytes& i) { set32(i, 36, 6); })},
-        {"unterminated type name", [] {
+        {"unterminated type name",
+         [] {
              resImage::builder b;
              b.add(u"ABCDEFGHIJKLMNOP", 1, 0x409, {});
              bytes image(b.image.begin(), b.image.end());
              // Fill the header up to its end with letters.
-             for (size_t at = 40; at < image.size(); at += 2) image[at] = 'A', image[at + 1] = 0;
+             for (size_t at = 40; at < image.size(); at += 2)
+                 image[at] = 'A', image[at + 1] = 0;
              return image;
          }()},
-        {"trailing bytes", withEntry([](bytes& i) { i.insert(i.end(), {0, 0}); })},
+        {"trailing bytes", withEntry([](bytes& i) {
+             i.insert(i.end(), {0, 0});
+         })},
         {"trailing partial entry", withEntry([](bytes& i) { i.insert(i.end(), 12, 0); })},
     };
     for (const badImage& c : cases) {
@@ -81,22 +87,22 @@ TEST(resourceMalformed, badImagesDoNotRegister)
 TEST(resourceMalformed, badEntriesFailTheirLoader)
 {
     bytes shortBlock = resImage::stringBlock({u"ok"});
-    shortBlock.resize(shortBlock.size() - 2);  // 15 lengths only
+    shortBlock.resize(shortBlock.size() - 2); // 15 lengths only
     bytes longString = resImage::stringBlock({u"ok"});
-    longString[6] = 40;  // the second string claims 40 units
+    longString[6] = 40; // the second string claims 40 units
     bytes noLastAccel = {0x01, 0, 'A', 0, 1, 0, 0, 0};
     bytes shortAccel = {0x81, 0, 'A', 0, 1, 0};
     bytes group = resImage::iconGroup({{16, 32, 1}});
     bytes groupPastEnd = group;
     groupPastEnd[4] = 2;
     bytes groupWrongType = group;
-    groupWrongType[2] = 2;  // a cursor group
+    groupWrongType[2] = 2; // a cursor group
     bytes icon = resImage::solidIcon(16, 0xFF0000FF);
     bytes iconNoMask(icon.begin(), icon.end() - 4);
     bytes iconOddHeight = icon;
     iconOddHeight[8] = 31;
     bytes iconPng = icon;
-    iconPng[16] = 5;  // BI_PNG compression
+    iconPng[16] = 5; // BI_PNG compression
     bytes bitmap16 = resImage::dib(1, 1, 16, {}, {0, 0, 0, 0});
     bytes bitmapBigPalette = resImage::dib(1, 1, 1, {0, 0, 0}, {0, 0, 0, 0}, {}, 3);
     bytes bitmapShortRows = resImage::dib(4, 4, 24, {}, bytes(47, 0));
@@ -104,7 +110,8 @@ TEST(resourceMalformed, badEntriesFailTheirLoader)
     bytes bitmapSmallHeader = resImage::dib(1, 1, 24, {}, {1, 2, 3, 0});
     bitmapSmallHeader[0] = 12;
     bytes deepMenu = {0, 0, 0, 0};
-    for (int i = 0; i < 20; ++i) deepMenu.insert(deepMenu.end(), {0x10, 0, 'x', 0, 0, 0});
+    for (int i = 0; i < 20; ++i)
+        deepMenu.insert(deepMenu.end(), {0x10, 0, 'x', 0, 0, 0});
     bytes menuEx = {1, 0, 4, 0, 0, 0, 0, 0};
     bytes menuBarPastEnd = {102, 0, 3, 0};
     menuBarPastEnd.resize(4 + 2 * 14, 0);
@@ -117,7 +124,7 @@ TEST(resourceMalformed, badEntriesFailTheirLoader)
         .add(9, 3, 0x409, {})
         .add(14, 1, 0x409, groupPastEnd)
         .add(14, 2, 0x409, groupWrongType)
-        .add(14, 3, 0x409, resImage::iconGroup({{16, 32, 9}}))  // no icon 9
+        .add(14, 3, 0x409, resImage::iconGroup({{16, 32, 9}})) // no icon 9
         .add(14, 4, 0x409, resImage::iconGroup({{16, 32, 4}}))
         .add(3, 4, 0x409, iconNoMask)
         .add(14, 5, 0x409, resImage::iconGroup({{16, 32, 5}}))
@@ -160,8 +167,9 @@ TEST(resourceMalformed, programImageCutAtEveryLength)
     for (size_t size = 0; size < pellandorResourcesSize; ++size) {
         std::vector<uint8_t> cut(pellandorResources, pellandorResources + size);
         HINSTANCE instance = registerResourceModule(cut.data(), cut.size());
-        if (!instance) continue;
-        ++registered;  // a cut at an entry's end leaves a shorter, sound image
+        if (!instance)
+            continue;
+        ++registered; // a cut at an entry's end leaves a shorter, sound image
         exerciseEveryLoader(instance);
         unregisterResourceModule(instance);
     }
@@ -182,7 +190,8 @@ TEST(resourceMalformed, programImageWithBytesChanged)
     std::vector<change> changes;
     size_t start = 32;
     for (const resourceEntry& e : entries) {
-        for (size_t at = start; at < e.dataOffset; ++at) changes.push_back({at, {0x01, 0x80, 0xFF}});
+        for (size_t at = start; at < e.dataOffset; ++at)
+            changes.push_back({at, {0x01, 0x80, 0xFF}});
         for (size_t at = e.dataOffset; at < e.dataOffset + std::min<size_t>(e.dataSize, 48); ++at)
             changes.push_back({at, {0xFF}});
         start = alignTo4(e.dataOffset + e.dataSize);
@@ -193,11 +202,12 @@ TEST(resourceMalformed, programImageWithBytesChanged)
         for (uint8_t mask : c.masks) {
             image[c.at] = uint8_t(saved ^ mask);
             HINSTANCE instance = registerResourceModule(image.data(), image.size());
-            if (instance) exerciseEveryLoader(instance);
+            if (instance)
+                exerciseEveryLoader(instance);
             unregisterResourceModule(instance);
         }
         image[c.at] = saved;
     }
 }
 
-}  // namespace
+} // namespace

@@ -35,14 +35,16 @@ std::string writeTwoFrameGif()
     }
     w.trailer();
     std::string path = testing::TempDir() + "playTestTwoFrames.gif";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(w.bytes.data()), std::streamsize(w.bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(w.bytes.data()), std::streamsize(w.bytes.size()));
     return path;
 }
 
 std::string writeGif(const std::string& name, const std::vector<uint8_t>& bytes)
 {
     std::string path = testing::TempDir() + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
 }
 
@@ -97,8 +99,9 @@ struct runningViewer {
         xvfbSession::pollUntil([&] {
             std::string found;
             // By process: a window of the viewer before may linger on the server a moment.
-            if (server.run({"xdotool", "search", "--all", "--pid", std::to_string(pid), "--classname", "^gifframes$"}, &found) !=
-                    0 ||
+            if (server.run(
+                    {"xdotool", "search", "--all", "--pid", std::to_string(pid), "--classname", "^gifframes$"},
+                    &found) != 0 ||
                 found.empty())
                 return false;
             window = found.substr(0, found.find('\n'));
@@ -155,7 +158,7 @@ bool viewerToolsInstalled()
     return true;
 }
 
-}  // namespace
+} // namespace
 
 TEST(gifframesPlay, keysStepPauseZoomAndMoveBetweenFilesAsTheStatusLineTells)
 {
@@ -243,9 +246,9 @@ TEST(gifframesPlay, theWindowFitsTheAnimationWithinTheDesktopOverACheckerboard)
         std::string zoom;
         int32_t windowWidth, windowHeight; // the title strip's 40 rows included
     } cases[] = {
-        {32, 16, "4", 640, 200},     // small: the status line's room
-        {900, 300, "1", 900, 340},   // wide: its own size
-        {300, 200, "3", 900, 640},   // zoomed
+        {32, 16, "4", 640, 200},      // small: the status line's room
+        {900, 300, "1", 900, 340},    // wide: its own size
+        {300, 200, "3", 900, 640},    // zoomed
         {2000, 1000, "1", 1008, 524}, // larger than the desktop: scaled down, same shape
     };
     for (const fitCase& c : cases) {
@@ -335,7 +338,7 @@ TEST(gifframesPlay, withoutADisplayOrWithBadArgumentsItSaysSo)
         std::vector<std::string> args;
         int status;
     } cases[] = {
-        {{"play", gif}, 1},  // no display to open a window on
+        {{"play", gif}, 1}, // no display to open a window on
         {{"play"}, 2},
         {{"play", gif, "--zoom"}, 2},
         {{"play", gif, "--zoom", "0"}, 2},

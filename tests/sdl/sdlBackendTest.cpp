@@ -13,10 +13,7 @@ namespace {
 
 class sdlDummy : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-    }
+    void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 1); }
     void TearDown() override
     {
         sdlScreenBackend.close();
@@ -37,25 +34,27 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(sdlFit, theScreenKeepsItsSizeUnlessTheDesktopIsSmaller)
 {
     struct fitCase {
         int32_t screenW, screenH, desktopW, desktopH, expectW, expectH;
     } cases[] = {
-        {480, 640, 1920, 1080, 480, 640},  // fits: pixel for pixel
+        {480, 640, 1920, 1080, 480, 640}, // fits: pixel for pixel
         {640, 480, 1024, 768, 640, 480},
-        {480, 640, 1024, 688, 480, 640},   // exactly the room left for decorations
-        {480, 640, 1024, 687, 479, 639},   // one pixel short: scaled, shape kept
-        {480, 640, 640, 480, 324, 432},    // height decides
-        {3000, 1000, 1024, 768, 1008, 336},  // width decides
-        {480, 640, 10, 10, 1, 1},          // never below one pixel
+        {480, 640, 1024, 688, 480, 640},    // exactly the room left for decorations
+        {480, 640, 1024, 687, 479, 639},    // one pixel short: scaled, shape kept
+        {480, 640, 640, 480, 324, 432},     // height decides
+        {3000, 1000, 1024, 768, 1008, 336}, // width decides
+        {480, 640, 10, 10, 1, 1},           // never below one pixel
     };
     for (const fitCase& c : cases) {
         sdlWindowSize size = sdlFitScreen(c.screenW, c.screenH, c.desktopW, c.desktopH);
-        EXPECT_EQ(size.width, c.expectW) << c.screenW << "x" << c.screenH << " on " << c.desktopW << "x" << c.desktopH;
-        EXPECT_EQ(size.height, c.expectH) << c.screenW << "x" << c.screenH << " on " << c.desktopW << "x" << c.desktopH;
+        EXPECT_EQ(size.width, c.expectW)
+            << c.screenW << "x" << c.screenH << " on " << c.desktopW << "x" << c.desktopH;
+        EXPECT_EQ(size.height, c.expectH)
+            << c.screenW << "x" << c.screenH << " on " << c.desktopW << "x" << c.desktopH;
     }
 }
 
@@ -66,11 +65,10 @@ TEST(sdlFit, windowPixelsMapBackToScreenPixels)
         sdlWindowSize window;
         int32_t expectX, expectY;
     } cases[] = {
-        {123, 456, {480, 640}, 123, 456},  // unscaled: the same pixel
-        {162, 216, {324, 432}, 240, 320},  // scaled by 0.675
-        {0, 0, {324, 432}, 0, 0},
-        {323, 431, {324, 432}, 478, 638},
-        {-5, 9999, {324, 432}, 0, 639},  // outside the window (a drag): clamped
+        {123, 456, {480, 640}, 123, 456}, // unscaled: the same pixel
+        {162, 216, {324, 432}, 240, 320}, // scaled by 0.675
+        {0, 0, {324, 432}, 0, 0},         {323, 431, {324, 432}, 478, 638},
+        {-5, 9999, {324, 432}, 0, 639}, // outside the window (a drag): clamped
     };
     for (const mapCase& c : cases) {
         int32_t x = -1, y = -1;

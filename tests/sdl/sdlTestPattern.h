@@ -12,8 +12,8 @@ struct testScreen {
     uint32_t at(int32_t x, int32_t y) const { return pixels[size_t(y) * width + x]; }
 };
 
-constexpr uint32_t patternRed = 0xFF0000, patternGreen = 0x00FF00, patternBlue = 0x0000FF,
-                   patternWhite = 0xFFFFFF, patternBlack = 0x000000;
+constexpr uint32_t patternRed = 0xFF0000, patternGreen = 0x00FF00, patternBlue = 0x0000FF, patternWhite = 0xFFFFFF,
+                   patternBlack = 0x000000;
 
 // Four quadrants (red, green / blue, white) with a black dot at (dotX, dotY)
 // in the white one, so both the placement and pixel-for-pixel copying show.

@@ -20,7 +20,7 @@ protected:
     xvfbSession server;
     const int32_t serverWidth, serverHeight;
 
-    sdlXvfb(int32_t width, int32_t height) : serverWidth(width), serverHeight(height) {}
+    sdlXvfb(int32_t width, int32_t height) : serverWidth(width), serverHeight(height) { }
 
     void SetUp() override
     {
@@ -56,7 +56,8 @@ protected:
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(xvfbSession::patientMs);
         while (true) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0 || !sdlScreenBackend.waitInput(found, uint32_t(left.count())))
                 return false;
             if (wanted(*found))
@@ -75,14 +76,14 @@ protected:
 // A desktop with room for the portrait screen, and one too small for it.
 class sdlXvfbDesktop : public sdlXvfb {
 protected:
-    sdlXvfbDesktop() : sdlXvfb(1024, 768) {}
+    sdlXvfbDesktop() : sdlXvfb(1024, 768) { }
 };
 class sdlXvfbSmallDesktop : public sdlXvfb {
 protected:
-    sdlXvfbSmallDesktop() : sdlXvfb(640, 480) {}
+    sdlXvfbSmallDesktop() : sdlXvfb(640, 480) { }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(sdlXvfbDesktop, showsTheScreenPixelForPixelAndReportsKeys)
 {
@@ -115,21 +116,15 @@ TEST_F(sdlXvfbDesktop, showsTheScreenPixelForPixelAndReportsKeys)
         uint32_t virtualKey;
         bool control;
     } cases[] = {
-        {"a", inputKind::keyDown, 'A', false},
-        {"7", inputKind::keyDown, '7', false},
-        {"Return", inputKind::keyDown, 0x0D, false},
-        {"Escape", inputKind::keyDown, 0x1B, false},
-        {"ctrl+q", inputKind::keyDown, 'Q', true},
-        {"F2", inputKind::rotate, 0, false},
+        {"a", inputKind::keyDown, 'A', false},       {"7", inputKind::keyDown, '7', false},
+        {"Return", inputKind::keyDown, 0x0D, false}, {"Escape", inputKind::keyDown, 0x1B, false},
+        {"ctrl+q", inputKind::keyDown, 'Q', true},   {"F2", inputKind::rotate, 0, false},
     };
     for (const keyCase& k : cases) {
         ASSERT_EQ(server.run({"xdotool", "key", "--window", windowId(), k.keys}), 0);
         inputEvent event;
         ASSERT_TRUE(waitForInput(
-            [&](const inputEvent& e) {
-                return e.kind == k.kind && e.virtualKey == k.virtualKey;
-            },
-            &event))
+            [&](const inputEvent& e) { return e.kind == k.kind && e.virtualKey == k.virtualKey; }, &event))
             << k.keys;
         EXPECT_EQ(event.control, k.control) << k.keys;
     }

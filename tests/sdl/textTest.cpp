@@ -15,7 +15,7 @@ constexpr uint32_t background = 0x00FFFFFF;
 struct canvas {
     int32_t width, height, pitch;
     std::vector<uint32_t> pixels;
-    canvas(int32_t w, int32_t h, int32_t p) : width(w), height(h), pitch(p), pixels(size_t(p) * h, background) {}
+    canvas(int32_t w, int32_t h, int32_t p) : width(w), height(h), pitch(p), pixels(size_t(p) * h, background) { }
     textPixelBuffer buffer() { return {pixels.data(), width, height, pitch}; }
     uint32_t at(int32_t x, int32_t y) const { return pixels[size_t(y) * pitch + x]; }
     int countChanged(const RECT& r) const
@@ -35,7 +35,7 @@ int32_t widthOf(const textFont& font, std::u16string_view text)
     return w;
 }
 
-}  // namespace
+} // namespace
 
 TEST(text, dialogFontIsTwentyOnePixelsOnTheHighResolutionScreen)
 {
@@ -109,8 +109,8 @@ TEST(text, drawingOutsideTheBufferOrWithAnEmptyClipIsHarmless)
     } cases[] = {
         {{0, 0, 40, 30}, -500, -500, false},
         {{0, 0, 40, 30}, 5000, 10, false},
-        {{-100, -100, 1000, 1000}, -10, -10, true},  // clip larger than the buffer
-        {{20, 20, 10, 10}, 0, 0, false},             // inverted clip
+        {{-100, -100, 1000, 1000}, -10, -10, true}, // clip larger than the buffer
+        {{20, 20, 10, 10}, 0, 0, false},            // inverted clip
         {{0, 0, 0, 0}, 0, 0, false},
     };
     for (const drawCase& d : cases) {
@@ -198,7 +198,7 @@ int openDescriptors()
         ++n;
     return n;
 }
-}  // namespace
+} // namespace
 
 TEST(text, manySizesDrawAlikeWhileFewFacesStayOpen)
 {

@@ -72,10 +72,7 @@ pid_t spawnWith(const std::vector<std::string>& argv, const std::string& display
     return failed ? -1 : pid;
 }
 
-int statusOf(int status)
-{
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int statusOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 int64_t millisecondsLeft(std::chrono::steady_clock::time_point deadline)
 {
@@ -83,12 +80,9 @@ int64_t millisecondsLeft(std::chrono::steady_clock::time_point deadline)
     return left.count() > 0 ? left.count() : 0;
 }
 
-}  // namespace
+} // namespace
 
-xvfbSession::~xvfbSession()
-{
-    stop();
-}
+xvfbSession::~xvfbSession() { stop(); }
 
 bool xvfbSession::installed(const char* program)
 {
@@ -115,9 +109,10 @@ bool xvfbSession::start(int32_t width, int32_t height)
         return false;
     // Only the write end goes to the server, at a known number.
     const int serverFd = 3;
-    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(serverFd), "-screen", "0",
-                                     std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                     "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> args = {
+        "Xvfb",      "-displayfd", std::to_string(serverFd),
+        "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+        "-nolisten", "tcp",        "-noreset"};
     std::vector<std::string> env = environmentWith("");
     std::vector<char*> argp = pointers(args), envp = pointers(env);
     posix_spawn_file_actions_t actions;
@@ -198,10 +193,7 @@ void xvfbSession::stop()
     display.clear();
 }
 
-pid_t xvfbSession::spawn(const std::vector<std::string>& argv) const
-{
-    return spawnWith(argv, display, -1);
-}
+pid_t xvfbSession::spawn(const std::vector<std::string>& argv) const { return spawnWith(argv, display, -1); }
 
 int xvfbSession::run(const std::vector<std::string>& argv, std::string* output) const
 {

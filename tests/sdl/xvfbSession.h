@@ -42,7 +42,7 @@ public:
     std::string display;
     pid_t serverPid = -1;
     bool environmentChanged = false;
-    std::vector<std::pair<std::string, std::string>> savedEnvironment;  // name, value ("" unset)
+    std::vector<std::pair<std::string, std::string>> savedEnvironment; // name, value ("" unset)
 
     // A private server has no desktop session: clients get this D-Bus
     // session address, which names no bus, so that SDL does not try to

@@ -9,9 +9,27 @@
 namespace {
 
 enum headerField {
-    headerSize, fileVersion, pixmapFormat, pixmapDepth, pixmapWidth, pixmapHeight, xOffset,
-    byteOrder, bitmapUnit, bitmapBitOrder, bitmapPad, bitsPerPixel, bytesPerLine, visualClass,
-    redMask, greenMask, blueMask, bitsPerRgb, colormapEntries, colorCount, fieldCount = 25,
+    headerSize,
+    fileVersion,
+    pixmapFormat,
+    pixmapDepth,
+    pixmapWidth,
+    pixmapHeight,
+    xOffset,
+    byteOrder,
+    bitmapUnit,
+    bitmapBitOrder,
+    bitmapPad,
+    bitsPerPixel,
+    bytesPerLine,
+    visualClass,
+    redMask,
+    greenMask,
+    blueMask,
+    bitsPerRgb,
+    colormapEntries,
+    colorCount,
+    fieldCount = 25,
 };
 
 constexpr uint32_t zPixmap = 2, trueColor = 4, directColor = 5, colourEntrySize = 12;
@@ -31,7 +49,7 @@ uint32_t channel(uint32_t pixel, uint32_t mask)
     return bits >= 8 ? value >> (bits - 8) : value * 255 / ((1u << bits) - 1);
 }
 
-}  // namespace
+} // namespace
 
 bool readXwd(std::string_view file, xwdImage* image)
 {
@@ -66,9 +84,8 @@ bool readXwd(std::string_view file, xwdImage* image)
             uint32_t pixel = 0;
             for (uint32_t b = 0; b < bpp / 8; ++b)
                 pixel |= uint32_t(p[b]) << (8 * (lsbFirst ? b : bpp / 8 - 1 - b));
-            image->pixels[y * width + x] = channel(pixel, h[redMask]) << 16 |
-                                           channel(pixel, h[greenMask]) << 8 |
-                                           channel(pixel, h[blueMask]);
+            image->pixels[y * width + x] =
+                channel(pixel, h[redMask]) << 16 | channel(pixel, h[greenMask]) << 8 | channel(pixel, h[blueMask]);
         }
     }
     return true;

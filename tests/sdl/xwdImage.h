@@ -10,7 +10,7 @@
 struct xwdImage {
     int32_t width = 0;
     int32_t height = 0;
-    std::vector<uint32_t> pixels;  // row after row, 0x00RRGGBB
+    std::vector<uint32_t> pixels; // row after row, 0x00RRGGBB
 
     uint32_t at(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };

@@ -58,7 +58,7 @@ TEST(concurrency, twoThreadsBlitFillCreateAndDeleteAtOnce)
         HGDIOBJ saved = SelectObject(frame, frameBitmap);
         while (!done.load()) {
             HDC dc = shared.load();
-            BitBlt(windowB, 0, 0, 8, 8, dc, 0, 0, SRCCOPY);   // from a context that may be going
+            BitBlt(windowB, 0, 0, 8, 8, dc, 0, 0, SRCCOPY); // from a context that may be going
             BitBlt(frame, 0, 0, 8, 8, dc, 0, 0, SRCCOPY);
             RECT dot{1, 1, 2, 2};
             FillRect(dc, &dot, brush);

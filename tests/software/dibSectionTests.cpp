@@ -55,8 +55,8 @@ struct section {
         const BITMAPINFO info = sectionInfo(width, height);
         switch (how) {
         case telling::wholeImage:
-            return SetDIBitsToDevice(dc, x, y, DWORD(w), DWORD(h), x, height - y - h, 0, UINT(height), pixels, &info,
-                                     DIB_RGB_COLORS);
+            return SetDIBitsToDevice(dc, x, y, DWORD(w), DWORD(h), x, height - y - h, 0, UINT(height), pixels,
+                                     &info, DIB_RGB_COLORS);
         case telling::rowsFromTheRectangle: {
             const BITMAPINFO rows = sectionInfo(width, h);
             return SetDIBitsToDevice(dc, x, y, DWORD(w), DWORD(h), x, 0, 0, UINT(h), pixels + y * width, &rows,
@@ -209,11 +209,13 @@ TEST(dibSection, unsupportedFormatsAndArgumentsGiveNull)
         {"a short header", [](BITMAPINFO& i, UINT&, HANDLE&, HDC&) { i.bmiHeader.biSize = 12; }},
         {"palette colours", [](BITMAPINFO&, UINT& u, HANDLE&, HDC&) { u = DIB_PAL_COLORS; }},
         {"a file mapping", [](BITMAPINFO&, UINT&, HANDLE& m, HDC&) { m = &mappingStandIn; }},
-        {"a stale context", [](BITMAPINFO&, UINT&, HANDLE&, HDC& dc) {
+        {"a stale context",
+         [](BITMAPINFO&, UINT&, HANDLE&, HDC& dc) {
              dc = CreateCompatibleDC(nullptr);
              DeleteDC(dc);
          }},
-        {"too large", [](BITMAPINFO& i, UINT&, HANDLE&, HDC&) {
+        {"too large",
+         [](BITMAPINFO& i, UINT&, HANDLE&, HDC&) {
              i.bmiHeader.biWidth = 65536;
              i.bmiHeader.biHeight = -65536;
          }},

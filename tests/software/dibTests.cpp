@@ -104,12 +104,12 @@ TEST(dib, anUnscaledImageLandsAsACopyWouldEitherWayUp)
             memorySurface d1(8, 6), d2(8, 6);
             d1.setAll(0x00EEEEEE);
             d2.setAll(0x00EEEEEE);
-            EXPECT_EQ(SetDIBitsToDevice(d1.dc, c.x, c.y, DWORD(c.width), DWORD(c.height), c.sourceX, lowerLeftY(c), 0,
-                                        4, picture.bits.data(), picture.info(), DIB_RGB_COLORS),
+            EXPECT_EQ(SetDIBitsToDevice(d1.dc, c.x, c.y, DWORD(c.width), DWORD(c.height), c.sourceX, lowerLeftY(c),
+                                        0, 4, picture.bits.data(), picture.info(), DIB_RGB_COLORS),
                       4);
             expectCopy(d1, c);
-            EXPECT_EQ(StretchDIBits(d2.dc, c.x, c.y, c.width, c.height, c.sourceX, lowerLeftY(c), c.width, c.height,
-                                    picture.bits.data(), picture.info(), DIB_RGB_COLORS, SRCCOPY) > 0,
+            EXPECT_EQ(StretchDIBits(d2.dc, c.x, c.y, c.width, c.height, c.sourceX, lowerLeftY(c), c.width,
+                                    c.height, picture.bits.data(), picture.info(), DIB_RGB_COLORS, SRCCOPY) > 0,
                       c.sourceY < 4 && c.sourceY + int64_t(c.height) > 0);
             expectCopy(d2, c);
         }
@@ -131,7 +131,8 @@ TEST(dib, eightBitIndicesTakeTheirColoursAndIndicesPastTheTableAreBlack)
     EXPECT_EQ(s.pixels(), (std::vector<uint32_t>{0x112233, 0x445566, 0x778899, 0x778899, 0x000000, 0x112233}));
 
     dib pixels = dib::make(32, 2, {{0xFF123456, 0x00ABCDEF}}, false);
-    EXPECT_EQ(SetDIBitsToDevice(s.dc, 1, 1, 2, 1, 0, 0, 0, 1, pixels.bits.data(), pixels.info(), DIB_RGB_COLORS), 1);
+    EXPECT_EQ(SetDIBitsToDevice(s.dc, 1, 1, 2, 1, 0, 0, 0, 1, pixels.bits.data(), pixels.info(), DIB_RGB_COLORS),
+              1);
     EXPECT_EQ(s.at(1, 1), 0x123456u) << "the top byte of a 32-bit pixel is not a colour";
     EXPECT_EQ(s.at(2, 1), 0xABCDEFu);
 }
@@ -165,8 +166,8 @@ TEST(dib, onlyTheScanLinesGivenAreSet)
             image.setColour(i, uint32_t(i));
         memorySurface s(2, 4);
         s.setAll(0);
-        EXPECT_EQ(SetDIBitsToDevice(s.dc, 0, 0, 2, 4, 0, 0, c.startScan, c.scanLines, image.bits.data(), image.info(),
-                                    DIB_RGB_COLORS),
+        EXPECT_EQ(SetDIBitsToDevice(s.dc, 0, 0, 2, 4, 0, 0, c.startScan, c.scanLines, image.bits.data(),
+                                    image.info(), DIB_RGB_COLORS),
                   c.expectedLines);
         for (int y = 0; y < 4; ++y)
             EXPECT_EQ(s.at(0, y), c.expected[size_t(y)]) << "row " << y;
@@ -182,25 +183,14 @@ TEST(dib, stretchingTakesThePixelUnderEachDestinationPixelsCorner)
         std::vector<uint32_t> expected; // 7 x 4, 0 where untouched
     };
     const stretchCase cases[] = {
-        {"twice as large",
-         0,
-         0,
-         6,
-         4,
-         {1, 1, 2, 2, 3, 3, 0, 1, 1, 2, 2, 3, 3, 0, 4, 4, 5, 5, 6, 6, 0, 4, 4, 5, 5, 6, 6, 0}},
-        {"three times as wide, cut by the left edge",
-         -4,
-         1,
-         9,
-         2,
-         {0, 0, 0, 0, 0, 0, 0, 2, 2, 3, 3, 3, 0, 0, 5, 5, 6, 6, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"unevenly, 3 to 4 columns and 2 to 3 rows",
-         1,
-         0,
-         4,
-         3,
-         {0, 1, 1, 2, 3, 0, 0, 0, 1, 1, 2, 3, 0, 0, 0, 4, 4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"smaller", 0, 0, 2, 1, {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"twice as large", 0, 0, 6, 4, {1, 1, 2, 2, 3, 3, 0, 1, 1, 2, 2, 3, 3, 0,
+                                        4, 4, 5, 5, 6, 6, 0, 4, 4, 5, 5, 6, 6, 0}},
+        {"three times as wide, cut by the left edge", -4, 1, 9, 2, {0, 0, 0, 0, 0, 0, 0, 2, 2, 3, 3, 3, 0, 0,
+                                                                    5, 5, 6, 6, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"unevenly, 3 to 4 columns and 2 to 3 rows", 1, 0, 4, 3, {0, 1, 1, 2, 3, 0, 0, 0, 1, 1, 2, 3, 0, 0,
+                                                                  0, 4, 4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"smaller", 0, 0, 2, 1, {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const stretchCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,14 +223,14 @@ TEST(dib, andThenOrKeepsWhatIsThereWhereTheImageSaysSo)
             image.setColour(0, 0xFFFFFF);
             for (int i = 1; i < 4; ++i)
                 image.setColour(i, 0);
-            EXPECT_EQ(StretchDIBits(s.dc, left, 0, width * factor, 2, 0, 0, width, 1, image.bits.data(), image.info(),
-                                    DIB_RGB_COLORS, SRCAND),
+            EXPECT_EQ(StretchDIBits(s.dc, left, 0, width * factor, 2, 0, 0, width, 1, image.bits.data(),
+                                    image.info(), DIB_RGB_COLORS, SRCAND),
                       1);
             image.setColour(0, 0);
             for (int i = 1; i < 4; ++i)
                 image.setColour(i, 0x010203u * uint32_t(i));
-            EXPECT_EQ(StretchDIBits(s.dc, left, 0, width * factor, 2, 0, 0, width, 1, image.bits.data(), image.info(),
-                                    DIB_RGB_COLORS, SRCPAINT),
+            EXPECT_EQ(StretchDIBits(s.dc, left, 0, width * factor, 2, 0, 0, width, 1, image.bits.data(),
+                                    image.info(), DIB_RGB_COLORS, SRCPAINT),
                       1);
             std::vector<uint32_t> after = s.pixels();
             for (int y = 0; y < 2; ++y)
@@ -272,8 +262,10 @@ TEST(dib, runLengthsDrawTheirPixelsAndLeaveWhatTheyMovePast)
          1,
          {"...2", "123.", "11.."}},
         {"a move up past a whole line", {0, 2, 1, 2, 3, 3, 0, 1}, 1, {".333", "....", "...."}},
-        {"twice as large", {1, 1, 0, 2, 2, 0, 1, 3, 0, 1}, 2, {"........", "........", "........", "........",
-                                                             "11....33", "11....33"}},
+        {"twice as large",
+         {1, 1, 0, 2, 2, 0, 1, 3, 0, 1},
+         2,
+         {"........", "........", "........", "........", "11....33", "11....33"}},
         {"a stream cut short in the middle of its indices", {1, 2, 0, 5, 1, 1}, 1, {"....", "....", "2..."}},
         {"runs past the right edge are cut there", {6, 3, 0, 1}, 1, {"....", "....", "3333"}},
     };
@@ -289,8 +281,8 @@ TEST(dib, runLengthsDrawTheirPixelsAndLeaveWhatTheyMovePast)
         memorySurface s(4 * c.factor, 3 * c.factor);
         s.setNumbered(0x300000);
         std::vector<uint32_t> before = s.pixels();
-        EXPECT_EQ(StretchDIBits(s.dc, 0, 0, 4 * c.factor, 3 * c.factor, 0, 0, 4, 3, image.bits.data(), image.info(),
-                                DIB_RGB_COLORS, SRCCOPY),
+        EXPECT_EQ(StretchDIBits(s.dc, 0, 0, 4 * c.factor, 3 * c.factor, 0, 0, 4, 3, image.bits.data(),
+                                image.info(), DIB_RGB_COLORS, SRCCOPY),
                   3);
         std::vector<uint32_t> after = s.pixels();
         for (int y = 0; y < s.height; ++y)
@@ -311,10 +303,12 @@ TEST(dib, runLengthsDrawTheirPixelsAndLeaveWhatTheyMovePast)
     memorySurface s(4, 3);
     EXPECT_EQ(SetDIBitsToDevice(s.dc, 0, 0, 4, 3, 0, 0, 0, 3, image.bits.data(), image.info(), DIB_RGB_COLORS), 0);
     image.header.biSizeImage = 0;
-    EXPECT_EQ(StretchDIBits(s.dc, 0, 0, 4, 3, 0, 0, 4, 3, image.bits.data(), image.info(), DIB_RGB_COLORS, SRCCOPY), 0);
+    EXPECT_EQ(
+        StretchDIBits(s.dc, 0, 0, 4, 3, 0, 0, 4, 3, image.bits.data(), image.info(), DIB_RGB_COLORS, SRCCOPY), 0);
     image.header.biSizeImage = 2;
     image.header.biHeight = -3;
-    EXPECT_EQ(StretchDIBits(s.dc, 0, 0, 4, 3, 0, 0, 4, 3, image.bits.data(), image.info(), DIB_RGB_COLORS, SRCCOPY), 0);
+    EXPECT_EQ(
+        StretchDIBits(s.dc, 0, 0, 4, 3, 0, 0, 4, 3, image.bits.data(), image.info(), DIB_RGB_COLORS, SRCCOPY), 0);
 }
 
 TEST(dib, formatsAndCallsThatCannotBeDrawnDrawNothing)
@@ -340,8 +334,8 @@ TEST(dib, formatsAndCallsThatCannotBeDrawnDrawNothing)
         dib spoilt = good;
         r.spoil(spoilt);
         s.setAll(0);
-        EXPECT_EQ(SetDIBitsToDevice(s.dc, 0, 0, 2, 1, 0, 0, 0, 1, spoilt.bits.data(), spoilt.info(), DIB_RGB_COLORS),
-                  0);
+        EXPECT_EQ(
+            SetDIBitsToDevice(s.dc, 0, 0, 2, 1, 0, 0, 0, 1, spoilt.bits.data(), spoilt.info(), DIB_RGB_COLORS), 0);
         EXPECT_EQ(StretchDIBits(s.dc, 0, 0, 2, 1, 0, 0, 2, 1, spoilt.bits.data(), spoilt.info(), DIB_RGB_COLORS,
                                 SRCCOPY),
                   0);
@@ -384,8 +378,8 @@ TEST(dib, runLengthsThatDrawEveryPixelMatchPlainRows)
     dib runs = plain;
     runs.bits.clear();
     for (size_t r = rows.size(); r-- > 0;) {
-        const std::vector<uint8_t> line = {0, 3, uint8_t(rows[r][0]), uint8_t(rows[r][1]), uint8_t(rows[r][2]), 0,
-                                           1, uint8_t(rows[r][3]), 0, 0};
+        const std::vector<uint8_t> line = {
+            0, 3, uint8_t(rows[r][0]), uint8_t(rows[r][1]), uint8_t(rows[r][2]), 0, 1, uint8_t(rows[r][3]), 0, 0};
         runs.bits.insert(runs.bits.end(), line.begin(), line.end());
     }
     runs.bits.push_back(0), runs.bits.push_back(1);
@@ -398,8 +392,8 @@ TEST(dib, runLengthsThatDrawEveryPixelMatchPlainRows)
         memorySurface expected(7, 5), drawn(7, 5);
         expected.setNumbered(0x300000);
         drawn.setNumbered(0x300000);
-        StretchDIBits(expected.dc, p.x, p.y, p.width, p.height, p.sourceX, p.sourceY, p.sourceWidth, p.sourceHeight,
-                      plain.bits.data(), plain.info(), DIB_RGB_COLORS, SRCCOPY);
+        StretchDIBits(expected.dc, p.x, p.y, p.width, p.height, p.sourceX, p.sourceY, p.sourceWidth,
+                      p.sourceHeight, plain.bits.data(), plain.info(), DIB_RGB_COLORS, SRCCOPY);
         StretchDIBits(drawn.dc, p.x, p.y, p.width, p.height, p.sourceX, p.sourceY, p.sourceWidth, p.sourceHeight,
                       runs.bits.data(), runs.info(), DIB_RGB_COLORS, SRCCOPY);
         EXPECT_EQ(drawn.pixels(), expected.pixels());

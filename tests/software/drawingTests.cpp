@@ -185,7 +185,8 @@ TEST(drawing, stretchBltScalesToTheNearestPixelAndANullSourceDrawsNothing)
 
     EXPECT_TRUE(StretchBlt(destination.dc, 1, 0, 4, 4, source.dc, 0, 0, 2, 2, SRCCOPY));
     const uint32_t e = 0xEEEEEE, a = 0x100000, b = 0x100001, c = 0x100010, d = 0x100011;
-    EXPECT_EQ(destination.pixels(), (std::vector<uint32_t>{e, a, a, b, b, e, a, a, b, b, e, c, c, d, d, e, c, c, d, d}));
+    EXPECT_EQ(destination.pixels(),
+              (std::vector<uint32_t>{e, a, a, b, b, e, a, a, b, b, e, c, c, d, d, e, c, c, d, d}));
 }
 
 TEST(drawing, copyWithinOneSurfaceReadsThePixelsFromBeforeTheCopy)
@@ -241,7 +242,8 @@ TEST(drawing, surfacesThatCannotBeHadGiveNull)
 {
     const struct {
         int width, height;
-    } sizes[] = {{0, 1}, {1, 0}, {-1, 5}, {5, INT_MIN}, {65535, 65535}, {INT_MAX, INT_MAX}, {INT_MAX, 1}, {8193, 8193}};
+    } sizes[] = {{0, 1},       {1, 0},      {-1, 5}, {5, INT_MIN}, {65535, 65535}, {INT_MAX, INT_MAX},
+                 {INT_MAX, 1}, {8193, 8193}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
         EXPECT_EQ(CreateCompatibleBitmap(nullptr, size.width, size.height), nullptr);
@@ -300,10 +302,10 @@ TEST(drawing, aCopyMadeAgainBringsEveryChangeSince)
     };
     const changeCase cases[] = {
         {"nothing", [](memorySurface&, memorySurface&, memorySurface&) {}},
-        {"an image drawn into the source", [](memorySurface& s, memorySurface&, memorySurface&) {
-             drawPixels(s.dc, 1, 1, 2, 2, 0x0000AA);
-         }},
-        {"two images drawn into the source, apart", [](memorySurface& s, memorySurface&, memorySurface&) {
+        {"an image drawn into the source",
+         [](memorySurface& s, memorySurface&, memorySurface&) { drawPixels(s.dc, 1, 1, 2, 2, 0x0000AA); }},
+        {"two images drawn into the source, apart",
+         [](memorySurface& s, memorySurface&, memorySurface&) {
              drawPixels(s.dc, 0, 0, 1, 1, 0x0000AA);
              drawPixels(s.dc, 4, 3, 1, 1, 0x0000BB);
          }},
@@ -313,37 +315,45 @@ TEST(drawing, aCopyMadeAgainBringsEveryChangeSince)
                  drawPixels(s.dc, i % 5, i % 4, 1, 1, 0x0000A0u + uint32_t(i));
          }},
         {"the source filled", [](memorySurface& s, memorySurface&, memorySurface&) { s.setAll(0x00CC00); }},
-        {"the source copied into from elsewhere", [](memorySurface& s, memorySurface&, memorySurface& o) {
+        {"the source copied into from elsewhere",
+         [](memorySurface& s, memorySurface&, memorySurface& o) {
              BitBlt(s.dc, 2, 1, 2, 2, o.dc, 0, 0, SRCCOPY);
          }},
-        {"the destination drawn on", [](memorySurface& s, memorySurface& d, memorySurface&) {
+        {"the destination drawn on",
+         [](memorySurface& s, memorySurface& d, memorySurface&) {
              drawPixels(d.dc, 2, 2, 2, 2, 0x0000DD);
              drawPixels(s.dc, 0, 0, 1, 1, 0x0000AA);
          }},
         {"the destination filled", [](memorySurface&, memorySurface& d, memorySurface&) { d.setAll(0xDDDDDD); }},
-        {"the destination copied into from elsewhere", [](memorySurface&, memorySurface& d, memorySurface& o) {
+        {"the destination copied into from elsewhere",
+         [](memorySurface&, memorySurface& d, memorySurface& o) {
              BitBlt(d.dc, 0, 0, 6, 5, o.dc, 0, 0, SRCCOPY);
          }},
-        {"the same source copied to another place between", [](memorySurface& s, memorySurface& d, memorySurface&) {
+        {"the same source copied to another place between",
+         [](memorySurface& s, memorySurface& d, memorySurface&) {
              BitBlt(d.dc, 0, 0, 4, 3, s.dc, 1, 1, SRCCOPY);
          }},
-        {"the destination drawn on beside the copy", [](memorySurface& s, memorySurface& d, memorySurface&) {
+        {"the destination drawn on beside the copy",
+         [](memorySurface& s, memorySurface& d, memorySurface&) {
              drawPixels(d.dc, 0, 0, 6, 1, 0x0000DD);
              drawPixels(d.dc, 5, 1, 1, 4, 0x0000DE);
              drawPixels(s.dc, 3, 2, 1, 1, 0x0000AA);
          }},
-        {"another source copied beside it by turns", [](memorySurface& s, memorySurface& d, memorySurface& o) {
+        {"another source copied beside it by turns",
+         [](memorySurface& s, memorySurface& d, memorySurface& o) {
              BitBlt(d.dc, 0, 4, 6, 1, o.dc, 0, 0, SRCCOPY);
              BitBlt(d.dc, 1, 1, 4, 3, s.dc, 0, 0, SRCCOPY);
              drawPixels(o.dc, 0, 0, 6, 1, 0x0000BB);
              BitBlt(d.dc, 0, 4, 6, 1, o.dc, 0, 0, SRCCOPY);
              drawPixels(s.dc, 1, 0, 1, 1, 0x0000AA);
          }},
-        {"another source copied over part of it", [](memorySurface& s, memorySurface& d, memorySurface& o) {
+        {"another source copied over part of it",
+         [](memorySurface& s, memorySurface& d, memorySurface& o) {
              BitBlt(d.dc, 3, 2, 2, 2, o.dc, 0, 0, SRCCOPY);
              drawPixels(s.dc, 0, 0, 1, 1, 0x0000AA);
          }},
-        {"more changes beside it than are remembered", [](memorySurface&, memorySurface& d, memorySurface&) {
+        {"more changes beside it than are remembered",
+         [](memorySurface&, memorySurface& d, memorySurface&) {
              for (int i = 0; i < 6; ++i)
                  drawPixels(d.dc, 0, i % 5, 1, 1, 0x0000D0u + uint32_t(i));
              drawPixels(d.dc, 2, 2, 1, 1, 0x0000DD);

@@ -123,43 +123,53 @@ TEST(pixelArena, aNewLargeBitmapReadsAsZeroWhereverItsFirstDrawingLeavesIt)
     };
     const drawingCase cases[] = {
         {"nothing drawn", {0, 0, 0, 0}, [](memorySurface&) {}},
-        {"a copy over part", {10, 5, 60, 40},
+        {"a copy over part",
+         {10, 5, 60, 40},
          [&](memorySurface& s) { BitBlt(s.dc, 10, 5, 50, 35, source.dc, 0, 0, SRCCOPY); }},
-        {"a copy over all", {0, 0, width, height},
+        {"a copy over all",
+         {0, 0, width, height},
          [&](memorySurface& s) { BitBlt(s.dc, 0, 0, width, height, source.dc, 0, 0, SRCCOPY); }},
-        {"a copy reaching past the bottom edge", {0, 1, width, height},
+        {"a copy reaching past the bottom edge",
+         {0, 1, width, height},
          [&](memorySurface& s) { BitBlt(s.dc, 0, 1, width, height, source.dc, 0, 0, SRCCOPY); }},
-        {"a fill over part", {0, 0, width, 7},
+        {"a fill over part",
+         {0, 0, width, 7},
          [&](memorySurface& s) {
              RECT r{0, 0, width, 7};
              FillRect(s.dc, &r, brush);
          }},
-        {"a fill over all", {0, 0, width, height},
+        {"a fill over all",
+         {0, 0, width, height},
          [&](memorySurface& s) {
              RECT r{-5, -5, width + 5, height + 5};
              FillRect(s.dc, &r, brush);
          }},
-        {"an image over part", {3, 0, width, height},
+        {"an image over part",
+         {3, 0, width, height},
          [&](memorySurface& s) {
              StretchDIBits(s.dc, 3, 0, width, height, 0, 0, width, height, picture.indices.data(), picture.info(),
                            DIB_RGB_COLORS, SRCCOPY);
          }},
-        {"an image over all", {0, 0, width, height},
+        {"an image over all",
+         {0, 0, width, height},
          [&](memorySurface& s) {
              StretchDIBits(s.dc, 0, 0, width, height, 0, 0, width, height, picture.indices.data(), picture.info(),
                            DIB_RGB_COLORS, SRCCOPY);
          }},
-        {"an image of fewer scan lines than its rectangle", {0, 0, width, height - 2},
+        {"an image of fewer scan lines than its rectangle",
+         {0, 0, width, height - 2},
          [&](memorySurface& s) {
              SetDIBitsToDevice(s.dc, 0, 0, width, height, 0, 0, 2, height - 2, picture.indices.data(),
                                picture.info(), DIB_RGB_COLORS);
          }},
-        {"an image ORed over all", {0, 0, 0, 0},
+        {"an image ORed over all",
+         {0, 0, 0, 0},
          [&](memorySurface& s) {
              StretchDIBits(s.dc, 0, 0, width, height, 0, 0, width, height, picture.indices.data(), picture.info(),
                            DIB_RGB_COLORS, SRCAND);
          }},
-        {"a copy within itself", {0, 0, 0, 0},
+        {"a copy within itself",
+         {0, 0, 0, 0},
          [](memorySurface& s) { BitBlt(s.dc, 0, 0, width, height, s.dc, 1, 1, SRCCOPY); }},
         {"a pixel read", {0, 0, 0, 0}, [](memorySurface& s) { EXPECT_EQ(GetPixel(s.dc, 5, 5), RGB(0, 0, 0)); }},
     };

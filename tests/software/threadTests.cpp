@@ -10,10 +10,7 @@
 
 namespace {
 
-DWORD returnParameter(LPVOID parameter)
-{
-    return DWORD(reinterpret_cast<uintptr_t>(parameter));
-}
+DWORD returnParameter(LPVOID parameter) { return DWORD(reinterpret_cast<uintptr_t>(parameter)); }
 
 TEST(threads, aThreadRunsEndsAndItsHandleCanBeGivenBack)
 {

@@ -34,7 +34,9 @@ std::vector<uint8_t> animation(uint16_t width, uint16_t height, int frames, uint
     gifWriter w;
     w.header().screen({.width = width, .height = height, .globalTable = gifGrayPalette(16)});
     for (int f = 0; f < frames; ++f) {
-        w.graphicControl({.disposalMethod = disposal, .transparencyFlag = uint8_t(f & 1), .delayTime = delay,
+        w.graphicControl({.disposalMethod = disposal,
+                          .transparencyFlag = uint8_t(f & 1),
+                          .delayTime = delay,
                           .transparentIndex = 3});
         w.image({.width = width, .height = height}, std::vector<uint8_t>(size_t(width) * height, uint8_t(f % 16)));
     }

@@ -6,12 +6,9 @@
 namespace {
 std::mutex recordLock;
 std::vector<recordedMessage> recorded;
-}
+} // namespace
 
-messageRecorder::messageRecorder() : previous(setMessageBoxHandler(&messageRecorder::record))
-{
-    clear();
-}
+messageRecorder::messageRecorder() : previous(setMessageBoxHandler(&messageRecorder::record)) { clear(); }
 
 messageRecorder::~messageRecorder() { setMessageBoxHandler(previous); }
 

@@ -6,12 +6,9 @@
 namespace {
 std::mutex recordLock;
 std::vector<recordedPost> recorded;
-}
+} // namespace
 
-postRecorder::postRecorder() : previous(setPostMessageHandler(&postRecorder::record))
-{
-    take();
-}
+postRecorder::postRecorder() : previous(setPostMessageHandler(&postRecorder::record)) { take(); }
 
 postRecorder::~postRecorder() { setPostMessageHandler(previous); }
 

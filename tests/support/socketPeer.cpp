@@ -30,10 +30,7 @@ sockaddr_un abstractAddress(const std::string& name, socklen_t* length)
     return address;
 }
 
-void say(int socket, char byte)
-{
-    [[maybe_unused]] ssize_t written = send(socket, &byte, 1, MSG_NOSIGNAL);
-}
+void say(int socket, char byte) { [[maybe_unused]] ssize_t written = send(socket, &byte, 1, MSG_NOSIGNAL); }
 
 // Child: answers every connection on the listeners with "K" until the parent leaves.
 [[noreturn]] void serveSquatted(int control, const int* listeners, size_t count)
@@ -137,9 +134,9 @@ bool socketPeer::start(const std::vector<std::string>& names, bool listen, char 
         for (size_t i = 0; i < count; ++i) {
             sockets[i] = socket(AF_UNIX, SOCK_STREAM, 0);
             const sockaddr* address = reinterpret_cast<const sockaddr*>(&addresses[i]);
-            bool ok = sockets[i] >= 0 && (listen ? bind(sockets[i], address, lengths[i]) == 0 &&
-                                                       ::listen(sockets[i], 16) == 0
-                                                 : connect(sockets[i], address, lengths[i]) == 0);
+            bool ok = sockets[i] >= 0 &&
+                      (listen ? bind(sockets[i], address, lengths[i]) == 0 && ::listen(sockets[i], 16) == 0
+                              : connect(sockets[i], address, lengths[i]) == 0);
             if (!ok) {
                 say(own, 'N');
                 _exit(1);
@@ -159,15 +156,9 @@ bool socketPeer::start(const std::vector<std::string>& names, bool listen, char 
     return poll(&ready, 1, guardMs) == 1 && read(control, &started, 1) == 1 && started == 'Y';
 }
 
-bool socketPeer::squat(const std::vector<std::string>& names)
-{
-    return start(names, true, 0);
-}
+bool socketPeer::squat(const std::vector<std::string>& names) { return start(names, true, 0); }
 
-bool socketPeer::connectTo(const std::string& name, char request)
-{
-    return start({name}, false, request);
-}
+bool socketPeer::connectTo(const std::string& name, char request) { return start({name}, false, request); }
 
 char socketPeer::ask(char command)
 {
@@ -180,12 +171,6 @@ char socketPeer::ask(char command)
     return answer;
 }
 
-char socketPeer::reply()
-{
-    return ask('r');
-}
+char socketPeer::reply() { return ask('r'); }
 
-bool socketPeer::stillConnected()
-{
-    return ask('o') == 'O';
-}
+bool socketPeer::stillConnected() { return ask('o') == 'O'; }

@@ -15,7 +15,7 @@ public:
     // Whether a peer can run as another user here; when not, why not.
     static bool canRunAsAnotherUser(std::string* whyNot);
 
-    explicit socketPeer(bool asNobody) : asNobody(asNobody) {}
+    explicit socketPeer(bool asNobody) : asNobody(asNobody) { }
     // Ends the process, and with it every socket it held.
     virtual ~socketPeer();
     socketPeer(const socketPeer&) = delete;

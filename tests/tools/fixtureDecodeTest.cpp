@@ -89,7 +89,7 @@ void expectSamePicture(const gifRgbImage& got, const gifRgbImage& want, const st
 
 } // namespace
 
-class foreignFixture : public testing::TestWithParam<const char*> {};
+class foreignFixture : public testing::TestWithParam<const char*> { };
 
 TEST_P(foreignFixture, everyImageGivesBackItsPicture)
 {
@@ -128,8 +128,9 @@ TEST(foreignFixtureFrames, optimisedAnimationCompositesToItsFrames)
     parseFile(foreign / "gifsicle-optimized.gif", parsed);
     const gifReader& r = *parsed.reader;
     EXPECT_EQ(parsed.result, 1);
-    gifRgbImage canvas{r.screenDescriptor.width, r.screenDescriptor.height,
-                       std::vector<gifColor>(size_t(r.screenDescriptor.width) * r.screenDescriptor.height, magenta)};
+    gifRgbImage canvas{
+        r.screenDescriptor.width, r.screenDescriptor.height,
+        std::vector<gifColor>(size_t(r.screenDescriptor.width) * r.screenDescriptor.height, magenta)};
     bool sawSubRectangle = false;
     for (uint32_t i = 0; i < r.indexBuffers.size(); ++i) {
         const gifImageDescriptor& d = *r.imageDescriptors.at(i);
@@ -166,11 +167,12 @@ TEST(committedData, demoAndBenchmarkFilesDecodeWhole)
         uint32_t minimumImages;
     };
     messageRecorder messages;
-    for (dataFile f : {dataFile{"data/Pellandor/forGif.GIF", 8}, dataFile{"data/Pellandor/forGif3.GIF", 8},
-                       dataFile{"data/bench/photo-100k.gif", 1}, dataFile{"data/bench/photo-1m.gif", 1},
-                       dataFile{"data/bench/flat-1m.gif", 1}, dataFile{"data/bench/bw-small.gif", 1},
-                       dataFile{"data/bench/anim-320x240.gif", 30}, dataFile{"data/bench/anim-640x480.gif", 30},
-                       dataFile{"data/bench/anim-bw-800x600.gif", 40}, dataFile{"data/bench/sprites-400x300.gif", 61}}) {
+    for (dataFile f :
+         {dataFile{"data/Pellandor/forGif.GIF", 8}, dataFile{"data/Pellandor/forGif3.GIF", 8},
+          dataFile{"data/bench/photo-100k.gif", 1}, dataFile{"data/bench/photo-1m.gif", 1},
+          dataFile{"data/bench/flat-1m.gif", 1}, dataFile{"data/bench/bw-small.gif", 1},
+          dataFile{"data/bench/anim-320x240.gif", 30}, dataFile{"data/bench/anim-640x480.gif", 30},
+          dataFile{"data/bench/anim-bw-800x600.gif", 40}, dataFile{"data/bench/sprites-400x300.gif", 61}}) {
         SCOPED_TRACE(f.path);
         parsedFile parsed;
         parseFile(sourceRoot / f.path, parsed);

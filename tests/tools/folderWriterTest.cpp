@@ -48,13 +48,23 @@ TEST_F(folderWriterTest, aWholeFileReplacesWhatIsPlantedUnderItsNamesAndNeverWri
             SCOPED_TRACE(std::string(c.what) + " as out.gif" + suffix);
             const fs::path dir = root / std::to_string(n++);
             fs::create_directories(dir / "folder");
-            { std::ofstream(dir / "victim") << "victim"; }
+            {
+                std::ofstream(dir / "victim") << "victim";
+            }
             const fs::path entry = dir / (std::string("out.gif") + suffix);
             switch (c.kind) {
-            case planted::linkToFile: fs::create_symlink(dir / "victim", entry); break;
-            case planted::linkToFolder: fs::create_directory_symlink(dir / "folder", entry); break;
-            case planted::danglingLink: fs::create_symlink(dir / "nothing", entry); break;
-            case planted::fifo: ASSERT_EQ(mkfifo(entry.c_str(), 0666), 0); break;
+            case planted::linkToFile:
+                fs::create_symlink(dir / "victim", entry);
+                break;
+            case planted::linkToFolder:
+                fs::create_directory_symlink(dir / "folder", entry);
+                break;
+            case planted::danglingLink:
+                fs::create_symlink(dir / "nothing", entry);
+                break;
+            case planted::fifo:
+                ASSERT_EQ(mkfifo(entry.c_str(), 0666), 0);
+                break;
             }
             fileOutcome outcome = writeWholeFile(dir / "out.gif", bytes.data(), bytes.size());
             EXPECT_TRUE(outcome.ok()) << outcome.message();
@@ -73,7 +83,9 @@ TEST_F(folderWriterTest, failuresSayWhichStepFailed)
 {
     fs::create_directories(root / "folder.gif");
     fs::create_directories(root / "staged.gif.tmp");
-    { std::ofstream(root / "plain") << "x"; }
+    {
+        std::ofstream(root / "plain") << "x";
+    }
     fs::create_directory_symlink(root, root / "linked");
     struct failureCase {
         const char* what;

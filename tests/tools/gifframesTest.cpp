@@ -55,7 +55,10 @@ std::vector<uint8_t> twoImageGif()
     return gifWriter()
         .header()
         .screen({.width = 8, .height = 6, .globalTable = gifGrayPalette(4), .backgroundIndex = 2})
-        .graphicControl({.disposalMethod = 2, .userInputFlag = 1, .transparencyFlag = 1, .delayTime = 10,
+        .graphicControl({.disposalMethod = 2,
+                         .userInputFlag = 1,
+                         .transparencyFlag = 1,
+                         .delayTime = 10,
                          .transparentIndex = 3})
         .image({.left = 1, .top = 2, .width = 3, .height = 2}, firstIndices)
         .comment("between the images")
@@ -292,8 +295,8 @@ TEST_F(gifframesProgram, benchMeasuresDecodedBytesAndCountsMessagesInsteadOfShow
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     for (const char* expected : {"\"repeat\": 3", "\"indexBytes\": 18", "\"indexBytes\": 9", "\"indexBytes\": 27",
-                                 "\"messagesPerPass\": 0", "\"messagesPerPass\": 2", "\"mbPerSecond\": ",
-                                 "\"medianSeconds\": ", "\"total\": {"})
+                                 "\"messagesPerPass\": 0", "\"messagesPerPass\": 2",
+                                 "\"mbPerSecond\": ", "\"medianSeconds\": ", "\"total\": {"})
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
     EXPECT_NE(r.out.find("\"file\": \"" + two.string() + "\""), std::string::npos);
 
@@ -340,8 +343,8 @@ TEST_F(gifframesProgram, benchLoadCountsTheScreenOfEveryBuiltFrame)
 
     // A frame whose data does not fill it is still built, with the messages
     // of its decoding and compositing counted, not shown.
-    runResult r = run(
-        {"bench", "--load", "--repeat", "2", "--rules", "classic", file("failing.gif", gifWithFailingImage(1)).string()});
+    runResult r = run({"bench", "--load", "--repeat", "2", "--rules", "classic",
+                       file("failing.gif", gifWithFailingImage(1)).string()});
     EXPECT_EQ(r.status, 0);
     std::vector<std::string> text = lines(r.out);
     ASSERT_EQ(text.size(), 2u) << r.out;
@@ -444,10 +447,7 @@ struct jsonChecker {
     bool whole() { return value() && at == text.size(); }
 };
 
-bool isOneJsonDocument(const std::string& text)
-{
-    return jsonChecker{text}.whole();
-}
+bool isOneJsonDocument(const std::string& text) { return jsonChecker{text}.whole(); }
 
 // The info document as --lines writes it: without its line breaks and indentation.
 std::string compacted(const std::string& document)
@@ -562,8 +562,8 @@ TEST_F(gifframesProgram, versionAndHelpGoToStandardOutputWithStatusZero)
     // A command's help says more than its usage line.
     EXPECT_NE(run({"help", "play"}).out.find("PageDown"), std::string::npos);
 
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"help", "frobnicate"},
-                                                 std::vector<std::string>{"help", "info", "bench"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"help", "frobnicate"}, std::vector<std::string>{"help", "info", "bench"}}) {
         runResult r = run(args);
         EXPECT_EQ(r.status, 2) << args[1];
         EXPECT_NE(r.err.find("usage: gifframes "), std::string::npos) << r.err;

@@ -81,7 +81,7 @@ struct roundTripCase {
     gifImageOptions options;
 };
 
-class gifwriteRoundTrip : public testing::TestWithParam<roundTripCase> {};
+class gifwriteRoundTrip : public testing::TestWithParam<roundTripCase> { };
 
 TEST_P(gifwriteRoundTrip, decoderReturnsTheIndicesWritten)
 {
@@ -216,7 +216,8 @@ TEST(gifwriteImages, oldStillDiffersFromItsGif89aTwinOnlyInTheHeader)
 
 TEST(gifwriteQuantizer, fewDistinctColoursAreKeptExactly)
 {
-    const gifColor colours[6] = {{0, 0, 0}, {255, 255, 255}, {200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {250, 200, 40}};
+    const gifColor colours[6] = {{0, 0, 0},     {255, 255, 255}, {200, 30, 30},
+                                 {30, 200, 30}, {30, 30, 200},   {250, 200, 40}};
     gifRgbImage picture{30, 20, std::vector<gifColor>(600)};
     for (uint32_t y = 0; y < 20; ++y)
         for (uint32_t x = 0; x < 30; ++x)
@@ -235,17 +236,19 @@ TEST(gifwriteQuantizer, ditheringKeepsTheAverageColourOfEveryBlock)
         const char* name;
         bool colourful; // else a grey ramp
         int colours;
-        double bound;   // mean absolute error of 8 x 8 block averages, green channel
+        double bound; // mean absolute error of 8 x 8 block averages, green channel
     };
-    for (ditherCase c : {ditherCase{"colourful, 256", true, 256, 2.0}, ditherCase{"grey ramp, 4", false, 4, 2.0}}) {
+    for (ditherCase c :
+         {ditherCase{"colourful, 256", true, 256, 2.0}, ditherCase{"grey ramp, 4", false, 4, 2.0}}) {
         SCOPED_TRACE(c.name);
         gifRgbImage picture{120, 80, std::vector<gifColor>(120 * 80)};
         for (uint32_t y = 0; y < 80; ++y)
             for (uint32_t x = 0; x < 120; ++x) {
                 uint8_t grey = uint8_t(x * 2 + y / 8);
-                picture.at(x, y) = c.colourful ? gifColor{uint8_t(x * 2), uint8_t(128 + 100 * std::sin(x * 0.05 + y * 0.08)),
-                                                          uint8_t(y * 3)}
-                                               : gifColor{grey, grey, grey};
+                picture.at(x, y) =
+                    c.colourful ? gifColor{uint8_t(x * 2), uint8_t(128 + 100 * std::sin(x * 0.05 + y * 0.08)),
+                                           uint8_t(y * 3)}
+                                : gifColor{grey, grey, grey};
             }
         gifIndexedImage q = gifQuantize(picture, c.colours, gifDither::floydSteinberg);
         EXPECT_LE(q.palette.size(), size_t(c.colours));

@@ -30,7 +30,7 @@ TEST(progressLine, rewritesItselfInPlaceAndClearsAtTheEnd)
         progress.update(1); // the first step is shown at once
         progress.update(2); // too soon after it: skipped
         progress.update(3); // the last step is always shown
-    } // cleared when it goes
+    }                       // cleared when it goes
     EXPECT_EQ(contents(file), "\rrendering frame 1 of 3\rrendering frame 3 of 3\r                      \r");
     std::fclose(file);
 }

@@ -63,8 +63,8 @@ std::vector<manifestRow> readManifest()
             rows.push_back({.file = "bad manifest line: " + line});
             continue;
         }
-        rows.push_back({fields[0], uint32_t(std::stoul(fields[1])), std::stoll(fields[2]), numbers(fields[3]),
-                        fields[4]});
+        rows.push_back(
+            {fields[0], uint32_t(std::stoul(fields[1])), std::stoll(fields[2]), numbers(fields[3]), fields[4]});
     }
     return rows;
 }
@@ -145,7 +145,8 @@ protected:
         std::replace(name.begin(), name.end(), '/', '-');
         // A token of our own: other checkouts on the machine run the same
         // tests in the same temporary folder at the same time.
-        dir = fs::path(testing::TempDir()) / ("standardRules-" + name + "-" + std::to_string(std::random_device()()));
+        dir = fs::path(testing::TempDir()) /
+              ("standardRules-" + name + "-" + std::to_string(std::random_device()()));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -154,9 +155,9 @@ protected:
     // `gifframes render` of the row's file into dir/out under the given rules.
     commandResult render(const std::string& rules)
     {
-        return runCommand(GIFFRAMES_PATH,
-                          {"render", (foreign / GetParam().file).string(), (dir / "out").string(), "--rules", rules},
-                          dir);
+        return runCommand(
+            GIFFRAMES_PATH,
+            {"render", (foreign / GetParam().file).string(), (dir / "out").string(), "--rules", rules}, dir);
     }
 };
 

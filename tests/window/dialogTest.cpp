@@ -12,7 +12,7 @@ namespace {
 
 using namespace windowFixtures;
 
-class dialogTest : public screenTest {};
+class dialogTest : public screenTest { };
 
 // The dialog procedure of the tests: runs `onInit` at WM_INITDIALOG and
 // ends with 1 on IDOK, 2 on IDCANCEL.
@@ -79,7 +79,8 @@ TEST(dialogTemplateReader, everyFieldFormLeadsToTheNextItem)
 {
     for (const fieldFormCase& c : fieldFormCases()) {
         SCOPED_TRACE(c.name);
-        std::vector<templateItem> items = {textItem(10, u"first", 1, 2, 3, 4), textItem(11, u"second", 5, 6, 7, 8)};
+        std::vector<templateItem> items = {textItem(10, u"first", 1, 2, 3, 4),
+                                           textItem(11, u"second", 5, 6, 7, 8)};
         items[1].windowClass = templateField::name(u"Button");
         templateItem icon;
         icon.id = 12;
@@ -369,7 +370,7 @@ TEST_F(dialogTest, theOwnersDcIsClippedUnderTheDialog)
         owner);
     pumpPending();
     EXPECT_EQ(screenPixel(100, 100), pixelOf(testBlue)); // painted again by the owner
-    EXPECT_EQ(screenPixel(300, 100), 0xFF0000u); // left as the other thread drew it
+    EXPECT_EQ(screenPixel(300, 100), 0xFF0000u);         // left as the other thread drew it
     ReleaseDC(owner, dc);
 }
 
@@ -380,7 +381,9 @@ TEST_F(dialogTest, aTemplateWithAnUnknownClassMakesNoDialog)
     EXPECT_EQ(runDialog(dialogTemplate(templateHeader{}, {bad}), [](HWND dialog) { EndDialog(dialog, 0); }), -1);
     templateItem unregistered = textItem(10, u"", 0, 0, 10, 10);
     unregistered.windowClass = templateField::name(u"noSuchClass");
-    EXPECT_EQ(runDialog(dialogTemplate(templateHeader{}, {unregistered}), [](HWND dialog) { EndDialog(dialog, 0); }), -1);
+    EXPECT_EQ(
+        runDialog(dialogTemplate(templateHeader{}, {unregistered}), [](HWND dialog) { EndDialog(dialog, 0); }),
+        -1);
     EXPECT_EQ(std::find(dialogMessages.begin(), dialogMessages.end(), UINT(WM_INITDIALOG)), dialogMessages.end());
 }
 

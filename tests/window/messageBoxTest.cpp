@@ -11,7 +11,7 @@
 
 namespace {
 
-class messageBoxTest : public screenTest {};
+class messageBoxTest : public screenTest { };
 
 constexpr uint32_t red = 0xFF0000;
 

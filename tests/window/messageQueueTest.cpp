@@ -8,7 +8,7 @@
 
 namespace {
 
-class messageQueueTest : public windowTest {};
+class messageQueueTest : public windowTest { };
 
 TEST_F(messageQueueTest, postFromAnotherThreadWakesGetMessage)
 {

@@ -7,7 +7,7 @@
 
 namespace {
 
-class paintingTest : public windowTest {};
+class paintingTest : public windowTest { };
 
 constexpr uint32_t white = 0xFFFFFF;
 constexpr uint32_t red = 0xFF0000;

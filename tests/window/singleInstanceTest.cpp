@@ -51,8 +51,9 @@ bool readLine(int fd, const std::string& wanted, std::string& buffer)
             if (line == wanted)
                 return true;
         }
-        int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                           .count());
+        int left =
+            int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                    .count());
         pollfd ready{fd, POLLIN, 0};
         if (left <= 0 || poll(&ready, 1, left) != 1)
             return false;
@@ -96,10 +97,7 @@ void endHelper(pid_t child, int output)
     close(output);
 }
 
-HWND withLowBit(HWND window)
-{
-    return reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(window) | 1);
-}
+HWND withLowBit(HWND window) { return reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(window) | 1); }
 
 TEST_F(singleInstanceTest, anotherProcessesWindowIsFoundAndRaised)
 {

@@ -12,7 +12,7 @@ namespace {
 
 using namespace windowFixtures;
 
-class windowOrderTest : public screenTest {};
+class windowOrderTest : public screenTest { };
 
 std::vector<HWND> walk(HWND from, UINT step)
 {
@@ -28,7 +28,8 @@ BOOL inspectingDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_INITDIALOG) {
         inspect(dialog);
-        EXPECT_EQ(reinterpret_cast<HWND>(wParam), GetWindow(dialog, GW_CHILD)) << "the focus goes to the top control";
+        EXPECT_EQ(reinterpret_cast<HWND>(wParam), GetWindow(dialog, GW_CHILD))
+            << "the focus goes to the top control";
         EndDialog(dialog, 1);
         return TRUE;
     }
@@ -64,8 +65,9 @@ std::u16string textOf(HWND window)
 TEST_F(windowOrderTest, templateControlsAreListedInCreationOrder)
 {
     HWND owner = makeTestWindow(WS_POPUP | WS_VISIBLE, 0, 26, 240, 240);
-    bytes dialog = dialogTemplate(templateHeader{}, {labelItem(7, u"seven"), labelItem(0xFFFF, u"one"), labelItem(3, u"three"),
-                                             labelItem(0xFFFF, u"two"), labelItem(0xFFFF, u"last")});
+    bytes dialog = dialogTemplate(templateHeader{},
+                                  {labelItem(7, u"seven"), labelItem(0xFFFF, u"one"), labelItem(3, u"three"),
+                                   labelItem(0xFFFF, u"two"), labelItem(0xFFFF, u"last")});
     INT_PTR result = runInspectedDialog(dialog, owner, [&](HWND box) {
         std::vector<HWND> down = walk(GetWindow(box, GW_CHILD), GW_HWNDNEXT);
         ASSERT_EQ(down.size(), 5u);
@@ -109,7 +111,8 @@ TEST_F(windowOrderTest, topLevelWindowsFollowRaisingAndTheTopmostLayer)
     SetWindowPos(first, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_EQ(walk(GetWindow(second, GW_HWNDFIRST), GW_HWNDNEXT), (std::vector<HWND>{first, third, second}));
 
-    HWND topmost = createSystemWindow(testWindowClass(), WS_POPUP, RECT{0, 200, 50, 250}, nullptr, false, true, nullptr);
+    HWND topmost =
+        createSystemWindow(testWindowClass(), WS_POPUP, RECT{0, 200, 50, 250}, nullptr, false, true, nullptr);
     ASSERT_NE(topmost, nullptr);
     EXPECT_EQ(GetWindow(second, GW_HWNDFIRST), topmost);
     EXPECT_EQ(GetWindow(topmost, GW_HWNDNEXT), first);

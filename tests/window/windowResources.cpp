@@ -10,8 +10,8 @@ namespace {
 bytes menuResource()
 {
     bytes out;
-    put16(out, 0); // version
-    put16(out, 0); // header size
+    put16(out, 0);           // version
+    put16(out, 0);           // header size
     put16(out, 0x10 | 0x80); // popup, the last top-level entry
     putText(out, u"Help");
     put16(out, 0x80); // the popup's last item
@@ -23,9 +23,8 @@ bytes menuResource()
 bytes menuBarResource()
 {
     bytes out;
-    const uint16_t words[16] = {102, 2,
-                                0xFFFE, commandOk, 4, 0x10, 103, 0, 0xFFFF,
-                                0xFFFE, commandHelp, 4, 0x18, 104, 0, 0};
+    const uint16_t words[16] = {102,    2,      0xFFFE,      commandOk, 4,    0x10, 103, 0,
+                                0xFFFF, 0xFFFE, commandHelp, 4,         0x18, 104,  0,   0};
     for (uint16_t w : words)
         put16(out, w);
     return out;

@@ -24,7 +24,7 @@ constexpr uint16_t bitmapId = 120;
 constexpr uint16_t commandOk = 40000;
 constexpr uint16_t commandHelp = 40001;
 constexpr uint16_t commandAbout = 40002;
-constexpr uint32_t iconColor = 0xFFCC2200;  // 0xAARRGGBB
+constexpr uint32_t iconColor = 0xFFCC2200;   // 0xAARRGGBB
 constexpr uint32_t bitmapColor = 0x0000AA55; // 0x00RRGGBB
 
 // Strings 103 "OK" and 104 "HELP", menu 102 (popup "Help" with "About"),

@@ -17,15 +17,24 @@ fileOutcome failed(fileError error) { return {error, errno ? errno : EIO}; }
 const char* describe(fileError error)
 {
     switch (error) {
-    case fileError::none: return "no error";
-    case fileError::folderNotMade: return "cannot create the folder";
-    case fileError::folderNotOpened: return "cannot open the folder";
-    case fileError::notRemoved: return "cannot remove what is in the way";
-    case fileError::notCreated: return "cannot create the file";
-    case fileError::notWritten: return "cannot write the file";
-    case fileError::notSynced: return "cannot flush the file to the disk";
-    case fileError::notRenamed: return "cannot rename the file";
-    case fileError::notListed: return "cannot read the folder";
+    case fileError::none:
+        return "no error";
+    case fileError::folderNotMade:
+        return "cannot create the folder";
+    case fileError::folderNotOpened:
+        return "cannot open the folder";
+    case fileError::notRemoved:
+        return "cannot remove what is in the way";
+    case fileError::notCreated:
+        return "cannot create the file";
+    case fileError::notWritten:
+        return "cannot write the file";
+    case fileError::notSynced:
+        return "cannot flush the file to the disk";
+    case fileError::notRenamed:
+        return "cannot rename the file";
+    case fileError::notListed:
+        return "cannot read the folder";
     }
     return "unknown error";
 }

@@ -192,8 +192,8 @@ int runBench(int argc, char** argv)
             std::printf("\n");
         }
         std::printf("total: %.3f ms per pass, %llu index bytes, %.1f MB/s (median of %d passes)\n",
-                    totalSeconds * 1e3, (unsigned long long)totalBytes, megabytesPerSecond(totalBytes, totalSeconds),
-                    repeat);
+                    totalSeconds * 1e3, (unsigned long long)totalBytes,
+                    megabytesPerSecond(totalBytes, totalSeconds), repeat);
     }
     std::fflush(stdout);
     return allLoaded ? 0 : 1;

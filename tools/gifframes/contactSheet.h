@@ -31,9 +31,9 @@ struct sheetLayout {
     int32_t frameWidth = 0, frameHeight = 0; // the largest frame: the cell's picture area
     int32_t fontScale = 1;                   // each font pixel is fontScale x fontScale
     int32_t columns = 0, rows = 0;
-    int32_t cellWidth = 0, cellHeight = 0;   // picture area and label beneath it
-    int32_t gap = 0;                         // around and between the cells
-    int32_t width = 0, height = 0;           // the whole sheet
+    int32_t cellWidth = 0, cellHeight = 0; // picture area and label beneath it
+    int32_t gap = 0;                       // around and between the cells
+    int32_t width = 0, height = 0;         // the whole sheet
 
     int32_t cellLeft(int32_t frame) const { return gap + (frame % columns) * (cellWidth + gap); }
     int32_t cellTop(int32_t frame) const { return gap + (frame / columns) * (cellHeight + gap); }

@@ -29,9 +29,9 @@ bool parsePlacementOption(int argc, char** argv, int& i, displayPlacement& place
 
 // The one option of a command's own beside the placement options.
 struct commandOption {
-    std::string name;                               // "--ticks"
-    std::function<bool(const std::string&)> take;   // false for a bad value ("" when it is missing)
-    std::string problem;                            // why, when take refuses: "--ticks takes ..."
+    std::string name;                             // "--ticks"
+    std::function<bool(const std::string&)> take; // false for a bad value ("" when it is missing)
+    std::string problem;                          // why, when take refuses: "--ticks takes ..."
 };
 
 // Walks argv[1..]: the placement options, `own`, and the other words into

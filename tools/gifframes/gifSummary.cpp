@@ -227,8 +227,8 @@ std::string headerProblem(const uint8_t* bytes, uint64_t length, gifRules rules)
         std::string version;
         for (int i = 0; i < 6; ++i)
             version += bytes[i] >= 0x20 && bytes[i] < 0x7F ? char(bytes[i]) : '?';
-        return std::string(standard ? "not a GIF87a or GIF89a stream" : "not a GIF89a stream") + " (its header is " +
-               version + ")";
+        return std::string(standard ? "not a GIF87a or GIF89a stream" : "not a GIF89a stream") +
+               " (its header is " + version + ")";
     }
     return "";
 }

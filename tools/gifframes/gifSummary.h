@@ -22,7 +22,7 @@ struct loadedGif {
     uint64_t fileSize = 0;
     gifRules rules = gifRules::classic;
     std::unique_ptr<gifReader> reader;
-    int32_t result = 0;   // what loadFile returned
+    int32_t result = 0;       // what loadFile returned
     std::string inputProblem; // why the file could not be loaded at all, when it could not
     // Per counted image: what its decoding returned and the indices it gave
     // (classic: the index buffer's length; standard: decodeImage's length);

@@ -21,7 +21,8 @@
 
 namespace {
 
-const char* const infoUsage = "info FILE [--rules classic|standard] | info FILE... --lines [--rules classic|standard]";
+const char* const infoUsage =
+    "info FILE [--rules classic|standard] | info FILE... --lines [--rules classic|standard]";
 
 // One line in one write call, past standard output's buffer: processes
 // sharing an output file then never interleave inside each other's lines.

@@ -67,15 +67,9 @@ void jsonWriter::close(char bracket)
     text += bracket;
 }
 
-void jsonWriter::endObject()
-{
-    close('}');
-}
+void jsonWriter::endObject() { close('}'); }
 
-void jsonWriter::endArray()
-{
-    close(']');
-}
+void jsonWriter::endArray() { close(']'); }
 
 void jsonWriter::number(int64_t value)
 {
@@ -106,11 +100,21 @@ void jsonWriter::quoted(std::string_view value)
     text += '"';
     for (unsigned char c : value) {
         switch (c) {
-        case '"': text += "\\\""; break;
-        case '\\': text += "\\\\"; break;
-        case '\n': text += "\\n"; break;
-        case '\r': text += "\\r"; break;
-        case '\t': text += "\\t"; break;
+        case '"':
+            text += "\\\"";
+            break;
+        case '\\':
+            text += "\\\\";
+            break;
+        case '\n':
+            text += "\\n";
+            break;
+        case '\r':
+            text += "\\r";
+            break;
+        case '\t':
+            text += "\\t";
+            break;
         default:
             if (c < 0x20 || c >= 0x7F) {
                 char buffer[8];

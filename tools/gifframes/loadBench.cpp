@@ -81,7 +81,8 @@ double standardLoad(const std::vector<uint8_t>& stream, HDC, loadOutcome& outcom
     outcome.framesBuilt = built;
     outcome.indexBytes = 0;
     for (uint32_t i = 0; i < reader.imageDescriptors.size(); ++i)
-        outcome.indexBytes += uint64_t(reader.imageDescriptors.at(i)->width) * reader.imageDescriptors.at(i)->height;
+        outcome.indexBytes +=
+            uint64_t(reader.imageDescriptors.at(i)->width) * reader.imageDescriptors.at(i)->height;
     return std::chrono::duration<double>(end - start).count();
 }
 

@@ -38,7 +38,8 @@ const command commands[] = {
      "the median time per pass and the decoded megabytes per second; with --load,\n"
      "whole loads, every frame composited, in megapixels per second.",
      runBench},
-    {"render", "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard] [--sheet FILE.png]",
+    {"render",
+     "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard] [--sheet FILE.png]",
      "Writes every frame as DIR/frame-NNN.png plus DIR/frames.json: under the\n"
      "standard rules each displayed frame, RGBA, transparent where nothing was\n"
      "drawn (or over --backdrop); under the classic rules every built frame as\n"
@@ -80,10 +81,7 @@ const command* findCommand(const char* name)
     return nullptr;
 }
 
-bool asksForHelp(const char* word)
-{
-    return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0;
-}
+bool asksForHelp(const char* word) { return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0; }
 
 int printCommandHelp(const command& c)
 {

@@ -97,7 +97,8 @@ void outputFolder::removeStale(const std::string& prefix, const std::string& suf
     }
 }
 
-bool outputFolder::finish(const std::string& marker, const std::string& stalePrefix, const std::string& staleSuffix)
+bool outputFolder::finish(const std::string& marker, const std::string& stalePrefix,
+                          const std::string& staleSuffix)
 {
     if (!problem.empty() || !commit(marker)) {
         abandon();

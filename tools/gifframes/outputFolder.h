@@ -31,7 +31,7 @@ struct outputFolder {
     size_t renamed = 0;            // how many of them commit has put in place
     std::string problem;           // the first failure, one line; empty while all is well
 
-    explicit outputFolder(std::filesystem::path path) : dir(std::move(path)) {}
+    explicit outputFolder(std::filesystem::path path) : dir(std::move(path)) { }
 
     // Makes the folder and its parents and opens it; when it cannot, sets
     // `problem` ("cannot create the output folder: ...") and returns false.

@@ -154,10 +154,7 @@ int32_t fittingZoom(pictureSize picture)
     return 1;
 }
 
-int32_t alignedToCheckers(int32_t offset)
-{
-    return offset / (2 * checkerSquare) * (2 * checkerSquare);
-}
+int32_t alignedToCheckers(int32_t offset) { return offset / (2 * checkerSquare) * (2 * checkerSquare); }
 
 // ---- The status line ---------------------------------------------------------
 
@@ -193,10 +190,7 @@ std::string statusLine(viewer& v)
     return line;
 }
 
-void showStatus(viewer& v)
-{
-    SetWindowTextW(v.window, widen(statusLine(v)).c_str());
-}
+void showStatus(viewer& v) { SetWindowTextW(v.window, widen(statusLine(v)).c_str()); }
 
 // ---- Showing a file --------------------------------------------------------
 
@@ -430,7 +424,8 @@ void addFilesNamedBy(const std::string& word, std::vector<std::string>& files)
     std::vector<std::string> gifs;
     for (const fs::directory_entry& entry : fs::directory_iterator(word, error)) {
         std::string ending = entry.path().extension().string();
-        std::transform(ending.begin(), ending.end(), ending.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(ending.begin(), ending.end(), ending.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
         if (ending == ".gif" && !entry.is_directory(error))
             gifs.push_back(entry.path().string());
     }

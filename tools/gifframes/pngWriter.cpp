@@ -18,7 +18,7 @@ void onPngError(png_structp png, png_const_charp message)
     longjmp(png_jmpbuf(png), 1);
 }
 
-void onPngWarning(png_structp, png_const_charp) {}
+void onPngWarning(png_structp, png_const_charp) { }
 
 void appendToVector(png_structp png, png_bytep data, png_size_t length)
 {
@@ -33,7 +33,7 @@ void appendToVector(png_structp png, png_bytep data, png_size_t length)
         png_error(png, "out of memory");
 }
 
-void flushNothing(png_structp) {}
+void flushNothing(png_structp) { }
 
 // Everything libpng may jump over lives here, outside the setjmp frame.
 struct pngTarget {
@@ -111,13 +111,16 @@ bool encodeRgbPng(const uint32_t* pixels, int32_t width, int32_t height, int32_t
 bool encodeBytePng(const uint8_t* bytes, int32_t width, int32_t height, int32_t channels, size_t rowBytes,
                    std::vector<uint8_t>& png, std::string& error)
 {
-    if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) || rowBytes < size_t(width) * size_t(channels)) {
+    if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) ||
+        rowBytes < size_t(width) * size_t(channels)) {
         png.clear();
         error = "no pixels to write";
         return false;
     }
     return encodePng(
         width, height, channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, size_t(channels),
-        [&](int32_t y, png_byte* row) { std::memcpy(row, bytes + size_t(y) * rowBytes, size_t(width) * channels); },
+        [&](int32_t y, png_byte* row) {
+            std::memcpy(row, bytes + size_t(y) * rowBytes, size_t(width) * channels);
+        },
         png, error);
 }

@@ -9,10 +9,7 @@ namespace {
 
 constexpr std::chrono::milliseconds shortestInterval{100};
 
-std::FILE* standardErrorIfTerminal()
-{
-    return isatty(fileno(stderr)) ? stderr : nullptr;
-}
+std::FILE* standardErrorIfTerminal() { return isatty(fileno(stderr)) ? stderr : nullptr; }
 
 } // namespace
 

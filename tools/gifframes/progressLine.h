@@ -13,7 +13,7 @@ struct progressLine {
     std::FILE* stream = nullptr; // null: the line is never written
     std::string what;            // "rendering frame"
     int64_t total = 0;
-    size_t shownLength = 0;      // what is on the terminal now, to be blanked
+    size_t shownLength = 0; // what is on the terminal now, to be blanked
     std::chrono::steady_clock::time_point lastShown;
 
     // On standard error when it is a terminal, else silent.

@@ -121,8 +121,9 @@ void zoomedCanvas(const gifStandardCompositor& compositor, int32_t zoom, std::op
 {
     const size_t width = size_t(compositor.width) * zoom;
     rgba.resize(width * compositor.height * zoom);
-    const uint32_t under =
-        backdrop ? rgbaPixel(GetRValue(*backdrop), GetGValue(*backdrop), GetBValue(*backdrop), 255) : transparentPixel;
+    const uint32_t under = backdrop
+                               ? rgbaPixel(GetRValue(*backdrop), GetGValue(*backdrop), GetBValue(*backdrop), 255)
+                               : transparentPixel;
     for (uint32_t y = 0; y < compositor.height; ++y) {
         const uint32_t* from = compositor.pixels + size_t(y) * compositor.width;
         uint32_t* line = rgba.data() + size_t(y) * zoom * width;
@@ -188,7 +189,8 @@ int32_t renderStandard(const std::string& file, int32_t zoom, std::optional<COLO
         std::string why;
         ok = encodeBytePng(bytes, frameWidth, frameHeight, 4, size_t(frameWidth) * 4, png, why);
         if (ok) {
-            sheet.add(sequence.shownFrame, {bytes, size_t(frameWidth) * 4, frameWidth, frameHeight, sheetPixels::rgba},
+            sheet.add(sequence.shownFrame,
+                      {bytes, size_t(frameWidth) * 4, frameWidth, frameHeight, sheetPixels::rgba},
                       int32_t(sequence.frames[size_t(sequence.shownFrame)].delayMs));
             ok = out.write(name, png.data(), png.size());
         } else {
@@ -220,7 +222,8 @@ int32_t renderClassic(const std::string& file, const displayPlacement& placement
 
     bool ok = true;
     sheet.begin(d.frameCount, int32_t(width * zoom), int32_t(height * zoom),
-                d.frameCount > 0 ? int32_t(*std::max_element(d.frameDelays, d.frameDelays + d.frameCount)) : 0, false);
+                d.frameCount > 0 ? int32_t(*std::max_element(d.frameDelays, d.frameDelays + d.frameCount)) : 0,
+                false);
     progressLine progress("rendering frame", d.frameCount);
     for (int32_t g = 0; ok && g < d.frameCount; ++g) {
         progress.update(g + 1);

@@ -19,7 +19,8 @@ struct sheetRequest {
     // is another option) or it is given twice.
     bool takeOption(int& argc, char** argv);
     // Once the frames are known: makes the sheet when one was asked for.
-    void begin(int32_t frameCount, int32_t frameWidth, int32_t frameHeight, int32_t longestDelayMs, bool withAlpha);
+    void begin(int32_t frameCount, int32_t frameWidth, int32_t frameHeight, int32_t longestDelayMs,
+               bool withAlpha);
     // Frame `index` as it was written (pixels null for a frame not built).
     void add(int32_t index, const sheetFrame& frame, int32_t delayMs);
     // Writes the sheet, if asked for and there are frames. When it lies in

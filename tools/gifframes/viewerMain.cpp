@@ -2,7 +2,4 @@
 // gifframes with the command's own arguments.
 #include "tools/gifframes/commands.h"
 
-int main(int argc, char** argv)
-{
-    return runPlay(argc, argv);
-}
+int main(int argc, char** argv) { return runPlay(argc, argv); }

@@ -59,9 +59,13 @@ std::vector<uint8_t> encodeAnimation(const std::vector<gifRgbImage>& frames, uin
         } else {
             changedRect r = findChanges(shown, indices, width, height);
             std::vector<uint8_t> part = changedPixels(shown, indices, width, r, transparentIndex);
-            w.graphicControl({.disposalMethod = 1, .transparencyFlag = 1, .delayTime = delay,
+            w.graphicControl({.disposalMethod = 1,
+                              .transparencyFlag = 1,
+                              .delayTime = delay,
                               .transparentIndex = transparentIndex});
-            w.image({.left = uint16_t(r.left), .top = uint16_t(r.top), .width = uint16_t(r.right - r.left),
+            w.image({.left = uint16_t(r.left),
+                     .top = uint16_t(r.top),
+                     .width = uint16_t(r.right - r.left),
                      .height = uint16_t(r.bottom - r.top)},
                     part, {.lzw = {.minimumCodeSize = 8}});
         }
@@ -94,7 +98,8 @@ void paintBall(gifRgbImage& p, double cx, double cy, double radius, shade colour
 std::vector<uint8_t> makePhoto(uint32_t width, uint32_t height, uint32_t seed, const std::string& version)
 {
     gifIndexedImage q = gifQuantize(paintLandscape(width, height, seed), 256, gifDither::floydSteinberg);
-    return singleImage(width, height, q.palette, q.indices, "Procedural landscape, 256 colours, dithered", version);
+    return singleImage(width, height, q.palette, q.indices, "Procedural landscape, 256 colours, dithered",
+                       version);
 }
 
 std::vector<uint8_t> makeFlat(uint32_t width, uint32_t height, uint32_t seed)

@@ -34,9 +34,11 @@ std::vector<uint8_t> encodeChangedRectangles(uint32_t width, uint32_t height, co
             w.image({.width = uint16_t(width), .height = uint16_t(height)}, next.pixels);
         } else {
             changedRect r = findChanges(shown.pixels, next.pixels, width, height);
-            w.graphicControl({.disposalMethod = 1, .transparencyFlag = 1, .delayTime = delay,
-                              .transparentIndex = unchanged});
-            w.image({.left = uint16_t(r.left), .top = uint16_t(r.top), .width = uint16_t(r.right - r.left),
+            w.graphicControl(
+                {.disposalMethod = 1, .transparencyFlag = 1, .delayTime = delay, .transparentIndex = unchanged});
+            w.image({.left = uint16_t(r.left),
+                     .top = uint16_t(r.top),
+                     .width = uint16_t(r.right - r.left),
                      .height = uint16_t(r.bottom - r.top)},
                     changedPixels(shown.pixels, next.pixels, width, r, unchanged));
         }
@@ -113,10 +115,10 @@ double towards(double from, double to, double t) { return from + (to - from) * t
 std::vector<uint8_t> makeScreenRecording(uint32_t width, uint32_t height, int frameCount, uint32_t seed)
 {
     enum : uint8_t { desktop, white, black, face, shadow, title, text, red, green, yellow, lightBlue };
-    const std::vector<gifColor> palette = {{0, 96, 120},    {255, 255, 255}, {0, 0, 0},      {212, 208, 200},
-                                           {128, 128, 128}, {10, 36, 106},   {30, 30, 30},   {200, 40, 40},
+    const std::vector<gifColor> palette = {{0, 96, 120},    {255, 255, 255}, {0, 0, 0},       {212, 208, 200},
+                                           {128, 128, 128}, {10, 36, 106},   {30, 30, 30},    {200, 40, 40},
                                            {40, 160, 60},   {240, 200, 40},  {166, 202, 240}, {0, 0, 0},
-                                           {0, 0, 0},       {0, 0, 0},       {0, 0, 0},      {255, 0, 255}};
+                                           {0, 0, 0},       {0, 0, 0},       {0, 0, 0},       {255, 0, 255}};
     seededRandom random(seed);
     const int w = int(width), h = int(height);
     indexCanvas scene(width, height, desktop);
@@ -192,7 +194,7 @@ std::vector<uint8_t> makeScreenRecording(uint32_t width, uint32_t height, int fr
 std::vector<uint8_t> makeDashboard(uint32_t width, uint32_t height, int frameCount, uint32_t seed)
 {
     enum : uint8_t { night, panel, edge, ink, green, orange, alarm, dim };
-    const std::vector<gifColor> palette = {{20, 24, 40},  {40, 48, 72},  {70, 80, 110}, {200, 210, 230},
+    const std::vector<gifColor> palette = {{20, 24, 40},   {40, 48, 72},   {70, 80, 110}, {200, 210, 230},
                                            {60, 200, 120}, {240, 150, 40}, {220, 60, 60}, {60, 66, 96},
                                            {0, 0, 0},      {0, 0, 0},      {0, 0, 0},     {0, 0, 0},
                                            {0, 0, 0},      {0, 0, 0},      {0, 0, 0},     {255, 0, 255}};
@@ -276,9 +278,9 @@ std::vector<uint8_t> makeSprites(uint32_t width, uint32_t height, int frameCount
     // in the empty sky, cleared after each frame (disposal 2).
     enum : uint8_t { grass, soil, wall, roof, glass, sun, skin, shirt, trousers, ballRed, ballWhite };
     const uint8_t clear = 31;
-    std::vector<gifColor> palette = {{70, 160, 60},   {120, 90, 50},  {230, 220, 200}, {170, 50, 40},
-                                     {90, 140, 200},  {255, 230, 100}, {240, 200, 170}, {40, 90, 200},
-                                     {50, 50, 60},    {220, 30, 40},   {250, 250, 250}};
+    std::vector<gifColor> palette = {{70, 160, 60},  {120, 90, 50},   {230, 220, 200}, {170, 50, 40},
+                                     {90, 140, 200}, {255, 230, 100}, {240, 200, 170}, {40, 90, 200},
+                                     {50, 50, 60},   {220, 30, 40},   {250, 250, 250}};
     palette.resize(32, gifColor{255, 0, 255});
     seededRandom random(seed);
     const int w = int(width), h = int(height), ground = h * 3 / 4;
@@ -296,7 +298,8 @@ std::vector<uint8_t> makeSprites(uint32_t width, uint32_t height, int frameCount
 
     gifWriter gw;
     gw.header();
-    gw.screen({.width = uint16_t(width), .height = uint16_t(height), .globalTable = palette, .backgroundIndex = clear});
+    gw.screen(
+        {.width = uint16_t(width), .height = uint16_t(height), .globalTable = palette, .backgroundIndex = clear});
     gw.loopForever();
     gw.graphicControl({.disposalMethod = 1, .transparencyFlag = 1, .delayTime = 10, .transparentIndex = clear});
     gw.image({.width = uint16_t(width), .height = uint16_t(height)}, scene.pixels);
@@ -335,9 +338,13 @@ std::vector<uint8_t> makeSprites(uint32_t width, uint32_t height, int frameCount
             if (ballX <= 0 || ballX >= ballRight)
                 ballDx = -ballDx;
         }
-        gw.graphicControl({.disposalMethod = uint8_t(walking ? 3 : 2), .transparencyFlag = 1, .delayTime = 6,
+        gw.graphicControl({.disposalMethod = uint8_t(walking ? 3 : 2),
+                           .transparencyFlag = 1,
+                           .delayTime = 6,
                            .transparentIndex = clear});
-        gw.image({.left = uint16_t(left), .top = uint16_t(top), .width = uint16_t(spriteW),
+        gw.image({.left = uint16_t(left),
+                  .top = uint16_t(top),
+                  .width = uint16_t(spriteW),
                   .height = uint16_t(spriteH)},
                  sprite.pixels);
     }

@@ -18,7 +18,7 @@ struct indexCanvas {
     int width, height;
     std::vector<uint8_t> pixels;
 
-    indexCanvas(int w, int h) : width(w), height(h), pixels(size_t(w) * h, clearIndex) {}
+    indexCanvas(int w, int h) : width(w), height(h), pixels(size_t(w) * h, clearIndex) { }
     void set(int x, int y, uint8_t v)
     {
         if (x >= 0 && y >= 0 && x < width && y < height)
@@ -50,9 +50,11 @@ std::vector<uint8_t> crop(const indexCanvas& c, rect r)
 
 void addFrame(gifWriter& w, const indexCanvas& c, rect r, uint8_t disposal, uint16_t delay)
 {
-    w.graphicControl({.disposalMethod = disposal, .transparencyFlag = 1, .delayTime = delay,
-                      .transparentIndex = clearIndex});
-    w.image({.left = uint16_t(r.left), .top = uint16_t(r.top), .width = uint16_t(r.right - r.left),
+    w.graphicControl(
+        {.disposalMethod = disposal, .transparencyFlag = 1, .delayTime = delay, .transparentIndex = clearIndex});
+    w.image({.left = uint16_t(r.left),
+             .top = uint16_t(r.top),
+             .width = uint16_t(r.right - r.left),
              .height = uint16_t(r.bottom - r.top)},
             crop(c, r));
 }
@@ -125,7 +127,8 @@ rect drawBall(indexCanvas& c, double cx, double cy, double squash, double turn)
     static const uint8_t segments[6] = {0, 1, 2, 3, 1, 4}; // red white blue yellow white green
     const double rx = ballRadius / std::sqrt(squash), ry = ballRadius * squash;
     const double lx = -0.45, ly = -0.6, lz = 0.66; // light from the upper left, towards the viewer
-    rect r = {int(std::floor(cx - rx)), int(std::floor(cy - ry)), int(std::ceil(cx + rx)), int(std::ceil(cy + ry))};
+    rect r = {int(std::floor(cx - rx)), int(std::floor(cy - ry)), int(std::ceil(cx + rx)),
+              int(std::ceil(cy + ry))};
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
             double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
@@ -139,7 +142,8 @@ rect drawBall(indexCanvas& c, double cx, double cy, double squash, double turn)
             double z = std::sqrt(1 - d2);
             double light = std::max(0.0, u * lx + v * ly + z * lz);
             double half = (light + 1) / 2; // toward the viewer for the highlight
-            if (std::pow(std::max(0.0, u * lx * 0.5 + v * ly * 0.5 + z * (lz + 1) * 0.5), 24) > 0.55 && half > 0.8) {
+            if (std::pow(std::max(0.0, u * lx * 0.5 + v * ly * 0.5 + z * (lz + 1) * 0.5), 24) > 0.55 &&
+                half > 0.8) {
                 c.set(x, y, highlight);
                 continue;
             }
@@ -170,9 +174,9 @@ enum starColors : uint8_t { starOutline = 1, goldBase = 2, orangeBase = 6, spark
 std::vector<gifColor> starPalette()
 {
     std::vector<gifColor> p = {{255, 255, 255}, {140, 62, 10}};
-    addShades(p, {255, 214, 64});  // gold
-    addShades(p, {255, 150, 40});  // orange
-    p.push_back({50, 110, 230}); // sparkles
+    addShades(p, {255, 214, 64}); // gold
+    addShades(p, {255, 150, 40}); // orange
+    p.push_back({50, 110, 230});  // sparkles
     p.push_back({150, 200, 255});
     return p;
 }
@@ -231,7 +235,8 @@ std::vector<uint8_t> makeBouncingBall()
 {
     gifWriter w;
     w.header();
-    w.screen({.width = ballWidth, .height = ballHeight, .globalTable = ballPalette(), .backgroundIndex = clearIndex});
+    w.screen(
+        {.width = ballWidth, .height = ballHeight, .globalTable = ballPalette(), .backgroundIndex = clearIndex});
     w.loopForever();
     w.comment("A beach ball bouncing on grass");
 

@@ -13,7 +13,7 @@ struct indexCanvas {
     uint32_t height = 0;
     std::vector<uint8_t> pixels;
 
-    indexCanvas(uint32_t w, uint32_t h, uint8_t fill) : width(w), height(h), pixels(size_t(w) * h, fill) {}
+    indexCanvas(uint32_t w, uint32_t h, uint8_t fill) : width(w), height(h), pixels(size_t(w) * h, fill) { }
     uint8_t& at(uint32_t x, uint32_t y) { return pixels[size_t(y) * width + x]; }
     // A rectangle of one index, clipped to the canvas.
     void fill(int left, int top, int w, int h, uint8_t index);

@@ -12,20 +12,11 @@ uint64_t seededRandom::next()
     return z ^ (z >> 31);
 }
 
-double seededRandom::unit()
-{
-    return double(next() >> 11) / double(1ull << 53);
-}
+double seededRandom::unit() { return double(next() >> 11) / double(1ull << 53); }
 
-double seededRandom::range(double low, double high)
-{
-    return low + (high - low) * unit();
-}
+double seededRandom::range(double low, double high) { return low + (high - low) * unit(); }
 
-int seededRandom::below(int bound)
-{
-    return int(next() % uint64_t(bound));
-}
+int seededRandom::below(int bound) { return int(next() % uint64_t(bound)); }
 
 namespace {
 
@@ -40,10 +31,7 @@ double lattice(uint32_t seed, int32_t x, int32_t y)
     return double(h & 0xFFFFFF) / double(0xFFFFFF);
 }
 
-double smooth(double t)
-{
-    return t * t * (3 - 2 * t);
-}
+double smooth(double t) { return t * t * (3 - 2 * t); }
 
 } // namespace
 
@@ -74,10 +62,7 @@ shade mix(const shade& a, const shade& b, double t)
     return {a.red + (b.red - a.red) * t, a.green + (b.green - a.green) * t, a.blue + (b.blue - a.blue) * t};
 }
 
-shade scale(const shade& a, double f)
-{
-    return {a.red * f, a.green * f, a.blue * f};
-}
+shade scale(const shade& a, double f) { return {a.red * f, a.green * f, a.blue * f}; }
 
 gifColor toColor(const shade& s)
 {
@@ -85,10 +70,7 @@ gifColor toColor(const shade& s)
     return {clamp(s.red), clamp(s.green), clamp(s.blue)};
 }
 
-shade toShade(const gifColor& c)
-{
-    return {double(c.red), double(c.green), double(c.blue)};
-}
+shade toShade(const gifColor& c) { return {double(c.red), double(c.green), double(c.blue)}; }
 
 gifRgbImage blankPicture(uint32_t width, uint32_t height, gifColor fill)
 {
@@ -128,8 +110,7 @@ void fillPolygon(gifRgbImage& picture, const double* xs, const double* ys, int c
             double px = x + 0.5;
             bool inside = false;
             for (int i = 0, j = corners - 1; i < corners; j = i++) {
-                if ((ys[i] > py) != (ys[j] > py) &&
-                    px < (xs[j] - xs[i]) * (py - ys[i]) / (ys[j] - ys[i]) + xs[i])
+                if ((ys[i] > py) != (ys[j] > py) && px < (xs[j] - xs[i]) * (py - ys[i]) / (ys[j] - ys[i]) + xs[i])
                     inside = !inside;
             }
             if (inside)

@@ -11,11 +11,11 @@
 struct seededRandom {
     uint64_t state;
 
-    explicit seededRandom(uint64_t seed) : state(seed) {}
+    explicit seededRandom(uint64_t seed) : state(seed) { }
     uint64_t next();
-    double unit();                      // [0, 1)
+    double unit(); // [0, 1)
     double range(double low, double high);
-    int below(int bound);               // [0, bound)
+    int below(int bound); // [0, bound)
 };
 
 // Smooth noise in [0, 1] from a seeded lattice; fractal sums of octaves.

@@ -47,7 +47,8 @@ gifRgbImage paintLandscape(uint32_t width, uint32_t height, uint32_t seed)
     for (uint32_t x = 0; x < width; ++x) {
         double u = x / w;
         farRidge[x] = horizon - 0.05 - 0.17 * fractalNoise(seed + 1, u * 3.2, 0.5, detail, 0.55);
-        nearRidge[x] = horizon - 0.01 - 0.22 * std::max(0.0, fractalNoise(seed + 2, u * 4.0, 1.5, detail, 0.5) - 0.3);
+        nearRidge[x] =
+            horizon - 0.01 - 0.22 * std::max(0.0, fractalNoise(seed + 2, u * 4.0, 1.5, detail, 0.5) - 0.3);
         shoreLine[x] = horizon + 0.14 + 0.06 * fractalNoise(seed + 3, u * 4.0, 2.5, detail, 0.5);
     }
     const shade skyTop = {34, 82, 168}, skyLow = {196, 214, 232}, sunLight = {255, 236, 190};
@@ -64,7 +65,8 @@ gifRgbImage paintLandscape(uint32_t width, uint32_t height, uint32_t seed)
         double cloud = fractalNoise(seed + 4, u * 3.5, v * 9.0, detail, 0.55);
         double amount = smoothstep(0.52, 0.75, cloud) * (1 - smoothstep(horizon * 0.55, horizon, v));
         double lightSide = fractalNoise(seed + 4, u * 3.5 + 0.02, v * 9.0 - 0.05, detail, 0.55);
-        shade cloudColour = mix({168, 172, 186}, {250, 248, 244}, std::clamp(0.5 + (cloud - lightSide) * 6, 0.0, 1.0));
+        shade cloudColour =
+            mix({168, 172, 186}, {250, 248, 244}, std::clamp(0.5 + (cloud - lightSide) * 6, 0.0, 1.0));
         return mix(s, cloudColour, amount);
     };
 
@@ -103,7 +105,8 @@ gifRgbImage paintLandscape(uint32_t width, uint32_t height, uint32_t seed)
                 s = mix(s, soil, smoothstep(0.62, 0.8, fractalNoise(seed + 10, u * 6, v * 10, 4)));
                 double furrow = 0.5 + 0.5 * std::sin((u * 60 + v * 25 + n * 3) * 2 * M_PI);
                 double blades = valueNoise(seed + 13, x * 0.9, y * 0.45); // pixel-scale grass
-                s = scale(s, (0.7 + 0.3 * fine + 0.22 * blades) * (0.92 + 0.08 * furrow) * (1.1 - 0.45 * (v - horizon)));
+                s = scale(s, (0.7 + 0.3 * fine + 0.22 * blades) * (0.92 + 0.08 * furrow) *
+                                 (1.1 - 0.45 * (v - horizon)));
                 // Trees along the shore.
                 double tree = fractalNoise(seed + 11, u * 30, v * 20, 5, 0.6);
                 double band = 1 - smoothstep(0.0, 0.09, v - shoreLine[x]);
@@ -195,7 +198,8 @@ gifRgbImage paintDesktop(uint32_t width, uint32_t height, uint32_t seed)
     const gifColor desktop = {0, 128, 128}, face = {212, 208, 200}, light = {255, 255, 255},
                    dark = {128, 128, 128}, black = {0, 0, 0}, white = {255, 255, 255}, title = {10, 36, 106},
                    inactive = {128, 128, 128}, link = {0, 0, 200}, grid = {192, 192, 192}, select = {49, 106, 197};
-    const gifColor iconColours[6] = {{255, 204, 0}, {204, 0, 0}, {0, 153, 0}, {0, 102, 204}, {153, 51, 153}, {255, 128, 0}};
+    const gifColor iconColours[6] = {{255, 204, 0}, {204, 0, 0},    {0, 153, 0},
+                                     {0, 102, 204}, {153, 51, 153}, {255, 128, 0}};
     gifRgbImage p = blankPicture(width, height, desktop);
     seededRandom random(seed);
     pseudoFont font(seed + 1);

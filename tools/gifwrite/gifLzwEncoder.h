@@ -8,11 +8,11 @@
 #include <vector>
 
 struct gifLzwOptions {
-    int minimumCodeSize = 8;    // 2..8; the roots are 0 .. 2^size - 1
-    bool clearAtStart = true;   // begin with a clear code
-    bool clearWhenFull = true;  // clear once the table holds 4096 entries; false: deferred clear,
-                                // keep sending 12-bit codes from the frozen table
-    bool endCode = true;        // finish with the end-of-information code
+    int minimumCodeSize = 8;   // 2..8; the roots are 0 .. 2^size - 1
+    bool clearAtStart = true;  // begin with a clear code
+    bool clearWhenFull = true; // clear once the table holds 4096 entries; false: deferred clear,
+                               // keep sending 12-bit codes from the frozen table
+    bool endCode = true;       // finish with the end-of-information code
 };
 
 // One code and the width, in bits, it is packed with.

@@ -18,10 +18,7 @@ struct histogramBox {
 
 using histogram = std::vector<uint32_t>; // 32768 cells, index r << 10 | g << 5 | b
 
-int cell(int r, int g, int b)
-{
-    return r << 10 | g << 5 | b;
-}
+int cell(int r, int g, int b) { return r << 10 | g << 5 | b; }
 
 // Shrinks the box to the cells it really holds and counts its pixels.
 void fitBox(const histogram& counts, histogramBox& box)
@@ -80,15 +77,12 @@ gifColor boxMean(const histogram& counts, const std::vector<uint64_t>& sums, con
     return {uint8_t(sum[0] / total), uint8_t(sum[1] / total), uint8_t(sum[2] / total)};
 }
 
-int clampByte(int v)
-{
-    return v < 0 ? 0 : v > 255 ? 255 : v;
-}
+int clampByte(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 // Nearest palette colour, cached per 6-bit cell.
 class nearestColor {
 public:
-    explicit nearestColor(const std::vector<gifColor>& palette) : palette(palette), cache(1u << 18, -1) {}
+    explicit nearestColor(const std::vector<gifColor>& palette) : palette(palette), cache(1u << 18, -1) { }
 
     int find(int r, int g, int b)
     {
@@ -209,17 +203,16 @@ std::vector<uint8_t> gifMapToPalette(const gifRgbImage& picture, const std::vect
     std::vector<uint8_t> out(size_t(w) * h);
 
     if (dither != gifDither::floydSteinberg) {
-        static const int bayer[8][8] = {
-            {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26}, {12, 44, 4, 36, 14, 46, 6, 38},
-            {60, 28, 52, 20, 62, 30, 54, 22}, {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
-            {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+        static const int bayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                        {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                        {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                        {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
         for (uint32_t y = 0; y < h; ++y)
             for (uint32_t x = 0; x < w; ++x) {
                 const gifColor& p = picture.at(x, y);
                 int offset = dither == gifDither::ordered ? (bayer[y & 7][x & 7] - 32) / 2 : 0;
-                out[size_t(y) * w + x] = uint8_t(nearest.find(clampByte(p.red + offset),
-                                                              clampByte(p.green + offset),
-                                                              clampByte(p.blue + offset)));
+                out[size_t(y) * w + x] = uint8_t(nearest.find(
+                    clampByte(p.red + offset), clampByte(p.green + offset), clampByte(p.blue + offset)));
             }
         return out;
     }

@@ -180,10 +180,7 @@ gifWriter& gifWriter::plainText(const std::string& text, uint16_t left, uint16_t
     return subBlocks(std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-gifWriter& gifWriter::trailer()
-{
-    return u8(0x3B);
-}
+gifWriter& gifWriter::trailer() { return u8(0x3B); }
 
 gifWriter& gifWriter::raw(const std::vector<uint8_t>& data)
 {

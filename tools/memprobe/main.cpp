@@ -44,8 +44,7 @@ int runOne(const std::string& name)
         std::printf("%-20s %10" PRIu64 " %6d %6d %6u %6u %12.1f %10.1f %10.1f %10.1f %8.1f %7.2f %4u %s\n",
                     c.name.c_str(), o.fileBytes, o.parseResult, o.buildResult, o.images, o.framesBuilt,
                     mib(o.indexBytes), mib(o.heapPeakParse), mib(o.heapPeakLoad), mib(o.heapAfterRelease),
-                    mib(o.heapAfterDelete), o.seconds, o.messages,
-                    o.firstMessage.c_str());
+                    mib(o.heapAfterDelete), o.seconds, o.messages, o.firstMessage.c_str());
         std::fflush(stdout);
         return 0;
     }

@@ -104,12 +104,13 @@ std::vector<probeCase> probeCases(const std::string& root)
                      [] { return bombFile(65535, 65535, 8, 4096, true); }});
     cases.push_back({"deferred-64k", "64 KB of 12-bit codes, deferred clear, image claims 65535x65535", "",
                      [] { return bombFile(65535, 65535, 8, 65536, true); }});
-    cases.push_back({"wide-4k", "4 KB of codes from size 12 (16-bit codes, table to 65536), image claims 65535x65535", "",
+    cases.push_back({"wide-4k",
+                     "4 KB of codes from size 12 (16-bit codes, table to 65536), image claims 65535x65535", "",
                      [] { return bombFile(65535, 65535, 12, 4096, false); }});
     cases.push_back({"wide-64k", "64 KB of codes from size 12, image claims 65535x65535", "",
                      [] { return bombFile(65535, 65535, 12, 65536, false); }});
-    cases.push_back({"wide-64k-2x2", "the same data in a 2x2 image", "",
-                     [] { return bombFile(2, 2, 12, 65536, false); }});
+    cases.push_back(
+        {"wide-64k-2x2", "the same data in a 2x2 image", "", [] { return bombFile(2, 2, 12, 65536, false); }});
     cases.push_back({"screen-65535-128", "65535x65535 screen, 128 one-pixel frames", "",
                      [] { return manyFrames(65535, 65535); }});
     cases.push_back({"screen-8192-128", "8192x8192 screen (256 MiB a surface), 128 frames", "",

@@ -24,11 +24,11 @@ struct probeOutcome {
     int32_t buildResult = 0;
     uint32_t images = 0;
     uint32_t framesBuilt = 0;
-    uint64_t indexBytes = 0;   // decoded indices kept by the model
-    uint64_t heapPeakParse = 0; // most heap live while reading, parsing and decoding
-    uint64_t heapPeakLoad = 0;  // the same, through compositing
-    int64_t heapAfterRelease = 0;  // live after releaseResources, less what was live before
-    int64_t heapAfterDelete = 0;   // the same once the displayer is deleted
+    uint64_t indexBytes = 0;      // decoded indices kept by the model
+    uint64_t heapPeakParse = 0;   // most heap live while reading, parsing and decoding
+    uint64_t heapPeakLoad = 0;    // the same, through compositing
+    int64_t heapAfterRelease = 0; // live after releaseResources, less what was live before
+    int64_t heapAfterDelete = 0;  // the same once the displayer is deleted
     uint32_t messages = 0;
     std::string firstMessage;
     double seconds = 0;

@@ -257,7 +257,8 @@ LRESULT buttonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         InvalidateRect(window, nullptr, TRUE);
         controlInfo info = infoOf(window);
         POINT at = pointFromLParam(lParam);
-        if (message == WM_LBUTTONUP && wasPressed && rectContains(info.client, at.x, at.y) && IsWindowEnabled(window))
+        if (message == WM_LBUTTONUP && wasPressed && rectContains(info.client, at.x, at.y) &&
+            IsWindowEnabled(window))
             notifyParent(info, window, BN_CLICKED);
         return 0;
     }
@@ -276,8 +277,8 @@ LRESULT buttonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         style.align = labelAlign::center;
         style.middle = true;
         COLORREF face = pressed ? RGB(160, 160, 160) : buttonFace;
-        drawFramedLabel(dc, info.client, controlFrame, face, IsWindowEnabled(window) ? controlText : RGB(128, 128, 128),
-                        info.text, style);
+        drawFramedLabel(dc, info.client, controlFrame, face,
+                        IsWindowEnabled(window) ? controlText : RGB(128, 128, 128), info.text, style);
         EndPaint(window, &paint);
         return 0;
     }
@@ -377,10 +378,7 @@ bool listMessage(HWND window, const listMessages& codes, UINT message, WPARAM wP
     return true;
 }
 
-int itemHeight(int points)
-{
-    return textPixelsForPoints(points) + 8;
-}
+int itemHeight(int points) { return textPixelsForPoints(points) + 8; }
 
 LRESULT listBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -471,8 +469,8 @@ LRESULT comboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         fillDcRect(dc, arrow, buttonFace);
         labelStyle arrowStyle = style;
         arrowStyle.align = labelAlign::center;
-        drawLabel(dc, RECT{arrow.left + 1, 1, arrow.right - 1, arrow.bottom - 1}, buttonFace, controlText, u"\u25BE",
-                  arrowStyle);
+        drawLabel(dc, RECT{arrow.left + 1, 1, arrow.right - 1, arrow.bottom - 1}, buttonFace, controlText,
+                  u"\u25BE", arrowStyle);
         frameDcRect(dc, box, controlFrame);
         EndPaint(window, &paint);
         return 0;

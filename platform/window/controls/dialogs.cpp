@@ -108,8 +108,8 @@ LRESULT dialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 bool createControls(HWND dialog, HINSTANCE instance, const dialogSpec& spec, int points)
 {
     for (const dialogItemSpec& item : spec.items) {
-        LPCWSTR className = item.windowClass.isOrdinal ? predefinedClass(item.windowClass.ordinal)
-                                                       : item.windowClass.text.c_str();
+        LPCWSTR className =
+            item.windowClass.isOrdinal ? predefinedClass(item.windowClass.ordinal) : item.windowClass.text.c_str();
         if (!className)
             return false;
         RECT rect = dialogUnitsToPixels(item.x, item.y, item.cx, item.cy, points);
@@ -176,8 +176,8 @@ HWND rootOwner(HWND window)
 
 const systemClass dialogClass{u"dialog", &dialogWindowProc, nullptr};
 
-INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner,
-                                DLGPROC dialogProc, LPARAM initParam)
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC dialogProc,
+                                LPARAM initParam)
 {
     dialogSpec spec;
     if (!parseDialogTemplate(dialogTemplate, dialogTemplateMaxSize, &spec))
@@ -190,10 +190,10 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTempla
     rect = rectOffset(rect, 0, screenTitleStripHeight);
     // The dialog is made hidden, gets its controls, then WM_INITDIALOG, and
     // is shown (a modal dialog is shown whatever its template's style).
-    HWND dialog = CreateWindowExW(spec.exStyle, dialogClass.name, spec.title.isOrdinal ? u"" : spec.title.text.c_str(),
-                                  (spec.style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP, rect.left, rect.top,
-                                  rect.right - rect.left, rect.bottom - rect.top, owner, nullptr, instance,
-                                  &creation);
+    HWND dialog =
+        CreateWindowExW(spec.exStyle, dialogClass.name, spec.title.isOrdinal ? u"" : spec.title.text.c_str(),
+                        (spec.style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP, rect.left, rect.top,
+                        rect.right - rect.left, rect.bottom - rect.top, owner, nullptr, instance, &creation);
     if (!dialog)
         return -1;
     if (!createControls(dialog, instance, spec, creation.points)) {

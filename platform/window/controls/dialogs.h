@@ -104,8 +104,8 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
 // Runs a modal dialog: the owner is disabled, the dialog is created with its
 // controls, gets WM_INITDIALOG (lParam = initParam), and a message loop runs
 // until EndDialog; returns EndDialog's result, -1 when the template is bad.
-INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner,
-                                DLGPROC dialogProc, LPARAM initParam);
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC dialogProc,
+                                LPARAM initParam);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 HWND GetDlgItem(HWND dialog, int id);
 int GetDlgCtrlID(HWND control);
@@ -125,8 +125,7 @@ BOOL MapDialogRect(HWND dialog, RECT* rect);
 // handle it was given is dead from then on, and any later call on it does
 // nothing (EndDeferWindowPos returns FALSE).
 HDWP BeginDeferWindowPos(int windowCount);
-HDWP DeferWindowPos(HDWP batch, HWND window, HWND insertAfter, int x, int y, int width, int height,
-                    UINT flags);
+HDWP DeferWindowPos(HDWP batch, HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL EndDeferWindowPos(HDWP batch);
 
 // Icons on a device context (the icon's own size, alpha-blended).

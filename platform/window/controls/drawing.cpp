@@ -89,7 +89,8 @@ int32_t measureLabel(std::u16string_view text, const labelStyle& style)
 namespace {
 
 // The lines of `text` at `font`, wrapped at `width` when the style wraps.
-std::vector<textLine> labelLines(const textFont& font, std::u16string_view text, LONG width, const labelStyle& style)
+std::vector<textLine> labelLines(const textFont& font, std::u16string_view text, LONG width,
+                                 const labelStyle& style)
 {
     std::vector<textLine> lines;
     if (style.wrap)
@@ -142,7 +143,7 @@ void drawLabel(HDC dc, const RECT& box, COLORREF background, COLORREF color, std
         std::u16string_view part = text.substr(line.start, line.length);
         int32_t lineWidth = 0, lineHeight = 0;
         textMeasure(font, part, &lineWidth, &lineHeight);
-        int32_t x = style.align == labelAlign::center ? (w - lineWidth) / 2
+        int32_t x = style.align == labelAlign::center  ? (w - lineWidth) / 2
                     : style.align == labelAlign::right ? w - lineWidth
                                                        : 0;
         textDraw(target, clip, x, y, pixelFromColorref(color), font, part);

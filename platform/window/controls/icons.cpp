@@ -14,8 +14,8 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon)
             RECT r = rectIntersection(placed, target.clips[i]);
             for (LONG py = r.top; py < r.bottom; ++py)
                 for (LONG px = r.left; px < r.right; ++px) {
-                    uint32_t source = image.pixels[size_t(py - placed.top) * size_t(image.width) +
-                                                   size_t(px - placed.left)];
+                    uint32_t source =
+                        image.pixels[size_t(py - placed.top) * size_t(image.width) + size_t(px - placed.left)];
                     uint32_t alpha = source >> 24;
                     uint32_t& dest = target.surface.pixels[size_t(py) * size_t(target.surface.pitch) + size_t(px)];
                     if (alpha == 255) {

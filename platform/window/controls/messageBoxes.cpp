@@ -20,7 +20,7 @@ constexpr COLORREF boxCaptionColor = RGB(0, 51, 153);
 constexpr COLORREF boxText = RGB(0, 0, 0);
 constexpr COLORREF boxBackground = RGB(255, 255, 255);
 constexpr COLORREF boxFrame = RGB(0, 0, 0);
-constexpr int32_t boxMargin = 24;   // from the screen's sides
+constexpr int32_t boxMargin = 24; // from the screen's sides
 constexpr int32_t padding = 12;
 constexpr int32_t captionHeight = 40;
 constexpr int32_t buttonWidth = 120;
@@ -166,8 +166,8 @@ int drawnMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     RECT rect = boxRectFor(extra->text, &extra->okButton);
     std::shared_ptr<std::atomic<bool>> done = extra->done;
     HWND previousFocus = GetFocus();
-    HWND box = createSystemWindow(messageBoxClass.name, WS_POPUP, rect, nullptr, true, true, std::move(extra),
-                                  caption);
+    HWND box =
+        createSystemWindow(messageBoxClass.name, WS_POPUP, rect, nullptr, true, true, std::move(extra), caption);
     // Recorded once it is on the screen, so that a test that saw the record
     // can answer the box.
     size_t record;

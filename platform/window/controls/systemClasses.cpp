@@ -10,8 +10,9 @@ void registerSystemClassesOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        const systemClass* all[] = {&titleStripClass, &staticClass,  &buttonClass,    &listBoxClass,   &comboBoxClass,
-                                    &dialogClass,     &menuBarClass, &popupMenuClass, &messageBoxClass};
+        const systemClass* all[] = {&titleStripClass, &staticClass,    &buttonClass,
+                                    &listBoxClass,    &comboBoxClass,  &dialogClass,
+                                    &menuBarClass,    &popupMenuClass, &messageBoxClass};
         for (const systemClass* entry : all) {
             WNDCLASSW info{};
             info.lpfnWndProc = entry->procedure;
@@ -25,8 +26,9 @@ void registerSystemClassesOnce()
 HWND createSystemWindow(LPCWSTR className, DWORD style, const RECT& rect, HWND parent, bool chrome, bool topmost,
                         std::unique_ptr<windowExtra> extra, LPCWSTR text)
 {
-    HWND window = CreateWindowExW(0, className, text, style & ~WS_VISIBLE, rect.left, rect.top,
-                                  rect.right - rect.left, rect.bottom - rect.top, parent, nullptr, nullptr, nullptr);
+    HWND window =
+        CreateWindowExW(0, className, text, style & ~WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
+                        rect.bottom - rect.top, parent, nullptr, nullptr, nullptr);
     if (!window)
         return nullptr;
     {

@@ -25,6 +25,6 @@ extern const systemClass messageBoxClass;
 // Makes a window of a system class, hidden until its state is in place,
 // then shows it without activating it. `parent` is the owner of a top-level
 // window, the parent of a child (WS_CHILD in `style`).
-HWND createSystemWindow(LPCWSTR className, DWORD style, const RECT& rect, HWND parent, bool chrome,
-                        bool topmost, std::unique_ptr<windowExtra> extra, LPCWSTR text = nullptr);
+HWND createSystemWindow(LPCWSTR className, DWORD style, const RECT& rect, HWND parent, bool chrome, bool topmost,
+                        std::unique_ptr<windowExtra> extra, LPCWSTR text = nullptr);
 HWND titleStripWindow();

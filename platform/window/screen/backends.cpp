@@ -16,10 +16,7 @@ std::vector<const screenBackend*>& addedBackends()
 
 } // namespace
 
-void addScreenBackend(const screenBackend* backend)
-{
-    addedBackends().push_back(backend);
-}
+void addScreenBackend(const screenBackend* backend) { addedBackends().push_back(backend); }
 
 std::vector<screenBackendEntry> screenBackends()
 {

@@ -140,7 +140,7 @@ void handleMouse(const inputEvent& event)
     {
         std::lock_guard<std::mutex> guard(windowLock);
         target = (mouseCapture && findWindowLocked(mouseCapture)) ? mouseCapture
-                                                                   : windowAtPointLocked(event.x, event.y);
+                                                                  : windowAtPointLocked(event.x, event.y);
         if (!target)
             return;
         HWND modalBox = openMessageBoxLocked();
@@ -228,15 +228,9 @@ HBITMAP screenBitmapLocked()
     return screenBitmap;
 }
 
-int32_t screenWidthLocked()
-{
-    return currentWidth;
-}
+int32_t screenWidthLocked() { return currentWidth; }
 
-int32_t screenHeightLocked()
-{
-    return currentHeight;
-}
+int32_t screenHeightLocked() { return currentHeight; }
 
 void fillScreenLocked(const screenRegion& region, COLORREF color)
 {
@@ -260,15 +254,9 @@ void requestScreenRaise()
         shown->wake();
 }
 
-void screenTitleMayHaveChanged()
-{
-    titlePending.store(true);
-}
+void screenTitleMayHaveChanged() { titlePending.store(true); }
 
-bool onScreenThread()
-{
-    return backend.load() && screenThread.load() == std::this_thread::get_id();
-}
+bool onScreenThread() { return backend.load() && screenThread.load() == std::this_thread::get_id(); }
 
 void wakeScreenThreadIfOwner(messageQueue& queue)
 {
@@ -351,10 +339,7 @@ void stopScreen()
     shown->close();
 }
 
-const screenBackend* activeScreenBackend()
-{
-    return backend.load();
-}
+const screenBackend* activeScreenBackend() { return backend.load(); }
 
 int32_t screenWidth()
 {

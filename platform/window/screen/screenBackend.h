@@ -13,15 +13,15 @@
 
 enum class inputKind : uint8_t {
     none,
-    keyDown,    // virtualKey set (VK_ codes; letters and digits as their ASCII capitals)
+    keyDown, // virtualKey set (VK_ codes; letters and digits as their ASCII capitals)
     keyUp,
-    character,  // character set: text typed, after keyboard layout
-    mouseDown,  // x, y in screen pixels; button 0 left
+    character, // character set: text typed, after keyboard layout
+    mouseDown, // x, y in screen pixels; button 0 left
     mouseUp,
     mouseMove,
-    rotate,     // the user asked to turn the screen between portrait and landscape
-    quit,       // the desktop window was closed
-    wake,       // woken by screenBackend::wake from another thread
+    rotate, // the user asked to turn the screen between portrait and landscape
+    quit,   // the desktop window was closed
+    wake,   // woken by screenBackend::wake from another thread
 };
 
 struct inputEvent {
@@ -69,5 +69,6 @@ inline void packPixelRows(const uint32_t* pixels, int32_t width, int32_t height,
 {
     out->resize(size_t(width) * size_t(height));
     for (int32_t y = 0; y < height; ++y)
-        std::memcpy(out->data() + size_t(y) * size_t(width), pixels + size_t(y) * size_t(pitch), size_t(width) * 4);
+        std::memcpy(out->data() + size_t(y) * size_t(width), pixels + size_t(y) * size_t(pitch),
+                    size_t(width) * 4);
 }

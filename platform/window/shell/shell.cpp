@@ -139,7 +139,8 @@ void openPopupFor(HWND bar, const menuBarExtra& state, size_t button)
     }
     RECT barRect;
     GetWindowRect(bar, &barRect);
-    RECT buttonRect = rectOffset(state.buttonRect(button, barRect.right - barRect.left), barRect.left, barRect.top);
+    RECT buttonRect =
+        rectOffset(state.buttonRect(button, barRect.right - barRect.left), barRect.left, barRect.top);
     width = std::min<LONG>(width, barRect.right - barRect.left);
     LONG left = std::max<LONG>(0, buttonRect.right - width);
     RECT rect{left, barRect.top - height, left + width, barRect.top};
@@ -167,8 +168,8 @@ LRESULT menuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         for (size_t i = 0; known && i < state.buttons.size(); ++i) {
             RECT r = state.buttonRect(i, client.right);
             COLORREF face = int(i) == state.pressed ? barPressed : barColor;
-            drawLabel(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom}, face, barText, state.buttons[i].label,
-                      style);
+            drawLabel(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom}, face, barText,
+                      state.buttons[i].label, style);
             if (i > 0)
                 fillDcRect(dc, RECT{r.left, 8, r.left + 1, r.bottom - 8}, barText);
         }
@@ -189,9 +190,8 @@ LRESULT menuBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         for (size_t i = 0; i < state.buttons.size(); ++i)
             if (rectContains(state.buttonRect(i, client.right), at.x, at.y))
                 hit = int(i);
-        changeExtra<menuBarExtra>(window, [&](menuBarExtra& extra) {
-            extra.pressed = message == WM_LBUTTONDOWN ? hit : -1;
-        });
+        changeExtra<menuBarExtra>(
+            window, [&](menuBarExtra& extra) { extra.pressed = message == WM_LBUTTONDOWN ? hit : -1; });
         InvalidateRect(window, nullptr, FALSE);
         if (message == WM_LBUTTONUP && hit >= 0 && hit == state.pressed) {
             const barButton& button = state.buttons[size_t(hit)];
@@ -229,7 +229,8 @@ LRESULT popupMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         for (size_t i = 0; i < state.items.size(); ++i) {
             RECT r = state.itemRect(i, client.right);
             if (popupExtra::isSeparator(state.items[i])) {
-                fillDcRect(dc, RECT{4, (r.top + r.bottom) / 2, r.right - 4, (r.top + r.bottom) / 2 + 1}, RGB(128, 128, 128));
+                fillDcRect(dc, RECT{4, (r.top + r.bottom) / 2, r.right - 4, (r.top + r.bottom) / 2 + 1},
+                           RGB(128, 128, 128));
                 continue;
             }
             bool lit = int(i) == state.highlight;
@@ -237,8 +238,8 @@ LRESULT popupMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             COLORREF back = lit ? systemColor(COLOR_HIGHLIGHT) : popupColor;
             COLORREF ink = grayed ? RGB(128, 128, 128) : lit ? systemColor(COLOR_HIGHLIGHTTEXT) : popupText;
             drawLabel(dc, RECT{1, r.top, r.right - 1, r.bottom}, back, ink, u"", style);
-            drawLabel(dc, RECT{popupPadding, r.top, r.right - popupPadding, r.bottom}, back, ink, state.items[i].text,
-                      style);
+            drawLabel(dc, RECT{popupPadding, r.top, r.right - popupPadding, r.bottom}, back, ink,
+                      state.items[i].text, style);
         }
         frameDcRect(dc, client, RGB(0, 0, 0));
         EndPaint(window, &paint);
@@ -291,7 +292,12 @@ LRESULT popupMenuProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 // A move that fits a window to `area`, keeping its place in the z-order.
 windowMove fitMove(HWND window, const RECT& area)
 {
-    return windowMove{window, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+    return windowMove{window,
+                      nullptr,
+                      area.left,
+                      area.top,
+                      area.right - area.left,
+                      area.bottom - area.top,
                       SWP_NOZORDER | SWP_NOACTIVATE};
 }
 
@@ -320,10 +326,7 @@ HWND makeMenuBar(HWND parent, std::unique_ptr<menuBarExtra> extra)
 const systemClass menuBarClass{u"menu_worker", &menuBarProc, nullptr};
 const systemClass popupMenuClass{u"pellandorPopupMenu", &popupMenuProc, nullptr};
 
-void shellCloseMenus()
-{
-    closePopup();
-}
+void shellCloseMenus() { closePopup(); }
 
 bool shellMenuClickOutside(LONG x, LONG y)
 {

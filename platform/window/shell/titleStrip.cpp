@@ -117,7 +117,4 @@ void shellChromeChanged()
         InvalidateRect(strip, nullptr, FALSE);
 }
 
-HWND titleStripWindow()
-{
-    return titleStrip;
-}
+HWND titleStripWindow() { return titleStrip; }

@@ -9,10 +9,7 @@ namespace {
 
 // Cursor handles are the ordinal of the system cursor, shifted clear of the
 // handle bits the window system uses.
-HCURSOR cursorHandle(uintptr_t ordinal)
-{
-    return reinterpret_cast<HCURSOR>(ordinal << 4 | 4);
-}
+HCURSOR cursorHandle(uintptr_t ordinal) { return reinterpret_cast<HCURSOR>(ordinal << 4 | 4); }
 
 std::atomic<HCURSOR> currentCursor{nullptr};
 
@@ -36,12 +33,6 @@ HCURSOR SetCursor(HCURSOR cursor)
     return before;
 }
 
-HCURSOR GetCursor()
-{
-    return currentCursor.load();
-}
+HCURSOR GetCursor() { return currentCursor.load(); }
 
-bool screenWaitCursorShown()
-{
-    return currentCursor.load() == cursorHandle(32514);
-}
+bool screenWaitCursorShown() { return currentCursor.load() == cursorHandle(32514); }

@@ -10,7 +10,7 @@ namespace {
 
 HWND activeWindow = nullptr; // guarded by windowLock
 HWND focusWindow = nullptr;
-screenRegion desktopShown;     // the screen not covered by any window, as last filled
+screenRegion desktopShown; // the screen not covered by any window, as last filled
 bool desktopFilled = false;
 
 LONG width(const RECT& r) { return r.right - r.left; }
@@ -34,8 +34,8 @@ screenRegion visibleRegionLocked(const windowObject& window)
     screenRegion region;
     if (!windowShownLocked(window))
         return region;
-    region.add(rectIntersection(windowScreenRectLocked(window),
-                                RECT{0, 0, screenWidthLocked(), screenHeightLocked()}));
+    region.add(
+        rectIntersection(windowScreenRectLocked(window), RECT{0, 0, screenWidthLocked(), screenHeightLocked()}));
     // Inside every ancestor, under every sibling above at each level.
     const windowObject* node = &window;
     while (node->parent) {
@@ -157,8 +157,7 @@ void refreshLayoutLocked(HWND keepUpdate)
         window->lastVisible = shown;
         window->lastOrigin = origin;
         window->viewSet = true;
-        setSurfaceView(window->view, screen, origin.x, origin.y, shown.rects.data(),
-                       int32_t(shown.rects.size()));
+        setSurfaceView(window->view, screen, origin.x, origin.y, shown.rects.data(), int32_t(shown.rects.size()));
     }
     // What no window covers shows the desktop colour.
     screenRegion desktop;
@@ -173,10 +172,7 @@ void refreshLayoutLocked(HWND keepUpdate)
     desktopFilled = true;
 }
 
-void refreshLayoutLocked()
-{
-    refreshLayoutLocked(nullptr);
-}
+void refreshLayoutLocked() { refreshLayoutLocked(nullptr); }
 
 void forgetScreenLayoutLocked()
 {
@@ -325,15 +321,9 @@ BOOL moveByOrigin(HWND handle, POINT* point, LONG sign)
 
 } // namespace
 
-BOOL ClientToScreen(HWND handle, POINT* point)
-{
-    return moveByOrigin(handle, point, 1);
-}
+BOOL ClientToScreen(HWND handle, POINT* point) { return moveByOrigin(handle, point, 1); }
 
-BOOL ScreenToClient(HWND handle, POINT* point)
-{
-    return moveByOrigin(handle, point, -1);
-}
+BOOL ScreenToClient(HWND handle, POINT* point) { return moveByOrigin(handle, point, -1); }
 
 int GetSystemMetrics(int index)
 {
@@ -421,10 +411,7 @@ HWND activeWindowHandle()
     return activeWindow;
 }
 
-HWND activeWindowLocked()
-{
-    return activeWindow;
-}
+HWND activeWindowLocked() { return activeWindow; }
 
 void forgetWindowForActivation(HWND handle)
 {
@@ -435,15 +422,9 @@ void forgetWindowForActivation(HWND handle)
         focusWindow = nullptr;
 }
 
-HWND GetForegroundWindow()
-{
-    return activeWindowHandle();
-}
+HWND GetForegroundWindow() { return activeWindowHandle(); }
 
-HWND GetActiveWindow()
-{
-    return activeWindowHandle();
-}
+HWND GetActiveWindow() { return activeWindowHandle(); }
 
 HWND SetFocus(HWND handle)
 {

@@ -311,7 +311,4 @@ short GetKeyState(int virtualKey)
     return down ? short(0x8000) : 0;
 }
 
-keyModifiers currentKeyModifiers()
-{
-    return takenModifiers;
-}
+keyModifiers currentKeyModifiers() { return takenModifiers; }

@@ -4,10 +4,7 @@
 
 #include <algorithm>
 
-bool rectEmpty(const RECT& rect)
-{
-    return rect.right <= rect.left || rect.bottom <= rect.top;
-}
+bool rectEmpty(const RECT& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
 
 RECT rectIntersection(const RECT& a, const RECT& b)
 {

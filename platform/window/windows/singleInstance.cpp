@@ -236,10 +236,7 @@ bool classAndTitleOf(HWND handle, wideString* className, wideString* title)
     return !className->empty() && !title->empty();
 }
 
-HWND remoteHandle(size_t index)
-{
-    return reinterpret_cast<HWND>(uintptr_t(index + 1) << 4 | 2);
-}
+HWND remoteHandle(size_t index) { return reinterpret_cast<HWND>(uintptr_t(index + 1) << 4 | 2); }
 
 bool remoteIndex(HWND handle, size_t* index)
 {
@@ -432,9 +429,9 @@ void raiseLocalWindow(HWND handle)
             return;
         if (!window->enabled)
             for (HWND top : topLevelOrderLocked())
-                if (windowRef other = findWindowLocked(top);
-                    other && other->owner == window->handle && !other->chrome && other->enabled &&
-                    windowShownLocked(*other)) {
+                if (windowRef other = findWindowLocked(top); other && other->owner == window->handle &&
+                                                             !other->chrome && other->enabled &&
+                                                             windowShownLocked(*other)) {
                     target = top;
                     break;
                 }

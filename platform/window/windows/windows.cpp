@@ -118,10 +118,7 @@ windowRef findWindow(HWND window)
     return findWindowLocked(window);
 }
 
-std::vector<HWND>& topLevelOrderLocked()
-{
-    return tables().topLevelOrder;
-}
+std::vector<HWND>& topLevelOrderLocked() { return tables().topLevelOrder; }
 
 std::vector<windowRef> allWindowsLocked()
 {
@@ -182,12 +179,13 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE)
     std::shared_ptr<windowClassEntry> entry = findClassLocked(className);
     if (!entry)
         return FALSE;
-    tables().classes.erase(std::remove(tables().classes.begin(), tables().classes.end(), entry), tables().classes.end());
+    tables().classes.erase(std::remove(tables().classes.begin(), tables().classes.end(), entry),
+                           tables().classes.end());
     return TRUE; // windows of the class keep their own reference to it
 }
 
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
     registerSystemClassesOnce();
     installWindowPosting();
@@ -341,10 +339,7 @@ BOOL DestroyWindow(HWND handle)
     return TRUE;
 }
 
-BOOL IsWindow(HWND window)
-{
-    return findWindow(window) ? TRUE : FALSE;
-}
+BOOL IsWindow(HWND window) { return findWindow(window) ? TRUE : FALSE; }
 
 BOOL IsWindowVisible(HWND handle)
 {
@@ -441,8 +436,7 @@ HWND GetWindow(HWND handle, UINT command)
 
 BOOL SetWindowTextW(HWND window, LPCWSTR text)
 {
-    return SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : u"")) ? TRUE
-                                                                                             : FALSE;
+    return SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : u"")) ? TRUE : FALSE;
 }
 
 int GetWindowTextW(HWND window, LPWSTR buffer, int bufferLength)
@@ -452,10 +446,7 @@ int GetWindowTextW(HWND window, LPWSTR buffer, int bufferLength)
     return int(SendMessageW(window, WM_GETTEXT, WPARAM(bufferLength), reinterpret_cast<LPARAM>(buffer)));
 }
 
-int GetWindowTextLengthW(HWND window)
-{
-    return int(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
-}
+int GetWindowTextLengthW(HWND window) { return int(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)); }
 
 LONG GetWindowLongW(HWND handle, int index)
 {
