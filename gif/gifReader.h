@@ -8,9 +8,9 @@
 // each image; every image counted is decoded into the model's index buffers
 // at parse, and the decoder's problems are shown in message boxes.
 //
-// standard (and gif89a, which reads the same): "GIF87a" and "GIF89a" are read; the walk goes on to the trailer or
-// the end of the data; extensions of any label are skipped by their
-// sub-blocks; of several graphic controls before an image the last applies;
+// standard (and gif89a, which reads the same): "GIF87a" and "GIF89a" are
+// read; the walk goes on to the trailer or the end of the data; extensions
+// of any label are skipped by their sub-blocks; of several graphic controls before an image the last applies;
 // an image whose data the stream cuts off keeps the data that is there; the
 // loop count of a NETSCAPE2.0 or ANIMEXTS1.0 extension gives `plays`. Images
 // are not decoded at parse but by decodeImage when they are needed, into one

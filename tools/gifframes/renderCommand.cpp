@@ -160,8 +160,9 @@ std::string standardFramesDocument(const gifFrameSequence& sequence, int32_t res
     return json.finished();
 }
 
-// Rules read like browsers (standard, gif89a): every displayed frame, built one after another on the one
-// canvas, so memory does not grow with the number of frames.
+// Rules that read like browsers (standard, gif89a): every displayed frame,
+// built one after another on the one canvas, so memory does not grow with
+// the number of frames.
 int32_t renderStandard(const std::string& file, gifRules rules, int32_t zoom, std::optional<COLORREF> backdrop,
                        outputFolder& out, sheetRequest& sheet)
 {
