@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "gif/gifDecompressor.h"
 #include "gif/gifReader.h"
@@ -48,20 +49,23 @@ public:
     // Writes `pixels`, then the end code (or not).
     void encode(const symbols& pixels, bool end = true)
     {
-        symbols prefix;
+        std::optional<uint32_t> prefix; // the code of the longest string matched so far
         for (uint16_t pixel : pixels) {
-            symbols longer = prefix;
-            longer.push_back(pixel);
-            if (prefix.empty() || dictionary.count(longer)) {
-                prefix = longer;
+            if (!prefix) {
+                prefix = pixel;
                 continue;
             }
-            put(dictionary.at(prefix), prefix);
-            assign(longer);
-            prefix = {pixel};
+            auto known = dictionary.find(keyOf(*prefix, pixel));
+            if (known != dictionary.end()) {
+                prefix = known->second;
+                continue;
+            }
+            put(*prefix, tables.back()[*prefix]);
+            assign(*prefix, pixel);
+            prefix = pixel;
         }
-        if (!prefix.empty())
-            put(dictionary.at(prefix), prefix);
+        if (prefix)
+            put(*prefix, tables.back()[*prefix]);
         if (end)
             put(roots + 1, {});
     }
@@ -94,14 +98,14 @@ public:
     std::vector<writtenCode> codes;
 
 private:
+    static uint64_t keyOf(uint32_t prefix, uint16_t pixel) { return uint64_t(prefix) << 16 | pixel; }
+
     void startTable()
     {
         dictionary.clear();
         tables.push_back({});
-        for (uint32_t root = 0; root < roots; ++root) {
-            dictionary[{uint16_t(root)}] = root;
+        for (uint32_t root = 0; root < roots; ++root)
             tables.back().push_back({uint16_t(root)});
-        }
         tables.back().push_back({}); // the clear code
         tables.back().push_back({}); // the end code
         next = roots + 2;
@@ -122,9 +126,12 @@ private:
         firstAfterClear = false;
     }
 
-    void assign(const symbols& text)
+    // The code `next` for the string of `prefix` followed by `pixel`.
+    void assign(uint32_t prefix, uint16_t pixel)
     {
-        dictionary[text] = next;
+        dictionary[keyOf(prefix, pixel)] = next;
+        symbols text = tables.back()[prefix];
+        text.push_back(pixel);
         tables.back().push_back(text);
         if ((next >> width) != 0)
             ++width;
@@ -136,8 +143,8 @@ private:
     uint32_t roots;
     uint16_t firstWidth;
     uint32_t clearAfter;
-    std::map<symbols, uint32_t> dictionary;
-    std::vector<std::vector<symbols>> tables; // code -> text, one table per clear code
+    std::unordered_map<uint64_t, uint32_t> dictionary; // (prefix code, pixel) -> code
+    std::vector<std::vector<symbols>> tables;          // code -> text, one table per clear code
     uint32_t next = 0;
     uint16_t width = 0;
     uint64_t bits = 0;
@@ -216,8 +223,10 @@ void expectEveryDecoderGives(gifRules rules, const edgeCase& c, const std::optio
     SCOPED_TRACE(::testing::Message() << c.what << ", " << gifRulesName(rules) << ", minimum code size "
                                       << c.minimumCodeSize);
     const gifLzwEdges edges = lzwEdgesOf(rules);
-    gifDecompressor fast(64);
-    gifDecompressor reference(64);
+    // Room for every case's output: the reference would otherwise grow it
+    // for every code, and growth is not what these cases are about.
+    gifDecompressor fast(initialDecodeCapacity);
+    gifDecompressor reference(initialDecodeCapacity);
     fast.lzwEdges = edges;
     reference.lzwEdges = edges;
     lzwOutcome fastOutcome = decodeWith(fast, c.data, c.minimumCodeSize, false);

@@ -145,8 +145,13 @@ TEST(gifDecoderReference, agreesAtTheEdgesOfTheDecodeRules)
             }
             SCOPED_TRACE(::testing::Message()
                          << gifRulesName(rules) << ", long runs, minimum code size " << minimumCodeSize);
+            // The long run past a full table is slow to grow into under
+            // ASan: the classic pass takes it at full length, and the random
+            // full tables above take a full table under both.
+            const std::vector<int> counts =
+                rules == gifRules::classic ? std::vector<int>{300, 5000} : std::vector<int>{300};
             for (bool end : {true, false}) {
-                for (int count : {300, 5000})
+                for (int count : counts)
                     pair.expectAgreement(
                         withEnd(minimumCodeSize, edges, growingRun(minimumCodeSize, edges, count), end),
                         minimumCodeSize);

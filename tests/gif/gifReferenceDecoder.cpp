@@ -4,9 +4,10 @@
 // reserveOutput), step by step as the decode rules read, with no shortcut.
 // It is slow on purpose: every entry is a fresh copy of its string, and the
 // output grows to exactly the size each string needs. Only the table's own
-// storage is taken in one step, for every entry the data can add, at its
-// first entry, and kept from one clear code to the next: grown one entry at
-// a time, a long stream would spend its time copying the table.
+// storage is taken in one step at its first entry, for every entry the data
+// can add (4096 at most: codes of more than 12 bits take steps of that), and
+// kept from one clear code to the next: grown one entry at a time, a long
+// stream would spend its time copying the table.
 #include "tests/gif/gifReferenceDecoder.h"
 
 #include <bit>
@@ -19,6 +20,9 @@ namespace {
 
 // Entries stored at most: codes are 16-bit values.
 constexpr uint32_t storedAtMost = 65536;
+// The most entries the table's storage grows by at once: all that codes of
+// up to 12 bits can name.
+constexpr uint64_t growthStep = 4096;
 
 // The reference decode's steps, on the decoder's own fields.
 struct referenceRun {
@@ -36,12 +40,12 @@ struct referenceRun {
     // The table starts with the roots; its storage is taken at the first
     // entry added, for as many as the data has codes (each adds one at
     // most, and without complete codes only, a first code and one more
-    // come from past the data), or as many as can be stored.
+    // come from past the data), up to growthStep.
     void fillRoots()
     {
         gifFillRoots(d, rootCount);
         const uint64_t codes = uint64_t(length) * 8 / initialWidth + 2;
-        const int step = int(codes < storedAtMost ? codes : storedAtMost);
+        const int step = int(codes < growthStep ? codes : growthStep);
         d.strings.setGrowBy(step);
         d.stringLengths.setGrowBy(step);
         tableSize = rootCount + 2;
