@@ -3,6 +3,6 @@
 
 void addRulesOption(commandLine& line, gifRules& rules)
 {
-    line.option("--rules", "classic or standard",
+    line.option("--rules", "classic, standard or gif89a",
                 [&rules](const std::string& value) { return gifRulesFromName(value, rules); });
 }

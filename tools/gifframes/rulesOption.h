@@ -1,5 +1,5 @@
-// The --rules classic|standard option of the gifframes commands (standard
-// when not given).
+// The --rules classic|standard|gif89a option of the gifframes commands
+// (standard when not given).
 #pragma once
 
 #include "gif/gifRules.h"
