@@ -29,8 +29,8 @@ protected:
     {
         if (geteuid() != 0)
             GTEST_SKIP() << "only root can hide /proc or run as another user";
-        dir = scratchFolder() / ("programStart-" +
-                                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir = scratchFolder() /
+              ("programStart-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -65,8 +65,8 @@ TEST_F(programStart, withoutProcPlayNeverRunsAViewerFromTheCurrentFolder)
     const std::string gif = writeGif();
     const std::string script = "mount -t tmpfs none /proc && cd \"$1\" && exec timeout 60 \"$2\" play \"$3\"";
     commandResult run = runCommand(
-        "unshare", {"--mount", "--propagation", "private", "sh", "-c", script, "sh", dir.string(), GIFFRAMES_PATH, gif},
-        dir);
+        "unshare",
+        {"--mount", "--propagation", "private", "sh", "-c", script, "sh", dir.string(), GIFFRAMES_PATH, gif}, dir);
     if (run.err.find("unshare") != std::string::npos)
         GTEST_SKIP() << "no private mount here: " << run.err;
     EXPECT_FALSE(fs::exists(dir / "planted-ran"));
