@@ -85,7 +85,8 @@ TEST_F(programStart, animateSaysSoWhenItsThreadCannotStart)
                                     "--", GIFFRAMES_PATH, "animate", gif, "--ticks", "3"},
                                    dir);
     EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_EQ(run.err, "gifframes: animate: the animation thread could not be started\n");
+    // (A leak checker that follows may fail for want of a thread too.)
+    EXPECT_EQ(run.err.rfind("gifframes: animate: the animation thread could not be started\n", 0), 0u) << run.err;
     EXPECT_EQ(run.out, "");
 
     // With the thread it runs as ever.
