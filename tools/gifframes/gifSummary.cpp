@@ -130,7 +130,8 @@ void writeInfoMembers(jsonWriter& json, const loadedGif& loaded)
     // document.
     json.key("version");
     const std::string_view header(reinterpret_cast<const char*>(r.header), 6);
-    if (loaded.fileSize >= 6 && std::all_of(header.begin(), header.end(), [](char c) { return c > 0x20 && c < 0x7F; }))
+    if (loaded.fileSize >= 6 &&
+        std::all_of(header.begin(), header.end(), [](char c) { return c > 0x20 && c < 0x7F; }))
         json.string(header);
     else
         json.null();

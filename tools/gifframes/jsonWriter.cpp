@@ -103,9 +103,10 @@ namespace {
 size_t utf8SequenceAt(std::string_view text, size_t at)
 {
     const unsigned char lead = text[at];
-    const size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                         : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                                                        : 0;
+    const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                         : 0;
     if (length == 0 || at + length > text.size())
         return 0;
     uint32_t point = lead & (0x7F >> length);
