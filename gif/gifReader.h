@@ -140,8 +140,12 @@ public:
     int32_t skipExtension(uint32_t start, uint32_t headerBytes, uint8_t kind);
     int32_t readGraphicControl(uint32_t start);
     int32_t readImage(uint32_t start);
-    // A NETSCAPE2.0 or ANIMEXTS1.0 loop count at `start` into plays (the first one counts).
+    // A NETSCAPE2.0 or ANIMEXTS1.0 loop count at `start` into plays: the
+    // first one counts, or the last (lastLoopExtensionWins); one whose
+    // sub-block is not 3 bytes is ignored under loopNeedsThreeByteBlock.
     void readLoopCount(uint32_t start);
+    bool appendCodeSize(uint8_t size);
+    bool listImageData(uint64_t pixels, uint8_t* data, uint32_t size);
 
     // The parts of parseStream.
     int32_t parseScreen();
