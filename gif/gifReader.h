@@ -17,7 +17,11 @@
 // buffer of the reader's, and no message box is ever shown: problems are kept
 // in `warnings`. The images' decoded pixels (width x height each) are held to
 // `pixelBudget` per stream: the image that would pass it and every image
-// after it are left out, with a warning, and those before are kept.
+// after it are left out, with a warning, and those before are kept. Under
+// canvasGrowsToFirstImage the decoded screenDescriptor is the canvas: the
+// union of the logical screen and the first image's rectangle, so every
+// reader of the screen's size (compositor, displayer, limits) sees the
+// canvas the images are drawn on; rawScreenDescriptor keeps the file's.
 //
 // The cursor (streamData, streamLength, readPosition) is set only while a
 // parse runs: parseStream puts it back as it found it, so a caller's bytes
@@ -151,6 +155,9 @@ public:
     int32_t parseScreen();
     int32_t walkClassic();
     int32_t walkStandard();
+    // canvasGrowsToFirstImage: the decoded screen grown to the union of
+    // itself and `image`'s rectangle (rawScreenDescriptor keeps the file's).
+    void growScreenToTakeIn(const gifImageDescriptor& image);
     void warn(const std::string& text);
     void warnImage(uint32_t image, const std::string& text);
     int32_t appendGraphicControl(const uint8_t* raw);
