@@ -3,6 +3,7 @@
 // (a memory surface to draw on, a hidden window for the paint messages), on
 // the manual clock, so it runs at once and the same way every time. Prints,
 // per pass, the frame the pass drew and whether it posted a paint message.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -54,13 +55,16 @@ int runAnimate(int argc, char** argv)
 {
     displayPlacement placement;
     int64_t ticks = -1;
-    const commandOption ticksOption = {
-        "--ticks", [&](const std::string& value) { return parseWhole(value, ticks) && ticks >= 0; },
-        "--ticks takes a count of passes"};
-    std::vector<std::string> positional;
-    if (!parseDisplayArguments(argc, argv, placement, ticksOption, positional, 1) || positional.size() != 1 ||
-        ticks < 0)
-        return usageError(animateUsage);
+    commandLine line("animate", animateUsage);
+    addPlacementOptions(line, placement, true);
+    line.option("--ticks", "a whole number of passes",
+                [&](const std::string& value) { return parseWholeIn(value, int64_t(0), INT64_MAX, ticks); });
+    line.positionals({"FILE"});
+    if (!line.parse(argc, argv))
+        return usageStatus;
+    if (ticks < 0)
+        return line.refuse("--ticks N is needed: the number of passes to make");
+    const std::vector<std::string>& positional = line.words();
     const std::string& file = positional[0];
 
     setManualClock(true);

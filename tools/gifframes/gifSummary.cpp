@@ -114,7 +114,7 @@ bool loadGif(const std::string& path, gifRules rules, loadedGif& loaded)
     loaded.result = loaded.reader->loadFile(widen(path));
     findDecodeResults(loaded);
     for (const std::string& warning : loaded.reader->warnings)
-        reportProblem(path, warning);
+        reportWarning(path, warning);
     return true;
 }
 

@@ -23,7 +23,6 @@
 namespace {
 
 const char* const playUsage = "play FILE|FOLDER... [--zoom Z] [--rules classic|standard]";
-constexpr int32_t largestZoom = 16;
 // The content area is never smaller than this, so the status line has room.
 constexpr int32_t smallestContentWidth = 640;
 constexpr int32_t smallestContentHeight = 160;
@@ -435,31 +434,17 @@ void addFilesNamedBy(const std::string& word, std::vector<std::string>& files)
     files.insert(files.end(), gifs.begin(), gifs.end());
 }
 
+// The viewer places the pictures itself: it takes no --at.
 bool parsePlayArguments(int argc, char** argv, viewer& v)
 {
     displayPlacement placement;
-    for (int i = 1; i < argc;) {
-        const std::string word = argv[i];
-        bool taken = false;
-        std::string problem;
-        // The viewer places the pictures itself: --at has no meaning here.
-        if (word == "--at")
-            return false;
-        if (!parsePlacementOption(argc, argv, i, placement, taken, problem)) {
-            std::fprintf(stderr, "gifframes play: %s\n", problem.c_str());
-            return false;
-        }
-        if (taken)
-            continue;
-        if (word.size() > 1 && word[0] == '-')
-            return false;
-        addFilesNamedBy(word, v.files);
-        ++i;
-    }
-    if (placement.zoom < 1 || placement.zoom > largestZoom) {
-        std::fprintf(stderr, "gifframes play: --zoom takes 1 to %d\n", int(largestZoom));
+    commandLine line("play", playUsage);
+    addPlacementOptions(line, placement, false);
+    line.positionals({"FILE|FOLDER"}, true);
+    if (!line.parse(argc, argv))
         return false;
-    }
+    for (const std::string& word : line.words())
+        addFilesNamedBy(word, v.files);
     v.zoom = placement.zoom;
     v.rules = placement.rules;
     return !v.files.empty();
@@ -471,7 +456,7 @@ int runPlay(int argc, char** argv)
 {
     viewer v;
     if (!parsePlayArguments(argc, argv, v))
-        return usageError(playUsage);
+        return usageStatus;
 
     // A viewer on an invisible screen would only wait forever: the desktop or nothing.
     if (!startScreen("sdl")) {

@@ -53,6 +53,14 @@ void readScreenSize(const std::string& path, uint32_t& width, uint32_t& height)
     CloseHandle(file);
 }
 
+// The progress line of the frames' output, silent under -q.
+progressLine framesProgress(int64_t total)
+{
+    if (quietRun())
+        return progressLine(nullptr, "rendering frame", total);
+    return progressLine("rendering frame", total);
+}
+
 // A memory surface covered with one colour: the window behind the animation.
 struct backdropSurface {
     HBITMAP bitmap = nullptr;
@@ -178,7 +186,7 @@ int32_t renderStandard(const std::string& file, gifRules rules, int32_t zoom, st
     for (const gifDisplayedFrame& frame : sequence.frames)
         longestDelay = std::max(longestDelay, frame.delayMs);
     sheet.begin(int32_t(sequence.frameCount()), frameWidth, frameHeight, int32_t(longestDelay), true);
-    progressLine progress("rendering frame", int32_t(sequence.frameCount()));
+    progressLine progress = framesProgress(sequence.frameCount());
     std::vector<uint32_t> rgba;
     std::vector<uint8_t> png;
     bool ok = true;
@@ -225,7 +233,7 @@ int32_t renderClassic(const std::string& file, const displayPlacement& placement
     sheet.begin(d.frameCount, int32_t(width * zoom), int32_t(height * zoom),
                 d.frameCount > 0 ? int32_t(*std::max_element(d.frameDelays, d.frameDelays + d.frameCount)) : 0,
                 false);
-    progressLine progress("rendering frame", d.frameCount);
+    progressLine progress = framesProgress(d.frameCount);
     for (int32_t g = 0; ok && g < d.frameCount; ++g) {
         progress.update(g + 1);
         if (d.frameBitmaps[g])
@@ -247,21 +255,21 @@ int runRender(int argc, char** argv)
 {
     displayPlacement placement;
     std::optional<COLORREF> backdrop;
-    const commandOption backdropOption = {"--backdrop",
-                                          [&](const std::string& value) {
-                                              uint32_t rgb = 0;
-                                              if (value.size() != 6 || !parseWhole(value, rgb, 16))
-                                                  return false;
-                                              backdrop = RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb));
-                                              return true;
-                                          },
-                                          "--backdrop takes RRGGBB"};
-    std::vector<std::string> positional;
     sheetRequest sheet;
-    if (!sheet.takeOption(argc, argv) ||
-        !parseDisplayArguments(argc, argv, placement, backdropOption, positional, SIZE_MAX) ||
-        positional.size() != 2)
-        return usageError(renderUsage);
+    commandLine line("render", renderUsage);
+    addPlacementOptions(line, placement, true);
+    line.option("--backdrop", "a colour as RRGGBB (six hexadecimal digits)", [&](const std::string& value) {
+        uint32_t rgb = 0;
+        if (value.size() != 6 || !parseWhole(value, rgb, 16))
+            return false;
+        backdrop = RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb));
+        return true;
+    });
+    sheet.addOption(line);
+    line.positionals({"FILE", "DIR"});
+    if (!line.parse(argc, argv))
+        return usageStatus;
+    const std::vector<std::string>& positional = line.words();
     const std::string& file = positional[0];
     outputFolder out(positional[1]);
     if (!out.create())
