@@ -90,7 +90,10 @@ int runAnimate(int argc, char** argv)
     // at once; every further pass is one tick of the clock.
     int32_t frame = 0;
     d.startAnimation();
-    for (int64_t pass = 0; pass < ticks; ++pass) {
+    // The system may refuse the thread (a process limit): without it the
+    // passes waited for below would never come.
+    const bool started = threadRunning();
+    for (int64_t pass = 0; started && pass < ticks; ++pass) {
         if (pass > 0)
             advanceClock(d.tickPeriod);
         waitForSleepers(1);
@@ -107,5 +110,9 @@ int runAnimate(int argc, char** argv)
     setManualClock(false);
     freeMemorySurface(bitmap, dc, saved);
     DestroyWindow(window);
+    if (!started) {
+        reportProblem("animate", "the animation thread could not be started");
+        return 1;
+    }
     return result == 1 ? 0 : 1;
 }
