@@ -9,7 +9,7 @@
 
 #include "gif/gifDecompressorOutput.h"
 #include "gif/gifMemory.h"
-#include "platform/posix/fileApi.h"
+#include "platform/fileCalls.h"
 
 namespace {
 constexpr uint32_t headerBytes = 6;

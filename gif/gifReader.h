@@ -35,7 +35,7 @@
 #include "gif/gifDecompressor.h"
 #include "gif/gifPartDefenitions.h"
 #include "gif/gifRules.h"
-#include "platform/core/wideString.h"
+#include "platform/containers.h"
 
 // One image as decodeImage gives it.
 struct gifDecodedImage {

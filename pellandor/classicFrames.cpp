@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "frames/rgbaPixel.h"
-#include "platform/core/messageBox.h"
+#include "platform/messageCalls.h"
 
 namespace pellandor {
 namespace {

@@ -11,8 +11,10 @@
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
 #include "platform/software/clock.h"
+#include "platform/windowCalls.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
+#include "tools/gifframes/gifSummary.h"
 
 namespace {
 
@@ -66,6 +68,15 @@ int runAnimate(int argc, char** argv)
         return line.refuse("--ticks N is needed: the number of passes to make");
     const std::vector<std::string>& positional = line.words();
     const std::string& file = positional[0];
+    std::vector<uint8_t> stream;
+    if (!readGifStream(file, placement.rules, stream))
+        return 1;
+    const screenSize screen = screenSizeOf(stream);
+    uint64_t framePixels = 0;
+    if (std::string problem; !frameSizeFits(screen.width, screen.height, placement, framePixels, problem)) {
+        reportProblem(file, problem);
+        return 1;
+    }
 
     setManualClock(true);
     WNDCLASSW windowClass{};
@@ -82,7 +93,8 @@ int runAnimate(int argc, char** argv)
 
     gifDisplayer d(initialDecodeCapacity);
     d.rules = placement.rules;
-    int32_t result = d.load(widen(file), dc, 1, window, placement.zoom, placement.x, placement.y);
+    int32_t result = d.loadStream(stream.data(), uint32_t(stream.size()), dc, 1, window, placement.zoom,
+                                  placement.x, placement.y);
     takePaint();
 
     // startAnimation begins at frame 0 and its thread makes the first pass

@@ -11,8 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,25 +34,6 @@ struct fileFigures {
     int messagesPerPass = 0;
     double medianSeconds = 0;
 };
-
-bool readWhole(const std::string& path, gifRules rules, std::vector<uint8_t>& bytes)
-{
-    std::string where;
-    if (!checkInputFile(path, where))
-        return false;
-    std::ifstream in(where, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        reportProblem(path, "cannot be read");
-        return false;
-    }
-    std::string problem = headerProblem(bytes.data(), bytes.size(), rules);
-    if (!problem.empty()) {
-        reportProblem(path, problem);
-        return false;
-    }
-    return true;
-}
 
 // One pass: parse and decode on a fresh reader; returns the seconds taken.
 double onePass(fileFigures& f, gifRules rules, bool keepFigures)
@@ -104,7 +83,7 @@ int runBench(int argc, char** argv)
         files.back().file = name;
     }
     for (fileFigures& f : files)
-        if (!readWhole(f.file, rules, f.bytes))
+        if (!readGifStream(f.file, rules, f.bytes))
             return 1;
     if (wholeLoad) {
         std::vector<loadBenchInput> inputs;
