@@ -11,6 +11,7 @@
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
 #include "platform/software/clock.h"
+#include "platform/windowCalls.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/gifSummary.h"

@@ -21,6 +21,7 @@
 #include "display/memorySurface.h"
 #include "frames/frameSequence.h"
 #include "frames/rgbaPixel.h"
+#include "platform/fileCalls.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/gifSummary.h"
