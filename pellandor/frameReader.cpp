@@ -1,6 +1,7 @@
 // frameReader: the rule set's source opened on the bytes, frames handed out
-// one at a time, and every failure (a bad stream, a limit, memory) kept as
-// the reader's problem instead of thrown.
+// one at a time, and every failure (a bad stream, a limit, memory, any
+// exception at all) kept as the reader's problem instead of thrown.
+#include <exception>
 #include <new>
 
 #include "pellandor/readerState.h"
@@ -8,9 +9,26 @@
 namespace pellandor {
 namespace {
 
-constexpr const char* outOfMemory = "out of memory";
+constexpr const char* outOfMemory = "out of memory"; // short enough to need no allocation
 
 } // namespace
+
+std::string problemOfException() noexcept
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory;
+    } catch (const std::exception& e) {
+        try {
+            return std::string("failed: ") + e.what();
+        } catch (...) {
+            return outOfMemory;
+        }
+    } catch (...) {
+        return "failed";
+    }
+}
 
 frameReader::state::~state()
 {
@@ -25,8 +43,8 @@ void frameReader::state::fail(const std::string& why)
     try {
         problem = why;
         warnings.push_back(why);
-    } catch (const std::bad_alloc&) {
-        problem = outOfMemory; // short enough to need no allocation
+    } catch (...) {
+        problem = outOfMemory;
     }
 }
 
@@ -39,7 +57,7 @@ frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ru
 {
     try {
         self = std::make_unique<state>();
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         return; // a reader without state: no frames, problem() says out of memory
     }
     self->ruleSet = ruleSet;
@@ -56,8 +74,8 @@ frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ru
         if (self->problem.empty())
             self->frames = ruleSet == rules::standard ? std::int32_t(self->sequence.frameCount())
                                                       : std::int32_t(self->builtFrames.size());
-    } catch (const std::bad_alloc&) {
-        self->fail(outOfMemory);
+    } catch (...) {
+        self->fail(problemOfException());
     }
 }
 
@@ -71,8 +89,8 @@ bool frameReader::next(frame& out)
         return false;
     try {
         return self->ruleSet == rules::classic ? nextClassic(*self, out) : nextStandard(*self, out);
-    } catch (const std::bad_alloc&) {
-        self->fail(outOfMemory);
+    } catch (...) {
+        self->fail(problemOfException());
         return false;
     }
 }
