@@ -9,8 +9,7 @@
 
 #include "gif/gifDecompressorOutput.h"
 #include "gif/gifMemory.h"
-#include "platform/posix/devicePath.h"
-#include "platform/posix/wholeFile.h"
+#include "platform/fileCalls.h"
 
 namespace {
 constexpr uint32_t headerBytes = 6;
@@ -39,14 +38,14 @@ uint32_t outputLimitFor(const gifImageDescriptor& descriptor)
     return limit > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(limit);
 }
 
-// The signatures a rule set reads: "GIF89a"; under standard rules "GIF87a" too.
-bool signatureAccepted(const uint8_t* header, const uint8_t* expected, gifRules rules)
+// The signatures a rule set reads: "GIF89a"; read like browsers, "GIF87a" too.
+bool signatureAccepted(const uint8_t* header, const uint8_t* expected, const gifSwitches& switches)
 {
     if (std::memcmp(header, expected, 3) != 0)
         return false;
     if (std::memcmp(header + 3, expected + 3, 3) == 0)
         return true;
-    return rules == gifRules::standard && std::memcmp(header + 3, "87a", 3) == 0;
+    return switches.readsLikeBrowsers && std::memcmp(header + 3, "87a", 3) == 0;
 }
 } // namespace
 
@@ -76,7 +75,7 @@ int32_t gifReader::loadFile(wideString path)
     }
     fileProblem.clear();
     // Under standard rules the bytes go where the part arena can take them over.
-    const bool adoptable = gifSwitchesOf(rules).readsLikeBrowsers;
+    const bool adoptable = switches().readsLikeBrowsers;
     uint8_t* block = nullptr;
     uint8_t* buffer = nullptr;
     // parseStream takes a 32-bit length: a file of 4 GiB or more is too large whatever the limit.
@@ -125,11 +124,11 @@ int32_t gifReader::parseStream(const uint8_t* data, uint32_t length)
     // Under standard rules the parts come from one arena; the joined data,
     // the largest of them, never passes the stream's length, and takes no
     // room there at all when it is joined in the stream's own block.
-    keepPartsFor(rules == gifRules::standard, streamInOwnBlock() ? 0 : length);
+    keepPartsFor(switches().readsLikeBrowsers, streamInOwnBlock() ? 0 : length);
 
     int32_t result = parseScreen();
     if (result == 1)
-        result = rules == gifRules::standard ? walkStandard() : walkClassic();
+        result = switches().readsLikeBrowsers ? walkStandard() : walkClassic();
 
     streamData = savedData;
     streamLength = savedLength;
@@ -145,7 +144,7 @@ int32_t gifReader::parseScreen()
         return 0;
     std::memcpy(header, streamData, headerBytes);
     readPosition = headerBytes;
-    if (!signatureAccepted(header, expectedSignature, rules))
+    if (!signatureAccepted(header, expectedSignature, switches()))
         return 0;
     if (streamLength - readPosition < screenDescriptorBytes)
         return 0;
@@ -260,12 +259,25 @@ int32_t gifReader::walkStandard()
     }
     for (uint32_t image = decodeResults.size(); image < imageDescriptors.size(); ++image)
         decodeResults.append(notDecoded);
+    if (switches().canvasGrowsToFirstImage && imageDescriptors.size() > 0)
+        growScreenToTakeIn(*imageDescriptors.at(0));
     return imageDescriptors.size() > 0 ? 1 : 0;
+}
+
+void gifReader::growScreenToTakeIn(const gifImageDescriptor& image)
+{
+    // The screen's corner is the canvas's: the union's is too. A side past
+    // 65535 (an image at 65535 of width 65535) stops there, as a screen must.
+    auto grown = [](uint16_t side, uint16_t offset, uint16_t extent) {
+        return uint16_t(std::min<uint32_t>(std::max<uint32_t>(side, uint32_t(offset) + extent), 0xFFFF));
+    };
+    screenDescriptor.width = grown(screenDescriptor.width, image.left, image.width);
+    screenDescriptor.height = grown(screenDescriptor.height, image.top, image.height);
 }
 
 void gifReader::warn(const std::string& text)
 {
-    if (rules == gifRules::standard)
+    if (switches().readsLikeBrowsers)
         warnings.push_back(text);
 }
 
@@ -280,7 +292,7 @@ gifDecodedImage gifReader::decodeImage(uint32_t image)
         return {nullptr, 0, 0};
     const gifImageDescriptor& descriptor = *imageDescriptors.at(image);
     const uint64_t pixels = pixelsOf(descriptor);
-    if (rules == gifRules::classic) {
+    if (!switches().readsLikeBrowsers) {
         if (image >= indexBuffers.size())
             return {nullptr, 0, 0};
         uint32_t length = uint32_t(std::min<uint64_t>(indexBufferLengths.at(image), pixels));
@@ -327,7 +339,7 @@ gifDecodedImage gifReader::decodeImage(uint32_t image)
 
 bool gifReader::keepDecodedIndices(const gifDecodedImage& decoded, gifKeptIndices& kept)
 {
-    if (rules != gifRules::standard || !decoded.indices || decoded.indices != outputBuffer)
+    if (!switches().readsLikeBrowsers || !decoded.indices || decoded.indices != outputBuffer)
         return false;
     uint8_t* const given = kept.block;
     const uint32_t givenUsable = kept.usable;

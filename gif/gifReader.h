@@ -1,22 +1,27 @@
 // Reads a GIF file into the model: loadFile reads the whole file with one
 // read, parseStream checks the header, decodes the screen descriptor and the
-// global table and walks the blocks with readNextBlock. Two rule sets:
+// global table and walks the blocks with readNextBlock. Two ways of reading,
+// as the rule set's readsLikeBrowsers switch says (gif/gifRules.h):
 //
 // classic (the default): the header must be "GIF89a"; the walk makes at most
 // 128 calls of readNextBlock; at most one graphic control may stand before
 // each image; every image counted is decoded into the model's index buffers
 // at parse, and the decoder's problems are shown in message boxes.
 //
-// standard: "GIF87a" and "GIF89a" are read; the walk goes on to the trailer or
-// the end of the data; extensions of any label are skipped by their
-// sub-blocks; of several graphic controls before an image the last applies;
+// standard (and gif89a, which reads the same): "GIF87a" and "GIF89a" are
+// read; the walk goes on to the trailer or the end of the data; extensions
+// of any label are skipped by their sub-blocks; of several graphic controls before an image the last applies;
 // an image whose data the stream cuts off keeps the data that is there; the
 // loop count of a NETSCAPE2.0 or ANIMEXTS1.0 extension gives `plays`. Images
 // are not decoded at parse but by decodeImage when they are needed, into one
 // buffer of the reader's, and no message box is ever shown: problems are kept
 // in `warnings`. The images' decoded pixels (width x height each) are held to
 // `pixelBudget` per stream: the image that would pass it and every image
-// after it are left out, with a warning, and those before are kept.
+// after it are left out, with a warning, and those before are kept. Under
+// canvasGrowsToFirstImage the decoded screenDescriptor is the canvas: the
+// union of the logical screen and the first image's rectangle, so every
+// reader of the screen's size (compositor, displayer, limits) sees the
+// canvas the images are drawn on; rawScreenDescriptor keeps the file's.
 //
 // The cursor (streamData, streamLength, readPosition) is set only while a
 // parse runs: parseStream puts it back as it found it, so a caller's bytes
@@ -31,7 +36,7 @@
 #include "gif/gifLimits.h"
 #include "gif/gifPartDefenitions.h"
 #include "gif/gifRules.h"
-#include "platform/core/wideString.h"
+#include "platform/containers.h"
 
 // One image as decodeImage gives it.
 struct gifDecodedImage {
@@ -114,6 +119,9 @@ public:
     bool keepDecodedIndices(const gifDecodedImage& decoded, gifKeptIndices& kept);
 
     gifRules rules;
+    // The switch table of `rules`: what the reader and everything drawing
+    // from it go by.
+    const gifSwitches& switches() const { return gifSwitchesOf(rules); }
     // What a stream may cost (see gifLimits.h); set before a load.
     gifLimits limits;
     uint64_t& pixelBudget; // limits.decodedPixels, by the name the standard walk knew it by first
@@ -152,8 +160,12 @@ public:
     int32_t skipExtension(uint32_t start, uint32_t headerBytes, uint8_t kind);
     int32_t readGraphicControl(uint32_t start);
     int32_t readImage(uint32_t start);
-    // A NETSCAPE2.0 or ANIMEXTS1.0 loop count at `start` into plays (the first one counts).
+    // A NETSCAPE2.0 or ANIMEXTS1.0 loop count at `start` into plays: the
+    // first one counts, or the last (lastLoopExtensionWins); one whose
+    // sub-block is not 3 bytes is ignored under loopNeedsThreeByteBlock.
     void readLoopCount(uint32_t start);
+    bool appendCodeSize(uint8_t size);
+    bool listImageData(uint64_t pixels, uint8_t* data, uint32_t size);
 
     // Whether `images` images are within limits.images, and whether image
     // `image`, listed with `descriptor` and its data, is within limits (its
@@ -171,6 +183,9 @@ public:
     int32_t parseScreen();
     int32_t walkClassic();
     int32_t walkStandard();
+    // canvasGrowsToFirstImage: the decoded screen grown to the union of
+    // itself and `image`'s rectangle (rawScreenDescriptor keeps the file's).
+    void growScreenToTakeIn(const gifImageDescriptor& image);
     void warn(const std::string& text);
     void warnImage(uint32_t image, const std::string& text);
     int32_t appendGraphicControl(const uint8_t* raw);

@@ -6,7 +6,7 @@
 
 #include "pellandor/animation.h"
 #include "pellandor/readerState.h"
-#include "platform/posix/wholeFile.h"
+#include "platform/fileCalls.h"
 
 namespace pellandor {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "frames/rgbaPixel.h"
 #include "gif/gifLimits.h"
-#include "platform/core/messageBox.h"
+#include "platform/messageCalls.h"
 
 namespace pellandor {
 namespace {

@@ -11,6 +11,10 @@ namespace {
 
 constexpr const char* outOfMemory = "out of memory"; // short enough to need no allocation
 
+// Whether the rule set reads like browsers: the frame sequence, not the
+// handheld's displayer, builds its frames.
+bool framesBuiltOnDemand(rules ruleSet) { return gifSwitchesOf(gifRulesOf(ruleSet)).readsLikeBrowsers; }
+
 } // namespace
 
 std::string problemOfException() noexcept
@@ -28,6 +32,19 @@ std::string problemOfException() noexcept
     } catch (...) {
         return "failed";
     }
+}
+
+gifRules gifRulesOf(rules ruleSet)
+{
+    switch (ruleSet) {
+    case rules::classic:
+        return gifRules::classic;
+    case rules::gif89a:
+        return gifRules::gif89a;
+    case rules::standard:
+        break;
+    }
+    return gifRules::standard;
 }
 
 frameReader::state::~state()
@@ -67,13 +84,13 @@ frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ru
             self->fail("no bytes to read");
         else if (length > UINT32_MAX)
             self->fail("a stream of 4 GiB or more");
-        else if (ruleSet == rules::classic)
+        else if (!framesBuiltOnDemand(ruleSet))
             openClassic(*self, bytes, std::uint32_t(length));
         else
             openStandard(*self, bytes, std::uint32_t(length));
         if (self->problem.empty())
-            self->frames = ruleSet == rules::standard ? std::int32_t(self->sequence.frameCount())
-                                                      : std::int32_t(self->builtFrames.size());
+            self->frames = framesBuiltOnDemand(ruleSet) ? std::int32_t(self->sequence.frameCount())
+                                                        : std::int32_t(self->builtFrames.size());
     } catch (...) {
         self->fail(problemOfException());
     }
@@ -88,7 +105,7 @@ bool frameReader::next(frame& out)
     if (!self || !self->problem.empty())
         return false;
     try {
-        return self->ruleSet == rules::classic ? nextClassic(*self, out) : nextStandard(*self, out);
+        return framesBuiltOnDemand(self->ruleSet) ? nextStandard(*self, out) : nextClassic(*self, out);
     } catch (...) {
         self->fail(problemOfException());
         return false;
@@ -105,7 +122,7 @@ void frameReader::rewind()
 {
     if (!self)
         return;
-    if (self->ruleSet == rules::standard)
+    if (framesBuiltOnDemand(self->ruleSet))
         self->sequence.reset();
     self->index = -1;
 }

@@ -1,4 +1,4 @@
-// The standard rules behind frameReader: the stream parsed by the
+// The standard and gif89a rules behind frameReader: the stream parsed by the
 // component's reader, the limits checked on what it lists, then each frame
 // built by the frame sequence on its one canvas and copied out.
 #include <algorithm>
@@ -34,10 +34,11 @@ void openStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint
 {
     self.reader = std::make_unique<gifReader>(initialDecodeCapacity);
     gifReader& reader = *self.reader;
-    reader.rules = gifRules::standard;
+    reader.rules = gifRulesOf(self.ruleSet);
     reader.limits = readerLimits(self.bounds);
-    // Each image is a frame: the walk stops at the frames limit as it reads too.
-    reader.limits.images = std::min(self.bounds.images, self.bounds.frames);
+    // When each image is a frame, the walk stops at the frames limit as it reads too.
+    if (reader.switches().everyImageIsAFrame)
+        reader.limits.images = std::min(self.bounds.images, self.bounds.frames);
     const int32_t parsed = reader.parseStream(bytes, length);
     self.warnings = reader.warnings;
     self.readerWarningsSeen = reader.warnings.size();
@@ -45,8 +46,8 @@ void openStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint
     self.height = reader.screenDescriptor.height;
     self.plays = reader.plays;
     if (!reader.limitPassed.empty()) { // the walk stopped at a limit: the frames would be cut short
-        // Every image is a frame: the walk stopped at the frames limit when it was the tighter.
-        const bool atFrames = self.bounds.frames < self.bounds.images &&
+        // With every image a frame, the walk stopped at the frames limit when it was the tighter.
+        const bool atFrames = reader.switches().everyImageIsAFrame && self.bounds.frames < self.bounds.images &&
                               reader.imageDescriptors.size() >= self.bounds.frames &&
                               reader.limitPassed.rfind("limit images", 0) == 0;
         return self.fail(atFrames ? gifLimitPassed("frames", self.bounds.frames,

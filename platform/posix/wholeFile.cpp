@@ -97,8 +97,8 @@ wholeFileOutcome readWholeFile(const std::string& hostPath, uint64_t limit,
         outcome.status = wholeFileStatus::noBuffer;
         return outcome;
     }
-    outcome.status = readAll(file.fd, into, outcome.size, outcome.error) ? wholeFileStatus::read
-                                                                         : wholeFileStatus::readFailed;
+    outcome.status =
+        readAll(file.fd, into, outcome.size, outcome.error) ? wholeFileStatus::read : wholeFileStatus::readFailed;
     return outcome;
 }
 

@@ -12,18 +12,18 @@
 #include <string>
 
 enum class wholeFileStatus : uint8_t {
-    read,          // the whole file is in the buffer
-    cannotOpen,    // missing, not permitted, a socket...: `error` says which
-    notRegular,    // a folder, fifo or device: `kind` says which
-    tooLarge,      // more bytes than the limit; nothing was read
-    noBuffer,      // the caller's buffer could not be had (out of memory)
-    readFailed,    // a read failed, or the file shrank while it was read
+    read,       // the whole file is in the buffer
+    cannotOpen, // missing, not permitted, a socket...: `error` says which
+    notRegular, // a folder, fifo or device: `kind` says which
+    tooLarge,   // more bytes than the limit; nothing was read
+    noBuffer,   // the caller's buffer could not be had (out of memory)
+    readFailed, // a read failed, or the file shrank while it was read
 };
 
 struct wholeFileOutcome {
     wholeFileStatus status = wholeFileStatus::cannotOpen;
-    uint64_t size = 0;  // the file's size as fstat gave it (the bytes read when status is read)
-    int error = 0;      // errno of the failed call, when there was one
+    uint64_t size = 0;     // the file's size as fstat gave it (the bytes read when status is read)
+    int error = 0;         // errno of the failed call, when there was one
     const char* kind = ""; // for notRegular: "a directory", "a fifo", "a device", "a socket"
 
     bool ok() const { return status == wholeFileStatus::read; }

@@ -80,10 +80,12 @@ TEST(limitsOnTheRulesReading, aStrayByteIsCountedAsTheClassicRulesReadIt)
     const std::vector<uint8_t> bytes = strayByteStream(16);
     pellandor::limits oneFrame;
     oneFrame.frames = 1;
-    const pellandor::animation standard = pellandor::decodeAnimation(bytes.data(), bytes.size(), rules::standard, oneFrame);
+    const pellandor::animation standard =
+        pellandor::decodeAnimation(bytes.data(), bytes.size(), rules::standard, oneFrame);
     EXPECT_TRUE(standard.ok);
     EXPECT_EQ(standard.frames.size(), 1u);
-    const pellandor::animation classic = pellandor::decodeAnimation(bytes.data(), bytes.size(), rules::classic, oneFrame);
+    const pellandor::animation classic =
+        pellandor::decodeAnimation(bytes.data(), bytes.size(), rules::classic, oneFrame);
     EXPECT_FALSE(classic.ok);
     EXPECT_TRUE(classic.frames.empty());
     ASSERT_FALSE(classic.warnings.empty());
@@ -98,12 +100,15 @@ TEST(limitsOnTheRulesReading, anEmptyScreenSaysWhyThereIsNoFrame)
 {
     for (const auto& [width, height] : {std::pair<uint16_t, uint16_t>{0, 5}, {5, 0}}) {
         const std::vector<uint8_t> bytes = emptyScreenStream(width, height);
-        const pellandor::animation classic = pellandor::decodeAnimation(bytes.data(), bytes.size(), rules::classic);
+        const pellandor::animation classic =
+            pellandor::decodeAnimation(bytes.data(), bytes.size(), rules::classic);
         EXPECT_FALSE(classic.ok);
         ASSERT_EQ(classic.warnings.size(), 1u);
         EXPECT_EQ(classic.warnings[0], "a logical screen of " + std::to_string(width) + " x " +
-                                           std::to_string(height) + " pixels: the classic rules build no frame on it");
-        const pellandor::animation standard = pellandor::decodeAnimation(bytes.data(), bytes.size(), rules::standard);
+                                           std::to_string(height) +
+                                           " pixels: the classic rules build no frame on it");
+        const pellandor::animation standard =
+            pellandor::decodeAnimation(bytes.data(), bytes.size(), rules::standard);
         EXPECT_TRUE(standard.ok || !standard.warnings.empty());
     }
 }

@@ -3,15 +3,11 @@
 // from decodeImage.
 #include "tools/gifframes/gifSummary.h"
 
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "frames/frameSchedule.h"
-#include "platform/core/wideString.h"
-#include "platform/posix/devicePath.h"
 #include "tools/gifframes/commands.h"
+#include "tools/gifframes/inputFile.h"
 
 namespace {
 
@@ -22,7 +18,7 @@ void findDecodeResults(loadedGif& loaded)
     loaded.decodeResults.assign(images, std::nullopt);
     loaded.indexLengths.assign(images, std::nullopt);
     for (uint32_t i = 0; i < images; ++i) {
-        if (loaded.rules == gifRules::standard) {
+        if (r.switches().readsLikeBrowsers) {
             gifDecodedImage decoded = r.decodeImage(i);
             loaded.decodeResults[i] = decoded.result;
             loaded.indexLengths[i] = decoded.length;
@@ -72,27 +68,21 @@ uint32_t countedImages(const gifReader& r)
     return n;
 }
 
-std::string inputFileProblem(const std::string& path, std::string& where)
+bool readGifFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem)
 {
-    where = hostPath(widen(path).c_str());
-    std::error_code error;
-    std::filesystem::file_status status = std::filesystem::status(where, error);
-    if (!std::filesystem::exists(status))
-        return "no such file";
-    if (std::filesystem::is_directory(status))
-        return "is a directory, not a GIF file";
-    if (!std::filesystem::is_regular_file(status))
-        return "not a regular file";
-    errno = 0;
-    std::ifstream probe(where, std::ios::binary);
-    if (!probe)
-        return std::string("cannot be read: ") + (errno ? std::strerror(errno) : "open failed");
-    return "";
+    if (!readInputFile(path, bytes, problem)) {
+        reportProblem(path, problem);
+        return false;
+    }
+    return true;
 }
 
-bool checkInputFile(const std::string& path, std::string& where)
+bool readGifStream(const std::string& path, gifRules rules, std::vector<uint8_t>& bytes)
 {
-    std::string problem = inputFileProblem(path, where);
+    std::string problem;
+    if (!readGifFile(path, bytes, problem))
+        return false;
+    problem = headerProblem(bytes.data(), bytes.size(), rules);
     if (!problem.empty())
         reportProblem(path, problem);
     return problem.empty();
@@ -102,20 +92,24 @@ bool loadGif(const std::string& path, gifRules rules, loadedGif& loaded)
 {
     loaded.path = path;
     loaded.rules = rules;
-    loaded.inputProblem = inputFileProblem(path, loaded.hostPath);
-    if (!loaded.inputProblem.empty()) {
-        reportProblem(path, loaded.inputProblem);
+    std::vector<uint8_t> bytes;
+    if (!readGifFile(path, bytes, loaded.inputProblem))
         return false;
-    }
-    std::error_code error;
-    loaded.fileSize = std::filesystem::file_size(loaded.hostPath, error);
+    loadGifStream(path, bytes, rules, loaded);
+    return true;
+}
+
+void loadGifStream(const std::string& path, const std::vector<uint8_t>& bytes, gifRules rules, loadedGif& loaded)
+{
+    loaded.path = path;
+    loaded.rules = rules;
+    loaded.fileSize = bytes.size();
     loaded.reader = std::make_unique<gifReader>(initialDecodeCapacity);
     loaded.reader->rules = rules;
-    loaded.result = loaded.reader->loadFile(widen(path));
+    loaded.result = loaded.reader->parseStream(bytes.data(), uint32_t(bytes.size()));
     findDecodeResults(loaded);
     for (const std::string& warning : loaded.reader->warnings)
-        reportProblem(path, warning);
-    return true;
+        reportWarning(path, warning);
 }
 
 void writeInfo(jsonWriter& json, const loadedGif& loaded)
@@ -129,7 +123,7 @@ void writeInfoMembers(jsonWriter& json, const loadedGif& loaded)
 {
     const gifReader& r = *loaded.reader;
     const gifScreenDescriptor& s = r.screenDescriptor;
-    const bool standard = loaded.rules == gifRules::standard;
+    const bool standard = r.switches().readsLikeBrowsers;
     json.key("version");
     if (loaded.fileSize >= 6)
         json.string(std::string_view(reinterpret_cast<const char*>(r.header), 6));
@@ -217,7 +211,7 @@ bool writeInfoLine(jsonWriter& json, const std::string& path, gifRules rules)
 std::string headerProblem(const uint8_t* bytes, uint64_t length, gifRules rules)
 {
     static const uint8_t signature[6] = {'G', 'I', 'F', '8', '9', 'a'};
-    const bool standard = rules == gifRules::standard;
+    const bool standard = gifSwitchesOf(rules).readsLikeBrowsers;
     if (length == 0)
         return "empty file";
     if (length < 6 || std::memcmp(bytes, signature, 3) != 0)
@@ -244,7 +238,7 @@ std::string whyNotLoaded(const loadedGif& loaded)
     uint32_t images = countedImages(r);
     if (images == 0)
         return "no image could be read";
-    if (loaded.rules == gifRules::standard)
+    if (r.switches().readsLikeBrowsers)
         return "the stream could not be read";
     if (r.indexBuffers.size() < images)
         return "the block structure is damaged; nothing was decoded";
