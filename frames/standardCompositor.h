@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "frames/paletteRow.h"
@@ -72,6 +73,12 @@ struct gifCanvasLayout {
 // RGBA, which no ordinary GIF's logical screen reaches.
 constexpr uint64_t gifDefaultCanvasPixelLimit = uint64_t(1) << 26;
 
+// The one warning of a stream whose canvas (the reader's screen: the logical
+// screen, grown to take in the first image under canvasGrowsToFirstImage)
+// is past `limit` pixels, which every command and the library give alike;
+// "" when the canvas is within it.
+std::string gifCanvasLimitProblem(const gifReader& reader, uint64_t limit);
+
 class gifStandardCompositor {
 public:
     gifStandardCompositor() = default;
@@ -93,8 +100,9 @@ public:
     void keepInOwnMemory();
     // The canvas fully transparent again, with no disposal pending. The
     // pixels are cleared by the next drawImage, and not at all when the
-    // image it draws covers the whole canvas opaquely: read the canvas once
-    // an image has been drawn.
+    // image it draws covers the whole canvas opaquely (and is not to be put
+    // back by disposal 3, which must save the cleared canvas): read the
+    // canvas once an image has been drawn.
     void clear();
     // Carries out the previous image's disposal, then draws image `image`.
     // Returns the decode result: 1 for clean data, 0 for damaged data.

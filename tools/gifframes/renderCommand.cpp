@@ -164,6 +164,12 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
         reportProblem(file, "did not load");
     gifFrameSequence sequence;
     sequence.open(reader);
+    const std::string over = gifCanvasLimitProblem(reader, sequence.compositor.canvasPixelLimit);
+    if (result == 1 && !over.empty()) {
+        // Nothing is written: the folder, once finished, holds no frames.json.
+        reportProblem(file, over);
+        return 0;
+    }
     const int32_t frameWidth = int32_t(sequence.width() * zoom), frameHeight = int32_t(sequence.height() * zoom);
     uint32_t longestDelay = 0;
     for (const gifDisplayedFrame& frame : sequence.frames)
