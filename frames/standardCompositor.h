@@ -1,12 +1,16 @@
 // Draws a stream's images, one after another, onto an RGBA canvas of the
-// logical screen as browsers do: the canvas starts fully transparent (the
-// background index is never drawn); transparent pixels leave what is
-// beneath; colours come from the local table, else the global one, and an
-// index past the table's declared entries is opaque black; an image with no
-// table draws nothing; images are clipped to the screen. An image's disposal
-// applies after it was shown, so it is carried out just before the next
-// image is drawn: 2 clears its rectangle, 3 puts back what the rectangle held
-// before it was drawn, any other leaves it.
+// reader's screen (the canvas: see canvasGrowsToFirstImage) as browsers do:
+// the canvas starts fully transparent (the background index is never
+// drawn); transparent pixels leave what is beneath; colours come from the
+// local table, else the global one, and an index past the table's declared
+// entries is opaque black; an image with no table is opaque black too
+// (noTableDrawsBlack; else it draws nothing); images are clipped to the
+// canvas; a cut interlaced first image fills its missing rows from the rows
+// above (fillsCutInterlacedFirstImage). An image's disposal applies after it
+// was shown, so it is carried out just before the next image is drawn: 2
+// clears its rectangle, 3 (and 4 under disposal4RestoresPrevious) puts back
+// what the rectangle held before it was drawn, any other leaves it. The
+// switches are the reader's (gif/gifRules.h).
 //
 // Memory is the canvas plus one saved rectangle (and two colour lookups of
 // 2 KiB, the global table's and the local one's), however many images there
