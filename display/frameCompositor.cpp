@@ -255,7 +255,7 @@ void gifDisplayer::placeTarget(HDC dc, HWND window, int32_t zoomFactor, int32_t 
 
 int32_t gifDisplayer::finishLoad(int32_t result, int32_t allFrames)
 {
-    if (rules == gifRules::standard) {
+    if (switches().readsLikeBrowsers) {
         // Whatever was read is shown; problems are the result, not messages.
         if (buildStandardFrame() == 1 && result == 1)
             loaded = 1;

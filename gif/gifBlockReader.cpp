@@ -61,7 +61,7 @@ bool namesLoopExtension(const uint8_t* identifier)
 
 int32_t gifReader::readNextBlock()
 {
-    const bool standard = rules == gifRules::standard;
+    const bool standard = switches().readsLikeBrowsers;
     const uint32_t start = readPosition;
     if (!fits(start, 1)) {
         warn("the stream ends without a trailer");
@@ -196,7 +196,7 @@ int32_t gifReader::readGraphicControl(uint32_t start)
     }
     std::memcpy(lastRawGraphicControl, streamData + start, graphicControlBytes);
     readPosition = start + graphicControlBytes;
-    if (rules == gifRules::standard) {
+    if (switches().readsLikeBrowsers) {
         controlPending = false;
         int32_t skipped = skipExtension(start, extensionHeaderBytes, kind);
         controlPending = skipped == kind;
@@ -223,7 +223,7 @@ void gifReader::dropImageFrom(uint32_t images)
 // control that applies to it joins the lists with it.
 int32_t gifReader::readImage(uint32_t start)
 {
-    const bool standard = rules == gifRules::standard;
+    const bool standard = switches().readsLikeBrowsers;
     const uint8_t kind = imageSeparator;
     const uint32_t imagesBefore = imageDescriptors.size();
     auto fail = [&](const char* problem) -> int32_t {

@@ -38,14 +38,14 @@ uint32_t outputLimitFor(const gifImageDescriptor& descriptor)
     return limit > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(limit);
 }
 
-// The signatures a rule set reads: "GIF89a"; under standard rules "GIF87a" too.
-bool signatureAccepted(const uint8_t* header, const uint8_t* expected, gifRules rules)
+// The signatures a rule set reads: "GIF89a"; read like browsers, "GIF87a" too.
+bool signatureAccepted(const uint8_t* header, const uint8_t* expected, const gifSwitches& switches)
 {
     if (std::memcmp(header, expected, 3) != 0)
         return false;
     if (std::memcmp(header + 3, expected + 3, 3) == 0)
         return true;
-    return rules == gifRules::standard && std::memcmp(header + 3, "87a", 3) == 0;
+    return switches.readsLikeBrowsers && std::memcmp(header + 3, "87a", 3) == 0;
 }
 } // namespace
 
@@ -82,7 +82,7 @@ int32_t gifReader::loadFile(wideString path)
     DWORD bytesRead = 0;
     // A size the call cannot tell (a file of 4 GiB or more) is not read.
     // Under standard rules the bytes go where the part arena can take them over.
-    const bool adoptable = rules == gifRules::standard;
+    const bool adoptable = switches().readsLikeBrowsers;
     uint8_t* block = nullptr;
     if (size != INVALID_FILE_SIZE)
         block = adoptable ? gifPartArena::blockToAdopt(size ? size : 1)
@@ -128,11 +128,11 @@ int32_t gifReader::parseStream(const uint8_t* data, uint32_t length)
     // Under standard rules the parts come from one arena; the joined data,
     // the largest of them, never passes the stream's length, and takes no
     // room there at all when it is joined in the stream's own block.
-    keepPartsFor(rules == gifRules::standard, streamInOwnBlock() ? 0 : length);
+    keepPartsFor(switches().readsLikeBrowsers, streamInOwnBlock() ? 0 : length);
 
     int32_t result = parseScreen();
     if (result == 1)
-        result = rules == gifRules::standard ? walkStandard() : walkClassic();
+        result = switches().readsLikeBrowsers ? walkStandard() : walkClassic();
 
     streamData = savedData;
     streamLength = savedLength;
@@ -148,7 +148,7 @@ int32_t gifReader::parseScreen()
         return 0;
     std::memcpy(header, streamData, headerBytes);
     readPosition = headerBytes;
-    if (!signatureAccepted(header, expectedSignature, rules))
+    if (!signatureAccepted(header, expectedSignature, switches()))
         return 0;
     if (streamLength - readPosition < screenDescriptorBytes)
         return 0;
@@ -237,7 +237,7 @@ int32_t gifReader::walkStandard()
 
 void gifReader::warn(const std::string& text)
 {
-    if (rules == gifRules::standard)
+    if (switches().readsLikeBrowsers)
         warnings.push_back(text);
 }
 
@@ -252,7 +252,7 @@ gifDecodedImage gifReader::decodeImage(uint32_t image)
         return {nullptr, 0, 0};
     const gifImageDescriptor& descriptor = *imageDescriptors.at(image);
     const uint64_t pixels = pixelsOf(descriptor);
-    if (rules == gifRules::classic) {
+    if (!switches().readsLikeBrowsers) {
         if (image >= indexBuffers.size())
             return {nullptr, 0, 0};
         uint32_t length = uint32_t(std::min<uint64_t>(indexBufferLengths.at(image), pixels));
@@ -299,7 +299,7 @@ gifDecodedImage gifReader::decodeImage(uint32_t image)
 
 bool gifReader::keepDecodedIndices(const gifDecodedImage& decoded, gifKeptIndices& kept)
 {
-    if (rules != gifRules::standard || !decoded.indices || decoded.indices != outputBuffer)
+    if (!switches().readsLikeBrowsers || !decoded.indices || decoded.indices != outputBuffer)
         return false;
     uint8_t* const given = kept.block;
     const uint32_t givenUsable = kept.usable;

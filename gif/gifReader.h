@@ -1,15 +1,16 @@
 // Reads a GIF file into the model: loadFile reads the whole file with one
 // read, parseStream checks the header, decodes the screen descriptor and the
-// global table and walks the blocks with readNextBlock. Two rule sets:
+// global table and walks the blocks with readNextBlock. Two ways of reading,
+// as the rule set's readsLikeBrowsers switch says (gif/gifRules.h):
 //
 // classic (the default): the header must be "GIF89a"; the walk makes at most
 // 128 calls of readNextBlock; at most one graphic control may stand before
 // each image; every image counted is decoded into the model's index buffers
 // at parse, and the decoder's problems are shown in message boxes.
 //
-// standard: "GIF87a" and "GIF89a" are read; the walk goes on to the trailer or
-// the end of the data; extensions of any label are skipped by their
-// sub-blocks; of several graphic controls before an image the last applies;
+// standard (and gif89a, which reads the same): "GIF87a" and "GIF89a" are
+// read; the walk goes on to the trailer or the end of the data; extensions
+// of any label are skipped by their sub-blocks; of several graphic controls before an image the last applies;
 // an image whose data the stream cuts off keeps the data that is there; the
 // loop count of a NETSCAPE2.0 or ANIMEXTS1.0 extension gives `plays`. Images
 // are not decoded at parse but by decodeImage when they are needed, into one
@@ -111,6 +112,9 @@ public:
     bool keepDecodedIndices(const gifDecodedImage& decoded, gifKeptIndices& kept);
 
     gifRules rules;
+    // The switch table of `rules`: what the reader and everything drawing
+    // from it go by.
+    const gifSwitches& switches() const { return gifSwitchesOf(rules); }
     uint64_t pixelBudget; // decoded pixels per stream under standard rules
 
     // Filled by a standard parse (and decodeImage); a classic parse leaves

@@ -19,11 +19,15 @@
 namespace pellandor {
 
 // How a stream is read and framed. standard: as browsers show GIFs (GIF87a
-// and GIF89a, the loop count, frames built when asked for, transparent where
-// the animation is). classic: the handheld's behaviour, byte for byte: GIF89a
-// only, at most 128 images, every frame built at load over a white window,
-// opaque; the handheld's message boxes become warnings.
-enum class rules { standard, classic };
+// and GIF89a, the loop count, every image a frame of its own, frames built
+// when asked for, transparent where the animation is). classic: the
+// handheld's behaviour, byte for byte: GIF89a only, at most 128 images,
+// every frame built at load over a white window, opaque; the handheld's
+// message boxes become warnings. gif89a: read as standard reads, framed as
+// the GIF89a text reads literally: images without a delay are shown together
+// with the next image that has one, and a looping stream with no delay at
+// all shows each image for 100 ms. docs/behaviour.md lists every difference.
+enum class rules { standard, classic, gif89a };
 
 // One displayed frame: width x height x 4 bytes, straight-alpha RGBA, rows
 // top to bottom; alpha is 0 or 255 (under classic always 255). delayMs as

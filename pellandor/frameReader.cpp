@@ -10,7 +10,24 @@ namespace {
 
 constexpr const char* outOfMemory = "out of memory";
 
+// Whether the rule set reads like browsers: the frame sequence, not the
+// handheld's displayer, builds its frames.
+bool framesBuiltOnDemand(rules ruleSet) { return gifSwitchesOf(gifRulesOf(ruleSet)).readsLikeBrowsers; }
+
 } // namespace
+
+gifRules gifRulesOf(rules ruleSet)
+{
+    switch (ruleSet) {
+    case rules::classic:
+        return gifRules::classic;
+    case rules::gif89a:
+        return gifRules::gif89a;
+    case rules::standard:
+        break;
+    }
+    return gifRules::standard;
+}
 
 frameReader::state::~state()
 {
@@ -49,13 +66,13 @@ frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ru
             self->fail("no bytes to read");
         else if (length > UINT32_MAX)
             self->fail("a stream of 4 GiB or more");
-        else if (ruleSet == rules::classic)
+        else if (!framesBuiltOnDemand(ruleSet))
             openClassic(*self, bytes, std::uint32_t(length));
         else
             openStandard(*self, bytes, std::uint32_t(length));
         if (self->problem.empty())
-            self->frames = ruleSet == rules::standard ? std::int32_t(self->sequence.frameCount())
-                                                      : std::int32_t(self->builtFrames.size());
+            self->frames = framesBuiltOnDemand(ruleSet) ? std::int32_t(self->sequence.frameCount())
+                                                        : std::int32_t(self->builtFrames.size());
     } catch (const std::bad_alloc&) {
         self->fail(outOfMemory);
     }
@@ -70,7 +87,7 @@ bool frameReader::next(frame& out)
     if (!self || !self->problem.empty())
         return false;
     try {
-        return self->ruleSet == rules::classic ? nextClassic(*self, out) : nextStandard(*self, out);
+        return framesBuiltOnDemand(self->ruleSet) ? nextStandard(*self, out) : nextClassic(*self, out);
     } catch (const std::bad_alloc&) {
         self->fail(outOfMemory);
         return false;
@@ -87,7 +104,7 @@ void frameReader::rewind()
 {
     if (!self)
         return;
-    if (self->ruleSet == rules::standard)
+    if (framesBuiltOnDemand(self->ruleSet))
         self->sequence.reset();
     self->index = -1;
 }

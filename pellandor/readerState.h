@@ -47,6 +47,9 @@ struct pellandor::frameReader::state {
 
 namespace pellandor {
 
+// The component's rule set behind the library's.
+gifRules gifRulesOf(rules ruleSet);
+
 // Each opens `self` on the bytes (self.problem set when that failed) or
 // gives the frame after self.index into `out`.
 void openStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length);

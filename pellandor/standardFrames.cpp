@@ -1,4 +1,4 @@
-// The standard rules behind frameReader: the stream parsed by the
+// The standard and gif89a rules behind frameReader: the stream parsed by the
 // component's reader, the limits checked on what it lists, then each frame
 // built by the frame sequence on its one canvas and copied out.
 #include <cstring>
@@ -11,7 +11,7 @@ void openStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint
 {
     self.reader = std::make_unique<gifReader>(initialDecodeCapacity);
     gifReader& reader = *self.reader;
-    reader.rules = gifRules::standard;
+    reader.rules = gifRulesOf(self.ruleSet);
     const int32_t parsed = reader.parseStream(bytes, length);
     self.warnings = reader.warnings;
     self.readerWarningsSeen = reader.warnings.size();

@@ -1,6 +1,7 @@
-// Every compositing rule as one row of small fixtures, each shown under both
-// rule sets: the classic frames (one bitmap per image, over the window 'S')
-// beside the standard displayed frames (the RGBA canvas, '.' transparent).
+// Every compositing rule as one row of small fixtures, each shown under every
+// rule set: the classic frames (one bitmap per image, over the window 'S')
+// beside the standard displayed frames (the RGBA canvas, '.' transparent) and
+// the gif89a ones (the same canvas, the GIF89a text's framing).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -125,12 +126,12 @@ std::vector<standardFrame> framesShown(gifFrameSequence& sequence)
     return frames;
 }
 
-// The standard displayed frames of `gif`.
-std::vector<standardFrame> standardFrames(const std::vector<uint8_t>& gif)
+// The displayed frames of `gif` under rules that read like browsers.
+std::vector<standardFrame> standardFrames(const std::vector<uint8_t>& gif, gifRules rules = gifRules::standard)
 {
     messageRecorder quiet;
     gifReader reader(initialDecodeCapacity);
-    reader.rules = gifRules::standard;
+    reader.rules = rules;
     reader.parseStream(gif.data(), uint32_t(gif.size()));
     gifFrameSequence sequence;
     sequence.open(reader);
@@ -143,6 +144,7 @@ struct ruleCase {
     std::vector<std::string> classic;
     std::vector<standardFrame> standard;
     stripScreen screen = {};
+    std::optional<std::vector<standardFrame>> gif89a = {}; // not given: as standard
 };
 
 // A 1 x 5 interlaced image of R G B W Y, top to bottom.
@@ -231,24 +233,34 @@ std::vector<ruleCase> ruleCases()
          stripGif({{.indices = {1, 1, 1}, .disposal = 3}, {.indices = {2}, .left = 1}}),
          {"GGG", "KBK"},
          {{"GGG", 100, 1}, {".B.", 100, 1}}},
-        {"images with delay 0 are shown together with the images after them",
+        {"every image is a frame with its own delay; gif89a: images with delay 0 are shown together with the "
+         "images after them",
          stripGif({{.indices = {0, 0, 0}, .delay = 0},
                    {.indices = {1}, .left = 1, .delay = 20},
                    {.indices = {2}, .left = 2, .delay = 0}}),
          {"RRR", "WGW", "WWB"},
-         {{"RGR", 200, 2}, {"RGB", 0, 1}}},
-        {"an image without a graphic control is shown together with the images after it",
+         {{"RRR", 0, 1}, {"RGR", 200, 1}, {"RGB", 0, 1}},
+         {},
+         {{{"RGR", 200, 2}, {"RGB", 0, 1}}}},
+        {"an image without a graphic control is a frame of delay 0; gif89a: it is shown together with the "
+         "images after it",
          stripGif({{.indices = {0, 0, 0}, .control = false}, {.indices = {1}, .left = 1, .delay = 5}}),
          {"RRR", "WGW"},
-         {{"RGR", 50, 2}}},
-        {"no delay anywhere: one frame of all the images",
+         {{"RRR", 0, 1}, {"RGR", 50, 1}},
+         {},
+         {{{"RGR", 50, 2}}}},
+        {"no delay anywhere: each image a frame of delay 0; gif89a: one frame of all the images",
          stripGif({{.indices = {0}, .delay = 0}, {.indices = {1}, .left = 1, .delay = 0}}),
          {"RWW", "WGW"},
-         {{"RG.", 0, 2}}},
-        {"no delay anywhere but a loop extension: each image its own frame of 100 ms",
+         {{"R..", 0, 1}, {"RG.", 0, 1}},
+         {},
+         {{{"RG.", 0, 2}}}},
+        {"no delay anywhere but a loop extension: each image a frame of delay 0; gif89a: of 100 ms",
          stripGif({{.indices = {0}, .delay = 0}, {.indices = {1}, .left = 1, .delay = 0}}, {.loop = true}),
          {"RWW", "WGW"},
-         {{"R..", 100, 1}, {"RG.", 100, 1}}},
+         {{"R..", 0, 1}, {"RG.", 0, 1}},
+         {},
+         {{{"R..", 100, 1}, {"RG.", 100, 1}}}},
         {"an image of width 0 draws nothing but its delay and disposal count",
          stripGif({{.indices = {0, 0, 0}, .disposal = 1},
                    {.indices = {}, .disposal = 2, .delay = 30},
@@ -269,12 +281,13 @@ std::vector<ruleCase> ruleCases()
 
 } // namespace
 
-TEST(compositingRules, eachRuleUnderBothRuleSets)
+TEST(compositingRules, eachRuleUnderEveryRuleSet)
 {
     for (const ruleCase& c : ruleCases()) {
         SCOPED_TRACE(c.rule);
         EXPECT_EQ(classicFrames(c.gif, c.screen.width, c.screen.height), c.classic);
         EXPECT_EQ(standardFrames(c.gif), c.standard);
+        EXPECT_EQ(standardFrames(c.gif, gifRules::gif89a), c.gif89a.value_or(c.standard)) << "gif89a";
     }
 }
 

@@ -208,47 +208,54 @@ std::vector<uint8_t> transparentRightPixel()
         .bytes;
 }
 
+// frames.json as render writes it for the standard rules: one frame per
+// {delayMs, images}.
+std::string standardFramesJson(const std::vector<std::pair<int, std::vector<int>>>& frames)
+{
+    std::string text = "{\n  \"frameCount\": " + std::to_string(frames.size()) +
+                       ",\n  \"result\": 1,\n  \"plays\": 1,\n  \"frames\": [\n";
+    for (size_t k = 0; k < frames.size(); ++k) {
+        text += "    {\n      \"index\": " + std::to_string(k) +
+                ",\n      \"delayMs\": " + std::to_string(frames[k].first) + ",\n      \"images\": [\n";
+        for (size_t i = 0; i < frames[k].second.size(); ++i)
+            text += "        " + std::to_string(frames[k].second[i]) +
+                    (i + 1 < frames[k].second.size() ? ",\n" : "\n");
+        text += std::string("      ]\n    }") + (k + 1 < frames.size() ? ",\n" : "\n");
+    }
+    return text + "  ]\n}\n";
+}
+
 } // namespace
 
+// Standard: every image a frame, its delay as the file gives it (the image
+// without a graphic control: 0). gif89a: that image shown with the next.
 TEST(gifframesRender, standardWritesEachDisplayedFrameAsRgba)
 {
     std::string gif = writeTempGif(transparentRightPixel());
+    const std::vector<std::pair<int, std::vector<int>>> everyImage = {{100, {0}}, {0, {1}}, {50, {2}}};
+    const std::vector<std::pair<int, std::vector<int>>> combined = {{100, {0}}, {50, {1, 2}}};
+    const std::vector<uint32_t> everyLeft = {0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu};
+    const std::vector<uint32_t> combinedLeft = {0xFF0000FFu, 0x0000FFFFu};
     const struct {
         std::string options;
-        uint32_t right; // the transparent right pixel in both frames
-    } cases[] = {
-        {"", 0x00000000u}, {" --rules standard --zoom 2", 0x00000000u}, {" --backdrop 102030", 0x102030FFu}};
+        uint32_t right; // the transparent right pixel in every frame
+        bool gif89a;
+    } cases[] = {{"", 0x00000000u, false},
+                 {" --rules standard --zoom 2", 0x00000000u, false},
+                 {" --backdrop 102030", 0x102030FFu, false},
+                 {" --rules gif89a", 0x00000000u, true},
+                 {" --rules gif89a --zoom 2", 0x00000000u, true},
+                 {" --rules gif89a --backdrop 102030", 0x102030FFu, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         fs::path out = fs::path(gif).parent_path() / "standard";
         fs::remove_all(out);
         runResult run = runGifframes("render " + gif + " " + out.string() + c.options);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(readText(out / "frames.json"), "{\n"
-                                                 "  \"frameCount\": 2,\n"
-                                                 "  \"result\": 1,\n"
-                                                 "  \"plays\": 1,\n"
-                                                 "  \"frames\": [\n"
-                                                 "    {\n"
-                                                 "      \"index\": 0,\n"
-                                                 "      \"delayMs\": 100,\n"
-                                                 "      \"images\": [\n"
-                                                 "        0\n"
-                                                 "      ]\n"
-                                                 "    },\n"
-                                                 "    {\n"
-                                                 "      \"index\": 1,\n"
-                                                 "      \"delayMs\": 50,\n"
-                                                 "      \"images\": [\n"
-                                                 "        1,\n"
-                                                 "        2\n"
-                                                 "      ]\n"
-                                                 "    }\n"
-                                                 "  ]\n"
-                                                 "}\n");
+        EXPECT_EQ(readText(out / "frames.json"), standardFramesJson(c.gif89a ? combined : everyImage));
         const uint32_t zoom = c.options.find("--zoom 2") != std::string::npos ? 2 : 1;
-        const uint32_t left[] = {0xFF0000FFu, 0x0000FFFFu};
-        for (uint32_t frame = 0; frame < 2; ++frame) {
+        const std::vector<uint32_t>& left = c.gif89a ? combinedLeft : everyLeft;
+        for (uint32_t frame = 0; frame < left.size(); ++frame) {
             uint32_t width = 0, height = 0;
             std::vector<uint32_t> pixels =
                 readRgbaPng(out / ("frame-00" + std::to_string(frame) + ".png"), width, height);

@@ -1,8 +1,9 @@
-// The two rule sets side by side: every stream of the table is read under
-// classic and under standard rules, and each row shows what each makes of
-// it. Under standard rules no message box is ever shown, the images are not
-// decoded at parse (indexBuffers stays empty) and the graphic control lists
-// hold exactly one entry per image.
+// The rule sets side by side: every stream of the table is read under
+// classic, standard and gif89a rules, and each row shows what each makes of
+// it (gif89a reads as standard does unless its row says otherwise). Read
+// like browsers, no message box is ever shown, the images are not decoded at
+// parse (indexBuffers stays empty) and the graphic control lists hold
+// exactly one entry per image.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,7 +78,7 @@ std::vector<uint8_t> withoutLastBytes(std::vector<uint8_t> bytes, size_t cut)
 std::string summary(gifReader& reader, int32_t result)
 {
     std::string text = "result " + std::to_string(result) + ", images";
-    const bool standard = reader.rules == gifRules::standard;
+    const bool standard = reader.switches().readsLikeBrowsers;
     for (uint32_t i = 0; i < reader.imageDescriptors.size(); ++i) {
         std::string length = "?";
         std::string decoded = "?";
@@ -113,7 +114,7 @@ std::string allWarnings(const gifReader& reader)
     return text;
 }
 
-TEST(gifReaderRules, eachStreamUnderBothRuleSets)
+TEST(gifReaderRules, eachStreamUnderEveryRuleSet)
 {
     gifWriter older, unknownLabel, twoControls, cutData, damaged, extraPixels, emptyImage, zeroWidth, noTrailer,
         strayByte, otherApplication;
@@ -201,9 +202,9 @@ TEST(gifReaderRules, eachStreamUnderBothRuleSets)
     };
     for (const ruleCase& c : cases) {
         SCOPED_TRACE(c.what);
-        for (gifRules rules : {gifRules::classic, gifRules::standard}) {
+        for (gifRules rules : {gifRules::classic, gifRules::standard, gifRules::gif89a}) {
             SCOPED_TRACE(gifRulesName(rules));
-            const bool standard = rules == gifRules::standard;
+            const bool standard = gifSwitchesOf(rules).readsLikeBrowsers;
             gifReader reader(initialDecodeCapacity);
             reader.rules = rules;
             reader.pixelBudget = c.pixelBudget;

@@ -1,10 +1,12 @@
-// The two rule sets side by side on files from other encoders
+// The rule sets side by side on files from other encoders
 // (tests/fixtures/foreign, see its make.sh), one row per file of
 // standard-frames.tsv. Under the standard rules `gifframes render` must write
 // the frames a browser shows, worked out from the pictures fed to the
 // encoders (NAME.show-NNN.pam), with the manifest's frame count, plays and
-// delays. Under the classic rules a GIF87a file is refused and every other
-// file loads and renders: that is all those rules promise for such files.
+// delays; under the gif89a rules, the frames of the GIF89a text read
+// literally (gif89a-frames.tsv, NAME.gif89a-NNN.pam). Under the classic rules
+// a GIF87a file is refused and every other file loads and renders: that is
+// all those rules promise for such files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +36,8 @@ struct manifestRow {
     int64_t plays = -1;
     std::vector<int64_t> delaysMs;
     std::string what;
+    std::string rules = "standard"; // the rule set the row's frames are shown by
+    std::string pictures = "show";  // NAME.PICTURES-NNN.pam are its frames
 };
 
 // Test names show the file, not the row's bytes.
@@ -48,10 +52,12 @@ std::vector<int64_t> numbers(const std::string& list)
     return out;
 }
 
-std::vector<manifestRow> readManifest()
+// The rows of a manifest whose frames `rules` shows as NAME.PICTURES-NNN.pam.
+std::vector<manifestRow> readManifest(const char* manifest = "standard-frames.tsv", const char* rules = "standard",
+                                      const char* pictures = "show")
 {
     std::vector<manifestRow> rows;
-    std::ifstream in(foreign / "standard-frames.tsv");
+    std::ifstream in(foreign / manifest);
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#')
             continue;
@@ -63,8 +69,8 @@ std::vector<manifestRow> readManifest()
             rows.push_back({.file = "bad manifest line: " + line});
             continue;
         }
-        rows.push_back(
-            {fields[0], uint32_t(std::stoul(fields[1])), std::stoll(fields[2]), numbers(fields[3]), fields[4]});
+        rows.push_back({fields[0], uint32_t(std::stoul(fields[1])), std::stoll(fields[2]), numbers(fields[3]),
+                        fields[4], rules, pictures});
     }
     return rows;
 }
@@ -159,33 +165,41 @@ protected:
             GIFFRAMES_PATH,
             {"render", (foreign / GetParam().file).string(), (dir / "out").string(), "--rules", rules}, dir);
     }
+
+    // render under the row's rules writes the row's frames, delays and plays.
+    void expectRenderShowsTheRowsFrames()
+    {
+        const manifestRow& row = GetParam();
+        SCOPED_TRACE(row.file + " under " + row.rules + ": " + row.what);
+        commandResult r = render(row.rules);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string json = readText(dir / "out/frames.json");
+        EXPECT_EQ(jsonIntegers(json, "frameCount"), std::vector<int64_t>{row.frames}) << json;
+        EXPECT_EQ(jsonIntegers(json, "plays"), std::vector<int64_t>{row.plays}) << json;
+        EXPECT_EQ(firstDelayDifference(jsonIntegers(json, "delayMs"), row.delaysMs), "");
+        std::string stem = row.file.substr(0, row.file.size() - 4);
+        for (uint32_t f = 0; f < row.frames; ++f) {
+            const fs::path frame = dir / "out" / frameName(f);
+            pngPicture got = readPngRgba(frame.string());
+            ASSERT_TRUE(got.problem.empty()) << frame.filename() << ": " << got.problem;
+            EXPECT_TRUE(got.storedAsRgba8()) << frame.filename() << " is not stored as 8-bit RGBA";
+            char show[32];
+            std::snprintf(show, sizeof show, ".%s-%03u.pam", row.pictures.c_str(), unsigned(f));
+            std::string difference = firstDifference(got, readPam(foreign / (stem + show)));
+            EXPECT_EQ(difference, "") << "frame " << f;
+        }
+        EXPECT_FALSE(fs::exists(dir / "out" / frameName(row.frames))) << "more frames than the rules show";
+    }
 };
+
+// The gif89a rules on the same files: their manifest and pictures.
+class gif89aFraming : public ruleSets { };
 
 } // namespace
 
-TEST_P(ruleSets, standardRenderShowsWhatABrowserShows)
-{
-    const manifestRow& row = GetParam();
-    SCOPED_TRACE(row.file + ": " + row.what);
-    commandResult r = render("standard");
-    ASSERT_EQ(r.status, 0) << r.err;
-    const std::string json = readText(dir / "out/frames.json");
-    EXPECT_EQ(jsonIntegers(json, "frameCount"), std::vector<int64_t>{row.frames}) << json;
-    EXPECT_EQ(jsonIntegers(json, "plays"), std::vector<int64_t>{row.plays}) << json;
-    EXPECT_EQ(firstDelayDifference(jsonIntegers(json, "delayMs"), row.delaysMs), "");
-    std::string stem = row.file.substr(0, row.file.size() - 4);
-    for (uint32_t f = 0; f < row.frames; ++f) {
-        const fs::path frame = dir / "out" / frameName(f);
-        pngPicture got = readPngRgba(frame.string());
-        ASSERT_TRUE(got.problem.empty()) << frame.filename() << ": " << got.problem;
-        EXPECT_TRUE(got.storedAsRgba8()) << frame.filename() << " is not stored as 8-bit RGBA";
-        char show[32];
-        std::snprintf(show, sizeof show, ".show-%03u.pam", unsigned(f));
-        std::string difference = firstDifference(got, readPam(foreign / (stem + show)));
-        EXPECT_EQ(difference, "") << "frame " << f;
-    }
-    EXPECT_FALSE(fs::exists(dir / "out" / frameName(row.frames))) << "more frames than a browser shows";
-}
+TEST_P(ruleSets, standardRenderShowsWhatABrowserShows) { expectRenderShowsTheRowsFrames(); }
+
+TEST_P(gif89aFraming, renderShowsTheFramesOfTheGif89aTextReadLiterally) { expectRenderShowsTheRowsFrames(); }
 
 TEST_P(ruleSets, classicRenderRefusesGif87aAndRendersTheRest)
 {
@@ -204,11 +218,19 @@ TEST_P(ruleSets, classicRenderRefusesGif87aAndRendersTheRest)
     EXPECT_TRUE(first.problem.empty()) << first.problem;
 }
 
-INSTANTIATE_TEST_SUITE_P(foreignFiles, ruleSets, testing::ValuesIn(readManifest()),
-                         [](const testing::TestParamInfo<manifestRow>& info) {
-                             std::string name = fs::path(info.param.file).stem().string();
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+namespace {
+
+std::string rowName(const testing::TestParamInfo<manifestRow>& info)
+{
+    std::string name = fs::path(info.param.file).stem().string();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(foreignFiles, ruleSets, testing::ValuesIn(readManifest()), rowName);
+INSTANTIATE_TEST_SUITE_P(foreignFiles, gif89aFraming,
+                         testing::ValuesIn(readManifest("gif89a-frames.tsv", "gif89a", "gif89a")), rowName);

@@ -64,7 +64,7 @@ double onePass(fileFigures& f, gifRules rules, bool keepFigures)
     uint64_t indexBytes = 0;
     auto start = std::chrono::steady_clock::now();
     int32_t result = reader.parseStream(f.bytes.data(), uint32_t(f.bytes.size()));
-    if (rules == gifRules::standard)
+    if (gifSwitchesOf(rules).readsLikeBrowsers)
         for (uint32_t i = 0; i < reader.imageDescriptors.size(); ++i)
             indexBytes += reader.decodeImage(i).length;
     auto end = std::chrono::steady_clock::now();

@@ -22,7 +22,7 @@ void findDecodeResults(loadedGif& loaded)
     loaded.decodeResults.assign(images, std::nullopt);
     loaded.indexLengths.assign(images, std::nullopt);
     for (uint32_t i = 0; i < images; ++i) {
-        if (loaded.rules == gifRules::standard) {
+        if (r.switches().readsLikeBrowsers) {
             gifDecodedImage decoded = r.decodeImage(i);
             loaded.decodeResults[i] = decoded.result;
             loaded.indexLengths[i] = decoded.length;
@@ -129,7 +129,7 @@ void writeInfoMembers(jsonWriter& json, const loadedGif& loaded)
 {
     const gifReader& r = *loaded.reader;
     const gifScreenDescriptor& s = r.screenDescriptor;
-    const bool standard = loaded.rules == gifRules::standard;
+    const bool standard = r.switches().readsLikeBrowsers;
     json.key("version");
     if (loaded.fileSize >= 6)
         json.string(std::string_view(reinterpret_cast<const char*>(r.header), 6));
@@ -217,7 +217,7 @@ bool writeInfoLine(jsonWriter& json, const std::string& path, gifRules rules)
 std::string headerProblem(const uint8_t* bytes, uint64_t length, gifRules rules)
 {
     static const uint8_t signature[6] = {'G', 'I', 'F', '8', '9', 'a'};
-    const bool standard = rules == gifRules::standard;
+    const bool standard = gifSwitchesOf(rules).readsLikeBrowsers;
     if (length == 0)
         return "empty file";
     if (length < 6 || std::memcmp(bytes, signature, 3) != 0)
@@ -244,7 +244,7 @@ std::string whyNotLoaded(const loadedGif& loaded)
     uint32_t images = countedImages(r);
     if (images == 0)
         return "no image could be read";
-    if (loaded.rules == gifRules::standard)
+    if (r.switches().readsLikeBrowsers)
         return "the stream could not be read";
     if (r.indexBuffers.size() < images)
         return "the block structure is damaged; nothing was decoded";

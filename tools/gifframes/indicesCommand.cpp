@@ -25,7 +25,7 @@ int runIndices(int argc, char** argv)
     if (!out.create())
         return 1;
     gifReader& r = *loaded.reader;
-    const bool standard = rules == gifRules::standard;
+    const bool standard = gifSwitchesOf(rules).readsLikeBrowsers;
     // Classic: images the parse did not get to decode (a damaged block walk) have no file.
     const uint32_t images = standard ? countedImages(r) : std::min(countedImages(r), r.indexBuffers.size());
     bool ok = true;

@@ -160,13 +160,14 @@ std::string standardFramesDocument(const gifFrameSequence& sequence, int32_t res
     return json.finished();
 }
 
-// Standard rules: every displayed frame, built one after another on the one
-// canvas, so memory does not grow with the number of frames.
-int32_t renderStandard(const std::string& file, int32_t zoom, std::optional<COLORREF> backdrop, outputFolder& out,
-                       sheetRequest& sheet)
+// Rules that read like browsers (standard, gif89a): every displayed frame,
+// built one after another on the one canvas, so memory does not grow with
+// the number of frames.
+int32_t renderStandard(const std::string& file, gifRules rules, int32_t zoom, std::optional<COLORREF> backdrop,
+                       outputFolder& out, sheetRequest& sheet)
 {
     gifReader reader(initialDecodeCapacity);
-    reader.rules = gifRules::standard;
+    reader.rules = rules;
     int32_t result = reader.loadFile(widen(file));
     if (result != 1)
         reportProblem(file, "did not load");
@@ -267,8 +268,8 @@ int runRender(int argc, char** argv)
         return 1;
 
     const int32_t result =
-        placement.rules == gifRules::standard
-            ? renderStandard(file, placement.zoom <= 1 ? 1 : placement.zoom, backdrop, out, sheet)
+        gifSwitchesOf(placement.rules).readsLikeBrowsers
+            ? renderStandard(file, placement.rules, placement.zoom <= 1 ? 1 : placement.zoom, backdrop, out, sheet)
             : renderClassic(file, placement, backdrop.value_or(RGB(255, 255, 255)), out, sheet);
     if (!out.finish("frames.json", "frame-", ".png"))
         return 1;

@@ -9,11 +9,11 @@ bool parseRulesOption(int argc, char** argv, int& i, gifRules& rules, bool& take
     if (!taken)
         return true;
     if (i + 1 >= argc) {
-        problem = "--rules needs a value (classic or standard)";
+        problem = "--rules needs a value (classic, standard or gif89a)";
         return false;
     }
     if (!gifRulesFromName(argv[i + 1], rules)) {
-        problem = "--rules takes classic or standard";
+        problem = "--rules takes classic, standard or gif89a";
         return false;
     }
     i += 2;

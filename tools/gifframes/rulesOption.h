@@ -1,4 +1,4 @@
-// The --rules classic|standard option of the gifframes commands (standard
+// The --rules classic|standard|gif89a option of the gifframes commands (standard
 // when not given), and the argument walk of the commands that take only it
 // and their positional arguments, in any order.
 #pragma once
