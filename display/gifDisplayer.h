@@ -13,7 +13,10 @@
 #include "frames/frameSequence.h"
 #include "gif/gifReader.h"
 #include "gif/gifRules.h"
-#include "platform/platform.h"
+#include "platform/containers.h"
+#include "platform/drawingCalls.h"
+#include "platform/messageCalls.h"
+#include "platform/threadCalls.h"
 
 // Frame slots of one displayer; the block walk yields at most this many images.
 constexpr int32_t gifFrameSlots = 128;

@@ -154,12 +154,16 @@ int32_t gifReader::skipExtension(uint32_t start, uint32_t headerBytes, uint8_t k
 
 void gifReader::readLoopCount(uint32_t start)
 {
+    const gifSwitches& rule = switches();
     const uint32_t identifier = start + extensionHeaderBytes;
-    if (loopExtension || !fits(identifier, 1 + applicationIdentifierBytes) ||
+    if ((loopExtension && !rule.lastLoopExtensionWins) || !fits(identifier, 1 + applicationIdentifierBytes) ||
         streamData[identifier] != applicationIdentifierBytes || !namesLoopExtension(streamData + identifier + 1))
         return;
     const uint32_t loop = identifier + 1 + applicationIdentifierBytes;
-    if (!fits(loop, 4) || streamData[loop] < 3 || streamData[loop + 1] != 1)
+    if (!fits(loop, 4))
+        return;
+    const bool sizeRead = rule.loopNeedsThreeByteBlock ? streamData[loop] == 3 : streamData[loop] >= 3;
+    if (!sizeRead || streamData[loop + 1] != 1)
         return;
     const uint16_t count = littleEndian16(streamData + loop + 2);
     loopExtension = true;
@@ -217,10 +221,44 @@ void gifReader::dropImageFrom(uint32_t images)
     imageDataSizes.truncate(images);
 }
 
+// The image's minimum code size onto its list; false without the memory.
+bool gifReader::appendCodeSize(uint8_t size)
+{
+    uint8_t* codeSize = static_cast<uint8_t*>(allocatePart(1));
+    if (!codeSize)
+        return false;
+    codeSize[0] = size;
+    minimumCodeSizes.append(codeSize);
+    return true;
+}
+
+// The last entries of an image whose descriptor, table and code size are
+// listed: its data and, read like browsers, the control that applies to it.
+// False without the memory (the data is the caller's to release).
+bool gifReader::listImageData(uint64_t pixels, uint8_t* data, uint32_t size)
+{
+    const bool standard = switches().readsLikeBrowsers;
+    if (standard && controlPending && !appendGraphicControl(lastRawGraphicControl))
+        return false;
+    if (standard && !controlPending) {
+        rawGraphicControls.append(nullptr);
+        graphicControls.append(nullptr);
+    }
+    imageData.append(data);
+    imageDataSizes.append(size);
+    if (standard) {
+        controlPending = false;
+        pixelsListed += pixels;
+    }
+    return true;
+}
+
 // The descriptor, the local table, the code size and the data. Classic: an
-// image cut anywhere, or with no data, is dropped. Standard: an image cut
-// inside its data keeps the bytes that are there (even none), and the
-// control that applies to it joins the lists with it.
+// image cut anywhere, or with no data, is dropped. Read like browsers, an
+// image cut inside its data keeps the bytes that are there (even none), and
+// the control that applies to it joins the lists with it; with
+// cutImageIsAFrame an image cut anywhere after its descriptor is kept too,
+// with what was read (a table cut short is black past its end; no data).
 int32_t gifReader::readImage(uint32_t start)
 {
     const bool standard = switches().readsLikeBrowsers;
@@ -231,13 +269,26 @@ int32_t gifReader::readImage(uint32_t start)
         dropImageFrom(imagesBefore);
         return noBlock;
     };
+    uint64_t pixels = 0;
+    // The stream ends after the descriptor: the image is dropped, or kept
+    // with what was read and the walk ends there.
+    auto cut = [&](const char* problem) -> int32_t {
+        if (!switches().cutImageIsAFrame)
+            return fail(problem);
+        warnImage(imagesBefore, problem);
+        const bool sized = minimumCodeSizes.size() > imagesBefore || appendCodeSize(0);
+        if (!sized || !listImageData(pixels, nullptr, 0))
+            return fail("out of memory");
+        readPosition = streamLength;
+        return noBlock;
+    };
     if (!fits(start, imageDescriptorBytes))
         return fail("the stream ends inside the image descriptor");
     std::memcpy(lastRawImageDescriptor, streamData + start, imageDescriptorBytes);
     readPosition = start + imageDescriptorBytes;
 
     const gifImageDescriptor decoded = decodeImageDescriptor(lastRawImageDescriptor);
-    const uint64_t pixels = uint64_t(decoded.width) * decoded.height;
+    pixels = uint64_t(decoded.width) * decoded.height;
     if (standard && pixels > pixelBudget - pixelsListed) {
         warnImage(imagesBefore, "its pixels would pass the budget of " + std::to_string(pixelBudget) +
                                     " decoded pixels; it and the images after it are left out");
@@ -265,7 +316,7 @@ int32_t gifReader::readImage(uint32_t start)
         uint32_t entries = uint32_t(2) << descriptor->localTableSize;
         for (uint32_t entry = 0; entry < entries; ++entry) {
             if (!fits(readPosition, 3))
-                return fail("the stream ends inside the local colour table");
+                return cut("the stream ends inside the local colour table");
             std::memcpy(table + 3 * entry, streamData + readPosition, 3);
             readPosition += 3;
         }
@@ -274,12 +325,10 @@ int32_t gifReader::readImage(uint32_t start)
     }
 
     if (!fits(readPosition, 1))
-        return fail("the stream ends before the image's data");
-    uint8_t* codeSize = static_cast<uint8_t*>(allocatePart(1));
-    if (!codeSize)
+        return cut("the stream ends before the image's data");
+    if (!appendCodeSize(streamData[readPosition]))
         return fail("out of memory");
-    codeSize[0] = streamData[readPosition++];
-    minimumCodeSizes.append(codeSize);
+    ++readPosition;
 
     // Measured first, then copied once into a buffer of exactly its size.
     uint32_t at = readPosition;
@@ -310,21 +359,11 @@ int32_t gifReader::readImage(uint32_t start)
     } else {
         readPosition = at;
     }
-    if (standard && controlPending && !appendGraphicControl(lastRawGraphicControl)) {
+    if (!listImageData(pixels, data, total)) {
         releasePart(data);
         return fail("out of memory");
     }
-    if (standard && !controlPending) {
-        rawGraphicControls.append(nullptr);
-        graphicControls.append(nullptr);
-    }
-    imageData.append(data);
-    imageDataSizes.append(total);
-    if (standard) {
-        if (!whole)
-            warnImage(imagesBefore, "the stream ends inside the image's data");
-        controlPending = false;
-        pixelsListed += pixels;
-    }
+    if (standard && !whole)
+        warnImage(imagesBefore, "the stream ends inside the image's data");
     return kind;
 }

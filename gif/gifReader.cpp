@@ -9,7 +9,7 @@
 
 #include "gif/gifDecompressorOutput.h"
 #include "gif/gifMemory.h"
-#include "platform/posix/fileApi.h"
+#include "platform/fileCalls.h"
 
 namespace {
 constexpr uint32_t headerBytes = 6;
@@ -232,7 +232,20 @@ int32_t gifReader::walkStandard()
     }
     for (uint32_t image = decodeResults.size(); image < imageDescriptors.size(); ++image)
         decodeResults.append(notDecoded);
+    if (switches().canvasGrowsToFirstImage && imageDescriptors.size() > 0)
+        growScreenToTakeIn(*imageDescriptors.at(0));
     return imageDescriptors.size() > 0 ? 1 : 0;
+}
+
+void gifReader::growScreenToTakeIn(const gifImageDescriptor& image)
+{
+    // The screen's corner is the canvas's: the union's is too. A side past
+    // 65535 (an image at 65535 of width 65535) stops there, as a screen must.
+    auto grown = [](uint16_t side, uint16_t offset, uint16_t extent) {
+        return uint16_t(std::min<uint32_t>(std::max<uint32_t>(side, uint32_t(offset) + extent), 0xFFFF));
+    };
+    screenDescriptor.width = grown(screenDescriptor.width, image.left, image.width);
+    screenDescriptor.height = grown(screenDescriptor.height, image.top, image.height);
 }
 
 void gifReader::warn(const std::string& text)

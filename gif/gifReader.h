@@ -17,7 +17,11 @@
 // buffer of the reader's, and no message box is ever shown: problems are kept
 // in `warnings`. The images' decoded pixels (width x height each) are held to
 // `pixelBudget` per stream: the image that would pass it and every image
-// after it are left out, with a warning, and those before are kept.
+// after it are left out, with a warning, and those before are kept. Under
+// canvasGrowsToFirstImage the decoded screenDescriptor is the canvas: the
+// union of the logical screen and the first image's rectangle, so every
+// reader of the screen's size (compositor, displayer, limits) sees the
+// canvas the images are drawn on; rawScreenDescriptor keeps the file's.
 //
 // The cursor (streamData, streamLength, readPosition) is set only while a
 // parse runs: parseStream puts it back as it found it, so a caller's bytes
@@ -31,7 +35,7 @@
 #include "gif/gifDecompressor.h"
 #include "gif/gifPartDefenitions.h"
 #include "gif/gifRules.h"
-#include "platform/core/wideString.h"
+#include "platform/containers.h"
 
 // One image as decodeImage gives it.
 struct gifDecodedImage {
@@ -140,13 +144,20 @@ public:
     int32_t skipExtension(uint32_t start, uint32_t headerBytes, uint8_t kind);
     int32_t readGraphicControl(uint32_t start);
     int32_t readImage(uint32_t start);
-    // A NETSCAPE2.0 or ANIMEXTS1.0 loop count at `start` into plays (the first one counts).
+    // A NETSCAPE2.0 or ANIMEXTS1.0 loop count at `start` into plays: the
+    // first one counts, or the last (lastLoopExtensionWins); one whose
+    // sub-block is not 3 bytes is ignored under loopNeedsThreeByteBlock.
     void readLoopCount(uint32_t start);
+    bool appendCodeSize(uint8_t size);
+    bool listImageData(uint64_t pixels, uint8_t* data, uint32_t size);
 
     // The parts of parseStream.
     int32_t parseScreen();
     int32_t walkClassic();
     int32_t walkStandard();
+    // canvasGrowsToFirstImage: the decoded screen grown to the union of
+    // itself and `image`'s rectangle (rawScreenDescriptor keeps the file's).
+    void growScreenToTakeIn(const gifImageDescriptor& image);
     void warn(const std::string& text);
     void warnImage(uint32_t image, const std::string& text);
     int32_t appendGraphicControl(const uint8_t* raw);

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "frames/rgbaPixel.h"
-#include "platform/core/messageBox.h"
+#include "platform/messageCalls.h"
 
 namespace pellandor {
 namespace {
@@ -62,6 +62,12 @@ std::string listedWithinLimits(frameReader::state& self, const std::uint8_t* byt
     listing.rules = gifRules::standard;
     listing.pixelBudget = UINT64_MAX;
     listing.parseStream(bytes, length);
+    // Classic frames are the logical screen's size, however large the first
+    // image: the screen as the file gives it, not the canvas standard
+    // reading grows to take the first image in.
+    const uint8_t* raw = listing.rawScreenDescriptor;
+    listing.screenDescriptor.width = uint16_t(raw[0] | (raw[1] << 8));
+    listing.screenDescriptor.height = uint16_t(raw[2] | (raw[3] << 8));
     self.width = listing.screenDescriptor.width;
     self.height = listing.screenDescriptor.height;
     std::string over = screenWithinLimits(listing, self.bounds);

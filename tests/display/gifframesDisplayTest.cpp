@@ -132,13 +132,13 @@ TEST(gifframesRender, failuresAndBadUsage)
     std::string gif = writeTempGif(twoFrames());
     fs::path folder = fs::path(gif).parent_path();
 
-    // A missing file: the component's message, an index saying so, status 1.
+    // A missing file: the one line every command gives for it, status 1,
+    // and no output folder made.
     runResult missing = runGifframes("render " + (folder / "none.gif").string() + " " + (folder / "m").string() +
                                      " --rules classic");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "error: Could not load gif.\n");
-    EXPECT_EQ(readText(folder / "m" / "frames.json"),
-              "{\n  \"frameCount\": 0,\n  \"result\": 0,\n  \"frames\": []\n}\n");
+    EXPECT_EQ(missing.err, "gifframes: " + (folder / "none.gif").string() + ": no such file\n");
+    EXPECT_FALSE(fs::exists(folder / "m"));
 
     // Output that cannot be written leaves nothing that looks complete.
     std::ofstream(folder / "plainFile") << "x";

@@ -28,11 +28,11 @@
 int defaultEncodingThreads();
 
 struct frameSlot {
-    std::string name;              // the file to write, "frame-007.png"
-    std::vector<uint32_t> pixels;  // the frame's pixels, filled by the caller
-    framePixels frame;             // what to encode; its pixels point into `pixels`
-    std::vector<uint8_t> png;      // the encoded file
-    std::string error;             // why it could not be encoded
+    std::string name;             // the file to write, "frame-007.png"
+    std::vector<uint32_t> pixels; // the frame's pixels, filled by the caller
+    framePixels frame;            // what to encode; its pixels point into `pixels`
+    std::vector<uint8_t> png;     // the encoded file
+    std::string error;            // why it could not be encoded
     bool encoded = false;
 };
 
@@ -59,11 +59,11 @@ private:
     pngSettings settings;
     std::vector<std::unique_ptr<frameSlot>> slots;
     std::vector<frameSlot*> freeSlots;
-    std::deque<frameSlot*> waiting;  // handed over, not yet taken by a worker
-    std::deque<frameSlot*> inOrder;  // handed over, not yet written, in frame order
+    std::deque<frameSlot*> waiting; // handed over, not yet taken by a worker
+    std::deque<frameSlot*> inOrder; // handed over, not yet written, in frame order
     std::mutex lock;
     std::condition_variable work, slotFreed;
-    bool writing = false;  // a worker is writing frames now
+    bool writing = false; // a worker is writing frames now
     bool failed = false;
     bool closing = false;
     std::vector<std::thread> workers;

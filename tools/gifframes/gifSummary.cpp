@@ -3,15 +3,11 @@
 // from decodeImage.
 #include "tools/gifframes/gifSummary.h"
 
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "frames/frameSchedule.h"
-#include "platform/core/wideString.h"
-#include "platform/posix/devicePath.h"
 #include "tools/gifframes/commands.h"
+#include "tools/gifframes/inputFile.h"
 
 namespace {
 
@@ -72,27 +68,21 @@ uint32_t countedImages(const gifReader& r)
     return n;
 }
 
-std::string inputFileProblem(const std::string& path, std::string& where)
+bool readGifFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem)
 {
-    where = hostPath(widen(path).c_str());
-    std::error_code error;
-    std::filesystem::file_status status = std::filesystem::status(where, error);
-    if (!std::filesystem::exists(status))
-        return "no such file";
-    if (std::filesystem::is_directory(status))
-        return "is a directory, not a GIF file";
-    if (!std::filesystem::is_regular_file(status))
-        return "not a regular file";
-    errno = 0;
-    std::ifstream probe(where, std::ios::binary);
-    if (!probe)
-        return std::string("cannot be read: ") + (errno ? std::strerror(errno) : "open failed");
-    return "";
+    if (!readInputFile(path, bytes, problem)) {
+        reportProblem(path, problem);
+        return false;
+    }
+    return true;
 }
 
-bool checkInputFile(const std::string& path, std::string& where)
+bool readGifStream(const std::string& path, gifRules rules, std::vector<uint8_t>& bytes)
 {
-    std::string problem = inputFileProblem(path, where);
+    std::string problem;
+    if (!readGifFile(path, bytes, problem))
+        return false;
+    problem = headerProblem(bytes.data(), bytes.size(), rules);
     if (!problem.empty())
         reportProblem(path, problem);
     return problem.empty();
@@ -102,20 +92,24 @@ bool loadGif(const std::string& path, gifRules rules, loadedGif& loaded)
 {
     loaded.path = path;
     loaded.rules = rules;
-    loaded.inputProblem = inputFileProblem(path, loaded.hostPath);
-    if (!loaded.inputProblem.empty()) {
-        reportProblem(path, loaded.inputProblem);
+    std::vector<uint8_t> bytes;
+    if (!readGifFile(path, bytes, loaded.inputProblem))
         return false;
-    }
-    std::error_code error;
-    loaded.fileSize = std::filesystem::file_size(loaded.hostPath, error);
+    loadGifStream(path, bytes, rules, loaded);
+    return true;
+}
+
+void loadGifStream(const std::string& path, const std::vector<uint8_t>& bytes, gifRules rules, loadedGif& loaded)
+{
+    loaded.path = path;
+    loaded.rules = rules;
+    loaded.fileSize = bytes.size();
     loaded.reader = std::make_unique<gifReader>(initialDecodeCapacity);
     loaded.reader->rules = rules;
-    loaded.result = loaded.reader->loadFile(widen(path));
+    loaded.result = loaded.reader->parseStream(bytes.data(), uint32_t(bytes.size()));
     findDecodeResults(loaded);
     for (const std::string& warning : loaded.reader->warnings)
-        reportProblem(path, warning);
-    return true;
+        reportWarning(path, warning);
 }
 
 void writeInfo(jsonWriter& json, const loadedGif& loaded)

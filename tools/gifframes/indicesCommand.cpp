@@ -14,9 +14,12 @@
 int runIndices(int argc, char** argv)
 {
     gifRules rules = defaultCommandRules;
-    std::vector<std::string> positional;
-    if (!parseRulesAndPositional(argc, argv, rules, positional, 2))
-        return usageError("indices FILE DIR [--rules classic|standard]");
+    commandLine line("indices", "indices FILE DIR [--rules classic|standard] [-q]");
+    addRulesOption(line, rules);
+    line.positionals({"FILE", "DIR"});
+    if (!line.parse(argc, argv))
+        return usageStatus;
+    const std::vector<std::string>& positional = line.words();
     loadedGif loaded;
     if (!loadGif(positional[0], rules, loaded))
         return 1;

@@ -69,7 +69,9 @@ void printUsageLines(FILE* stream)
     std::fprintf(stream, "usage:");
     for (const command& c : commands)
         std::fprintf(stream, "%s gifframes %s\n", &c == commands ? "" : "      ", c.usage);
-    std::fprintf(stream, "       gifframes help COMMAND | COMMAND --help | --version\n");
+    std::fprintf(stream, "       gifframes help COMMAND | COMMAND --help | --version\n"
+                         "Every command takes -q/--quiet (no warnings or progress), --opt=value as\n"
+                         "well as --opt value, and -- before file names that begin with '-'.\n");
 }
 
 int usageAll(FILE* stream, int status)
@@ -128,8 +130,8 @@ int main(int argc, char** argv)
     const command* c = findCommand(argv[1]);
     if (!c)
         return unknownCommand(argv[1]);
-    // COMMAND --help, wherever among its arguments it stands.
-    for (int i = 2; i < argc; ++i)
+    // COMMAND --help, wherever among its options it stands.
+    for (int i = 2; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
         if (asksForHelp(argv[i]))
             return printCommandHelp(*c);
     return c->run(argc - 1, argv + 1);

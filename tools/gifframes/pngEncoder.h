@@ -48,9 +48,9 @@ public:
 
 private:
     libdeflate_compressor* compressor = nullptr;
-    std::vector<uint8_t> filtered;          // each row's filter byte and its filtered bytes
-    std::vector<uint8_t> above, row;        // the raw row before and the one being filtered
-    std::unique_ptr<uint8_t[]> compressed;  // left uninitialised: only what is written is touched
+    std::vector<uint8_t> filtered;         // each row's filter byte and its filtered bytes
+    std::vector<uint8_t> above, row;       // the raw row before and the one being filtered
+    std::unique_ptr<uint8_t[]> compressed; // left uninitialised: only what is written is touched
     size_t compressedCapacity = 0;
 
     // The rows in PNG's filtered form into `filtered`.

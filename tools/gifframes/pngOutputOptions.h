@@ -3,6 +3,7 @@
 // and --png-rgba (every frame in direct colour, never indexed).
 #pragma once
 
+#include "tools/gifframes/commandLine.h"
 #include "tools/gifframes/frameOutputQueue.h"
 #include "tools/gifframes/pngWriter.h"
 
@@ -10,8 +11,6 @@ struct pngOutputOptions {
     pngSettings settings;
     int threads = defaultEncodingThreads();
 
-    // Takes the options out of argv[1..] (argc shrinks), so the command's
-    // own walk never sees them. False, with the reason on standard error,
-    // for a missing or bad value.
-    bool takeOptions(int& argc, char** argv);
+    // Declares the three options on the command's line.
+    void addOptions(commandLine& line);
 };

@@ -26,8 +26,10 @@
 #include "display/memorySurface.h"
 #include "frames/frameSequence.h"
 #include "frames/rgbaPixel.h"
+#include "platform/fileCalls.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
+#include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/jsonWriter.h"
 #include "tools/gifframes/outputFolder.h"
 #include "tools/gifframes/frameOutputQueue.h"
@@ -41,23 +43,12 @@ const char* const renderUsage =
     "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard] [--sheet FILE.png] "
     "[--threads N] [--png-level N] [--png-rgba]";
 
-// The logical screen size from the file's header, so the backdrop can be
-// made before load takes its snapshot; 0 x 0 when the file has none. Read
-// with the platform's file calls, so paths mean what they mean to load.
-void readScreenSize(const std::string& path, uint32_t& width, uint32_t& height)
+// The progress line of the frames' output, silent under -q.
+progressLine framesProgress(int64_t total)
 {
-    width = height = 0;
-    HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    uint8_t header[10];
-    DWORD got = 0;
-    if (ReadFile(file, header, sizeof header, &got, nullptr) && got == sizeof header) {
-        width = uint32_t(header[6]) | uint32_t(header[7]) << 8;
-        height = uint32_t(header[8]) | uint32_t(header[9]) << 8;
-    }
-    CloseHandle(file);
+    if (quietRun())
+        return progressLine(nullptr, "rendering frame", total);
+    return progressLine("rendering frame", total);
 }
 
 // A memory surface covered with one colour: the window behind the animation.
@@ -178,12 +169,13 @@ std::string standardFramesDocument(const gifFrameSequence& sequence, int32_t res
 // Rules that read like browsers (standard, gif89a): every displayed frame,
 // built one after another on the one canvas, so memory does not grow with
 // the number of frames.
-int32_t renderStandard(const std::string& file, gifRules rules, int32_t zoom, std::optional<COLORREF> backdrop,
-                       outputFolder& out, sheetRequest& sheet, const pngOutputOptions& output)
+int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stream, gifRules rules, int32_t zoom,
+                       std::optional<COLORREF> backdrop, outputFolder& out, sheetRequest& sheet,
+                       const pngOutputOptions& output)
 {
     gifReader reader(initialDecodeCapacity);
     reader.rules = rules;
-    int32_t result = reader.loadFile(widen(file));
+    int32_t result = reader.parseStream(stream.data(), uint32_t(stream.size()));
     if (result != 1)
         reportProblem(file, "did not load");
     gifFrameSequence sequence;
@@ -193,7 +185,7 @@ int32_t renderStandard(const std::string& file, gifRules rules, int32_t zoom, st
     for (const gifDisplayedFrame& frame : sequence.frames)
         longestDelay = std::max(longestDelay, frame.delayMs);
     sheet.begin(int32_t(sequence.frameCount()), frameWidth, frameHeight, int32_t(longestDelay), true);
-    progressLine progress("rendering frame", int32_t(sequence.frameCount()));
+    progressLine progress = framesProgress(sequence.frameCount());
     frameOutputQueue queue(out, output.settings, output.threads);
     while (sequence.next()) {
         progress.update(sequence.shownFrame + 1);
@@ -220,23 +212,24 @@ int32_t renderStandard(const std::string& file, gifRules rules, int32_t zoom, st
 }
 
 // Classic rules: the displayer's frames as the program builds them, over the backdrop.
-int32_t renderClassic(const std::string& file, const displayPlacement& placement, COLORREF backdrop,
+int32_t renderClassic(const std::vector<uint8_t>& stream, const displayPlacement& placement, COLORREF backdrop,
                       outputFolder& out, sheetRequest& sheet, const pngOutputOptions& output)
 {
     // The backdrop is as large as the snapshot load takes: (X + W * Z) by
-    // (Y + H * Z), with the zoom as load stores it (1 for anything below).
-    uint32_t width, height;
-    readScreenSize(file, width, height);
-    int64_t zoom = placement.zoom <= 1 ? 1 : placement.zoom;
+    // (Y + H * Z), which frameSizeFits has checked.
+    const screenSize screen = screenSizeOf(stream);
+    const uint32_t width = screen.width, height = screen.height;
+    const int64_t zoom = placement.zoom;
     backdropSurface target(placement.x + int64_t(width) * zoom, placement.y + int64_t(height) * zoom, backdrop);
 
     gifDisplayer d(initialDecodeCapacity);
-    int32_t result = d.load(widen(file), target.dc, 1, nullptr, placement.zoom, placement.x, placement.y);
+    int32_t result = d.loadStream(stream.data(), uint32_t(stream.size()), target.dc, 1, nullptr, placement.zoom,
+                                  placement.x, placement.y);
 
     sheet.begin(d.frameCount, int32_t(width * zoom), int32_t(height * zoom),
                 d.frameCount > 0 ? int32_t(*std::max_element(d.frameDelays, d.frameDelays + d.frameCount)) : 0,
                 false);
-    progressLine progress("rendering frame", d.frameCount);
+    progressLine progress = framesProgress(d.frameCount);
     frameOutputQueue queue(out, output.settings, output.threads);
     bool going = true;
     for (int32_t g = 0; going && g < d.frameCount; ++g) {
@@ -261,32 +254,43 @@ int runRender(int argc, char** argv)
 {
     displayPlacement placement;
     std::optional<COLORREF> backdrop;
-    const commandOption backdropOption = {"--backdrop",
-                                          [&](const std::string& value) {
-                                              uint32_t rgb = 0;
-                                              if (value.size() != 6 || !parseWhole(value, rgb, 16))
-                                                  return false;
-                                              backdrop = RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb));
-                                              return true;
-                                          },
-                                          "--backdrop takes RRGGBB"};
-    std::vector<std::string> positional;
     sheetRequest sheet;
+    commandLine line("render", renderUsage);
+    addPlacementOptions(line, placement, true);
+    line.option("--backdrop", "a colour as RRGGBB (six hexadecimal digits)", [&](const std::string& value) {
+        uint32_t rgb = 0;
+        if (value.size() != 6 || !parseWhole(value, rgb, 16))
+            return false;
+        backdrop = RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb));
+        return true;
+    });
+    sheet.addOption(line);
     pngOutputOptions output;
-    if (!sheet.takeOption(argc, argv) || !output.takeOptions(argc, argv) ||
-        !parseDisplayArguments(argc, argv, placement, backdropOption, positional, SIZE_MAX) ||
-        positional.size() != 2)
-        return usageError(renderUsage);
+    output.addOptions(line);
+    line.positionals({"FILE", "DIR"});
+    if (!line.parse(argc, argv))
+        return usageStatus;
+    const std::vector<std::string>& positional = line.words();
     const std::string& file = positional[0];
+    // The file is read and its frames' size checked before the output
+    // folder is touched: a bad file or zoom leaves nothing behind.
+    std::vector<uint8_t> stream;
+    if (!readGifStream(file, placement.rules, stream))
+        return 1;
+    const screenSize screen = screenSizeOf(stream);
+    uint64_t framePixels = 0;
+    if (std::string problem; !frameSizeFits(screen.width, screen.height, placement, framePixels, problem)) {
+        reportProblem(file, problem);
+        return 1;
+    }
     outputFolder out(positional[1]);
     if (!out.create())
         return 1;
 
     const int32_t result =
         gifSwitchesOf(placement.rules).readsLikeBrowsers
-            ? renderStandard(file, placement.rules, placement.zoom <= 1 ? 1 : placement.zoom, backdrop, out, sheet,
-                             output)
-            : renderClassic(file, placement, backdrop.value_or(RGB(255, 255, 255)), out, sheet, output);
+            ? renderStandard(file, stream, placement.rules, placement.zoom, backdrop, out, sheet, output)
+            : renderClassic(stream, placement, backdrop.value_or(RGB(255, 255, 255)), out, sheet, output);
     if (!out.finish("frames.json", "frame-", ".png"))
         return 1;
     return result == 1 ? 0 : 1;

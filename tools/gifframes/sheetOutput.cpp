@@ -23,21 +23,12 @@ bool sameFolder(const fs::path& a, const fs::path& b)
 
 } // namespace
 
-bool sheetRequest::takeOption(int& argc, char** argv)
+void sheetRequest::addOption(commandLine& line)
 {
-    int kept = 1;
-    bool ok = true;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) != "--sheet") {
-            argv[kept++] = argv[i];
-            continue;
-        }
-        ok = ok && path.empty() && i + 1 < argc && argv[i + 1][0] != '\0' && argv[i + 1][0] != '-';
-        if (i + 1 < argc)
-            path = argv[++i];
-    }
-    argc = kept;
-    return ok;
+    line.option("--sheet", "the name of a PNG file to write", [this](const std::string& value) {
+        path = value;
+        return !value.empty();
+    });
 }
 
 void sheetRequest::begin(int32_t frameCount, int32_t frameWidth, int32_t frameHeight, int32_t longestDelayMs,

@@ -1,0 +1,6 @@
+// Files: whole-file reading and the handheld's file calls by wide path, and
+// the running program's place among the programs installed beside it.
+#pragma once
+
+#include "platform/posix/fileApi.h"
+#include "platform/posix/programFiles.h"
