@@ -24,6 +24,7 @@ enum class fileError {
     notSynced,       // the bytes could not be flushed to the disk
     notRenamed,      // the staged file could not take its final name
     notListed,       // the folder's names could not be read
+    notLocked,       // the folder's lock could not be taken
 };
 
 struct fileOutcome {
@@ -65,6 +66,10 @@ public:
     fileOutcome syncFiles();
     // The names in the folder, "." and ".." left out.
     fileOutcome list(std::vector<std::string>& names);
+    // Takes the folder's exclusive lock (flock on its descriptor), waiting
+    // while another process holds it; it is given back when the folder is
+    // closed, so a run that dies leaves no lock behind.
+    fileOutcome lock();
 
 private:
     int descriptor = -1;

@@ -284,8 +284,15 @@ int runRender(int argc, char** argv)
         return 1;
     }
     outputFolder out(positional[1]);
+    out.owns = [&sheet](const std::string& name) {
+        return name == "frames.json" || isNumberedName(name, "frame-", ".png") || sheet.isNamed(name);
+    };
     if (!out.create())
         return 1;
+    if (std::string problem = sheet.nameProblem(out); !problem.empty()) {
+        reportProblem(out.dir.string(), problem);
+        return 1;
+    }
 
     const int32_t result =
         gifSwitchesOf(placement.rules).readsLikeBrowsers
