@@ -3,6 +3,7 @@
 // from decodeImage.
 #include "tools/gifframes/gifSummary.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "frames/frameSchedule.h"
@@ -127,9 +128,14 @@ void writeInfoMembers(jsonWriter& json, const loadedGif& loaded)
     const gifReader& r = *loaded.reader;
     const gifScreenDescriptor& s = r.screenDescriptor;
     const bool standard = r.switches().readsLikeBrowsers;
+    // The header's six bytes when they are text ("GIF89a", "GIF90a"); null
+    // for a file too short or not a GIF at all, so no raw bytes reach the
+    // document.
     json.key("version");
-    if (loaded.fileSize >= 6)
-        json.string(std::string_view(reinterpret_cast<const char*>(r.header), 6));
+    const std::string_view header(reinterpret_cast<const char*>(r.header), 6);
+    if (loaded.fileSize >= 6 &&
+        std::all_of(header.begin(), header.end(), [](char c) { return c > 0x20 && c < 0x7F; }))
+        json.string(header);
     else
         json.null();
     json.field("width", int64_t(s.width));
