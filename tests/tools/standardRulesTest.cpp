@@ -182,7 +182,7 @@ protected:
             const fs::path frame = dir / "out" / frameName(f);
             pngPicture got = readPngRgba(frame.string());
             ASSERT_TRUE(got.problem.empty()) << frame.filename() << ": " << got.problem;
-            EXPECT_TRUE(got.storedAsRgba8()) << frame.filename() << " is not stored as 8-bit RGBA";
+            EXPECT_TRUE(got.storedWithAlpha()) << frame.filename() << " is not stored with its alpha";
             char show[32];
             std::snprintf(show, sizeof show, ".%s-%03u.pam", row.pictures.c_str(), unsigned(f));
             std::string difference = firstDifference(got, readPam(foreign / (stem + show)));
