@@ -62,6 +62,8 @@ void openStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint
         over = imagesWithinLimits(reader, self.bounds);
     if (!over.empty())
         return self.fail(over);
+    // The caller's frame limit is the canvas's: one warning, whichever says it.
+    self.sequence.compositor.canvasPixelLimit = self.bounds.pixelsPerFrame;
     self.sequence.open(reader);
     over = framesWithinLimits(self.sequence.frameCount(), reader, self.bounds);
     if (over.empty())

@@ -3,9 +3,11 @@
 // from decodeImage.
 #include "tools/gifframes/gifSummary.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "frames/frameSchedule.h"
+#include "frames/standardCompositor.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/inputFile.h"
 
@@ -107,6 +109,8 @@ void loadGifStream(const std::string& path, const std::vector<uint8_t>& bytes, g
     loaded.reader = std::make_unique<gifReader>(initialDecodeCapacity);
     loaded.reader->rules = rules;
     loaded.result = loaded.reader->parseStream(bytes.data(), uint32_t(bytes.size()));
+    if (loaded.reader->switches().readsLikeBrowsers && loaded.result == 1)
+        loaded.canvasProblem = gifCanvasLimitProblem(*loaded.reader, gifDefaultCanvasPixelLimit);
     findDecodeResults(loaded);
     for (const std::string& warning : loaded.reader->warnings)
         reportWarning(path, warning);
@@ -124,9 +128,14 @@ void writeInfoMembers(jsonWriter& json, const loadedGif& loaded)
     const gifReader& r = *loaded.reader;
     const gifScreenDescriptor& s = r.screenDescriptor;
     const bool standard = r.switches().readsLikeBrowsers;
+    // The header's six bytes when they are text ("GIF89a", "GIF90a"); null
+    // for a file too short or not a GIF at all, so no raw bytes reach the
+    // document.
     json.key("version");
-    if (loaded.fileSize >= 6)
-        json.string(std::string_view(reinterpret_cast<const char*>(r.header), 6));
+    const std::string_view header(reinterpret_cast<const char*>(r.header), 6);
+    if (loaded.fileSize >= 6 &&
+        std::all_of(header.begin(), header.end(), [](char c) { return c > 0x20 && c < 0x7F; }))
+        json.string(header);
     else
         json.null();
     json.field("width", int64_t(s.width));
@@ -140,8 +149,10 @@ void writeInfoMembers(jsonWriter& json, const loadedGif& loaded)
         json.key("rules");
         json.string(gifRulesName(loaded.rules));
         json.field("plays", int64_t(r.plays));
+        // No canvas, no frames: as render, play and the library show it.
         std::vector<gifDisplayedFrame> frames;
-        scheduleFrames(r, r.loopExtension, frames);
+        if (loaded.canvasProblem.empty())
+            scheduleFrames(r, r.loopExtension, frames);
         json.field("frameCount", int64_t(frames.size()));
         for (size_t k = 0; k < frames.size(); ++k)
             frameOfImage.insert(frameOfImage.end(), frames[k].imageCount, int64_t(k));
@@ -180,6 +191,8 @@ void writeInfoMembers(jsonWriter& json, const loadedGif& loaded)
         json.beginArray();
         for (const std::string& warning : r.warnings)
             json.string(warning);
+        if (!loaded.canvasProblem.empty())
+            json.string(loaded.canvasProblem);
         json.endArray();
     }
 }
@@ -229,6 +242,8 @@ std::string headerProblem(const uint8_t* bytes, uint64_t length, gifRules rules)
 
 std::string whyNotLoaded(const loadedGif& loaded)
 {
+    if (!loaded.canvasProblem.empty())
+        return loaded.canvasProblem;
     const gifReader& r = *loaded.reader;
     std::string problem = headerProblem(r.header, loaded.fileSize, loaded.rules);
     if (!problem.empty())
@@ -247,7 +262,7 @@ std::string whyNotLoaded(const loadedGif& loaded)
 
 int loadStatus(const loadedGif& loaded)
 {
-    if (loaded.result == 1)
+    if (loaded.result == 1 && loaded.canvasProblem.empty())
         return 0;
     reportProblem(loaded.path, whyNotLoaded(loaded));
     return 1;

@@ -25,6 +25,9 @@ int runIndices(int argc, char** argv)
         return 1;
 
     outputFolder out(positional[1]);
+    out.owns = [](const std::string& name) {
+        return name == "info.json" || isNumberedName(name, "image-", ".idx");
+    };
     if (!out.create())
         return 1;
     gifReader& r = *loaded.reader;
