@@ -23,7 +23,8 @@ std::vector<uint8_t> animation(int frames, uint16_t width, uint16_t height)
     w.header().screen({.width = width, .height = height, .globalTable = gifGrayPalette(4)});
     for (int i = 0; i < frames; ++i)
         w.graphicControl({.delayTime = 3})
-            .image({.width = width, .height = height}, std::vector<uint8_t>(size_t(width) * height, uint8_t(i % 4)));
+            .image({.width = width, .height = height},
+                   std::vector<uint8_t>(size_t(width) * height, uint8_t(i % 4)));
     return w.trailer().bytes;
 }
 
@@ -79,7 +80,8 @@ TEST_F(renderBounds, maxFramesWritesTheFirstFramesAndSaysSo)
         marker << std::ifstream(out / "frames.json").rdbuf();
         EXPECT_NE(marker.str().find("\"frameCount\": 2,"), std::string::npos) << marker.str();
         // -q keeps it quiet.
-        EXPECT_EQ(run({"render", gif.string(), out.string(), "--max-frames", "2", "--rules", rules, "-q"}).err, "");
+        EXPECT_EQ(run({"render", gif.string(), out.string(), "--max-frames", "2", "--rules", rules, "-q"}).err,
+                  "");
     }
     EXPECT_EQ(run({"render", gif.string(), (dir / "none").string(), "--max-frames", "0"}).status, 2);
 }
@@ -88,9 +90,9 @@ TEST_F(renderBounds, theSheetsThumbnailsFitWhereTheyAreToldTo)
 {
     const fs::path gif = file("four.gif", animation(4, 30, 20));
     const fs::path out = dir / "out";
-    ASSERT_EQ(run({"render", gif.string(), out.string(), "--zoom", "4", "--sheet", (out / "whole.png").string()})
-                  .status,
-              0);
+    ASSERT_EQ(
+        run({"render", gif.string(), out.string(), "--zoom", "4", "--sheet", (out / "whole.png").string()}).status,
+        0);
     ASSERT_EQ(run({"render", gif.string(), out.string(), "--zoom", "4", "--thumb", "60x60", "--sheet",
                    (out / "small.png").string()})
                   .status,
@@ -103,7 +105,8 @@ TEST_F(renderBounds, theSheetsThumbnailsFitWhereTheyAreToldTo)
     EXPECT_LE(small.first, 2 * (60u + 4) + 4 + 12);
 
     for (const char* bad : {"60", "0x10", "10x", "x10", "9000x10"})
-        EXPECT_EQ(run({"render", gif.string(), out.string(), "--thumb", bad, "--sheet", "s.png"}).status, 2) << bad;
+        EXPECT_EQ(run({"render", gif.string(), out.string(), "--thumb", bad, "--sheet", "s.png"}).status, 2)
+            << bad;
 }
 
 TEST_F(renderBounds, aSheetThatCannotBeMadeFailsBeforeAnyFrameIsRendered)

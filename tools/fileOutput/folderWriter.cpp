@@ -1,5 +1,5 @@
 // The folder writer's system calls (see folderWriter.h): openat, unlinkat,
-// renameat, fsync and flock on a folder opened by descriptor.
+// renameat, fsync, syncfs and flock on a folder opened by descriptor.
 #include "tools/fileOutput/folderWriter.h"
 
 #include <dirent.h>
@@ -131,6 +131,14 @@ fileOutcome folderWriter::rename(const std::string& from, const std::string& to)
     errno = 0;
     if (::renameat(descriptor, from.c_str(), descriptor, to.c_str()) != 0)
         return failed(fileError::notRenamed);
+    return {};
+}
+
+fileOutcome folderWriter::syncFiles()
+{
+    errno = 0;
+    if (::syncfs(descriptor) != 0)
+        return failed(fileError::notSynced);
     return {};
 }
 

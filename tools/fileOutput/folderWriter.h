@@ -60,6 +60,10 @@ public:
     fileOutcome remove(const std::string& name);
     // Flushes the folder's own entries (the renames) to the disk.
     fileOutcome sync();
+    // Flushes every file written in the folder, and whatever else the
+    // folder's file system holds unwritten, to the disk in one call: one
+    // wait instead of one per file for a folder of many files.
+    fileOutcome syncFiles();
     // The names in the folder, "." and ".." left out.
     fileOutcome list(std::vector<std::string>& names);
     // Takes the folder's exclusive lock (flock on its descriptor), waiting

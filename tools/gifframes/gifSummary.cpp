@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frames/frameSchedule.h"
+#include "frames/standardCompositor.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/inputFile.h"
 
@@ -134,6 +135,8 @@ void loadGifStream(const std::string& path, const std::vector<uint8_t>& bytes, g
     loaded.reader = std::make_unique<gifReader>(initialDecodeCapacity);
     loaded.reader->rules = rules;
     loaded.result = loaded.reader->parseStream(bytes.data(), uint32_t(bytes.size()));
+    if (loaded.reader->switches().readsLikeBrowsers && loaded.result == 1)
+        loaded.canvasProblem = gifCanvasLimitProblem(*loaded.reader, gifDefaultCanvasPixelLimit);
     findDecodeResults(loaded);
     for (const std::string& warning : loaded.reader->warnings)
         reportWarning(path, warning);
@@ -172,8 +175,10 @@ void writeInfoMembers(jsonWriter& json, const loadedGif& loaded)
         json.key("rules");
         json.string(gifRulesName(loaded.rules));
         json.field("plays", int64_t(r.plays));
+        // No canvas, no frames: as render, play and the library show it.
         std::vector<gifDisplayedFrame> frames;
-        scheduleFrames(r, r.loopExtension, frames);
+        if (loaded.canvasProblem.empty())
+            scheduleFrames(r, r.loopExtension, frames);
         json.field("frameCount", int64_t(frames.size()));
         writeDisplayedFrames(json, frames);
         for (size_t k = 0; k < frames.size(); ++k)
@@ -213,6 +218,8 @@ void writeInfoMembers(jsonWriter& json, const loadedGif& loaded)
         json.beginArray();
         for (const std::string& warning : r.warnings)
             json.string(warning);
+        if (!loaded.canvasProblem.empty())
+            json.string(loaded.canvasProblem);
         json.endArray();
     }
 }
@@ -262,6 +269,8 @@ std::string headerProblem(const uint8_t* bytes, uint64_t length, gifRules rules)
 
 std::string whyNotLoaded(const loadedGif& loaded)
 {
+    if (!loaded.canvasProblem.empty())
+        return loaded.canvasProblem;
     const gifReader& r = *loaded.reader;
     std::string problem = headerProblem(r.header, loaded.fileSize, loaded.rules);
     if (!problem.empty())
@@ -280,7 +289,7 @@ std::string whyNotLoaded(const loadedGif& loaded)
 
 int loadStatus(const loadedGif& loaded)
 {
-    if (loaded.result == 1)
+    if (loaded.result == 1 && loaded.canvasProblem.empty())
         return 0;
     reportProblem(loaded.path, whyNotLoaded(loaded));
     return 1;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unordered_set>
 
 #include "tools/gifframes/commands.h"
 
@@ -110,7 +111,8 @@ bool outputFolder::create()
 bool outputFolder::write(const std::string& name, const void* bytes, size_t length)
 {
     files.push_back({name + stagedSuffix, name});
-    fileOutcome written = folder.writeNew(files.back().temporary, bytes, length, true);
+    // Not synced one by one: commit flushes them all at once.
+    fileOutcome written = folder.writeNew(files.back().temporary, bytes, length, false);
     if (!written.ok()) {
         problem = files.back().temporary + ": " + written.message();
         return false;
@@ -120,6 +122,12 @@ bool outputFolder::write(const std::string& name, const void* bytes, size_t leng
 
 bool outputFolder::commit(const std::string& marker)
 {
+    // Every staged file is on the disk before any takes its name, so the
+    // marker never stands beside a frame that a crash could still lose.
+    if (fileOutcome synced = folder.syncFiles(); !synced.ok()) {
+        problem = synced.message();
+        return false;
+    }
     if (fileOutcome removed = folder.remove(marker); !removed.ok()) {
         problem = marker + ": " + removed.message();
         return false;
@@ -145,13 +153,14 @@ void outputFolder::removeStale(const std::string& prefix, const std::string& suf
 {
     std::vector<std::string> names;
     folder.list(names);
-    for (const std::string& name : names) {
-        bool ours = false;
-        for (const stagedFile& f : files)
-            ours = ours || f.final == name;
-        if (!ours && isNumberedName(name, prefix, suffix))
+    // A set of this run's names: a folder of 100,000 frames is looked
+    // through in linear time, not in 100,000 walks over the list.
+    std::unordered_set<std::string> ours;
+    for (const stagedFile& f : files)
+        ours.insert(f.final);
+    for (const std::string& name : names)
+        if (!ours.count(name) && isNumberedName(name, prefix, suffix))
             folder.remove(name);
-    }
 }
 
 bool outputFolder::finish(const std::string& marker, const std::string& stalePrefix,

@@ -52,11 +52,13 @@ struct outputFolder {
     bool open();
     // open, reporting a failure as "gifframes: DIR: <problem>".
     bool create();
-    // Stages `name` and writes `length` bytes to it, on the disk; false,
-    // with `problem` set, when the file cannot be written whole.
+    // Stages `name` and writes `length` bytes to it (commit puts them on
+    // the disk); false, with `problem` set, when the file cannot be
+    // written whole.
     bool write(const std::string& name, const void* bytes, size_t length);
-    // Removes the old `marker` (until the new one is in place the folder is
-    // incomplete), then renames every staged file into place.
+    // Flushes every staged file to the disk in one call, removes the old
+    // `marker` (until the new one is in place the folder is incomplete),
+    // then renames every staged file into place.
     bool commit(const std::string& marker);
     // Removes every staged file: under its temporary name, or under its
     // final one once commit has put it there (the marker is gone by then).

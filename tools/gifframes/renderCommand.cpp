@@ -1,13 +1,18 @@
 // gifframes render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]
-// [--rules classic|standard] [--sheet FILE.png], written as an outputFolder: frames.json goes in
-// place last and marks a complete output.
+// [--rules classic|standard] [--sheet FILE.png] [--threads N] [--png-level N]
+// [--png-rgba], written as an outputFolder: frames.json goes in place last
+// and marks a complete output.
 //
 // Classic: loads FILE into a displayer whose target is a backdrop surface
 // (white unless told) just large enough for the snapshot, and writes every
-// built frame as DIR/frame-NNN.png (W*Z by H*Z, 8-bit RGB).
+// built frame as DIR/frame-NNN.png (W*Z by H*Z, opaque: 8-bit RGB, or
+// indexed when its colours fit in 256).
 // Standard: steps through the displayed frames one at a time on one canvas
-// and writes each as DIR/frame-NNN.png (W*Z by H*Z, 8-bit RGBA, alpha 0 where
-// the canvas is transparent, or flattened onto --backdrop when given).
+// and writes each as DIR/frame-NNN.png (W*Z by H*Z, 8-bit RGBA or indexed
+// with its alpha, alpha 0 where the canvas is transparent, or flattened
+// onto --backdrop when given). --png-rgba keeps every frame in direct colour.
+// The frames are encoded on --threads threads (pngOutputOptions.h) and
+// written in order (frameOutputQueue.h).
 // --sheet FILE.png also writes every frame into one contact sheet
 // (sheetOutput.h); on a terminal, standard error shows which frame is being
 // written.
@@ -27,14 +32,16 @@
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/jsonWriter.h"
 #include "tools/gifframes/outputFolder.h"
-#include "tools/gifframes/pngWriter.h"
+#include "tools/gifframes/frameOutputQueue.h"
+#include "tools/gifframes/pngOutputOptions.h"
 #include "tools/gifframes/progressLine.h"
 #include "tools/gifframes/sheetOutput.h"
 
 namespace {
 
 const char* const renderUsage =
-    "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard] [--sheet FILE.png]";
+    "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard] [--sheet FILE.png] "
+    "[--threads N] [--png-level N] [--png-rgba]";
 
 // What bounds a render's output.
 struct renderLimits {
@@ -83,25 +90,28 @@ struct backdropSurface {
     ~backdropSurface() { freeMemorySurface(bitmap, dc, saved); }
 };
 
-// Frame g of `d` as the PNG `name` of `out`, and into the sheet.
-bool writeFrame(const gifDisplayer& d, int32_t g, outputFolder& out, const std::string& name, sheetRequest& sheet)
+// Frame g of `d` into a slot of `queue` as the PNG `name`, and into the
+// sheet. False once the queue has stopped.
+bool queueFrame(const gifDisplayer& d, int32_t g, frameOutputQueue& queue, const std::string& name,
+                sheetRequest& sheet)
 {
     // The bitmap exists, so the platform could allocate it: its size fits
     // in memory and in the 32-bit byte count of GetBitmapBits.
     int32_t width = int32_t(d.screenDescriptor.width * int64_t(d.zoom));
     int32_t height = int32_t(d.screenDescriptor.height * int64_t(d.zoom));
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-    LONG bytes = LONG(pixels.size() * 4);
-    std::string why;
-    std::vector<uint8_t> png;
-    if (GetBitmapBits(d.frameBitmaps[g], bytes, pixels.data()) != bytes)
-        why = "cannot read the frame's pixels";
-    else if (encodeRgbPng(pixels.data(), width, height, width, png, why)) {
-        sheet.add(g, {pixels.data(), size_t(width) * 4, width, height, sheetPixels::xrgbWords}, d.frameDelays[g]);
-        return out.write(name, png.data(), png.size());
-    }
-    out.problem = "cannot write " + name + ": " + why;
-    return false;
+    frameSlot* slot = queue.take(size_t(width) * size_t(height));
+    if (!slot)
+        return false;
+    slot->name = name;
+    slot->frame = {slot->pixels.data(), width, height, size_t(width), framePixelLayout::xrgb};
+    LONG bytes = LONG(slot->pixels.size() * 4);
+    if (GetBitmapBits(d.frameBitmaps[g], bytes, slot->pixels.data()) != bytes)
+        slot->error = "cannot read the frame's pixels"; // reported when the frame is due
+    else
+        sheet.add(g, {slot->pixels.data(), size_t(width) * 4, width, height, sheetPixels::xrgbWords},
+                  d.frameDelays[g]);
+    queue.submit(slot);
+    return true;
 }
 
 std::string framesDocument(const gifDisplayer& d, int32_t frameCount, int32_t result)
@@ -126,12 +136,17 @@ std::string framesDocument(const gifDisplayer& d, int32_t frameCount, int32_t re
 }
 
 // The canvas at the zoom, flattened onto `backdrop` when there is one, into
-// `rgba` (sized once, reused for every frame).
+// `rgba` (sized by the caller).
 void zoomedCanvas(const gifStandardCompositor& compositor, int32_t zoom, std::optional<COLORREF> backdrop,
                   std::vector<uint32_t>& rgba)
 {
     const size_t width = size_t(compositor.width) * zoom;
-    rgba.resize(width * compositor.height * zoom);
+    if (zoom == 1 && !backdrop) {
+        // The canvas holds opaque pixels and all-zero transparent ones
+        // (frames/rgbaPixel.h): at 1:1 with no backdrop it is the frame.
+        std::copy_n(compositor.pixels, rgba.size(), rgba.data());
+        return;
+    }
     const uint32_t under = backdrop
                                ? rgbaPixel(GetRValue(*backdrop), GetGValue(*backdrop), GetBValue(*backdrop), 255)
                                : transparentPixel;
@@ -176,7 +191,7 @@ std::string standardFramesDocument(const gifFrameSequence& sequence, int32_t res
 // the number of frames.
 int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stream, gifRules rules, int32_t zoom,
                        std::optional<COLORREF> backdrop, const renderLimits& limits, outputFolder& out,
-                       sheetRequest& sheet)
+                       sheetRequest& sheet, const pngOutputOptions& output)
 {
     gifReader reader(initialDecodeCapacity);
     reader.rules = rules;
@@ -190,30 +205,34 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
                                 std::to_string(sequence.frames.size()) + " frames (--max-frames)");
         sequence.frames.resize(limits.maxFrames);
     }
+    const std::string over = gifCanvasLimitProblem(reader, sequence.compositor.canvasPixelLimit);
+    if (result == 1 && !over.empty()) {
+        // Nothing is written: the folder, once finished, holds no frames.json.
+        reportProblem(file, over);
+        return 0;
+    }
     const int32_t frameWidth = int32_t(sequence.width() * zoom), frameHeight = int32_t(sequence.height() * zoom);
     uint32_t longestDelay = 0;
     for (const gifDisplayedFrame& frame : sequence.frames)
         longestDelay = std::max(longestDelay, frame.delayMs);
-    bool ok = beginFrames(sequence.frameCount(), frameWidth, frameHeight, longestDelay, true, out, sheet);
+    const bool begun = beginFrames(sequence.frameCount(), frameWidth, frameHeight, longestDelay, true, out, sheet);
     progressLine progress = framesProgress(sequence.frameCount());
-    std::vector<uint32_t> rgba;
-    std::vector<uint8_t> png;
-    while (ok && sequence.next()) {
+    frameOutputQueue queue(out, output.settings, output.threads);
+    while (begun && sequence.next()) {
         progress.update(sequence.shownFrame + 1);
-        zoomedCanvas(sequence.compositor, zoom, backdrop, rgba);
-        const std::string name = numberedFileName("frame-", uint32_t(sequence.shownFrame), ".png");
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(rgba.data());
-        std::string why;
-        ok = encodeBytePng(bytes, frameWidth, frameHeight, 4, size_t(frameWidth) * 4, png, why);
-        if (ok) {
-            sheet.add(sequence.shownFrame,
-                      {bytes, size_t(frameWidth) * 4, frameWidth, frameHeight, sheetPixels::rgba},
-                      int32_t(sequence.frames[size_t(sequence.shownFrame)].delayMs));
-            ok = out.write(name, png.data(), png.size());
-        } else {
-            out.problem = "cannot write " + name + ": " + why;
-        }
+        frameSlot* slot = queue.take(size_t(frameWidth) * size_t(frameHeight));
+        if (!slot)
+            break;
+        zoomedCanvas(sequence.compositor, zoom, backdrop, slot->pixels);
+        slot->name = numberedFileName("frame-", uint32_t(sequence.shownFrame), ".png");
+        slot->frame = {slot->pixels.data(), frameWidth, frameHeight, size_t(frameWidth), framePixelLayout::rgba};
+        sheet.add(sequence.shownFrame,
+                  {reinterpret_cast<const uint8_t*>(slot->pixels.data()), size_t(frameWidth) * 4, frameWidth,
+                   frameHeight, sheetPixels::rgba},
+                  int32_t(sequence.frames[size_t(sequence.shownFrame)].delayMs));
+        queue.submit(slot);
     }
+    bool ok = queue.finish() && begun;
     progress.clear();
     ok = ok && sheet.write(out);
     if (ok) {
@@ -226,7 +245,7 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
 // Classic rules: the displayer's frames as the program builds them, over the backdrop.
 int32_t renderClassic(const std::string& file, const std::vector<uint8_t>& stream,
                       const displayPlacement& placement, COLORREF backdrop, const renderLimits& limits,
-                      outputFolder& out, sheetRequest& sheet)
+                      outputFolder& out, sheetRequest& sheet, const pngOutputOptions& output)
 {
     // The backdrop is as large as the snapshot load takes: (X + W * Z) by
     // (Y + H * Z), which frameSizeFits has checked.
@@ -247,15 +266,18 @@ int32_t renderClassic(const std::string& file, const std::vector<uint8_t>& strea
                                 std::to_string(frames) + " frames (--max-frames)");
         frames = int32_t(limits.maxFrames);
     }
-    bool ok =
+    const bool begun =
         beginFrames(uint32_t(std::max(frames, 0)), int32_t(width * zoom), int32_t(height * zoom),
                     frames > 0 ? *std::max_element(d.frameDelays, d.frameDelays + frames) : 0, false, out, sheet);
     progressLine progress = framesProgress(frames);
-    for (int32_t g = 0; ok && g < frames; ++g) {
+    frameOutputQueue queue(out, output.settings, output.threads);
+    bool going = begun;
+    for (int32_t g = 0; going && g < frames; ++g) {
         progress.update(g + 1);
         if (d.frameBitmaps[g])
-            ok = writeFrame(d, g, out, numberedFileName("frame-", uint32_t(g), ".png"), sheet);
+            going = queueFrame(d, g, queue, numberedFileName("frame-", uint32_t(g), ".png"), sheet);
     }
+    bool ok = queue.finish() && begun;
     progress.clear();
     ok = ok && sheet.write(out);
     if (ok) {
@@ -287,6 +309,8 @@ int runRender(int argc, char** argv)
     line.option("--max-frames", "a whole number of frames from 1 up", [&](const std::string& value) {
         return parseWholeIn(value, uint64_t(1), UINT64_MAX, limits.maxFrames);
     });
+    pngOutputOptions output;
+    output.addOptions(line);
     line.positionals({"FILE", "DIR"});
     if (!line.parse(argc, argv))
         return usageStatus;
@@ -316,8 +340,9 @@ int runRender(int argc, char** argv)
 
     const int32_t result =
         gifSwitchesOf(placement.rules).readsLikeBrowsers
-            ? renderStandard(file, stream, placement.rules, placement.zoom, backdrop, limits, out, sheet)
-            : renderClassic(file, stream, placement, backdrop.value_or(RGB(255, 255, 255)), limits, out, sheet);
+            ? renderStandard(file, stream, placement.rules, placement.zoom, backdrop, limits, out, sheet, output)
+            : renderClassic(file, stream, placement, backdrop.value_or(RGB(255, 255, 255)), limits, out, sheet,
+                            output);
     if (!out.finish("frames.json", "frame-", ".png"))
         return 1;
     return result == 1 ? 0 : 1;
