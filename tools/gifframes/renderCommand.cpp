@@ -327,7 +327,7 @@ int runRender(int argc, char** argv)
     std::vector<uint8_t> stream;
     if (!readGifStream(file, placement.rules, stream))
         return 1;
-    const screenSize screen = screenSizeOf(stream);
+    const screenSize screen = canvasSizeOf(stream, placement.rules);
     uint64_t framePixels = 0;
     if (std::string problem; !frameSizeFits(screen.width, screen.height, placement, framePixels, problem)) {
         reportProblem(file, problem);
