@@ -31,6 +31,15 @@ void toCanvasPalette(const uint8_t* table, uint32_t entries, uint32_t* palette, 
 
 } // namespace
 
+std::string gifCanvasLimitProblem(const gifReader& reader, uint64_t limit)
+{
+    const gifScreenDescriptor& screen = reader.screenDescriptor;
+    if (uint64_t(screen.width) * screen.height <= limit)
+        return "";
+    return "the canvas of " + std::to_string(screen.width) + " x " + std::to_string(screen.height) +
+           " pixels is past the canvas limit of " + std::to_string(limit) + " pixels";
+}
+
 void growToInclude(gifCanvasRect& box, const gifCanvasRect& rect)
 {
     if (rect.width == 0 || rect.height == 0)
@@ -353,7 +362,12 @@ int32_t gifStandardCompositor::drawImage(gifReader& reader, uint32_t image)
         forgetTablesOf(localPalette);
         palette = localPalette;
     }
-    settleClear(palette && decoded.indices && coversCanvas(descriptor, control, decoded.length));
+    // An image to be put back by disposal 3 saves what lies beneath it: on a
+    // canvas cleared for a new play that is the cleared canvas, never the
+    // last play's pixels, so the canvas is cleared even beneath a covering
+    // image.
+    settleClear(palette && decoded.indices && pendingDisposal != 3 &&
+                coversCanvas(descriptor, control, decoded.length));
     if (pendingDisposal == 3)
         saveRect(rect);
     if (palette && decoded.indices && decoded.length > 0) {

@@ -59,6 +59,30 @@ bool namesLoopExtension(const uint8_t* identifier)
 }
 } // namespace
 
+std::string gifReader::imagesWithinLimits(uint64_t images) const
+{
+    if (images <= limits.images)
+        return "";
+    return gifLimitPassed("images", limits.images, "more than " + std::to_string(limits.images) + " images");
+}
+
+std::string gifReader::listedImageWithinLimits(uint32_t image, const gifImageDescriptor& descriptor,
+                                               uint32_t dataBytes, uint8_t minimumCodeSize) const
+{
+    std::string over = imagesWithinLimits(uint64_t(image) + 1);
+    if (!over.empty())
+        return over;
+    const uint64_t pixels =
+        gifDecodedPixelsAtMost(descriptor.width, descriptor.height, dataBytes, minimumCodeSize);
+    if (pixels <= limits.pixelsPerImage)
+        return "";
+    return gifLimitPassed("pixelsPerImage", limits.pixelsPerImage,
+                          "image " + std::to_string(image) + " of " +
+                              gifExtentText(descriptor.width, descriptor.height) + " pixels, " +
+                              std::to_string(dataBytes) + " bytes of data that decode to up to " +
+                              std::to_string(pixels));
+}
+
 int32_t gifReader::readNextBlock()
 {
     const bool standard = switches().readsLikeBrowsers;
@@ -292,8 +316,21 @@ int32_t gifReader::readImage(uint32_t start)
     if (standard && pixels > pixelBudget - pixelsListed) {
         warnImage(imagesBefore, "its pixels would pass the budget of " + std::to_string(pixelBudget) +
                                     " decoded pixels; it and the images after it are left out");
+        limitPassed = gifLimitPassed("decodedPixels", pixelBudget,
+                                     std::to_string(pixelsListed + pixels) + " pixels in the first " +
+                                         std::to_string(imagesBefore + 1) + " images");
         return overBudget;
     }
+    // Past a limit the walk ends as at the budget (see leaveOutFrom).
+    auto leaveOutFrom = [&](std::string over) -> int32_t {
+        warnImage(imagesBefore, over + "; it and the images after it are left out");
+        limitPassed = std::move(over);
+        dropImageFrom(imagesBefore);
+        readPosition = start;
+        return overBudget;
+    };
+    if (standard && imagesBefore >= limits.images)
+        return leaveOutFrom(imagesWithinLimits(imagesBefore + 1));
 
     uint8_t* raw = static_cast<uint8_t*>(allocatePart(imageDescriptorBytes));
     gifImageDescriptor* descriptor = static_cast<gifImageDescriptor*>(allocatePart(sizeof(gifImageDescriptor)));
@@ -334,6 +371,12 @@ int32_t gifReader::readImage(uint32_t start)
     uint32_t at = readPosition;
     uint32_t total;
     const bool whole = walkSubBlocks(at, total, nullptr, standard);
+    if (standard) {
+        std::string over =
+            listedImageWithinLimits(imagesBefore, decoded, total, *minimumCodeSizes.at(imagesBefore));
+        if (!over.empty())
+            return leaveOutFrom(std::move(over));
+    }
     if (!whole && !standard)
         return fail("the stream ends inside the image's data");
     if (total == 0 && !standard) {

@@ -228,7 +228,7 @@ std::vector<ruleCase> ruleCases()
          stripGif({{.indices = {0, 0, 0}, .disposal = 1}, {.indices = {2}, .left = 1}}),
          {"RRR", "RBR"},
          {{"RRR", 100, 1}, {"RBR", 100, 1}}},
-        {"disposal 4 puts back what the rectangle held, like 3; 7 leaves the image (classic: puts it back)",
+        {"disposal 4 puts back what the rectangle held, like 3; 7 leaves the image",
          stripGif({{.indices = {0, 0, 0}, .disposal = 1},
                    {.indices = {1}, .left = 1, .disposal = 4},
                    {.indices = {2}, .left = 2, .disposal = 7},
@@ -475,6 +475,13 @@ TEST(compositingRules, aCanvasUsedBeforeShowsNothingOfItsPastFrames)
         {"a first image of no pixels", stripGif({{.indices = {}}, {.indices = {2}, .left = 2}})},
         {"a covering first image",
          stripGif({{.indices = {0, 1, 2}}, {.indices = {1}, .disposal = 2}, {.indices = {2}}})},
+        {"a covering first image with disposal 3, which puts back the cleared canvas",
+         stripGif({{.indices = {0, 1, 2}, .disposal = 3},
+                   {.indices = {2}, .disposal = 1},
+                   {.indices = {1}, .left = 2}})},
+        {"a covering first image with disposal 4, read as 3", stripGif({{.indices = {0, 1, 2}, .disposal = 4},
+                                                                        {.indices = {2}, .disposal = 1},
+                                                                        {.indices = {1}, .left = 2}})},
     };
     // Every pixel opaque, so anything left of it shows.
     const std::vector<uint8_t> opaque = stripGif({{.indices = {3, 3, 3}}});

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frames/frameSchedule.h"
+#include "frames/standardCompositor.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/inputFile.h"
 
@@ -55,6 +56,32 @@ void numberOrNull(jsonWriter& json, const std::optional<T>& value)
         json.number(int64_t(*value));
     else
         json.null();
+}
+
+// One play's length, then per displayed frame its delay as the file says,
+// how long it is shown while playing (playbackDelayMs) and when it starts,
+// counted from the start of the play.
+void writeDisplayedFrames(jsonWriter& json, const std::vector<gifDisplayedFrame>& frames)
+{
+    int64_t durationMs = 0;
+    for (const gifDisplayedFrame& frame : frames)
+        durationMs += playbackDelayMs(frame.delayMs);
+    json.field("durationMs", durationMs);
+    json.key("frames");
+    json.beginArray();
+    int64_t startMs = 0;
+    for (size_t k = 0; k < frames.size(); ++k) {
+        json.beginObject();
+        json.field("index", int64_t(k));
+        json.field("delayMs", int64_t(frames[k].delayMs));
+        json.field("shownMs", int64_t(playbackDelayMs(frames[k].delayMs)));
+        json.field("startMs", startMs);
+        json.field("firstImage", int64_t(frames[k].firstImage));
+        json.field("imageCount", int64_t(frames[k].imageCount));
+        json.endObject();
+        startMs += playbackDelayMs(frames[k].delayMs);
+    }
+    json.endArray();
 }
 
 } // namespace
@@ -108,6 +135,8 @@ void loadGifStream(const std::string& path, const std::vector<uint8_t>& bytes, g
     loaded.reader = std::make_unique<gifReader>(initialDecodeCapacity);
     loaded.reader->rules = rules;
     loaded.result = loaded.reader->parseStream(bytes.data(), uint32_t(bytes.size()));
+    if (loaded.reader->switches().readsLikeBrowsers && loaded.result == 1)
+        loaded.canvasProblem = gifCanvasLimitProblem(*loaded.reader, gifDefaultCanvasPixelLimit);
     findDecodeResults(loaded);
     for (const std::string& warning : loaded.reader->warnings)
         reportWarning(path, warning);
@@ -146,9 +175,12 @@ void writeInfoMembers(jsonWriter& json, const loadedGif& loaded)
         json.key("rules");
         json.string(gifRulesName(loaded.rules));
         json.field("plays", int64_t(r.plays));
+        // No canvas, no frames: as render, play and the library show it.
         std::vector<gifDisplayedFrame> frames;
-        scheduleFrames(r, r.loopExtension, frames);
+        if (loaded.canvasProblem.empty())
+            scheduleFrames(r, r.loopExtension, frames);
         json.field("frameCount", int64_t(frames.size()));
+        writeDisplayedFrames(json, frames);
         for (size_t k = 0; k < frames.size(); ++k)
             frameOfImage.insert(frameOfImage.end(), frames[k].imageCount, int64_t(k));
     }
@@ -186,6 +218,8 @@ void writeInfoMembers(jsonWriter& json, const loadedGif& loaded)
         json.beginArray();
         for (const std::string& warning : r.warnings)
             json.string(warning);
+        if (!loaded.canvasProblem.empty())
+            json.string(loaded.canvasProblem);
         json.endArray();
     }
 }
@@ -235,6 +269,8 @@ std::string headerProblem(const uint8_t* bytes, uint64_t length, gifRules rules)
 
 std::string whyNotLoaded(const loadedGif& loaded)
 {
+    if (!loaded.canvasProblem.empty())
+        return loaded.canvasProblem;
     const gifReader& r = *loaded.reader;
     std::string problem = headerProblem(r.header, loaded.fileSize, loaded.rules);
     if (!problem.empty())
@@ -253,7 +289,7 @@ std::string whyNotLoaded(const loadedGif& loaded)
 
 int loadStatus(const loadedGif& loaded)
 {
-    if (loaded.result == 1)
+    if (loaded.result == 1 && loaded.canvasProblem.empty())
         return 0;
     reportProblem(loaded.path, whyNotLoaded(loaded));
     return 1;

@@ -22,6 +22,9 @@ struct loadedGif {
     std::unique_ptr<gifReader> reader;
     int32_t result = 0;       // what loadFile returned
     std::string inputProblem; // why the file could not be loaded at all, when it could not
+    // Read like browsers: why no frame can be shown (the canvas is past the
+    // canvas limit), reported once as the reason it did not load; else "".
+    std::string canvasProblem;
     // Per counted image: what its decoding returned and the indices it gave
     // (classic: the index buffer's length; standard: decodeImage's length);
     // empty when the image was not decoded (a classic parse stopped before
@@ -76,5 +79,6 @@ std::string whyNotLoaded(const loadedGif& loaded);
 
 // The exit status of a command that loaded the file: 0 when loadFile
 // returned 1 (standard: the header and screen were read and at least one
-// image was listed); else 1, with whyNotLoaded reported first.
+// image was listed) and the canvas is within its limit; else 1, with
+// whyNotLoaded reported first.
 int loadStatus(const loadedGif& loaded);

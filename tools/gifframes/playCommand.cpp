@@ -264,8 +264,10 @@ void showCurrent(viewer& v, int32_t frame, bool fitZoom)
     displayer->rules = v.rules;
     // Loaded at the window's corner, over the checkerboard, then moved to
     // the middle at a whole number of checker pairs.
+    // A load that leaves no frame (a canvas past its limit) failed too.
     if (read &&
-        displayer->loadStream(stream.data(), uint32_t(stream.size()), v.dc, 1, v.window, v.zoom, 0, 0) == 1) {
+        displayer->loadStream(stream.data(), uint32_t(stream.size()), v.dc, 1, v.window, v.zoom, 0, 0) == 1 &&
+        displayer->frameCount > 0) {
         contentSize content = contentFor(picture, v.zoom);
         displayer->originX = alignedToCheckers((content.width - picture.width * v.zoom) / 2);
         displayer->originY = alignedToCheckers((content.height - picture.height * v.zoom) / 2);

@@ -43,6 +43,26 @@ const char* const renderUsage =
     "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard] [--sheet FILE.png] "
     "[--threads N] [--png-level N] [--png-rgba]";
 
+// What bounds a render's output.
+struct renderLimits {
+    uint64_t maxFrames = UINT64_MAX; // --max-frames: the frames written are the first N
+};
+
+// Before the first frame: the contact sheet made, or refused with
+// `out.problem` set, so nothing is rendered for a sheet that cannot be.
+// (The progress line, on a terminal, tells the number of frames before the
+// first is written: "rendering frame 1 of N".)
+bool beginFrames(uint32_t frames, int32_t width, int32_t height, uint32_t longestDelayMs, bool withAlpha,
+                 outputFolder& out, sheetRequest& sheet)
+{
+    if (!sheet.begin(int32_t(std::min<uint32_t>(frames, INT32_MAX)), width, height,
+                     int32_t(std::min<uint32_t>(longestDelayMs, INT32_MAX)), withAlpha)) {
+        out.problem = sheet.problem;
+        return false;
+    }
+    return true;
+}
+
 // The progress line of the frames' output, silent under -q.
 progressLine framesProgress(int64_t total)
 {
@@ -94,15 +114,15 @@ bool queueFrame(const gifDisplayer& d, int32_t g, frameOutputQueue& queue, const
     return true;
 }
 
-std::string framesDocument(const gifDisplayer& d, int32_t result)
+std::string framesDocument(const gifDisplayer& d, int32_t frameCount, int32_t result)
 {
     jsonWriter json;
     json.beginObject();
-    json.field("frameCount", int64_t(d.frameCount));
+    json.field("frameCount", int64_t(frameCount));
     json.field("result", int64_t(result));
     json.key("frames");
     json.beginArray();
-    for (int32_t g = 0; g < d.frameCount; ++g) {
+    for (int32_t g = 0; g < frameCount; ++g) {
         json.beginObject();
         json.field("index", int64_t(g));
         json.key("built");
@@ -171,8 +191,8 @@ std::string standardFramesDocument(const gifFrameSequence& sequence, int32_t res
 // built one after another on the one canvas, so memory does not grow with
 // the number of frames.
 int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stream, gifRules rules, int32_t zoom,
-                       std::optional<COLORREF> backdrop, outputFolder& out, sheetRequest& sheet,
-                       const pngOutputOptions& output)
+                       std::optional<COLORREF> backdrop, const renderLimits& limits, outputFolder& out,
+                       sheetRequest& sheet, const pngOutputOptions& output)
 {
     gifReader reader(initialDecodeCapacity);
     reader.rules = rules;
@@ -181,11 +201,22 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
         reportProblem(file, "did not load");
     gifFrameSequence sequence;
     sequence.open(reader);
+    if (sequence.frames.size() > limits.maxFrames) {
+        reportWarning(file, "writing the first " + std::to_string(limits.maxFrames) + " of " +
+                                std::to_string(sequence.frames.size()) + " frames (--max-frames)");
+        sequence.frames.resize(limits.maxFrames);
+    }
+    const std::string over = gifCanvasLimitProblem(reader, sequence.compositor.canvasPixelLimit);
+    if (result == 1 && !over.empty()) {
+        // Nothing is written: the folder, once finished, holds no frames.json.
+        reportProblem(file, over);
+        return 0;
+    }
     const int32_t frameWidth = int32_t(sequence.width() * zoom), frameHeight = int32_t(sequence.height() * zoom);
     uint32_t longestDelay = 0;
     for (const gifDisplayedFrame& frame : sequence.frames)
         longestDelay = std::max(longestDelay, frame.delayMs);
-    sheet.begin(int32_t(sequence.frameCount()), frameWidth, frameHeight, int32_t(longestDelay), true);
+    const bool begun = beginFrames(sequence.frameCount(), frameWidth, frameHeight, longestDelay, true, out, sheet);
     progressLine progress = framesProgress(sequence.frameCount());
     frameOutputQueue queue(out, output.settings, output.threads);
     // What each slot's pixels lack of the canvas: every change since the
@@ -193,7 +224,7 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
     // change a little at a time, so a frame costs its changes, not a copy.
     const gifCanvasRect wholeCanvas = {0, 0, sequence.width(), sequence.height()};
     std::vector<gifCanvasRect> stale(queue.slotCount(), wholeCanvas);
-    while (sequence.next()) {
+    while (begun && sequence.next()) {
         progress.update(sequence.shownFrame + 1);
         const gifCanvasRect changed = sequence.compositor.takeChanged().area;
         for (gifCanvasRect& area : stale)
@@ -211,7 +242,7 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
                   int32_t(sequence.frames[size_t(sequence.shownFrame)].delayMs));
         queue.submit(slot);
     }
-    bool ok = queue.finish();
+    bool ok = queue.finish() && begun;
     progress.clear();
     ok = ok && sheet.write(out);
     if (ok) {
@@ -222,7 +253,8 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
 }
 
 // Classic rules: the displayer's frames as the program builds them, over the backdrop.
-int32_t renderClassic(const std::vector<uint8_t>& stream, const displayPlacement& placement, COLORREF backdrop,
+int32_t renderClassic(const std::string& file, const std::vector<uint8_t>& stream,
+                      const displayPlacement& placement, COLORREF backdrop, const renderLimits& limits,
                       outputFolder& out, sheetRequest& sheet, const pngOutputOptions& output)
 {
     // The backdrop is as large as the snapshot load takes: (X + W * Z) by
@@ -236,22 +268,30 @@ int32_t renderClassic(const std::vector<uint8_t>& stream, const displayPlacement
     int32_t result = d.loadStream(stream.data(), uint32_t(stream.size()), target.dc, 1, nullptr, placement.zoom,
                                   placement.x, placement.y);
 
-    sheet.begin(d.frameCount, int32_t(width * zoom), int32_t(height * zoom),
-                d.frameCount > 0 ? int32_t(*std::max_element(d.frameDelays, d.frameDelays + d.frameCount)) : 0,
-                false);
-    progressLine progress = framesProgress(d.frameCount);
+    // The handheld builds every frame at load (128 at most); --max-frames
+    // bounds what is written.
+    int32_t frames = d.frameCount;
+    if (uint64_t(frames) > limits.maxFrames) {
+        reportWarning(file, "writing the first " + std::to_string(limits.maxFrames) + " of " +
+                                std::to_string(frames) + " frames (--max-frames)");
+        frames = int32_t(limits.maxFrames);
+    }
+    const bool begun =
+        beginFrames(uint32_t(std::max(frames, 0)), int32_t(width * zoom), int32_t(height * zoom),
+                    frames > 0 ? *std::max_element(d.frameDelays, d.frameDelays + frames) : 0, false, out, sheet);
+    progressLine progress = framesProgress(frames);
     frameOutputQueue queue(out, output.settings, output.threads);
-    bool going = true;
-    for (int32_t g = 0; going && g < d.frameCount; ++g) {
+    bool going = begun;
+    for (int32_t g = 0; going && g < frames; ++g) {
         progress.update(g + 1);
         if (d.frameBitmaps[g])
             going = queueFrame(d, g, queue, numberedFileName("frame-", uint32_t(g), ".png"), sheet);
     }
-    bool ok = queue.finish();
+    bool ok = queue.finish() && begun;
     progress.clear();
     ok = ok && sheet.write(out);
     if (ok) {
-        std::string document = framesDocument(d, result);
+        std::string document = framesDocument(d, frames, result);
         out.write("frames.json", document.data(), document.size());
     }
     d.releaseResources();
@@ -274,7 +314,11 @@ int runRender(int argc, char** argv)
         backdrop = RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb));
         return true;
     });
-    sheet.addOption(line);
+    sheet.addOptions(line);
+    renderLimits limits;
+    line.option("--max-frames", "a whole number of frames from 1 up", [&](const std::string& value) {
+        return parseWholeIn(value, uint64_t(1), UINT64_MAX, limits.maxFrames);
+    });
     pngOutputOptions output;
     output.addOptions(line);
     line.positionals({"FILE", "DIR"});
@@ -306,8 +350,9 @@ int runRender(int argc, char** argv)
 
     const int32_t result =
         gifSwitchesOf(placement.rules).readsLikeBrowsers
-            ? renderStandard(file, stream, placement.rules, placement.zoom, backdrop, out, sheet, output)
-            : renderClassic(stream, placement, backdrop.value_or(RGB(255, 255, 255)), out, sheet, output);
+            ? renderStandard(file, stream, placement.rules, placement.zoom, backdrop, limits, out, sheet, output)
+            : renderClassic(file, stream, placement, backdrop.value_or(RGB(255, 255, 255)), limits, out, sheet,
+                            output);
     if (!out.finish("frames.json", "frame-", ".png"))
         return 1;
     return result == 1 ? 0 : 1;
