@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const playUsage = "play FILE|FOLDER... [--zoom Z] [--rules classic|standard]";
+const char* const playUsage = "play FILE|FOLDER... [--zoom Z] [--rules classic|standard|gif89a]";
 // The content area is never smaller than this, so the status line has room.
 constexpr int32_t smallestContentWidth = 640;
 constexpr int32_t smallestContentHeight = 160;

@@ -1,5 +1,5 @@
 // gifframes render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]
-// [--rules classic|standard] [--sheet FILE.png] [--threads N] [--png-level N]
+// [--rules classic|standard|gif89a] [--sheet FILE.png] [--threads N] [--png-level N]
 // [--png-rgba], written as an outputFolder: frames.json goes in place last
 // and marks a complete output.
 //
@@ -39,9 +39,9 @@
 
 namespace {
 
-const char* const renderUsage =
-    "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard] [--sheet FILE.png] "
-    "[--threads N] [--png-level N] [--png-rgba]";
+const char* const renderUsage = "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules "
+                                "classic|standard|gif89a] [--sheet FILE.png] "
+                                "[--threads N] [--png-level N] [--png-rgba]";
 
 // What bounds a render's output.
 struct renderLimits {
