@@ -235,7 +235,8 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
     bool ok = queue.finish() && begun;
     progress.clear();
     ok = ok && sheet.write(out);
-    if (ok) {
+    // A stream of frames has no marker: its end is the end of the stream.
+    if (ok && !out.streaming) {
         std::string document = standardFramesDocument(sequence, result);
         out.write("frames.json", document.data(), document.size());
     }
@@ -280,7 +281,7 @@ int32_t renderClassic(const std::string& file, const std::vector<uint8_t>& strea
     bool ok = queue.finish() && begun;
     progress.clear();
     ok = ok && sheet.write(out);
-    if (ok) {
+    if (ok && !out.streaming) {
         std::string document = framesDocument(d, frames, result);
         out.write("frames.json", document.data(), document.size());
     }
@@ -311,6 +312,11 @@ int runRender(int argc, char** argv)
     });
     pngOutputOptions output;
     output.addOptions(line);
+    bool streamPng = false;
+    line.option("--stream-format", "pam or png (the frames' format when DIR is -)", [&](const std::string& value) {
+        streamPng = value == "png";
+        return value == "pam" || value == "png";
+    });
     line.positionals({"FILE", "DIR"});
     if (!line.parse(argc, argv))
         return usageStatus;
@@ -328,6 +334,11 @@ int runRender(int argc, char** argv)
         return 1;
     }
     outputFolder out(positional[1]);
+    // DIR "-": the frames one after another on standard output, PAM
+    // images unless told (ImageMagick and ffmpeg both read a stream of
+    // them), or PNGs (ffmpeg's png_pipe).
+    out.standardOutputAllowed = true;
+    output.settings.pam = positional[1] == "-" && !streamPng;
     out.owns = [&sheet](const std::string& name) {
         return name == "frames.json" || isNumberedName(name, "frame-", ".png") || sheet.isNamed(name);
     };
