@@ -1,5 +1,5 @@
 // gifframes render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]
-// [--rules classic|standard] [--sheet FILE.png] [--threads N] [--png-level N]
+// [--rules classic|standard|gif89a] [--sheet FILE.png] [--threads N] [--png-level N]
 // [--png-rgba], written as an outputFolder: frames.json goes in place last
 // and marks a complete output.
 //
@@ -39,9 +39,9 @@
 
 namespace {
 
-const char* const renderUsage =
-    "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard] [--sheet FILE.png] "
-    "[--threads N] [--png-level N] [--png-rgba]";
+const char* const renderUsage = "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules "
+                                "classic|standard|gif89a] [--sheet FILE.png] "
+                                "[--threads N] [--png-level N] [--png-rgba]";
 
 // What bounds a render's output.
 struct renderLimits {
@@ -245,7 +245,8 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
     bool ok = queue.finish() && begun;
     progress.clear();
     ok = ok && sheet.write(out);
-    if (ok) {
+    // A stream of frames has no marker: its end is the end of the stream.
+    if (ok && !out.streaming) {
         std::string document = standardFramesDocument(sequence, result);
         out.write("frames.json", document.data(), document.size());
     }
@@ -290,7 +291,7 @@ int32_t renderClassic(const std::string& file, const std::vector<uint8_t>& strea
     bool ok = queue.finish() && begun;
     progress.clear();
     ok = ok && sheet.write(out);
-    if (ok) {
+    if (ok && !out.streaming) {
         std::string document = framesDocument(d, frames, result);
         out.write("frames.json", document.data(), document.size());
     }
@@ -321,6 +322,11 @@ int runRender(int argc, char** argv)
     });
     pngOutputOptions output;
     output.addOptions(line);
+    bool streamPng = false;
+    line.option("--stream-format", "pam or png (the frames' format when DIR is -)", [&](const std::string& value) {
+        streamPng = value == "png";
+        return value == "pam" || value == "png";
+    });
     line.positionals({"FILE", "DIR"});
     if (!line.parse(argc, argv))
         return usageStatus;
@@ -331,13 +337,18 @@ int runRender(int argc, char** argv)
     std::vector<uint8_t> stream;
     if (!readGifStream(file, placement.rules, stream))
         return 1;
-    const screenSize screen = screenSizeOf(stream);
+    const screenSize screen = canvasSizeOf(stream, placement.rules);
     uint64_t framePixels = 0;
     if (std::string problem; !frameSizeFits(screen.width, screen.height, placement, framePixels, problem)) {
         reportProblem(file, problem);
         return 1;
     }
     outputFolder out(positional[1]);
+    // DIR "-": the frames one after another on standard output, PAM
+    // images unless told (ImageMagick and ffmpeg both read a stream of
+    // them), or PNGs (ffmpeg's png_pipe).
+    out.standardOutputAllowed = true;
+    output.settings.pam = positional[1] == "-" && !streamPng;
     out.owns = [&sheet](const std::string& name) {
         return name == "frames.json" || isNumberedName(name, "frame-", ".png") || sheet.isNamed(name);
     };

@@ -54,7 +54,7 @@ std::string sheetRequest::nameProblem(const outputFolder& frames) const
     if (isStagedName(name))
         return "the contact sheet cannot take a staged name (ending in .part): " + path;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (sameFolder(folder, frames.dir) && isFrameFileName(name))
+    if (!frames.streaming && sameFolder(folder, frames.dir) && isFrameFileName(name))
         return "the contact sheet cannot take the name of a frame file: " + name;
     return "";
 }
@@ -126,7 +126,7 @@ bool sheetRequest::write(outputFolder& frames)
         frames.problem = "cannot write " + name + ": " + why;
         return false;
     }
-    if (sameFolder(folder, frames.dir))
+    if (!frames.streaming && sameFolder(folder, frames.dir))
         return frames.write(name, png.data(), png.size());
     // Elsewhere the sheet is an output folder of its own, the sheet its
     // marker: it goes in place once it is whole.
