@@ -10,7 +10,7 @@ class gifDisplayer;
 
 class gifClassicFrameSet final : public gifShownFrames {
 public:
-    explicit gifClassicFrameSet(gifDisplayer& owner) : displayer(owner) {}
+    explicit gifClassicFrameSet(gifDisplayer& owner) : displayer(owner) { }
 
     int32_t finishLoad(int32_t parseResult, int32_t allFrames) override;
     HDC shownFrameDc() const override;
@@ -20,7 +20,7 @@ public:
     void restart() override;
     void goToFrame(int32_t frame) override;
     uint32_t delayOfFrame(int32_t frame) const override;
-    void release() override {}
+    void release() override { }
 
 private:
     gifDisplayer& displayer;

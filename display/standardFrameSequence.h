@@ -19,7 +19,7 @@ class gifDisplayer;
 
 class gifStandardFrameSequence final : public gifShownFrames {
 public:
-    explicit gifStandardFrameSequence(gifDisplayer& owner) : displayer(owner) {}
+    explicit gifStandardFrameSequence(gifDisplayer& owner) : displayer(owner) { }
 
     int32_t finishLoad(int32_t parseResult, int32_t allFrames) override;
     HDC shownFrameDc() const override;

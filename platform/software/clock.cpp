@@ -1,5 +1,6 @@
 // GetTickCount and Sleep over the real monotonic clock or the manual test
 // clock, and the counters tests wait on (sleepers, running threads).
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -190,6 +191,20 @@ int sleeperCount()
     clockState& c = state();
     std::lock_guard<std::mutex> guard(c.lock);
     return dueLaterCount(c);
+}
+
+bool nextSleeperWake(DWORD& tick)
+{
+    clockState& c = state();
+    std::lock_guard<std::mutex> guard(c.lock);
+    uint64_t earliest = UINT64_MAX;
+    for (const clockState::sleeper& s : c.sleepers)
+        if (s.deadline > c.elapsed && !(s.signal && s.signal->set))
+            earliest = std::min(earliest, s.deadline);
+    if (!c.manual || earliest == UINT64_MAX)
+        return false;
+    tick = uint32_t(c.tickBase + earliest);
+    return true;
 }
 
 bool waitForSleepers(int count, DWORD realTimeoutMs)

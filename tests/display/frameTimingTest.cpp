@@ -154,7 +154,11 @@ TEST_F(frameTiming, eachFrameKeepsItsOwnDelayAndOneThreadServesEveryPace)
          {{{2, 2}, 0}, {{0, 0}, 1}, {{2, 10, 1}, 2}},
          {50, 10, 14},
          {{20}, {100}, {100, 100, 20}}},
-        {"gif89a, its own delays too", gifRules::gif89a, {{{2, 2}, 0}, {{2, 10, 1}, 2}}, {50, 14}, {{20}, {100, 100, 20}}},
+        {"gif89a, its own delays too",
+         gifRules::gif89a,
+         {{{2, 2}, 0}, {{2, 10, 1}, 2}},
+         {50, 14},
+         {{20}, {100, 100, 20}}},
         // The handheld's tick: a pass every 100 ms, at most one frame a pass.
         {"classic", gifRules::classic, {{{2, 2}, 0}, {{2, 10, 1}, 2}}, {10, 10}, {{100}, {100}}},
     };
@@ -188,7 +192,8 @@ TEST_F(frameTiming, aFrameIsDrawnAtItsDeadline)
     std::map<size_t, windowRecord> records;
     run(240, animations, records);
     const std::string& colours = records[0].colours; // after 1 ms, 2 ms, ...
-    EXPECT_EQ(colours, std::string(19, 'R') + std::string(100, 'G') + std::string(100, 'B') + std::string(20, 'R') + "G");
+    EXPECT_EQ(colours,
+              std::string(19, 'R') + std::string(100, 'G') + std::string(100, 'B') + std::string(20, 'R') + "G");
 }
 
 TEST_F(frameTiming, lateVisitsKeepThePaceAndAStallDoesNotRush)
@@ -206,13 +211,13 @@ TEST_F(frameTiming, lateVisitsKeepThePaceAndAStallDoesNotRush)
         int32_t frameAfter; // the frame on show after it
         size_t paints;
     } steps[] = {
-        {30, 1, 1}, // due at 20: frame 1, late; its deadline stays 40
-        {10, 2, 1}, // 40
-        {19, 2, 0}, // 59
-        {1, 0, 1},  // 60
+        {30, 1, 1},  // due at 20: frame 1, late; its deadline stays 40
+        {10, 2, 1},  // 40
+        {19, 2, 0},  // 59
+        {1, 0, 1},   // 60
         {500, 1, 1}, // 560, far past 80: one frame, shown from now
-        {19, 1, 0}, // 579
-        {1, 2, 1},  // 580
+        {19, 1, 0},  // 579
+        {1, 2, 1},   // 580
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.jump);
