@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/drawingCalls.h"
 
 class gifShownFrames {
 public:

@@ -1,12 +1,16 @@
 // Draws a stream's images, one after another, onto an RGBA canvas of the
-// logical screen as browsers do: the canvas starts fully transparent (the
-// background index is never drawn); transparent pixels leave what is
-// beneath; colours come from the local table, else the global one, and an
-// index past the table's declared entries is opaque black; an image with no
-// table draws nothing; images are clipped to the screen. An image's disposal
-// applies after it was shown, so it is carried out just before the next
-// image is drawn: 2 clears its rectangle, 3 puts back what the rectangle held
-// before it was drawn, any other leaves it.
+// reader's screen (the canvas: see canvasGrowsToFirstImage) as browsers do:
+// the canvas starts fully transparent (the background index is never
+// drawn); transparent pixels leave what is beneath; colours come from the
+// local table, else the global one, and an index past the table's declared
+// entries is opaque black; an image with no table is opaque black too
+// (noTableDrawsBlack; else it draws nothing); images are clipped to the
+// canvas; a cut interlaced first image fills its missing rows from the rows
+// above (fillsCutInterlacedFirstImage). An image's disposal applies after it
+// was shown, so it is carried out just before the next image is drawn: 2
+// clears its rectangle, 3 (and 4 under disposal4RestoresPrevious) puts back
+// what the rectangle held before it was drawn, any other leaves it. The
+// switches are the reader's (gif/gifRules.h).
 //
 // Memory is the canvas plus one saved rectangle (and two colour lookups of
 // 2 KiB, the global table's and the local one's), however many images there
@@ -16,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "frames/paletteRow.h"
@@ -81,6 +86,12 @@ struct gifCanvasLayout {
 // RGBA, which no ordinary GIF's logical screen reaches.
 constexpr uint64_t gifDefaultCanvasPixelLimit = uint64_t(1) << 26;
 
+// The one warning of a stream whose canvas (the reader's screen: the logical
+// screen, grown to take in the first image under canvasGrowsToFirstImage)
+// is past `limit` pixels, which every command and the library give alike;
+// "" when the canvas is within it.
+std::string gifCanvasLimitProblem(const gifReader& reader, uint64_t limit);
+
 class gifStandardCompositor {
 public:
     gifStandardCompositor() = default;
@@ -102,8 +113,9 @@ public:
     void keepInOwnMemory();
     // The canvas fully transparent again, with no disposal pending. The
     // pixels are cleared by the next drawImage, and not at all when the
-    // image it draws covers the whole canvas opaquely: read the canvas once
-    // an image has been drawn.
+    // image it draws covers the whole canvas opaquely (and is not to be put
+    // back by disposal 3, which must save the cleared canvas): read the
+    // canvas once an image has been drawn.
     void clear();
     // Carries out the previous image's disposal, then draws image `image`.
     // Returns the decode result: 1 for clean data, 0 for damaged data.

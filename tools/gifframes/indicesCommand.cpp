@@ -14,14 +14,20 @@
 int runIndices(int argc, char** argv)
 {
     gifRules rules = defaultCommandRules;
-    std::vector<std::string> positional;
-    if (!parseRulesAndPositional(argc, argv, rules, positional, 2))
-        return usageError("indices FILE DIR [--rules classic|standard]");
+    commandLine line("indices", "indices FILE DIR [--rules classic|standard] [-q]");
+    addRulesOption(line, rules);
+    line.positionals({"FILE", "DIR"});
+    if (!line.parse(argc, argv))
+        return usageStatus;
+    const std::vector<std::string>& positional = line.words();
     loadedGif loaded;
     if (!loadGif(positional[0], rules, loaded))
         return 1;
 
     outputFolder out(positional[1]);
+    out.owns = [](const std::string& name) {
+        return name == "info.json" || isNumberedName(name, "image-", ".idx");
+    };
     if (!out.create())
         return 1;
     gifReader& r = *loaded.reader;

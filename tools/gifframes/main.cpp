@@ -39,12 +39,17 @@ const command commands[] = {
      "whole loads, every frame composited, in megapixels per second.",
      runBench},
     {"render",
-     "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard] [--sheet FILE.png]",
+     "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard] [--sheet FILE.png]\n"
+     "       [--threads N] [--png-level N] [--png-rgba]",
      "Writes every frame as DIR/frame-NNN.png plus DIR/frames.json: under the\n"
      "standard rules each displayed frame, RGBA, transparent where nothing was\n"
      "drawn (or over --backdrop); under the classic rules every built frame as\n"
      "the program loads it, onto a backdrop (white unless told). --sheet also\n"
-     "writes one contact sheet of every frame with its index and delay.",
+     "writes one contact sheet of every frame with its index and delay.\n"
+     "A frame whose colours fit in 256 is written as an indexed PNG (with its\n"
+     "transparency), decoding to the same pixels; --png-rgba writes every frame\n"
+     "in direct colour. Frames are encoded on --threads threads (one per core\n"
+     "unless told), deflated at --png-level 0 to 12 (2 unless told).",
      runRender},
     {"animate", "animate FILE --ticks N [--zoom Z] [--at X,Y] [--rules classic|standard]",
      "Runs the animation thread on a manual clock against an in-memory window and\n"
@@ -64,7 +69,9 @@ void printUsageLines(FILE* stream)
     std::fprintf(stream, "usage:");
     for (const command& c : commands)
         std::fprintf(stream, "%s gifframes %s\n", &c == commands ? "" : "      ", c.usage);
-    std::fprintf(stream, "       gifframes help COMMAND | COMMAND --help | --version\n");
+    std::fprintf(stream, "       gifframes help COMMAND | COMMAND --help | --version\n"
+                         "Every command takes -q/--quiet (no warnings or progress), --opt=value as\n"
+                         "well as --opt value, and -- before file names that begin with '-'.\n");
 }
 
 int usageAll(FILE* stream, int status)
@@ -123,8 +130,8 @@ int main(int argc, char** argv)
     const command* c = findCommand(argv[1]);
     if (!c)
         return unknownCommand(argv[1]);
-    // COMMAND --help, wherever among its arguments it stands.
-    for (int i = 2; i < argc; ++i)
+    // COMMAND --help, wherever among its options it stands.
+    for (int i = 2; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
         if (asksForHelp(argv[i]))
             return printCommandHelp(*c);
     return c->run(argc - 1, argv + 1);

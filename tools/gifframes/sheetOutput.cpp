@@ -7,11 +7,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// frames.json or a frame's name, in any number of digits.
 bool isFrameFileName(const std::string& name)
 {
-    const std::string prefix = "frame-", suffix = ".png";
-    return name == "frames.json" || (name.size() >= prefix.size() + suffix.size() && name.rfind(prefix, 0) == 0 &&
-                                     name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+    return name == "frames.json" || isNumberedName(name, "frame-", ".png");
 }
 
 bool sameFolder(const fs::path& a, const fs::path& b)
@@ -23,21 +22,33 @@ bool sameFolder(const fs::path& a, const fs::path& b)
 
 } // namespace
 
-bool sheetRequest::takeOption(int& argc, char** argv)
+void sheetRequest::addOption(commandLine& line)
 {
-    int kept = 1;
-    bool ok = true;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) != "--sheet") {
-            argv[kept++] = argv[i];
-            continue;
-        }
-        ok = ok && path.empty() && i + 1 < argc && argv[i + 1][0] != '\0' && argv[i + 1][0] != '-';
-        if (i + 1 < argc)
-            path = argv[++i];
-    }
-    argc = kept;
-    return ok;
+    line.option("--sheet", "the name of a PNG file to write", [this](const std::string& value) {
+        path = value;
+        return !value.empty();
+    });
+}
+
+bool sheetRequest::isNamed(const std::string& name) const
+{
+    return !path.empty() && fs::path(path).filename().string() == name;
+}
+
+std::string sheetRequest::nameProblem(const outputFolder& frames) const
+{
+    if (path.empty())
+        return "";
+    const fs::path target(path);
+    const std::string name = target.filename().string();
+    if (name.empty() || name == "." || name == "..")
+        return "--sheet needs a file name: " + path;
+    if (isStagedName(name))
+        return "the contact sheet cannot take a staged name (ending in .part): " + path;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    if (sameFolder(folder, frames.dir) && isFrameFileName(name))
+        return "the contact sheet cannot take the name of a frame file: " + name;
+    return "";
 }
 
 void sheetRequest::begin(int32_t frameCount, int32_t frameWidth, int32_t frameHeight, int32_t longestDelayMs,
@@ -66,16 +77,12 @@ bool sheetRequest::write(outputFolder& frames)
         frames.problem = "cannot write " + name + ": " + why;
         return false;
     }
-    if (sameFolder(folder, frames.dir)) {
-        if (isFrameFileName(name)) {
-            frames.problem = "the contact sheet cannot take the name of a frame file: " + name;
-            return false;
-        }
+    if (sameFolder(folder, frames.dir))
         return frames.write(name, png.data(), png.size());
-    }
     // Elsewhere the sheet is an output folder of its own, the sheet its
     // marker: it goes in place once it is whole.
     outputFolder beside(folder);
+    beside.owns = [&name](const std::string& other) { return other == name; };
     if (!beside.open()) {
         frames.problem = folder.string() + ": " + beside.problem;
         return false;

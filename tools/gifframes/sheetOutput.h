@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/gifframes/commandLine.h"
 #include "tools/gifframes/contactSheet.h"
 #include "tools/gifframes/outputFolder.h"
 
@@ -14,10 +15,14 @@ struct sheetRequest {
 
     virtual ~sheetRequest() = default;
 
-    // Takes "--sheet FILE.png" out of argv[1..] (argc shrinks), so the
-    // command's own walk never sees it. False when its value is missing (or
-    // is another option) or it is given twice.
-    bool takeOption(int& argc, char** argv);
+    // Declares --sheet FILE.png on `line`.
+    void addOption(commandLine& line);
+    // Whether the sheet is named `name` (its file name, without the folder).
+    bool isNamed(const std::string& name) const;
+    // Why the sheet's name cannot be used beside the frames in `frames`
+    // (a staged name; in the frames' folder, frames.json or a frame's
+    // name), or "" when it can. Checked before anything is rendered.
+    std::string nameProblem(const outputFolder& frames) const;
     // Once the frames are known: makes the sheet when one was asked for.
     void begin(int32_t frameCount, int32_t frameWidth, int32_t frameHeight, int32_t longestDelayMs,
                bool withAlpha);
