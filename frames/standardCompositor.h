@@ -153,11 +153,15 @@ public:
     std::vector<uint32_t> ownPixels; // the canvas when the layout gives no pixels
     size_t pixelCount() const { return size_t(width) * height; }
 
-    // What the image drawn last asks for once it has been shown.
+    // What the image drawn last asks for once it has been shown (the
+    // displayer's restart from a kept frame 0 sets them), and what
+    // takeChanged gives next.
     uint16_t pendingDisposal = 0;
     gifCanvasRect pendingRect;
+    gifCanvasChange changed;
+
+private:
     std::vector<uint32_t> savedRect; // the canvas under pendingRect before the image, for disposal 3
-    gifCanvasChange changed;         // what takeChanged gives next
     bool clearPending = false;       // the canvas is to be cleared before the next image is drawn
 
     bool globalTable = false;
@@ -178,7 +182,6 @@ public:
     // the same rectangle), so other streams hold no more than before.
     gifDrawnImage lastImage;
 
-private:
     // The lookup built from `palette` is out of date.
     void forgetTablesOf(const uint32_t* palette);
     // Whether the image, `length` indices decoded, paints every canvas pixel opaquely.

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const animateUsage = "animate FILE --ticks N [--zoom Z] [--at X,Y] [--rules classic|standard]";
+const char* const animateUsage = "animate FILE --ticks N [--zoom Z] [--at X,Y] [--rules classic|standard|gif89a]";
 
 LRESULT paintTarget(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -22,7 +22,7 @@
 
 namespace {
 
-const char* const playUsage = "play FILE|FOLDER... [--zoom Z] [--rules classic|standard]";
+const char* const playUsage = "play FILE|FOLDER... [--zoom Z] [--rules classic|standard|gif89a]";
 // The content area is never smaller than this, so the status line has room.
 constexpr int32_t smallestContentWidth = 640;
 constexpr int32_t smallestContentHeight = 160;
@@ -122,10 +122,10 @@ struct pictureSize {
     int32_t width = 0, height = 0; // GIF pixels
 };
 
-// The logical screen's size from the stream's header; 0 x 0 when it has none to tell.
-pictureSize logicalScreenOf(const std::vector<uint8_t>& stream)
+// The size of the canvas `rules` show the stream on (see canvasSizeOf); 0 x 0 when it has none to tell.
+pictureSize logicalScreenOf(const std::vector<uint8_t>& stream, gifRules rules)
 {
-    const screenSize screen = screenSizeOf(stream);
+    const screenSize screen = canvasSizeOf(stream, rules);
     return {int32_t(screen.width), int32_t(screen.height)};
 }
 
@@ -255,7 +255,7 @@ void showCurrent(viewer& v, int32_t frame, bool fitZoom)
     std::vector<uint8_t> stream;
     std::string readProblem;
     const bool read = readShownFile(v, path, stream, readProblem);
-    pictureSize picture = logicalScreenOf(stream);
+    pictureSize picture = logicalScreenOf(stream, v.rules);
     if (fitZoom)
         v.zoom = fittingZoom(picture);
     fitWindowTo(v, contentFor(picture, v.zoom));

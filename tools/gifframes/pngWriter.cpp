@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frames/rgbaPixel.h"
+#include "tools/gifframes/framePam.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ framePngEncoder::framePngEncoder(const pngSettings& chosen) : settings(chosen), 
 
 bool framePngEncoder::encode(const framePixels& frame, std::vector<uint8_t>& png, std::string& error)
 {
+    if (settings.pam)
+        return encodeFramePam(frame, png, error);
     if (badFrame(frame)) {
         png.clear();
         error = "no pixels to write";

@@ -33,6 +33,7 @@ struct framePixels {
 struct pngSettings {
     int level = defaultPngLevel; // libdeflate's level, fastestPngLevel to smallestPngLevel
     bool direct = false;         // never indexed: RGBA for rgba frames, RGB for xrgb ones
+    bool pam = false;            // PAM images instead (framePam.h), for render's stream to ImageMagick
 };
 
 // Encodes frames one after another, keeping its buffers; one thread at a time.

@@ -1,5 +1,5 @@
 // gifframes render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]
-// [--rules classic|standard] [--sheet FILE.png] [--threads N] [--png-level N]
+// [--rules classic|standard|gif89a] [--sheet FILE.png] [--threads N] [--png-level N]
 // [--png-rgba], written as an outputFolder: frames.json goes in place last
 // and marks a complete output.
 //
@@ -39,9 +39,29 @@
 
 namespace {
 
-const char* const renderUsage =
-    "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard] [--sheet FILE.png] "
-    "[--threads N] [--png-level N] [--png-rgba]";
+const char* const renderUsage = "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules "
+                                "classic|standard|gif89a] [--sheet FILE.png] "
+                                "[--threads N] [--png-level N] [--png-rgba]";
+
+// What bounds a render's output.
+struct renderLimits {
+    uint64_t maxFrames = UINT64_MAX; // --max-frames: the frames written are the first N
+};
+
+// Before the first frame: the contact sheet made, or refused with
+// `out.problem` set, so nothing is rendered for a sheet that cannot be.
+// (The progress line, on a terminal, tells the number of frames before the
+// first is written: "rendering frame 1 of N".)
+bool beginFrames(uint32_t frames, int32_t width, int32_t height, uint32_t longestDelayMs, bool withAlpha,
+                 outputFolder& out, sheetRequest& sheet)
+{
+    if (!sheet.begin(int32_t(std::min<uint32_t>(frames, INT32_MAX)), width, height,
+                     int32_t(std::min<uint32_t>(longestDelayMs, INT32_MAX)), withAlpha)) {
+        out.problem = sheet.problem;
+        return false;
+    }
+    return true;
+}
 
 // The progress line of the frames' output, silent under -q.
 progressLine framesProgress(int64_t total)
@@ -94,15 +114,15 @@ bool queueFrame(const gifDisplayer& d, int32_t g, frameOutputQueue& queue, const
     return true;
 }
 
-std::string framesDocument(const gifDisplayer& d, int32_t result)
+std::string framesDocument(const gifDisplayer& d, int32_t frameCount, int32_t result)
 {
     jsonWriter json;
     json.beginObject();
-    json.field("frameCount", int64_t(d.frameCount));
+    json.field("frameCount", int64_t(frameCount));
     json.field("result", int64_t(result));
     json.key("frames");
     json.beginArray();
-    for (int32_t g = 0; g < d.frameCount; ++g) {
+    for (int32_t g = 0; g < frameCount; ++g) {
         json.beginObject();
         json.field("index", int64_t(g));
         json.key("built");
@@ -170,8 +190,8 @@ std::string standardFramesDocument(const gifFrameSequence& sequence, int32_t res
 // built one after another on the one canvas, so memory does not grow with
 // the number of frames.
 int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stream, gifRules rules, int32_t zoom,
-                       std::optional<COLORREF> backdrop, outputFolder& out, sheetRequest& sheet,
-                       const pngOutputOptions& output)
+                       std::optional<COLORREF> backdrop, const renderLimits& limits, outputFolder& out,
+                       sheetRequest& sheet, const pngOutputOptions& output)
 {
     gifReader reader(initialDecodeCapacity);
     reader.rules = rules;
@@ -180,6 +200,11 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
         reportProblem(file, "did not load");
     gifFrameSequence sequence;
     sequence.open(reader);
+    if (sequence.frames.size() > limits.maxFrames) {
+        reportWarning(file, "writing the first " + std::to_string(limits.maxFrames) + " of " +
+                                std::to_string(sequence.frames.size()) + " frames (--max-frames)");
+        sequence.frames.resize(limits.maxFrames);
+    }
     const std::string over = gifCanvasLimitProblem(reader, sequence.compositor.canvasPixelLimit);
     if (result == 1 && !over.empty()) {
         // Nothing is written: the folder, once finished, holds no frames.json.
@@ -190,10 +215,10 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
     uint32_t longestDelay = 0;
     for (const gifDisplayedFrame& frame : sequence.frames)
         longestDelay = std::max(longestDelay, frame.delayMs);
-    sheet.begin(int32_t(sequence.frameCount()), frameWidth, frameHeight, int32_t(longestDelay), true);
+    const bool begun = beginFrames(sequence.frameCount(), frameWidth, frameHeight, longestDelay, true, out, sheet);
     progressLine progress = framesProgress(sequence.frameCount());
     frameOutputQueue queue(out, output.settings, output.threads);
-    while (sequence.next()) {
+    while (begun && sequence.next()) {
         progress.update(sequence.shownFrame + 1);
         frameSlot* slot = queue.take(size_t(frameWidth) * size_t(frameHeight));
         if (!slot)
@@ -207,10 +232,11 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
                   int32_t(sequence.frames[size_t(sequence.shownFrame)].delayMs));
         queue.submit(slot);
     }
-    bool ok = queue.finish();
+    bool ok = queue.finish() && begun;
     progress.clear();
     ok = ok && sheet.write(out);
-    if (ok) {
+    // A stream of frames has no marker: its end is the end of the stream.
+    if (ok && !out.streaming) {
         std::string document = standardFramesDocument(sequence, result);
         out.write("frames.json", document.data(), document.size());
     }
@@ -218,7 +244,8 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
 }
 
 // Classic rules: the displayer's frames as the program builds them, over the backdrop.
-int32_t renderClassic(const std::vector<uint8_t>& stream, const displayPlacement& placement, COLORREF backdrop,
+int32_t renderClassic(const std::string& file, const std::vector<uint8_t>& stream,
+                      const displayPlacement& placement, COLORREF backdrop, const renderLimits& limits,
                       outputFolder& out, sheetRequest& sheet, const pngOutputOptions& output)
 {
     // The backdrop is as large as the snapshot load takes: (X + W * Z) by
@@ -232,22 +259,30 @@ int32_t renderClassic(const std::vector<uint8_t>& stream, const displayPlacement
     int32_t result = d.loadStream(stream.data(), uint32_t(stream.size()), target.dc, 1, nullptr, placement.zoom,
                                   placement.x, placement.y);
 
-    sheet.begin(d.frameCount, int32_t(width * zoom), int32_t(height * zoom),
-                d.frameCount > 0 ? int32_t(*std::max_element(d.frameDelays, d.frameDelays + d.frameCount)) : 0,
-                false);
-    progressLine progress = framesProgress(d.frameCount);
+    // The handheld builds every frame at load (128 at most); --max-frames
+    // bounds what is written.
+    int32_t frames = d.frameCount;
+    if (uint64_t(frames) > limits.maxFrames) {
+        reportWarning(file, "writing the first " + std::to_string(limits.maxFrames) + " of " +
+                                std::to_string(frames) + " frames (--max-frames)");
+        frames = int32_t(limits.maxFrames);
+    }
+    const bool begun =
+        beginFrames(uint32_t(std::max(frames, 0)), int32_t(width * zoom), int32_t(height * zoom),
+                    frames > 0 ? *std::max_element(d.frameDelays, d.frameDelays + frames) : 0, false, out, sheet);
+    progressLine progress = framesProgress(frames);
     frameOutputQueue queue(out, output.settings, output.threads);
-    bool going = true;
-    for (int32_t g = 0; going && g < d.frameCount; ++g) {
+    bool going = begun;
+    for (int32_t g = 0; going && g < frames; ++g) {
         progress.update(g + 1);
         if (d.frameBitmaps[g])
             going = queueFrame(d, g, queue, numberedFileName("frame-", uint32_t(g), ".png"), sheet);
     }
-    bool ok = queue.finish();
+    bool ok = queue.finish() && begun;
     progress.clear();
     ok = ok && sheet.write(out);
-    if (ok) {
-        std::string document = framesDocument(d, result);
+    if (ok && !out.streaming) {
+        std::string document = framesDocument(d, frames, result);
         out.write("frames.json", document.data(), document.size());
     }
     d.releaseResources();
@@ -270,9 +305,18 @@ int runRender(int argc, char** argv)
         backdrop = RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb));
         return true;
     });
-    sheet.addOption(line);
+    sheet.addOptions(line);
+    renderLimits limits;
+    line.option("--max-frames", "a whole number of frames from 1 up", [&](const std::string& value) {
+        return parseWholeIn(value, uint64_t(1), UINT64_MAX, limits.maxFrames);
+    });
     pngOutputOptions output;
     output.addOptions(line);
+    bool streamPng = false;
+    line.option("--stream-format", "pam or png (the frames' format when DIR is -)", [&](const std::string& value) {
+        streamPng = value == "png";
+        return value == "pam" || value == "png";
+    });
     line.positionals({"FILE", "DIR"});
     if (!line.parse(argc, argv))
         return usageStatus;
@@ -283,13 +327,18 @@ int runRender(int argc, char** argv)
     std::vector<uint8_t> stream;
     if (!readGifStream(file, placement.rules, stream))
         return 1;
-    const screenSize screen = screenSizeOf(stream);
+    const screenSize screen = canvasSizeOf(stream, placement.rules);
     uint64_t framePixels = 0;
     if (std::string problem; !frameSizeFits(screen.width, screen.height, placement, framePixels, problem)) {
         reportProblem(file, problem);
         return 1;
     }
     outputFolder out(positional[1]);
+    // DIR "-": the frames one after another on standard output, PAM
+    // images unless told (ImageMagick and ffmpeg both read a stream of
+    // them), or PNGs (ffmpeg's png_pipe).
+    out.standardOutputAllowed = true;
+    output.settings.pam = positional[1] == "-" && !streamPng;
     out.owns = [&sheet](const std::string& name) {
         return name == "frames.json" || isNumberedName(name, "frame-", ".png") || sheet.isNamed(name);
     };
@@ -302,8 +351,9 @@ int runRender(int argc, char** argv)
 
     const int32_t result =
         gifSwitchesOf(placement.rules).readsLikeBrowsers
-            ? renderStandard(file, stream, placement.rules, placement.zoom, backdrop, out, sheet, output)
-            : renderClassic(stream, placement, backdrop.value_or(RGB(255, 255, 255)), out, sheet, output);
+            ? renderStandard(file, stream, placement.rules, placement.zoom, backdrop, limits, out, sheet, output)
+            : renderClassic(file, stream, placement, backdrop.value_or(RGB(255, 255, 255)), limits, out, sheet,
+                            output);
     if (!out.finish("frames.json", "frame-", ".png"))
         return 1;
     return result == 1 ? 0 : 1;
