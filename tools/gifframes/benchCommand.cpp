@@ -1,4 +1,4 @@
-// gifframes bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard]:
+// gifframes bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard|gif89a]:
 // reads each file once, then parses and decodes it from memory N times
 // (default 20), each pass with parseStream on a freshly constructed reader
 // (construction and destruction are not timed) and, under standard rules,

@@ -1,6 +1,6 @@
 // What `render`, `animate` and `play`, the gifframes commands that run the
 // display layer, share: the --zoom Z and --at X,Y options that place the
-// animation and --rules classic|standard (standard unless told).
+// animation and --rules classic|standard|gif89a (standard unless told).
 #pragma once
 
 #include <cstdint>

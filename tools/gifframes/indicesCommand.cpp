@@ -1,4 +1,4 @@
-// gifframes indices FILE DIR [--rules classic|standard]: the decoded index
+// gifframes indices FILE DIR [--rules classic|standard|gif89a]: the decoded index
 // bytes of every counted image in DIR/image-NNN.idx (NNN from 000) and the
 // info document in DIR/info.json, written as an outputFolder: info.json goes
 // in place last and marks a complete output. Classic: the bytes exactly as
