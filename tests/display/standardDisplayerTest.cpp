@@ -115,8 +115,13 @@ TEST(standardDisplayerReplay, everyPlayShowsTheFirstPlaysFrames)
     w.graphicControl({.delayTime = 20}).image({.left = 1, .width = 1, .height = 1}, {4});
     const std::vector<uint8_t> gif = w.trailer().bytes;
     setManualClock(true);
-    for (const auto& [rules, zoom] :
-         {std::pair{gifRules::standard, 1}, std::pair{gifRules::standard, 2}, std::pair{gifRules::gif89a, 1}}) {
+    const struct {
+        gifRules rules;
+        int32_t zoom;
+    } cases[] = {{gifRules::standard, 1}, {gifRules::standard, 2}, {gifRules::gif89a, 1}};
+    for (const auto& c : cases) {
+        const gifRules rules = c.rules;
+        const int32_t zoom = c.zoom;
         SCOPED_TRACE(std::string(gifRulesName(rules)) + ", zoom " + std::to_string(zoom));
         messageRecorder quiet;
         testSurface window(6, 2);
