@@ -92,7 +92,8 @@ TEST_F(programStart, animateSaysSoWhenItsThreadCannotStart)
     // With the thread it runs as ever.
     run = runCommand(GIFFRAMES_PATH, {"animate", gif, "--ticks", "3"}, dir);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "pass 0: frame 0, paint no\npass 1: frame 0, paint yes\npass 2: frame 1, paint yes\n");
+    EXPECT_EQ(run.out, "pass 0 at 0 ms: frame 0, paint no\npass 1 at 100 ms: frame 1, paint yes\n"
+                       "pass 2 at 200 ms: frame 0, paint yes\n");
 }
 
 } // namespace

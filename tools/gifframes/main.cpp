@@ -50,7 +50,7 @@ const command commands[] = {
      "A frame whose colours fit in 256 is written as an indexed PNG (with its\n"
      "transparency), decoding to the same pixels; --png-rgba writes every frame\n"
      "in direct colour. Frames are encoded on --threads threads (one per core\n"
-     "unless told), deflated at --png-level 0 to 12 (2 unless told).",
+     "unless told), deflated at --png-level 0 to 12 (4 unless told).",
      runRender},
     {"animate", "animate FILE --ticks N [--zoom Z] [--at X,Y] [--rules classic|standard|gif89a]",
      "Runs the animation thread on a manual clock against an in-memory window and\n"

@@ -93,13 +93,15 @@ void stopAnimating(gifDisplayer& displayer)
     });
 }
 
-// Registers the displayer again, going on from `frame` with its full delay.
+// Registers the displayer again, going on from `frame` with its full delay,
+// which counts from now: the frame is drawn now.
 void animateFrom(gifDisplayer& displayer, int32_t frame)
 {
     displayer.startAnimation();
     withAnimationLock([&] {
         displayer.goToFrame(frame);
         displayer.frameStartTick = GetTickCount();
+        displayer.copyShownFrame();
     });
 }
 
