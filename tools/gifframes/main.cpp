@@ -75,9 +75,9 @@ void printUsageLines(FILE* stream)
     for (const command& c : commands)
         std::fprintf(stream, "%s gifframes %s\n", &c == commands ? "" : "      ", c.usage);
     std::fprintf(stream, "       gifframes help COMMAND | COMMAND --help | --version\n"
-                         "R is classic, standard (the default) or gif89a. Every command takes\n"
-                         "-q/--quiet (no warnings or progress), --opt=value as well as --opt value,\n"
-                         "and -- before file names that begin with '-'; FILE - is standard input.\n");
+                         "The rules are standard unless told. Every command takes -q/--quiet (no\n"
+                         "warnings or progress), --opt=value as well as --opt value, and -- before\n"
+                         "file names that begin with '-'; FILE - is standard input.\n");
 }
 
 int usageAll(FILE* stream, int status)
