@@ -60,6 +60,7 @@ function(pellandor_install_library target)
 endfunction()
 
 pellandor_install_library(platform_core)
+pellandor_install_library(platform_pixels)
 pellandor_install_library(platform_posix)
 pellandor_install_library(platform_software)
 pellandor_install_library(platform_headless)
@@ -93,7 +94,7 @@ install(FILES ${PROJECT_BINARY_DIR}/PellandorConfig.cmake ${PROJECT_BINARY_DIR}/
 # window system, most dependent first (the order a static link needs). Its
 # prefix is found from where the file lies, so an install under any --prefix
 # is right.
-set(PELLANDOR_PKGCONFIG_LIBRARIES animation display frames gif platform_software platform_posix platform_core)
+set(PELLANDOR_PKGCONFIG_LIBRARIES animation display frames gif platform_software platform_posix platform_core platform_pixels)
 set(pkgConfigLibs "")
 foreach(library IN LISTS PELLANDOR_PKGCONFIG_LIBRARIES)
   string(APPEND pkgConfigLibs " -lpellandor_${library}")

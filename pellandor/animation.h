@@ -49,9 +49,10 @@ struct animation {
     std::vector<std::string> warnings;
 };
 
-// What a caller lets one stream cost, checked before any frame's pixels are
-// made, so a hostile file fails as a value instead of taking the memory. The
-// defaults admit any ordinary animation.
+// What a caller lets one stream cost, checked on the reading of the rule set
+// in use before the memory is taken, so a hostile file fails as a value
+// instead of taking the memory. The defaults admit any ordinary animation and
+// keep every call under 1 GiB whatever the input.
 struct limits {
     // The logical screen's pixels (a frame is that size) and each image's
     // pixels (an image is decoded whole before it is drawn).
@@ -61,12 +62,24 @@ struct limits {
     // The RGBA bytes of every frame of one play (frames x width x height x 4),
     // whether kept (decodeAnimation) or handed out one at a time (frameReader).
     std::uint64_t decodedBytes = std::uint64_t(1) << 31; // 2 GiB
+    // Images the stream lists, counted as they are read.
+    std::uint64_t images = std::uint64_t(1) << 16;
+    // The pixels of all the stream's images together.
+    std::uint64_t decodedPixels = std::uint64_t(1) << 32;
+    // What one call holds at once: standard, the canvas, its saved copy and
+    // the largest image's indices; classic, every image's indices, every
+    // frame, the window and its snapshot; decodeAnimation, every frame it
+    // returns as well.
+    std::uint64_t heldBytes = std::uint64_t(3) << 28; // 768 MiB
+    // loadAnimation: the file's bytes (they are held while it is read).
+    std::uint64_t fileBytes = std::uint64_t(1) << 29; // 512 MiB
 };
 
 // The bytes are read during the call and not kept.
 animation decodeAnimation(const std::uint8_t* bytes, std::size_t length, rules = rules::standard);
 animation decodeAnimation(const std::uint8_t* bytes, std::size_t length, rules, const limits& bounds);
-// A file by its path on the host's file system.
+// A file by its path on the host's file system: only a regular file is read
+// (a folder, fifo, device or socket fails with the reason, without blocking).
 animation loadAnimation(const std::string& path, rules = rules::standard);
 animation loadAnimation(const std::string& path, rules, const limits& bounds);
 
@@ -115,6 +128,8 @@ public:
     struct state;
 
 private:
+    // decodeAnimation adds the frames it keeps to what the reader holds.
+    friend animation decodeAnimation(const std::uint8_t*, std::size_t, rules, const limits&);
     std::unique_ptr<state> self;
 };
 

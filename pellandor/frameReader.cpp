@@ -1,6 +1,7 @@
 // frameReader: the rule set's source opened on the bytes, frames handed out
-// one at a time, and every failure (a bad stream, a limit, memory) kept as
-// the reader's problem instead of thrown.
+// one at a time, and every failure (a bad stream, a limit, memory, any
+// exception at all) kept as the reader's problem instead of thrown.
+#include <exception>
 #include <new>
 
 #include "pellandor/readerState.h"
@@ -8,13 +9,30 @@
 namespace pellandor {
 namespace {
 
-constexpr const char* outOfMemory = "out of memory";
+constexpr const char* outOfMemory = "out of memory"; // short enough to need no allocation
 
 // Whether the rule set reads like browsers: the frame sequence, not the
 // handheld's displayer, builds its frames.
 bool framesBuiltOnDemand(rules ruleSet) { return gifSwitchesOf(gifRulesOf(ruleSet)).readsLikeBrowsers; }
 
 } // namespace
+
+std::string problemOfException() noexcept
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory;
+    } catch (const std::exception& e) {
+        try {
+            return std::string("failed: ") + e.what();
+        } catch (...) {
+            return outOfMemory;
+        }
+    } catch (...) {
+        return "failed";
+    }
+}
 
 gifRules gifRulesOf(rules ruleSet)
 {
@@ -42,8 +60,8 @@ void frameReader::state::fail(const std::string& why)
     try {
         problem = why;
         warnings.push_back(why);
-    } catch (const std::bad_alloc&) {
-        problem = outOfMemory; // short enough to need no allocation
+    } catch (...) {
+        problem = outOfMemory;
     }
 }
 
@@ -56,7 +74,7 @@ frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ru
 {
     try {
         self = std::make_unique<state>();
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         return; // a reader without state: no frames, problem() says out of memory
     }
     self->ruleSet = ruleSet;
@@ -73,8 +91,8 @@ frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ru
         if (self->problem.empty())
             self->frames = framesBuiltOnDemand(ruleSet) ? std::int32_t(self->sequence.frameCount())
                                                         : std::int32_t(self->builtFrames.size());
-    } catch (const std::bad_alloc&) {
-        self->fail(outOfMemory);
+    } catch (...) {
+        self->fail(problemOfException());
     }
 }
 
@@ -88,8 +106,8 @@ bool frameReader::next(frame& out)
         return false;
     try {
         return framesBuiltOnDemand(self->ruleSet) ? nextStandard(*self, out) : nextClassic(*self, out);
-    } catch (const std::bad_alloc&) {
-        self->fail(outOfMemory);
+    } catch (...) {
+        self->fail(problemOfException());
         return false;
     }
 }

@@ -23,6 +23,8 @@ struct pellandor::frameReader::state {
     std::int32_t index = -1;
     std::vector<std::string> warnings;
     std::string problem;
+    // What the reader holds at once once opened, in bytes (see limits::heldBytes).
+    std::uint64_t heldBytes = 0;
 
     // Standard rules: the parsed stream and its frames on one canvas.
     std::unique_ptr<gifReader> reader;
@@ -47,6 +49,10 @@ struct pellandor::frameReader::state {
 
 namespace pellandor {
 
+// Inside a catch block: why the exception in flight stopped the call ("out
+// of memory", "failed: what()"), for a warning. Never throws.
+std::string problemOfException() noexcept;
+
 // The component's rule set behind the library's.
 gifRules gifRulesOf(rules ruleSet);
 
@@ -58,9 +64,16 @@ void openClassic(frameReader::state& self, const std::uint8_t* bytes, std::uint3
 bool nextClassic(frameReader::state& self, frame& out);
 
 // The limit checks, each empty when the stream is within `bounds`, else a
-// warning naming the limit passed.
+// warning naming the limit passed. imagesWithinLimits: their count, each
+// one's pixels and their pixels together; heldWithinLimits: `bytes` held at
+// once, `what` saying by what.
 std::string screenWithinLimits(const gifReader& parsed, const limits& bounds);
 std::string imagesWithinLimits(const gifReader& parsed, const limits& bounds);
 std::string framesWithinLimits(std::uint64_t frames, const gifReader& parsed, const limits& bounds);
+std::string heldWithinLimits(std::uint64_t bytes, const std::string& what, const limits& bounds);
+// What the GIF layer checks as it reads for the library: the images' count
+// and pixels together, as the walk goes (the library checks the rest itself,
+// on what the walk listed).
+gifLimits readerLimits(const limits& bounds);
 
 } // namespace pellandor

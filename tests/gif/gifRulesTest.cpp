@@ -49,6 +49,32 @@ std::vector<uint8_t> loopStream(const std::string& identifier, uint16_t loops)
     return delayed(w, 10).trailer().bytes;
 }
 
+// Two loop extensions before the images: NETSCAPE2.0 counts of `first`
+// then `second`, the second's sub-block `secondBlock` bytes long (the count
+// then zero padding past 3).
+std::vector<uint8_t> twoLoops(uint16_t first, uint16_t second, size_t secondBlock = 3)
+{
+    std::vector<uint8_t> block = {1, uint8_t(second), uint8_t(second >> 8)};
+    block.resize(secondBlock, 0);
+    gifWriter w;
+    start(w).application("NETSCAPE", "2.0", {{1, uint8_t(first), uint8_t(first >> 8)}});
+    w.application("NETSCAPE", "2.0", {block});
+    delayed(w, 10);
+    return delayed(w, 10).trailer().bytes;
+}
+
+// One image with a local table of 4 entries (12 bytes), the stream cut
+// `cut` bytes into what follows its descriptor.
+std::vector<uint8_t> cutAfterDescriptor(size_t cut)
+{
+    gifWriter w;
+    start(w).graphicControl({.delayTime = 3});
+    const size_t descriptorEnd = w.bytes.size() + 10;
+    w.image({.width = 2, .height = 2, .localTable = gifGrayPalette(4)}, fourPixels).trailer();
+    w.bytes.resize(descriptorEnd + cut);
+    return w.bytes;
+}
+
 std::vector<uint8_t> manyImages(int count)
 {
     gifWriter w;
@@ -197,6 +223,16 @@ TEST(gifReaderRules, eachStreamUnderEveryRuleSet)
          "without a trailer"},
         {"a stray byte between images ends the standard walk", strayByte.bytes, "result 1, images 4/1/-, plays 1",
          "result 1, images 4/1/-, plays 1", "unknown block (byte 0) at offset"},
+        {"two loop extensions: the last counts", twoLoops(3, 1), "result 1, images 4/1/10 4/1/10, plays 1",
+         "result 1, images 4/1/10 4/1/10, plays 2", ""},
+        {"a loop extension whose sub-block is not 3 bytes is ignored", twoLoops(3, 1, 5),
+         "result 1, images 4/1/10 4/1/10, plays 1", "result 1, images 4/1/10 4/1/10, plays 4", ""},
+        {"the stream ends inside the local colour table: the image is a frame with no data", cutAfterDescriptor(7),
+         "result 0, images, plays 1", "result 1, images 0/0/3, plays 1",
+         "image 0: the stream ends inside the local colour table"},
+        {"the stream ends before the image's code size: the image is a frame with no data", cutAfterDescriptor(12),
+         "result 0, images, plays 1", "result 1, images 0/0/3, plays 1",
+         "image 0: the stream ends before the image's data"},
         {"past the pixel budget: later images left out", manyImages(3),
          "result 1, images 4/1/1 4/1/1 4/1/1, plays 1", "result 1, images 4/1/1 4/1/1, plays 1",
          "image 2: its pixels would pass the budget of 11", 11},

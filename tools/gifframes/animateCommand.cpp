@@ -2,7 +2,9 @@
 // lets the real animation thread make N passes against an in-memory window
 // (a memory surface to draw on, a hidden window for the paint messages), on
 // the manual clock, so it runs at once and the same way every time. Prints,
-// per pass, the frame the pass drew and whether it posted a paint message.
+// per pass, the frame the pass drew and whether it posted a paint message,
+// and, where frames keep their own delay, when the pass came.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,12 +12,13 @@
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
 #include "platform/software/clock.h"
+#include "platform/windowCalls.h"
+#include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
+#include "tools/gifframes/gifSummary.h"
 
 namespace {
-
-const char* const animateUsage = "animate FILE --ticks N [--zoom Z] [--at X,Y] [--rules classic|standard]";
 
 LRESULT paintTarget(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -40,6 +43,14 @@ int32_t upcomingFrame(const gifDisplayer& d)
     return frame;
 }
 
+// The clock moved on to the sleeping thread's wake-up (`fallback` ms on
+// when none is known).
+void advanceToNextWake(DWORD fallback)
+{
+    DWORD wake = 0;
+    advanceClock(nextSleeperWake(wake) ? DWORD(wake - GetTickCount()) : fallback);
+}
+
 bool threadRunning()
 {
     WaitForSingleObject(animationMutex, INFINITE);
@@ -54,14 +65,26 @@ int runAnimate(int argc, char** argv)
 {
     displayPlacement placement;
     int64_t ticks = -1;
-    const commandOption ticksOption = {
-        "--ticks", [&](const std::string& value) { return parseWhole(value, ticks) && ticks >= 0; },
-        "--ticks takes a count of passes"};
-    std::vector<std::string> positional;
-    if (!parseDisplayArguments(argc, argv, placement, ticksOption, positional, 1) || positional.size() != 1 ||
-        ticks < 0)
-        return usageError(animateUsage);
+    commandLine line("animate", animateUsage);
+    addPlacementOptions(line, placement, true);
+    line.option("--ticks", "a whole number of passes",
+                [&](const std::string& value) { return parseWholeIn(value, int64_t(0), INT64_MAX, ticks); });
+    line.positionals({"FILE"});
+    if (!line.parse(argc, argv))
+        return usageStatus;
+    if (ticks < 0)
+        return line.refuse("--ticks N is needed: the number of passes to make");
+    const std::vector<std::string>& positional = line.words();
     const std::string& file = positional[0];
+    std::vector<uint8_t> stream;
+    if (!readGifStream(file, placement.rules, stream))
+        return 1;
+    const screenSize screen = screenSizeOf(stream);
+    uint64_t framePixels = 0;
+    if (std::string problem; !frameSizeFits(screen.width, screen.height, placement, framePixels, problem)) {
+        reportProblem(file, problem);
+        return 1;
+    }
 
     setManualClock(true);
     WNDCLASSW windowClass{};
@@ -78,19 +101,35 @@ int runAnimate(int argc, char** argv)
 
     gifDisplayer d(initialDecodeCapacity);
     d.rules = placement.rules;
-    int32_t result = d.load(widen(file), dc, 1, window, placement.zoom, placement.x, placement.y);
+    int32_t result = d.loadStream(stream.data(), uint32_t(stream.size()), dc, 1, window, placement.zoom,
+                                  placement.x, placement.y);
     takePaint();
 
     // startAnimation begins at frame 0 and its thread makes the first pass
-    // at once; every further pass is one tick of the clock.
+    // at once; every further pass is the thread's next wake-up: one tick of
+    // the clock on, or, where frames keep their own delay, the earliest
+    // frame deadline when that comes first. There the pass shows the frame
+    // it moved on to, and the report says when it came.
+    const bool ownDelays = d.switches().framesKeepTheirOwnDelay;
+    const DWORD start = GetTickCount();
     int32_t frame = 0;
     d.startAnimation();
-    for (int64_t pass = 0; pass < ticks; ++pass) {
+    // The system may refuse the thread (a process limit): without it the
+    // passes waited for below would never come.
+    const bool started = threadRunning();
+    for (int64_t pass = 0; started && pass < ticks; ++pass) {
         if (pass > 0)
-            advanceClock(d.tickPeriod);
+            advanceToNextWake(d.tickPeriod);
         waitForSleepers(1);
-        std::printf("pass %lld: frame %d, paint %s\n", static_cast<long long>(pass), int(frame),
-                    takePaint() ? "yes" : "no");
+        const bool painted = takePaint();
+        if (ownDelays) {
+            frame = upcomingFrame(d);
+            std::printf("pass %lld at %lu ms: frame %d, paint %s\n", static_cast<long long>(pass),
+                        static_cast<unsigned long>(GetTickCount() - start), int(frame), painted ? "yes" : "no");
+        } else {
+            std::printf("pass %lld: frame %d, paint %s\n", static_cast<long long>(pass), int(frame),
+                        painted ? "yes" : "no");
+        }
         frame = upcomingFrame(d);
     }
 
@@ -102,5 +141,9 @@ int runAnimate(int argc, char** argv)
     setManualClock(false);
     freeMemorySurface(bitmap, dc, saved);
     DestroyWindow(window);
+    if (!started) {
+        reportProblem("animate", "the animation thread could not be started");
+        return 1;
+    }
     return result == 1 ? 0 : 1;
 }
