@@ -27,6 +27,7 @@
 #include "frames/frameSequence.h"
 #include "frames/rgbaPixel.h"
 #include "platform/fileCalls.h"
+#include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/gifSummary.h"
@@ -38,10 +39,6 @@
 #include "tools/gifframes/sheetOutput.h"
 
 namespace {
-
-const char* const renderUsage = "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules "
-                                "classic|standard|gif89a] [--sheet FILE.png] "
-                                "[--threads N] [--png-level N] [--png-rgba]";
 
 // What bounds a render's output.
 struct renderLimits {
