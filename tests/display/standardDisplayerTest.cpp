@@ -115,12 +115,18 @@ TEST(standardDisplayerReplay, everyPlayShowsTheFirstPlaysFrames)
     w.graphicControl({.delayTime = 20}).image({.left = 1, .width = 1, .height = 1}, {4});
     const std::vector<uint8_t> gif = w.trailer().bytes;
     setManualClock(true);
-    for (int32_t zoom : {1, 2}) {
-        SCOPED_TRACE(zoom);
+    const struct {
+        gifRules rules;
+        int32_t zoom;
+    } cases[] = {{gifRules::standard, 1}, {gifRules::standard, 2}, {gifRules::gif89a, 1}};
+    for (const auto& c : cases) {
+        const gifRules rules = c.rules;
+        const int32_t zoom = c.zoom;
+        SCOPED_TRACE(std::string(gifRulesName(rules)) + ", zoom " + std::to_string(zoom));
         messageRecorder quiet;
         testSurface window(6, 2);
         gifDisplayer d(initialDecodeCapacity);
-        d.rules = gifRules::standard;
+        d.rules = rules;
         ASSERT_EQ(loadGif(d, gif, window.dc, 1, zoom, 0, 0), 1);
         d.frameStartTick = GetTickCount();
         // The screen's two pixels as the window shows them, frame after frame.

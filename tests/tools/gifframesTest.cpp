@@ -591,3 +591,25 @@ TEST_F(gifframesProgram, infoGivesEachFramesDelayAndStartAndTheLengthOfOnePlay)
         std::string::npos)
         << r.out;
 }
+
+// -q leaves out the warnings and the component's messages, never an error
+// or the document, and changes no exit status.
+TEST_F(gifframesProgram, quietLeavesOutWarningsAndMessagesButNotErrors)
+{
+    const std::string gif = file("failing.gif", gifWithFailingImage(1)).string();
+    for (const char* rules : {"standard", "classic"}) {
+        SCOPED_TRACE(rules);
+        runResult loud = run({"info", gif, "--rules", rules});
+        runResult quiet = run({"info", "-q", gif, "--rules", rules});
+        EXPECT_NE(loud.err, "");
+        EXPECT_EQ(quiet.status, loud.status);
+        EXPECT_EQ(quiet.out, loud.out);
+        // What stays is the failure of the load, if there is one.
+        for (const std::string& line : lines(quiet.err))
+            EXPECT_EQ(line, "gifframes: " + gif + ": the last image did not decode");
+        EXPECT_EQ(quiet.err.empty(), loud.status == 0) << quiet.err;
+    }
+    runResult missing = run({"info", "--quiet", (dir / "missing.gif").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "gifframes: " + (dir / "missing.gif").string() + ": no such file\n");
+}

@@ -45,8 +45,10 @@ struct testFrame {
 
 // The colour a pattern gives pixel (x, y), and whether it is transparent.
 enum class pattern {
-    oneColour,       // a single opaque colour
-    stripesAndHoles, // a few colours in stripes, every 7th pixel transparent
+    oneColour,       // a single opaque colour: one bit an index
+    twoColours,      // one opaque, one transparent: one bit, with tRNS
+    fourColours,     // two bits an index
+    stripesAndHoles, // 13 colours in stripes, every 7th pixel transparent: four bits
     exactly256,      // 256 distinct colours, one of them transparent
     over256,         // 256 colours then a 257th in the last pixel
     gradients,       // smooth in both directions: truecolour, the filters at work
@@ -58,6 +60,10 @@ uint32_t colourAt(pattern p, int32_t x, int32_t y, int32_t width, int32_t height
     switch (p) {
     case pattern::oneColour:
         return rgbaPixel(10, 20, 30, 255);
+    case pattern::twoColours:
+        return x % 3 ? rgbaPixel(10, 20, 30, 255) : transparentPixel;
+    case pattern::fourColours:
+        return rgbaPixel(uint8_t(60 * ((x + y) % 4)), 1, 2, 255);
     case pattern::stripesAndHoles:
         if ((x + y * width) % 7 == 3)
             return transparentPixel;
@@ -110,6 +116,10 @@ TEST(pngWriter, everyFormDecodesToTheFramesPixels)
     const formCase cases[] = {
         {"one colour, rgba", pattern::oneColour, L::rgba, false, 3},
         {"one colour, xrgb", pattern::oneColour, L::xrgb, false, 3},
+        {"two colours, rgba", pattern::twoColours, L::rgba, false, 3},
+        {"two colours, xrgb", pattern::twoColours, L::xrgb, false, 3},
+        {"four colours, rgba", pattern::fourColours, L::rgba, false, 3},
+        {"four colours, rgba, direct", pattern::fourColours, L::rgba, true, 6},
         {"holes, rgba", pattern::stripesAndHoles, L::rgba, false, 3},
         {"holes, rgba, direct", pattern::stripesAndHoles, L::rgba, true, 6},
         {"256, rgba", pattern::exactly256, L::rgba, false, 3},

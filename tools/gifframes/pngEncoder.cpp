@@ -151,7 +151,11 @@ bool pngEncoder::encode(const pngLayout& layout, const pngRowFiller& fill, std::
 {
     png.clear();
     const bool indexed = layout.colourType == pngColourType::indexed;
-    if (layout.width <= 0 || layout.height <= 0 ||
+    const uint8_t depth = layout.bitDepth;
+    const bool depthFits = indexed ? (depth == 1 || depth == 2 || depth == 4 || depth == 8) &&
+                                         layout.palette.size() / 3 <= (size_t(1) << depth)
+                                   : depth == 8;
+    if (layout.width <= 0 || layout.height <= 0 || !depthFits ||
         (indexed && (layout.palette.empty() || layout.palette.size() > 3 * 256 || layout.palette.size() % 3 ||
                      layout.alphas.size() > layout.palette.size() / 3))) {
         error = "no pixels to write";
@@ -162,7 +166,7 @@ bool pngEncoder::encode(const pngLayout& layout, const pngRowFiller& fill, std::
         return false;
     }
     const size_t pixelBytes = bytesPerPixel(layout.colourType);
-    const size_t rowBytes = size_t(layout.width) * pixelBytes;
+    const size_t rowBytes = indexed ? (size_t(layout.width) * depth + 7) / 8 : size_t(layout.width) * pixelBytes;
     const size_t rawBytes = (1 + rowBytes) * size_t(layout.height);
     try {
         filtered.resize(rawBytes);
@@ -186,7 +190,7 @@ bool pngEncoder::encode(const pngLayout& layout, const pngRowFiller& fill, std::
         uint8_t header[13];
         putBigEndian(header, uint32_t(layout.width));
         putBigEndian(header + 4, uint32_t(layout.height));
-        header[8] = 8; // bits per sample, or per index
+        header[8] = depth; // bits per sample, or per index
         header[9] = uint8_t(layout.colourType);
         header[10] = header[11] = header[12] = 0; // deflate, adaptive filters, not interlaced
         appendChunk(png, "IHDR", header, sizeof header);
