@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/wideString.h"
+#include "platform/posix/devicePath.h"
+
 namespace {
 
 // Why an entry of this kind cannot be read as a file, or "" when it can.
@@ -74,6 +77,13 @@ bool readToEnd(int descriptor, uint64_t expected, uint64_t limit, std::vector<ui
     return true;
 }
 
+// Where `name` is on this machine: a device path (\Pellandor\forGif.GIF)
+// under the data root, as the program finds it; any other name as it is.
+std::string whereIs(const std::string& name)
+{
+    return !name.empty() && name[0] == '\\' ? hostPath(widen(name).c_str()) : name;
+}
+
 } // namespace
 
 std::string inputFileProblem(const std::string& name)
@@ -81,7 +91,7 @@ std::string inputFileProblem(const std::string& name)
     struct stat status;
     if (isStandardStream(name))
         return ::fstat(0, &status) == 0 ? kindProblem(status.st_mode) : openProblem(errno);
-    if (::stat(name.c_str(), &status) != 0)
+    if (::stat(whereIs(name).c_str(), &status) != 0)
         return openProblem(errno);
     return kindProblem(status.st_mode);
 }
@@ -96,7 +106,7 @@ bool readInputFile(const std::string& name, std::vector<uint8_t>& bytes, std::st
     if (!problem.empty())
         return false;
     const bool standard = isStandardStream(name);
-    const int descriptor = standard ? 0 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int descriptor = standard ? 0 : ::open(whereIs(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {
         problem = openProblem(errno);
         return false;
