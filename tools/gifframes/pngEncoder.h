@@ -6,6 +6,7 @@
 // many frames allocates once; an encoder is used by one thread at a time.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -51,9 +52,10 @@ public:
 
 private:
     libdeflate_compressor* compressor = nullptr;
-    std::vector<uint8_t> filtered;         // each row's filter byte and its filtered bytes
-    std::vector<uint8_t> above, row;       // the raw row before and the one being filtered
-    std::unique_ptr<uint8_t[]> compressed; // left uninitialised: only what is written is touched
+    std::vector<uint8_t> filtered;                  // each row's filter byte and its filtered bytes
+    std::vector<uint8_t> above, row;                // the raw row before and the one being filtered
+    std::array<std::vector<uint8_t>, 4> candidates; // the row under Sub, Up, Average and Paeth
+    std::unique_ptr<uint8_t[]> compressed;          // left uninitialised: only what is written is touched
     size_t compressedCapacity = 0;
 
     // The rows in PNG's filtered form into `filtered`.
