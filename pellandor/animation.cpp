@@ -1,17 +1,16 @@
 // The whole animation at once: a frameReader read to its end, every frame
 // kept. The limits are the reader's, checked before the first frame is built.
-#include <fstream>
-#include <iterator>
 #include <new>
 
 #include "pellandor/animation.h"
+#include "pellandor/capiOptions.h"
 
 namespace pellandor {
 namespace {
 
-animation failed(std::string why)
+animation failed(result code, std::string why)
 {
-    animation result{false, 0, 0, 1, {}, {}};
+    animation result{false, 0, 0, 1, {}, {}, code, limit::none};
     try {
         result.warnings.push_back(std::move(why));
     } catch (const std::bad_alloc&) {
@@ -37,9 +36,13 @@ animation decodeAnimation(const std::uint8_t* bytes, std::size_t length, rules r
             result.frames.push_back(std::move(next));
         result.ok = reader.problem().empty() && !result.frames.empty();
         result.warnings = reader.warnings();
+        result.status = result.ok ? pellandor::result::ok : reader.status();
+        if (!result.ok && result.status == pellandor::result::ok)
+            result.status = pellandor::result::damaged; // read, but nothing could be shown
+        result.passedLimit = reader.passedLimit();
         return result;
     } catch (const std::bad_alloc&) {
-        return failed("out of memory");
+        return failed(result::outOfMemory, "out of memory");
     }
 }
 
@@ -48,16 +51,14 @@ animation loadAnimation(const std::string& path, rules ruleSet) { return loadAni
 animation loadAnimation(const std::string& path, rules ruleSet, const limits& bounds)
 {
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return failed("cannot open " + path);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                              std::istreambuf_iterator<char>()};
-        if (in.bad())
-            return failed("cannot read " + path);
+        std::vector<std::uint8_t> bytes;
+        std::string why;
+        const result read = readStreamFile(path, bytes, why);
+        if (read != result::ok)
+            return failed(read, why);
         return decodeAnimation(bytes.data(), bytes.size(), ruleSet, bounds);
     } catch (const std::bad_alloc&) {
-        return failed("out of memory");
+        return failed(result::outOfMemory, "out of memory");
     }
 }
 

@@ -18,16 +18,25 @@ frameReader::state::~state()
         displayer->releaseResources();
 }
 
-void frameReader::state::fail(const std::string& why)
+void frameReader::state::fail(result code, const std::string& why)
 {
     if (!problem.empty())
         return;
+    status = code;
     try {
         problem = why;
         warnings.push_back(why);
     } catch (const std::bad_alloc&) {
         problem = outOfMemory; // short enough to need no allocation
+        status = result::outOfMemory;
     }
+}
+
+void frameReader::state::failLimit(const std::string& why)
+{
+    fail(result::limitPassed, why);
+    if (status == result::limitPassed)
+        passedLimit = limitNamedIn(why);
 }
 
 frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ruleSet)
@@ -46,9 +55,9 @@ frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ru
     self->bounds = bounds;
     try {
         if (!bytes && length > 0)
-            self->fail("no bytes to read");
+            self->fail(result::badArgument, "no bytes to read");
         else if (length > UINT32_MAX)
-            self->fail("a stream of 4 GiB or more");
+            self->fail(result::badArgument, "a stream of 4 GiB or more");
         else if (ruleSet == rules::classic)
             openClassic(*self, bytes, std::uint32_t(length));
         else
@@ -57,7 +66,7 @@ frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ru
             self->frames = ruleSet == rules::standard ? std::int32_t(self->sequence.frameCount())
                                                       : std::int32_t(self->builtFrames.size());
     } catch (const std::bad_alloc&) {
-        self->fail(outOfMemory);
+        self->fail(result::outOfMemory, outOfMemory);
     }
 }
 
@@ -72,7 +81,7 @@ bool frameReader::next(frame& out)
     try {
         return self->ruleSet == rules::classic ? nextClassic(*self, out) : nextStandard(*self, out);
     } catch (const std::bad_alloc&) {
-        self->fail(outOfMemory);
+        self->fail(result::outOfMemory, outOfMemory);
         return false;
     }
 }
@@ -97,6 +106,9 @@ const std::string& frameReader::problem() const
     static const std::string noState = "no reader: moved from, or out of memory";
     return self ? self->problem : noState;
 }
+
+result frameReader::status() const { return self ? self->status : result::outOfMemory; }
+limit frameReader::passedLimit() const { return self ? self->passedLimit : limit::none; }
 
 const std::vector<std::string>& frameReader::warnings() const
 {
