@@ -18,7 +18,8 @@ struct canvasView {
     std::int32_t index, delayMs;
 };
 
-template <class source> canvasView viewOf(const source& s)
+template <class source>
+canvasView viewOf(const source& s)
 {
     return {s.canvas(), s.width(), s.height(), s.changed(), s.index(), s.delayMs()};
 }

@@ -56,7 +56,10 @@ pellandor_result stepped(pellandor_reader* r, bool moved, pellandor_frame* frame
     return PELLANDOR_OK;
 }
 
-bool strideFits(const pellandor_reader* r, std::size_t stride) { return stride >= std::size_t(r->reader.width()) * 4; }
+bool strideFits(const pellandor_reader* r, std::size_t stride)
+{
+    return stride >= std::size_t(r->reader.width()) * 4;
+}
 
 } // namespace
 

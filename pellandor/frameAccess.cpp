@@ -62,7 +62,10 @@ bool frameReader::advance()
     }
 }
 
-const std::uint8_t* frameReader::canvas() const { return self && self->problem.empty() ? canvasOf(*self) : nullptr; }
+const std::uint8_t* frameReader::canvas() const
+{
+    return self && self->problem.empty() ? canvasOf(*self) : nullptr;
+}
 rect frameReader::changed() const { return self ? self->change : rect{0, 0, 0, 0}; }
 std::int32_t frameReader::delayMs() const { return self && self->index >= 0 ? self->delay : 0; }
 

@@ -32,8 +32,6 @@ std::int32_t intervalFor(const frameReader::state& self)
     return std::int32_t(std::clamp<std::uint64_t>(interval, shortestInterval, INT32_MAX));
 }
 
-
-
 // The saved frame nearest before or at `target`; null when none is.
 const savedFrame* savedAtOrBefore(const frameReader::state& self, std::int32_t target)
 {

@@ -69,10 +69,7 @@ PELLANDOR_EXPORT const char* pellandor_limit_name(pellandor_limit limit);
 
 /* How a stream is read and framed (see <pellandor/animation.h>): standard,
  * as browsers show GIFs; classic, the handheld's behaviour byte for byte. */
-typedef enum pellandor_rules {
-    PELLANDOR_RULES_STANDARD = 0,
-    PELLANDOR_RULES_CLASSIC = 1
-} pellandor_rules;
+typedef enum pellandor_rules { PELLANDOR_RULES_STANDARD = 0, PELLANDOR_RULES_CLASSIC = 1 } pellandor_rules;
 
 /* The pixels of a frame, 4 bytes each, rows top to bottom. */
 typedef enum pellandor_format {

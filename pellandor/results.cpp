@@ -24,9 +24,9 @@ constexpr namedLimit limitNames[] = {
 
 extern "C" const char* pellandor_result_name(pellandor_result result)
 {
-    static const char* const names[] = {"ok",       "end",        "needMoreData", "notAGif",
-                                        "truncated", "damaged",   "noImage",      "limitPassed",
-                                        "outOfMemory", "badArgument", "cannotOpen", "cannotRead"};
+    static const char* const names[] = {"ok",          "end",         "needMoreData", "notAGif",
+                                        "truncated",   "damaged",     "noImage",      "limitPassed",
+                                        "outOfMemory", "badArgument", "cannotOpen",   "cannotRead"};
     const auto index = std::size_t(result);
     return index < sizeof names / sizeof *names ? names[index] : "unknown";
 }

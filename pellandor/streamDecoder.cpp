@@ -206,7 +206,10 @@ std::int32_t streamDecoder::height() const
 std::int32_t streamDecoder::plays() const { return self && self->reader ? self->reader->plays() : 1; }
 std::int32_t streamDecoder::frameCount() const { return self && self->reader ? self->reader->frameCount() : 0; }
 std::int32_t streamDecoder::index() const { return self && self->reader ? self->reader->index() : -1; }
-const std::uint8_t* streamDecoder::canvas() const { return self && self->reader ? self->reader->canvas() : nullptr; }
+const std::uint8_t* streamDecoder::canvas() const
+{
+    return self && self->reader ? self->reader->canvas() : nullptr;
+}
 rect streamDecoder::changed() const { return self && self->reader ? self->reader->changed() : rect{0, 0, 0, 0}; }
 std::int32_t streamDecoder::delayMs() const { return self && self->reader ? self->reader->delayMs() : 0; }
 
@@ -224,7 +227,10 @@ result streamDecoder::status() const
     return self->reader && self->status == result::ok ? self->reader->status() : self->status;
 }
 
-limit streamDecoder::passedLimit() const { return self && self->reader ? self->reader->passedLimit() : limit::none; }
+limit streamDecoder::passedLimit() const
+{
+    return self && self->reader ? self->reader->passedLimit() : limit::none;
+}
 
 const std::vector<std::string>& streamDecoder::warnings() const
 {
