@@ -24,7 +24,7 @@ int32_t gifDisplayer::startAnimation()
         return 0;
     WaitForSingleObject(animationMutex, INFINITE);
     currentFrame = 0;
-    if (rules == gifRules::standard && standardFrames.shownFrame > 0) {
+    if (switches().readsLikeBrowsers && standardFrames.shownFrame > 0) {
         standardFrames.reset();
         standardFrames.next();
         showStandardFrame();
@@ -73,7 +73,7 @@ void gifDisplayer::drawTick()
     int32_t frameWidth = deviceExtent(int64_t(screenDescriptor.width) * zoom);
     int32_t frameHeight = deviceExtent(int64_t(screenDescriptor.height) * zoom);
     // Under standard rules the one frame bitmap always holds the shown frame.
-    const int32_t slot = rules == gifRules::standard ? 0 : currentFrame;
+    const int32_t slot = switches().readsLikeBrowsers ? 0 : currentFrame;
     bool inRange = slot >= 0 && slot < gifFrameSlots;
     // A frame whose bitmap could not be made is not read: its context holds
     // only the platform's shared stock bitmap.
@@ -84,7 +84,7 @@ void gifDisplayer::drawTick()
     uint32_t delay = inRange ? frameDelays[slot] : 0;
     if (uint32_t(now - frameStartTick) < delay)
         return;
-    if (rules == gifRules::standard) {
+    if (switches().readsLikeBrowsers) {
         if (!advanceStandardFrame())
             return;
     } else {

@@ -8,12 +8,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "frames/frameSequence.h"
 #include "gif/gifReader.h"
 #include "gif/gifRules.h"
-#include "platform/platform.h"
+#include "platform/containers.h"
+#include "platform/drawingCalls.h"
+#include "platform/messageCalls.h"
+#include "platform/threadCalls.h"
 
 // Frame slots of one displayer; the block walk yields at most this many images.
 constexpr int32_t gifFrameSlots = 128;
@@ -45,6 +49,10 @@ public:
     // box when it failed).
     void placeTarget(HDC dc, HWND window, int32_t zoomFactor, int32_t x, int32_t y);
     int32_t finishLoad(int32_t result, int32_t allFrames);
+    // Classic, before buildFrames: empty when what the load would keep (the
+    // decoded indices, the frames at the zoom, the snapshot and a working
+    // canvas) is within limits.outputBytes, else the limit's message.
+    std::string framesWithinLimits(int32_t allFrames) const;
     // Composites the decoded images into frame bitmaps; called by load.
     int32_t buildFrames(int32_t allFrames);
     // Standard rules: the snapshot, the one frame bitmap and frame 0, built

@@ -337,7 +337,7 @@ void gifDisplayer::goToFrame(int32_t frame)
 {
     if (frame < 0 || frame >= frameCount)
         return;
-    if (rules != gifRules::standard) {
+    if (!switches().readsLikeBrowsers) {
         currentFrame = frame;
         return;
     }
@@ -355,7 +355,7 @@ uint32_t gifDisplayer::delayOfFrame(int32_t frame) const
 {
     if (frame < 0 || frame >= frameCount)
         return 0;
-    if (rules == gifRules::standard)
+    if (switches().readsLikeBrowsers)
         return playbackDelayMs(standardFrames.frames[size_t(frame)].delayMs);
     return frame < gifFrameSlots ? frameDelays[frame] : 0;
 }

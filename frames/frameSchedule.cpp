@@ -21,6 +21,11 @@ void scheduleFrames(const gifReader& reader, bool loopExtension, std::vector<gif
 {
     frames.clear();
     const uint32_t images = reader.imageDescriptors.size();
+    if (reader.switches().everyImageIsAFrame) {
+        for (uint32_t i = 0; i < images; ++i)
+            frames.push_back({i, 1, imageDelay(reader, i) * 10});
+        return;
+    }
     bool anyDelay = false;
     for (uint32_t i = 0; i < images && !anyDelay; ++i)
         anyDelay = imageDelay(reader, i) != 0;

@@ -1,9 +1,14 @@
 // The displayed frames of a parsed stream: which images each one shows and
-// how long it stays. An image with delay 0, or without a graphic control, is
-// shown together with the images after it; a frame ends at an image with a
-// non-zero delay or at the last image. A stream whose images carry no
-// non-zero delay at all but which has a loop extension is an animation shown
-// one image at a time, 100 ms each.
+// how long it stays, as the reader's rule set frames them.
+//
+// everyImageIsAFrame (standard): every image is a frame of its own, with
+// the delay its graphic control gives (0 without one).
+//
+// Otherwise (gif89a, the GIF89a text read literally): an image with delay 0,
+// or without a graphic control, is shown together with the images after it;
+// a frame ends at an image with a non-zero delay or at the last image. A
+// stream whose images carry no non-zero delay at all but which has a loop
+// extension is an animation shown one image at a time, 100 ms each.
 #pragma once
 
 #include <cstdint>

@@ -16,10 +16,8 @@ void gifFrameSequence::open(gifReader& source)
         // Nothing can be shown without a canvas: no frames, and the reason.
         frames.clear();
         result = 0;
-        source.warnings.push_back("the logical screen of " + std::to_string(source.screenDescriptor.width) +
-                                  " x " + std::to_string(source.screenDescriptor.height) +
-                                  " pixels is past the canvas limit of " +
-                                  std::to_string(compositor.canvasPixelLimit) + " pixels");
+        std::string why = gifCanvasLimitProblem(source, compositor.canvasPixelLimit);
+        source.warnings.push_back(why.empty() ? "no memory for the canvas" : why);
     }
 }
 

@@ -16,8 +16,9 @@ class gifFrameSequence {
 public:
     // Takes a parsed reader (not owned; it must outlive the sequence's use),
     // groups its images into frames and readies frame 0; plays and the loop
-    // extension as the stream says. A logical screen past the compositor's
-    // canvasPixelLimit gives no frames, result 0 and a warning on the reader.
+    // extension as the stream says. A canvas past the compositor's
+    // canvasPixelLimit gives no frames, result 0 and the warning of
+    // gifCanvasLimitProblem on the reader.
     void open(gifReader& source);
 
     uint32_t width() const { return compositor.width; }

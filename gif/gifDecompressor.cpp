@@ -9,7 +9,7 @@
 
 #include "gif/gifDecompressorOutput.h"
 #include "gif/gifMemory.h"
-#include "platform/core/messageBox.h"
+#include "platform/messageCalls.h"
 
 gifDecompressor::gifDecompressor(uint32_t initialCapacity)
     : clearCode(0), endCode(0), codeWidth(0), bitPosition(0), outputBuffer(nullptr),

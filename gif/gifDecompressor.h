@@ -27,8 +27,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/core/growableArray.h"
-#include "platform/core/wideString.h"
+#include "platform/containers.h"
 
 // The initial output capacity in bytes that the program gives every
 // decoder (through its displayers and readers): images of up to this many

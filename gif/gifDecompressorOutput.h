@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "gif/gifDecompressor.h"
-#include "platform/core/winTypes.h"
+#include "platform/containers.h"
 
 constexpr uint32_t gifBaseTableEntries = 4096;
 constexpr uint32_t gifWideTableEntries = 65536;

@@ -55,6 +55,7 @@ struct namedRules {
 constexpr namedRules ruleNames[] = {
     {"classic", gifRules::classic},
     {"standard", gifRules::standard},
+    {"gif89a", gifRules::gif89a},
 };
 
 } // namespace

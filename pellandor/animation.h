@@ -48,6 +48,10 @@ enum class limit : int {
     pixelsPerFrame = PELLANDOR_LIMIT_PIXELS_PER_FRAME,
     frames = PELLANDOR_LIMIT_FRAMES,
     decodedBytes = PELLANDOR_LIMIT_DECODED_BYTES,
+    images = PELLANDOR_LIMIT_IMAGES,
+    decodedPixels = PELLANDOR_LIMIT_DECODED_PIXELS,
+    heldBytes = PELLANDOR_LIMIT_HELD_BYTES,
+    fileBytes = PELLANDOR_LIMIT_FILE_BYTES,
     other = PELLANDOR_LIMIT_OTHER,
 };
 
@@ -56,11 +60,15 @@ inline const char* nameOf(result r) { return pellandor_result_name(pellandor_res
 inline const char* nameOf(limit l) { return pellandor_limit_name(pellandor_limit(l)); }
 
 // How a stream is read and framed. standard: as browsers show GIFs (GIF87a
-// and GIF89a, the loop count, frames built when asked for, transparent where
-// the animation is). classic: the handheld's behaviour, byte for byte: GIF89a
-// only, at most 128 images, every frame built at load over a white window,
-// opaque; the handheld's message boxes become warnings.
-enum class rules { standard, classic };
+// and GIF89a, the loop count, every image a frame of its own, frames built
+// when asked for, transparent where the animation is). classic: the
+// handheld's behaviour, byte for byte: GIF89a only, at most 128 images,
+// every frame built at load over a white window, opaque; the handheld's
+// message boxes become warnings. gif89a: read as standard reads, framed as
+// the GIF89a text reads literally: images without a delay are shown together
+// with the next image that has one, and a looping stream with no delay at
+// all shows each image for 100 ms. docs/behaviour.md lists every difference.
+enum class rules { standard, classic, gif89a };
 
 // One displayed frame: width x height x 4 bytes, straight-alpha RGBA, rows
 // top to bottom; alpha is 0 or 255 (under classic always 255). delayMs as
@@ -111,9 +119,10 @@ struct animation {
     limit passedLimit = limit::none;
 };
 
-// What a caller lets one stream cost, checked before any frame's pixels are
-// made, so a hostile file fails as a value instead of taking the memory. The
-// defaults admit any ordinary animation.
+// What a caller lets one stream cost, checked on the reading of the rule set
+// in use before the memory is taken, so a hostile file fails as a value
+// instead of taking the memory. The defaults admit any ordinary animation and
+// keep every call under 1 GiB whatever the input.
 struct limits {
     // The logical screen's pixels (a frame is that size) and each image's
     // pixels (an image is decoded whole before it is drawn).
@@ -123,13 +132,25 @@ struct limits {
     // The RGBA bytes of every frame of one play (frames x width x height x 4),
     // whether kept (decodeAnimation) or handed out one at a time (frameReader).
     std::uint64_t decodedBytes = std::uint64_t(1) << 31; // 2 GiB
+    // Images the stream lists, counted as they are read.
+    std::uint64_t images = std::uint64_t(1) << 16;
+    // The pixels of all the stream's images together.
+    std::uint64_t decodedPixels = std::uint64_t(1) << 32;
+    // What one call holds at once: standard, the canvas, its saved copy and
+    // the largest image's indices; classic, every image's indices, every
+    // frame, the window and its snapshot; decodeAnimation, every frame it
+    // returns as well.
+    std::uint64_t heldBytes = std::uint64_t(3) << 28; // 768 MiB
+    // loadAnimation: the file's bytes (they are held while it is read).
+    std::uint64_t fileBytes = std::uint64_t(1) << 29; // 512 MiB
 };
 
 // The bytes are read during the call and not kept.
 PELLANDOR_EXPORT animation decodeAnimation(const std::uint8_t* bytes, std::size_t length, rules = rules::standard);
 PELLANDOR_EXPORT animation decodeAnimation(const std::uint8_t* bytes, std::size_t length, rules,
                                            const limits& bounds);
-// A file by its path on the host's file system.
+// A file by its path on the host's file system: only a regular file is read
+// (a folder, fifo, device or socket fails with the reason, without blocking).
 PELLANDOR_EXPORT animation loadAnimation(const std::string& path, rules = rules::standard);
 PELLANDOR_EXPORT animation loadAnimation(const std::string& path, rules, const limits& bounds);
 
@@ -221,6 +242,8 @@ public:
 
 private:
     friend class streamDecoder;
+    // decodeAnimation adds the frames it keeps to what the reader holds.
+    friend animation decodeAnimation(const std::uint8_t*, std::size_t, rules, const limits&);
     std::unique_ptr<state> self;
 };
 

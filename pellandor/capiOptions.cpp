@@ -2,8 +2,7 @@
 // their C++ values; and the whole-file read its readers open files with.
 #include "pellandor/capiOptions.h"
 
-#include <fstream>
-#include <iterator>
+#include "platform/fileCalls.h"
 
 extern "C" void pellandor_options_init(pellandor_options* options)
 {
@@ -15,6 +14,10 @@ extern "C" void pellandor_options_init(pellandor_options* options)
     options->limits.pixels_per_frame = defaults.pixelsPerFrame;
     options->limits.frames = defaults.frames;
     options->limits.decoded_bytes = defaults.decodedBytes;
+    options->limits.images = defaults.images;
+    options->limits.decoded_pixels = defaults.decodedPixels;
+    options->limits.held_bytes = defaults.heldBytes;
+    options->limits.file_bytes = defaults.fileBytes;
 }
 
 namespace pellandor {
@@ -32,7 +35,15 @@ pellandor_options optionsOrDefaults(const pellandor_options* options)
 
 rules rulesOf(const pellandor_options& options)
 {
-    return options.rules == PELLANDOR_RULES_CLASSIC ? rules::classic : rules::standard;
+    switch (options.rules) {
+    case PELLANDOR_RULES_CLASSIC:
+        return rules::classic;
+    case PELLANDOR_RULES_GIF89A:
+        return rules::gif89a;
+    case PELLANDOR_RULES_STANDARD:
+        break;
+    }
+    return rules::standard;
 }
 
 limits limitsOf(const pellandor_options& options)
@@ -41,22 +52,33 @@ limits limitsOf(const pellandor_options& options)
     bounds.pixelsPerFrame = options.limits.pixels_per_frame;
     bounds.frames = options.limits.frames;
     bounds.decodedBytes = options.limits.decoded_bytes;
+    bounds.images = options.limits.images;
+    bounds.decodedPixels = options.limits.decoded_pixels;
+    bounds.heldBytes = options.limits.held_bytes;
+    bounds.fileBytes = options.limits.file_bytes;
     return bounds;
 }
 
-result readStreamFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why)
+result readStreamFile(const std::string& path, std::uint64_t maxBytes, streamFile& file, std::string& why)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = "cannot open " + path;
+    const wholeFileOutcome read = readWholeFile(path, maxBytes, [&](std::uint64_t size) {
+        file.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(size ? size : 1));
+        return file.bytes.get();
+    });
+    file.length = std::size_t(read.size);
+    if (read.ok())
+        return result::ok;
+    why = path + ": " + read.problem(maxBytes);
+    switch (read.status) {
+    case wholeFileStatus::tooLarge:
+        return result::limitPassed;
+    case wholeFileStatus::noBuffer:
+        return result::outOfMemory;
+    case wholeFileStatus::readFailed:
+        return result::cannotRead;
+    default:
         return result::cannotOpen;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        why = "cannot read " + path;
-        return result::cannotRead;
-    }
-    return result::ok;
 }
 
 } // namespace pellandor

@@ -2,6 +2,7 @@
 // file's bytes.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,14 @@ namespace pellandor {
 pellandor_options optionsOrDefaults(const pellandor_options* options);
 rules rulesOf(const pellandor_options& options);
 limits limitsOf(const pellandor_options& options);
-// The file's bytes: result::ok, or cannotOpen / cannotRead with `why`.
-result readStreamFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why);
+// A stream file's bytes, read whole by the platform's checked read: only a
+// regular file of at most maxBytes. result::ok, else cannotOpen (missing, not
+// a regular file), cannotRead, limitPassed (past maxBytes) or outOfMemory,
+// with `why`.
+struct streamFile {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t length = 0;
+};
+result readStreamFile(const std::string& path, std::uint64_t maxBytes, streamFile& file, std::string& why);
 
 } // namespace pellandor

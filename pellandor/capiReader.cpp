@@ -1,8 +1,6 @@
 // The C interface's reader: a frameReader and the frame it hands out in the
 // caller's format. No exception leaves a call: each is caught and given back
 // as PELLANDOR_OUT_OF_MEMORY.
-#include <fstream>
-#include <iterator>
 #include <new>
 
 #include "pellandor/capiFrames.h"
@@ -18,6 +16,7 @@ struct pellandor_reader {
     std::vector<std::uint8_t> converted; // the canvas in `format`, when it is not RGBA
     std::string fileProblem;             // why the file could not be read, when it could not
     pellandor_result fileResult = PELLANDOR_OK;
+    pellandor_limit fileLimit = PELLANDOR_LIMIT_NONE;
 };
 
 namespace {
@@ -86,18 +85,20 @@ pellandor_result pellandor_reader_open_file(const char* path, const pellandor_op
     *reader = nullptr;
     try {
         const pellandor_options chosen = pellandor::optionsOrDefaults(options);
-        std::vector<std::uint8_t> bytes;
+        pellandor::streamFile file;
         std::string why;
-        const result read = path ? pellandor::readStreamFile(path, bytes, why) : result::badArgument;
+        const result read =
+            path ? pellandor::readStreamFile(path, chosen.limits.file_bytes, file, why) : result::badArgument;
         if (read != result::ok) {
             pellandor_reader* made = newReader(nullptr, 0, chosen);
             if (made) {
                 made->fileResult = cResult(read);
+                made->fileLimit = read == result::limitPassed ? PELLANDOR_LIMIT_FILE_BYTES : PELLANDOR_LIMIT_NONE;
                 made->fileProblem = path ? why : "no path";
             }
             return opened(made, reader);
         }
-        return opened(newReader(bytes.data(), bytes.size(), chosen), reader);
+        return opened(newReader(file.bytes.get(), file.length, chosen), reader);
     } catch (...) {
         return PELLANDOR_OUT_OF_MEMORY;
     }
@@ -176,7 +177,9 @@ pellandor_result pellandor_reader_status(const pellandor_reader* r)
 
 pellandor_limit pellandor_reader_limit(const pellandor_reader* r)
 {
-    return r ? pellandor_limit(r->reader.passedLimit()) : PELLANDOR_LIMIT_NONE;
+    if (!r)
+        return PELLANDOR_LIMIT_NONE;
+    return r->fileResult != PELLANDOR_OK ? r->fileLimit : pellandor_limit(r->reader.passedLimit());
 }
 
 const char* pellandor_reader_problem(const pellandor_reader* r)

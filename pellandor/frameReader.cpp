@@ -1,6 +1,7 @@
 // frameReader: the rule set's source opened on the bytes, frames handed out
-// one at a time, and every failure (a bad stream, a limit, memory) kept as
-// the reader's problem instead of thrown.
+// one at a time, and every failure (a bad stream, a limit, memory, any
+// exception at all) kept as the reader's problem instead of thrown.
+#include <exception>
 #include <new>
 
 #include "pellandor/readerState.h"
@@ -8,9 +9,43 @@
 namespace pellandor {
 namespace {
 
-constexpr const char* outOfMemory = "out of memory";
+constexpr const char* outOfMemory = "out of memory"; // short enough to need no allocation
+
+// Whether the rule set reads like browsers: the frame sequence, not the
+// handheld's displayer, builds its frames.
+bool framesBuiltOnDemand(rules ruleSet) { return gifSwitchesOf(gifRulesOf(ruleSet)).readsLikeBrowsers; }
 
 } // namespace
+
+std::string problemOfException() noexcept
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory;
+    } catch (const std::exception& e) {
+        try {
+            return std::string("failed: ") + e.what();
+        } catch (...) {
+            return outOfMemory;
+        }
+    } catch (...) {
+        return "failed";
+    }
+}
+
+gifRules gifRulesOf(rules ruleSet)
+{
+    switch (ruleSet) {
+    case rules::classic:
+        return gifRules::classic;
+    case rules::gif89a:
+        return gifRules::gif89a;
+    case rules::standard:
+        break;
+    }
+    return gifRules::standard;
+}
 
 frameReader::state::~state()
 {
@@ -26,7 +61,7 @@ void frameReader::state::fail(result code, const std::string& why)
     try {
         problem = why;
         warnings.push_back(why);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         problem = outOfMemory; // short enough to need no allocation
         status = result::outOfMemory;
     }
@@ -34,10 +69,13 @@ void frameReader::state::fail(result code, const std::string& why)
 
 void frameReader::state::failLimit(const std::string& why)
 {
-    fail(result::limitPassed, why);
+    const limit named = limitNamedIn(why);
+    fail(named == limit::none ? result::damaged : result::limitPassed, why);
     if (status == result::limitPassed)
-        passedLimit = limitNamedIn(why);
+        passedLimit = named;
 }
+
+void frameReader::state::failOnException() { fail(result::outOfMemory, problemOfException()); }
 
 frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ruleSet)
     : frameReader(bytes, length, ruleSet, limits())
@@ -48,7 +86,7 @@ frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ru
 {
     try {
         self = std::make_unique<state>();
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         return; // a reader without state: no frames, problem() says out of memory
     }
     self->ruleSet = ruleSet;
@@ -58,15 +96,15 @@ frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ru
             self->fail(result::badArgument, "no bytes to read");
         else if (length > UINT32_MAX)
             self->fail(result::badArgument, "a stream of 4 GiB or more");
-        else if (ruleSet == rules::classic)
+        else if (!framesBuiltOnDemand(ruleSet))
             openClassic(*self, bytes, std::uint32_t(length));
         else
             openStandard(*self, bytes, std::uint32_t(length));
         if (self->problem.empty())
-            self->frames = ruleSet == rules::standard ? std::int32_t(self->sequence.frameCount())
-                                                      : std::int32_t(self->builtFrames.size());
-    } catch (const std::bad_alloc&) {
-        self->fail(result::outOfMemory, outOfMemory);
+            self->frames = framesBuiltOnDemand(ruleSet) ? std::int32_t(self->sequence.frameCount())
+                                                        : std::int32_t(self->builtFrames.size());
+    } catch (...) {
+        self->failOnException();
     }
 }
 
@@ -79,9 +117,9 @@ bool frameReader::next(frame& out)
     if (!self || !self->problem.empty())
         return false;
     try {
-        return self->ruleSet == rules::classic ? nextClassic(*self, out) : nextStandard(*self, out);
-    } catch (const std::bad_alloc&) {
-        self->fail(result::outOfMemory, outOfMemory);
+        return framesBuiltOnDemand(self->ruleSet) ? nextStandard(*self, out) : nextClassic(*self, out);
+    } catch (...) {
+        self->failOnException();
         return false;
     }
 }
@@ -96,7 +134,7 @@ void frameReader::rewind()
 {
     if (!self)
         return;
-    if (self->ruleSet == rules::standard)
+    if (framesBuiltOnDemand(self->ruleSet))
         self->sequence.reset();
     self->index = -1;
 }

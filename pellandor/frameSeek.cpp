@@ -6,7 +6,6 @@
 // from a saved frame builds exactly what stepping from frame 0 does. The
 // interval keeps the saved canvases to savedCanvasBudget bytes in all.
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "pellandor/readerState.h"
@@ -42,18 +41,10 @@ const savedFrame* savedAtOrBefore(const frameReader::state& self, std::int32_t t
 
 void restore(frameReader::state& self, const savedFrame& saved)
 {
-    gifStandardCompositor& compositor = self.sequence.compositor;
-    std::memcpy(compositor.pixels, saved.pixels.data(), saved.pixels.size() * 4);
-    compositor.pendingDisposal = saved.pendingDisposal;
-    compositor.pendingRect = saved.pendingRect;
-    compositor.savedRect = saved.savedRect;
-    compositor.clearPending = saved.clearPending;
-    if (saved.keptLastImage)
-        compositor.putBackLastImage(saved.lastImage);
-    else
-        compositor.forgetLastImage();
+    self.sequence.compositor.putBackSnapshot(saved.canvas);
     self.sequence.shownFrame = saved.index;
     self.index = saved.index;
+    self.delay = saved.delay;
 }
 
 bool seekStandard(frameReader::state& self, std::int32_t target)
@@ -85,21 +76,15 @@ void saveForSeeking(frameReader::state& self)
         return;
     if (!self.savedFrames.empty() && self.savedFrames.back().index >= self.index)
         return; // saved on an earlier pass
-    const gifStandardCompositor& compositor = self.sequence.compositor;
     try {
         savedFrame saved;
         saved.index = self.index;
-        saved.pixels.assign(compositor.pixels, compositor.pixels + compositor.pixelCount());
-        saved.pendingDisposal = compositor.pendingDisposal;
-        saved.pendingRect = compositor.pendingRect;
-        saved.savedRect = compositor.savedRect;
-        saved.clearPending = compositor.clearPending;
-        saved.keptLastImage = compositor.keepsLastImage() && compositor.copyLastImage(saved.lastImage);
-        if (compositor.keepsLastImage() && !saved.keptLastImage)
-            return; // without the memory for it, the frame is simply not saved
-        self.savedFrames.push_back(std::move(saved));
+        saved.delay = self.delay;
+        // Without the memory for it the frame is simply not saved: a seek
+        // then steps from further back.
+        if (self.sequence.compositor.takeSnapshot(saved.canvas))
+            self.savedFrames.push_back(std::move(saved));
     } catch (const std::bad_alloc&) {
-        // Not saved: a seek then steps from further back.
     }
 }
 

@@ -58,8 +58,12 @@ typedef enum pellandor_limit {
     PELLANDOR_LIMIT_PIXELS_PER_FRAME = 1,
     PELLANDOR_LIMIT_FRAMES = 2,
     PELLANDOR_LIMIT_DECODED_BYTES = 3,
+    PELLANDOR_LIMIT_IMAGES = 4,
+    PELLANDOR_LIMIT_DECODED_PIXELS = 5,
+    PELLANDOR_LIMIT_HELD_BYTES = 6,
+    PELLANDOR_LIMIT_FILE_BYTES = 7,
     /* A limit this header does not name yet: the problem text names it. */
-    PELLANDOR_LIMIT_OTHER = 4
+    PELLANDOR_LIMIT_OTHER = 8
 } pellandor_limit;
 
 /* A constant name for each value ("ok", "needMoreData", "notAGif", ...;
@@ -80,11 +84,16 @@ typedef enum pellandor_format {
     PELLANDOR_FORMAT_BGRA_PREMULTIPLIED = 1
 } pellandor_format;
 
-/* What a stream may cost, checked before the memory is taken. */
+/* What a stream may cost, checked before the memory is taken (the C++
+ * interface's `limits`, which says more). */
 typedef struct pellandor_limits {
     uint64_t pixels_per_frame; /* the logical screen's and each image's pixels */
     uint64_t frames;           /* displayed frames of one play */
     uint64_t decoded_bytes;    /* RGBA bytes of every frame of one play */
+    uint64_t images;           /* images the stream lists */
+    uint64_t decoded_pixels;   /* the pixels of all the images together */
+    uint64_t held_bytes;       /* what one reader holds at once */
+    uint64_t file_bytes;       /* a file's bytes (pellandor_reader_open_file) */
 } pellandor_limits;
 
 typedef struct pellandor_options {

@@ -15,17 +15,11 @@
 #include "gif/gifReader.h"
 #include "pellandor/animation.h"
 
-// A frame's canvas and what the compositor carries from it to the next
-// frame, saved for seeking back to it.
+// A frame saved for seeking back to it.
 struct savedFrame {
     std::int32_t index = -1;
-    std::vector<std::uint32_t> pixels;
-    std::uint16_t pendingDisposal = 0;
-    gifCanvasRect pendingRect;
-    std::vector<std::uint32_t> savedRect;
-    bool clearPending = false;
-    bool keptLastImage = false;
-    gifDrawnImage lastImage;
+    std::int32_t delay = 0;
+    gifCompositorSnapshot canvas;
 };
 
 // Hidden: the reader's insides are no part of the shared library's exports.
@@ -41,6 +35,8 @@ struct __attribute__((visibility("hidden"))) pellandor::frameReader::state {
     std::string problem;
     result status = result::ok; // problem as a code
     limit passedLimit = limit::none;
+    // What the reader holds at once once opened, in bytes (see limits::heldBytes).
+    std::uint64_t heldBytes = 0;
 
     // Standard rules: the parsed stream and its frames on one canvas.
     std::unique_ptr<gifReader> reader;
@@ -68,11 +64,21 @@ struct __attribute__((visibility("hidden"))) pellandor::frameReader::state {
     // Stops the reader: `why` becomes the problem and the last warning, and
     // `code` its status.
     void fail(result code, const std::string& why);
-    // Stops the reader on a limit's warning, which names the limit.
+    // Stops the reader on a limit check's warning, which names the limit
+    // (a check's other refusals count as damaged).
     void failLimit(const std::string& why);
+    // Stops the reader on the exception being handled (as out of memory).
+    void failOnException();
 };
 
 namespace pellandor {
+
+// Inside a catch block: why the exception in flight stopped the call ("out
+// of memory", "failed: what()"), for a warning. Never throws.
+std::string problemOfException() noexcept;
+
+// The component's rule set behind the library's.
+gifRules gifRulesOf(rules ruleSet);
 
 // Each opens `self` on the bytes (self.problem set when that failed) or
 // gives the frame after self.index into `out`.
@@ -97,12 +103,20 @@ void saveForSeeking(frameReader::state& self);
 const std::uint8_t* canvasOf(const frameReader::state& self);
 
 // The limit checks, each empty when the stream is within `bounds`, else a
-// warning naming the limit passed.
+// warning naming the limit passed. imagesWithinLimits: their count, each
+// one's pixels and their pixels together; heldWithinLimits: `bytes` held at
+// once, `what` saying by what.
 std::string screenWithinLimits(const gifReader& parsed, const limits& bounds);
 std::string imagesWithinLimits(const gifReader& parsed, const limits& bounds);
 std::string framesWithinLimits(std::uint64_t frames, const gifReader& parsed, const limits& bounds);
+std::string heldWithinLimits(std::uint64_t bytes, const std::string& what, const limits& bounds);
+// What the GIF layer checks as it reads for the library: the images' count
+// and pixels together, as the walk goes (the library checks the rest itself,
+// on what the walk listed).
+gifLimits readerLimits(const limits& bounds);
 
-// The limit a limit check's warning names (limit::other for a name not listed).
+// The limit a limit check's warning names (limit::other for a name not
+// listed, limit::none for a warning that names no limit).
 limit limitNamedIn(const std::string& warning);
 // Why the reader found no image in a stream: notAGif, truncated, noImage or
 // damaged, told from the stream's block layout; and a warning saying so.

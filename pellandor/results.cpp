@@ -15,9 +15,10 @@ struct namedLimit {
 
 // The limits by the names their warnings give them ("limit NAME (...) passed").
 constexpr namedLimit limitNames[] = {
-    {"pixelsPerFrame", pellandor::limit::pixelsPerFrame},
-    {"frames", pellandor::limit::frames},
-    {"decodedBytes", pellandor::limit::decodedBytes},
+    {"pixelsPerFrame", pellandor::limit::pixelsPerFrame}, {"frames", pellandor::limit::frames},
+    {"decodedBytes", pellandor::limit::decodedBytes},     {"images", pellandor::limit::images},
+    {"decodedPixels", pellandor::limit::decodedPixels},   {"heldBytes", pellandor::limit::heldBytes},
+    {"fileBytes", pellandor::limit::fileBytes},
 };
 
 } // namespace
@@ -47,6 +48,8 @@ namespace pellandor {
 
 limit limitNamedIn(const std::string& warning)
 {
+    if (warning.rfind("limit ", 0) != 0)
+        return limit::none;
     for (const namedLimit& named : limitNames)
         if (warning.rfind(std::string("limit ") + named.name + " (", 0) == 0)
             return named.value;

@@ -1,21 +1,59 @@
-// The standard rules behind frameReader: the stream parsed by the
+// The standard and gif89a rules behind frameReader: the stream parsed by the
 // component's reader, the limits checked on what it lists, then each frame
 // built by the frame sequence on its one canvas, with what it changed.
+#include <algorithm>
+
+#include "gif/gifLimits.h"
 #include "pellandor/readerState.h"
 
 namespace pellandor {
+namespace {
+
+// The canvas, the copy a disposal 3 saves of its image's rectangle, and the
+// largest image's indices (images are decoded one at a time).
+std::uint64_t standardHeldBytes(const frameReader::state& self)
+{
+    const gifReader& reader = *self.reader;
+    std::uint64_t largest = 0, saved = 0;
+    for (std::uint32_t image = 0; image < reader.imageDescriptors.size(); ++image) {
+        const gifImageDescriptor& d = *reader.imageDescriptors.at(image);
+        const std::uint64_t pixels = std::uint64_t(d.width) * d.height;
+        largest = std::max(largest, pixels);
+        const gifGraphicControl* control =
+            image < reader.graphicControls.size() ? reader.graphicControls.at(image) : nullptr;
+        if (control && control->disposalMethod == 3)
+            saved = std::max(saved, pixels * 4);
+    }
+    return std::uint64_t(self.sequence.width()) * self.sequence.height() * 4 + saved + largest;
+}
+
+} // namespace
 
 bool parseStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length)
 {
     self.reader = std::make_unique<gifReader>(initialDecodeCapacity);
     gifReader& reader = *self.reader;
-    reader.rules = gifRules::standard;
+    reader.rules = gifRulesOf(self.ruleSet);
+    reader.limits = readerLimits(self.bounds);
+    // When each image is a frame, the walk stops at the frames limit as it reads too.
+    if (reader.switches().everyImageIsAFrame)
+        reader.limits.images = std::min(self.bounds.images, self.bounds.frames);
     const int32_t parsed = reader.parseStream(bytes, length);
     self.warnings = reader.warnings;
     self.readerWarningsSeen = reader.warnings.size();
     self.width = reader.screenDescriptor.width;
     self.height = reader.screenDescriptor.height;
     self.plays = reader.plays;
+    if (!reader.limitPassed.empty()) { // the walk stopped at a limit: the frames would be cut short
+        // With every image a frame, the walk stopped at the frames limit when it was the tighter.
+        const bool atFrames = reader.switches().everyImageIsAFrame && self.bounds.frames < self.bounds.images &&
+                              reader.imageDescriptors.size() >= self.bounds.frames &&
+                              reader.limitPassed.rfind("limit images", 0) == 0;
+        self.failLimit(atFrames ? gifLimitPassed("frames", self.bounds.frames,
+                                                 "more than " + std::to_string(self.bounds.frames) + " frames")
+                                : reader.limitPassed);
+        return false;
+    }
     if (parsed != 1) {
         const result why = whyNoImage(bytes, length);
         self.fail(why, describe(why));
@@ -34,7 +72,9 @@ bool parseStandard(frameReader::state& self, const std::uint8_t* bytes, std::uin
 
 bool framedWithinLimits(frameReader::state& self)
 {
-    const std::string over = framesWithinLimits(self.sequence.frameCount(), *self.reader, self.bounds);
+    std::string over = framesWithinLimits(self.sequence.frameCount(), *self.reader, self.bounds);
+    if (over.empty())
+        over = heldWithinLimits(self.heldBytes = standardHeldBytes(self), "the canvas", self.bounds);
     if (!over.empty())
         self.failLimit(over);
     return over.empty();
@@ -44,6 +84,8 @@ void openStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint
 {
     if (!parseStandard(self, bytes, length))
         return;
+    // The caller's frame limit is the canvas's: one warning, whichever says it.
+    self.sequence.compositor.canvasPixelLimit = self.bounds.pixelsPerFrame;
     self.sequence.open(*self.reader);
     framedWithinLimits(self);
 }

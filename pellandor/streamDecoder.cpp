@@ -36,12 +36,16 @@ namespace {
 const std::string noDecoder = "no decoder: moved from, or out of memory";
 const std::vector<std::string> noWarnings;
 
+// The classic rules build every frame at load, from the whole stream.
+bool classicRules(rules ruleSet) { return !gifSwitchesOf(gifRulesOf(ruleSet)).readsLikeBrowsers; }
+
 bool streamEnded(const streamDecoder::state& s) { return s.finished || s.walk.ended() || s.walk.notAGif(); }
 
 // Whether frame `k` of the last parse is the frame the whole stream has: all
-// of them once the whole stream was parsed; before that, a frame that ends
-// at an image with a delay (a frame boundary no later image can move).
-// Classic frames come from the whole stream only.
+// of them once the whole stream was parsed; before that, with every image a
+// frame, each frame of complete images; with images grouped by their delays,
+// a frame that ends at an image with a delay (a frame boundary no later image
+// can move). Classic frames come from the whole stream only.
 bool settled(const frameReader::state& r, bool wholeParsed, std::int32_t k)
 {
     if (k >= r.frames)
@@ -50,6 +54,8 @@ bool settled(const frameReader::state& r, bool wholeParsed, std::int32_t k)
         return true;
     if (r.displayer || !r.reader)
         return false;
+    if (r.reader->switches().everyImageIsAFrame)
+        return true;
     const gifDisplayedFrame& f = r.sequence.frames[std::size_t(k)];
     const std::uint32_t last = f.firstImage + f.imageCount - 1;
     const gifGraphicControl* control =
@@ -168,7 +174,7 @@ result streamDecoder::advance()
                 if (s.wholeParsed)
                     return result::end;
                 parseAgain(s, s.bytes.size());
-            } else if (s.walk.completeImages() > s.imagesParsed && s.ruleSet != rules::classic) {
+            } else if (s.walk.completeImages() > s.imagesParsed && !classicRules(s.ruleSet)) {
                 parseAgain(s, s.walk.completeEnd());
             } else {
                 return result::needMoreData;

@@ -515,6 +515,20 @@ loadMemory measureLoad(const benchFile& file)
 
 // ---- the summary
 
+// The targets the summary holds each figure against: a ratio of the peer's
+// time over ours (at least), or of our cost over a floor (at most).
+struct summaryTarget {
+    double value;
+    bool atLeast;
+};
+constexpr summaryTarget loadVsWuffs{2.0, true};           // a whole load against Wuffs, per file and over the set
+constexpr summaryTarget indicesVsWuffsPerFile{1.2, true}; // decoding to indices against Wuffs, each file
+constexpr summaryTarget indicesVsWuffsOverSet{1.5, true}; // the same over the whole set
+constexpr summaryTarget tickOverDecode{1.5, false};       // a playback tick over decoding its images alone
+constexpr summaryTarget startupOverPlainC{1.5, false};    // gifframes info against a plain C program
+constexpr summaryTarget passOverMemcpy{2.0, false};       // an animation pass against memcpy of its pixels
+constexpr summaryTarget peakOverHeld{1.25, false};        // peak memory of a load over what it keeps
+
 double ratio(double numerator, double denominator)
 {
     return numerator > 0 && denominator > 0 ? numerator / denominator : -1;
@@ -532,14 +546,15 @@ void printFigure(double value, const char* format)
     std::printf("%*s", width, "-");
 }
 
-void printRatio(double value, double target, bool atLeast)
+void printRatio(double value, summaryTarget target)
 {
     if (value < 0) {
         std::printf("  %8s  %-10s", "-", "");
         return;
     }
-    bool met = atLeast ? value >= target : value <= target;
-    std::printf("  %7.2fx  %s %s%.2fx", value, met ? "met   " : "MISSED", atLeast ? ">=" : "<=", target);
+    bool met = target.atLeast ? value >= target.value : value <= target.value;
+    std::printf("  %7.2fx  %s %s%.2fx", value, met ? "met   " : "MISSED",
+                target.atLeast ? ">=" : "<=", target.value);
 }
 
 // One whole-load table: ms per file for ours, Wuffs, stb_image (classic
@@ -566,7 +581,7 @@ void printLoads(const peerReporter& figures, const char* group, const char* titl
         std::printf("  %-16s", file.caseName);
         for (double seconds : {ours, wuffs, stb, copy})
             printFigure(seconds > 0 ? seconds * 1e3 : -1, "%11.3f");
-        printRatio(ratio(wuffs, ours), 2.0, true);
+        printRatio(ratio(wuffs, ours), loadVsWuffs);
         printFigure(ratio(stb, ours), "  %7.2fx");
         printFigure(ratio(copy, ours), "  %8.3fx");
         std::printf("\n");
@@ -575,7 +590,7 @@ void printLoads(const peerReporter& figures, const char* group, const char* titl
         std::printf("  %-16s", "whole set");
         for (double seconds : {setOurs, setWuffs, setStb, setCopy})
             printFigure(seconds > 0 ? seconds * 1e3 : -1, "%11.3f");
-        printRatio(ratio(setWuffs, setOurs), 2.0, true);
+        printRatio(ratio(setWuffs, setOurs), loadVsWuffs);
         printFigure(ratio(setStb, setOurs), "  %7.2fx");
         printFigure(ratio(setCopy, setOurs), "  %8.3fx");
         std::printf("\n");
@@ -585,16 +600,8 @@ void printLoads(const peerReporter& figures, const char* group, const char* titl
         wuffsNote);
 }
 
-void printSummary(const peerReporter& figures)
+void printIndexDecoding(const peerReporter& figures)
 {
-    std::printf("\n==== Peer comparison: medians of the run above, same machine, same run ====\n");
-    int64_t repetitions = figures.repetitions();
-    std::printf(
-        "(medians over %lld repetition%s; ratios are the peer's time over ours, the pass's over memcpy's)\n",
-        (long long)repetitions, repetitions == 1 ? "" : "s");
-    if (!memoryCountAvailable())
-        std::printf("(a sanitizer build: the figures say nothing about speed)\n");
-
     std::printf("\nDecoding to indices (MB/s of indices; ratios: the peer's time over ours)%s%s\n",
                 wuffsBuiltIn ? "" : ": Wuffs not built in", giflibBuiltIn() ? "" : ": giflib not built in");
     std::printf("  %-16s %9s %9s %9s %9s %9s %9s  %-15s %9s %10s %10s\n", "file", "ours", "classic", "Wuffs",
@@ -622,7 +629,7 @@ void printSummary(const peerReporter& figures)
         std::printf("  %-16s", file.caseName);
         for (double seconds : {ours, classic, wuffs, giflib, copy})
             printFigure(seconds > 0 ? megabytes / seconds : -1, "%10.1f");
-        printRatio(ratio(wuffs, ours), 1.2, true);
+        printRatio(ratio(wuffs, ours), indicesVsWuffsPerFile);
         printFigure(ratio(giflib, ours), "  %7.2fx");
         printFigure(ratio(copy, ours), "  %8.3fx");
         printFigure(ratio(wuffs, classic), "  %8.2fx");
@@ -632,7 +639,7 @@ void printSummary(const peerReporter& figures)
         std::printf("  %-16s", "whole set");
         for (double seconds : {setOurs, setClassic, setWuffs, setGiflib, setCopy})
             printFigure(seconds > 0 ? setMegabytes / seconds : -1, "%10.1f");
-        printRatio(ratio(setWuffs, setOurs), 1.5, true);
+        printRatio(ratio(setWuffs, setOurs), indicesVsWuffsOverSet);
         printFigure(ratio(setGiflib, setOurs), "  %7.2fx");
         printFigure(ratio(setCopy, setOurs), "  %8.3fx");
         printFigure(ratio(setWuffs, setClassic), "  %8.2fx");
@@ -640,14 +647,10 @@ void printSummary(const peerReporter& figures)
     }
     std::printf("  (ours: read under standard rules, the parts in one arena; classic: under classic rules, every\n"
                 "   part a heap block of its own; of memcpy: memcpy's time for the same index bytes over ours)\n");
+}
 
-    printLoads(figures, "load", "Whole load, classic: parse, decode, composite and keep every frame at zoom 1",
-               "Wuffs composites every frame with its disposal and copies each out into a picture it keeps,\n"
-               "   as the displayer keeps its frames");
-    printLoads(figures, "standard",
-               "Whole load, standard: parse, then every displayed frame composited in turn on one canvas",
-               "Wuffs composites every frame with its disposal in place on one BGRA_PREMUL canvas, no copies");
-
+void printPlaybackTicks(const peerReporter& figures)
+{
     std::printf("\nStandard playback: one displayer tick that builds the next frame on demand (us per frame)\n");
     std::printf("  %-16s %10s %10s %9s  %s\n", "file", "tick", "decode", "cost", "target");
     double logCosts = 0;
@@ -660,7 +663,7 @@ void printSummary(const peerReporter& figures)
         std::printf("  %-16s", file.caseName);
         printFigure(tick > 0 ? tick * 1e6 : -1, "%10.1f");
         printFigure(decode > 0 ? decode * 1e6 : -1, "%10.1f");
-        printRatio(ratio(tick, decode), 1.5, false);
+        printRatio(ratio(tick, decode), tickOverDecode);
         std::printf("\n");
         if (ratio(tick, decode) > 0) {
             logCosts += std::log(ratio(tick, decode));
@@ -671,11 +674,14 @@ void printSummary(const peerReporter& figures)
     // costs are averaged, not their times added.
     if (costs > 0) {
         std::printf("  %-16s %10s %10s", "geometric mean", "", "");
-        printRatio(std::exp(logCosts / costs), 1.5, false);
+        printRatio(std::exp(logCosts / costs), tickOverDecode);
         std::printf("\n");
     }
     std::printf("  (cost: the tick's time over decoding that frame's images alone, frame after frame)\n");
+}
 
+void printStartup(const peerReporter& figures)
+{
     std::printf("\nStart-up: a whole process reading and decoding a small still (ms)%s\n",
                 giflibBuiltIn() ? "" : ": giflib not built in, no plain C program");
     std::printf("  %-16s %10s %10s %9s  %s\n", "file", "gifframes", "plain C", "cost", "target");
@@ -684,9 +690,12 @@ void printSummary(const peerReporter& figures)
     std::printf("  %-16s", "bw_small");
     printFigure(gifframes > 0 ? gifframes * 1e3 : -1, "%10.3f");
     printFigure(plain > 0 ? plain * 1e3 : -1, "%10.3f");
-    printRatio(ratio(gifframes, plain), 1.5, false);
+    printRatio(ratio(gifframes, plain), startupOverPlainC);
     std::printf("\n  (gifframes info FILE against a C program that reads and decodes it with giflib)\n");
+}
 
+void printAnimationPass(const peerReporter& figures)
+{
     std::printf("\nOne animation pass over two registered 640x480 displayers (us)\n");
     std::printf("  %-16s %10s %10s %9s  %s\n", "", "pass", "memcpy", "cost", "target");
     double pass = figures.seconds("pass/2x640x480/ours");
@@ -694,9 +703,12 @@ void printSummary(const peerReporter& figures)
     std::printf("  %-16s", "2 x 640x480");
     printFigure(pass > 0 ? pass * 1e6 : -1, "%10.1f");
     printFigure(copy > 0 ? copy * 1e6 : -1, "%10.1f");
-    printRatio(ratio(pass, copy), 2.0, false);
+    printRatio(ratio(pass, copy), passOverMemcpy);
     std::printf("\n");
+}
 
+void printLoadMemory()
+{
     if (!memoryCountAvailable()) {
         std::printf("\nPeak memory while loading: not counted in a sanitizer build\n");
         return;
@@ -710,11 +722,33 @@ void printSummary(const peerReporter& figures)
         loadMemory m = measureLoad(file);
         std::printf("  %-16s %10.0f %10.0f %10.0f", file.caseName, double(m.peak) / 1024, double(m.held) / 1024,
                     double(m.named) / 1024);
-        printRatio(ratio(double(m.peak), double(m.held)), 1.25, false);
+        printRatio(ratio(double(m.peak), double(m.held)), peakOverHeld);
         std::printf(" %8.2fx %6lld B\n", ratio(double(m.peak), double(m.named)), (long long)m.largestSlack);
     }
     std::printf("  (held: all the displayer keeps, compressed data and decoder included; named: frame\n"
                 "   bitmaps, snapshot and index buffers at their lengths; index slack: allocator rounding)\n");
+}
+
+void printSummary(const peerReporter& figures)
+{
+    std::printf("\n==== Peer comparison: medians of the run above, same machine, same run ====\n");
+    int64_t repetitions = figures.repetitions();
+    std::printf(
+        "(medians over %lld repetition%s; ratios are the peer's time over ours, the pass's over memcpy's)\n",
+        (long long)repetitions, repetitions == 1 ? "" : "s");
+    if (!memoryCountAvailable())
+        std::printf("(a sanitizer build: the figures say nothing about speed)\n");
+    printIndexDecoding(figures);
+    printLoads(figures, "load", "Whole load, classic: parse, decode, composite and keep every frame at zoom 1",
+               "Wuffs composites every frame with its disposal and copies each out into a picture it keeps,\n"
+               "   as the displayer keeps its frames");
+    printLoads(figures, "standard",
+               "Whole load, standard: parse, then every displayed frame composited in turn on one canvas",
+               "Wuffs composites every frame with its disposal in place on one BGRA_PREMUL canvas, no copies");
+    printPlaybackTicks(figures);
+    printStartup(figures);
+    printAnimationPass(figures);
+    printLoadMemory();
 }
 
 void registerCases()

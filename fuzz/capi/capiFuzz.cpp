@@ -30,7 +30,10 @@ void check(bool sound, const char* what)
         fail(what);
 }
 
-void checkNamed(pellandor_result r) { check(std::strcmp(pellandor_result_name(r), "unknown") != 0, "an unnamed result"); }
+void checkNamed(pellandor_result r)
+{
+    check(std::strcmp(pellandor_result_name(r), "unknown") != 0, "an unnamed result");
+}
 
 // What a fuzzed stream may cost, so that each input stays quick.
 pellandor_options smallOptions(std::uint8_t choice)
@@ -60,7 +63,8 @@ bool insideFrame(const pellandor_rect& r, const pellandor_info& info)
 using frameList = std::vector<std::vector<std::uint8_t>>;
 
 // Every frame by stepping, checked against its painted copy; then seeks.
-frameList readerFrames(const std::uint8_t* bytes, std::size_t length, const pellandor_options& options, bool& ended)
+frameList readerFrames(const std::uint8_t* bytes, std::size_t length, const pellandor_options& options,
+                       bool& ended)
 {
     pellandor_reader* reader = nullptr;
     const pellandor_result opened = pellandor_reader_open_bytes(bytes, length, &options, &reader);
@@ -118,7 +122,8 @@ frameList decoderFrames(const std::uint8_t* bytes, std::size_t length, const pel
         if (r == PELLANDOR_OK) {
             pellandor_info info;
             pellandor_decoder_info(decoder, &info);
-            frames.emplace_back(frame.pixels, frame.pixels + std::size_t(info.width) * std::size_t(info.height) * 4);
+            frames.emplace_back(frame.pixels,
+                                frame.pixels + std::size_t(info.width) * std::size_t(info.height) * 4);
         } else if (r == PELLANDOR_NEED_MORE_DATA && at < length) {
             const std::size_t n = std::min(piece, length - at);
             check(pellandor_decoder_append(decoder, bytes + at, n) == PELLANDOR_OK, "append failed");
@@ -145,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const frameList pieces = decoderFrames(data + 1, size - 1, options, pieceSize(data[0]));
     // A stream the reader reads to its end the decoder gives whole; one it
     // fails on, the decoder fails on too, at the latest where it does.
-    check(ended ? pieces.size() == whole.size() : pieces.size() <= whole.size(), "the decoder's frames are not the reader's");
+    check(ended ? pieces.size() == whole.size() : pieces.size() <= whole.size(),
+          "the decoder's frames are not the reader's");
     for (std::size_t f = 0; f < pieces.size(); ++f)
         check(pieces[f] == whole[f], "a frame from pieces differs");
     return 0;

@@ -18,7 +18,6 @@ uint64_t consumed = 0;
 bool idle = false;
 bool opened = false;
 headlessFrame frame;
-std::string title;
 int raises = 0;
 
 void push(const inputEvent& event)
@@ -39,7 +38,6 @@ bool headlessOpenScreen(int32_t width, int32_t height)
     frame = headlessFrame{};
     frame.width = width;
     frame.height = height;
-    title.clear();
     raises = 0;
     return true;
 }
@@ -71,11 +69,8 @@ void headlessPresent(const uint32_t* pixels, int32_t width, int32_t height, int3
     ++frame.presentCount;
 }
 
-void headlessSetTitle(const char* utf8Title)
-{
-    std::lock_guard<std::mutex> guard(lock);
-    title = utf8Title ? utf8Title : "";
-}
+// Nothing shows a title without a screen.
+void headlessSetTitle(const char*) { }
 
 bool headlessWaitInput(inputEvent* event, uint32_t timeoutMs)
 {
@@ -132,50 +127,24 @@ const screenBackend headlessScreenBackend{
     &headlessDesktopArea,
 };
 
-void headlessInject(const inputEvent& event) { push(event); }
-
-void headlessKeyDown(uint32_t virtualKey, bool control, bool shift, bool alt)
-{
-    push(keyEvent(inputKind::keyDown, virtualKey, control, shift, alt));
-}
-
-void headlessKeyUp(uint32_t virtualKey, bool control, bool shift, bool alt)
-{
-    push(keyEvent(inputKind::keyUp, virtualKey, control, shift, alt));
-}
-
 void headlessKey(uint32_t virtualKey, bool control, bool shift, bool alt)
 {
-    headlessKeyDown(virtualKey, control, shift, alt);
-    headlessKeyUp(virtualKey, control, shift, alt);
-}
-
-void headlessCharacter(char16_t character)
-{
-    inputEvent event;
-    event.kind = inputKind::character;
-    event.character = character;
-    push(event);
-}
-
-void headlessMouse(inputKind kind, int32_t x, int32_t y)
-{
-    inputEvent event;
-    event.kind = kind;
-    event.x = x;
-    event.y = y;
-    push(event);
+    push(keyEvent(inputKind::keyDown, virtualKey, control, shift, alt));
+    push(keyEvent(inputKind::keyUp, virtualKey, control, shift, alt));
 }
 
 void headlessClick(int32_t x, int32_t y)
 {
-    headlessMouse(inputKind::mouseDown, x, y);
-    headlessMouse(inputKind::mouseUp, x, y);
+    for (inputKind kind : {inputKind::mouseDown, inputKind::mouseUp}) {
+        inputEvent event;
+        event.kind = kind;
+        event.x = x;
+        event.y = y;
+        push(event);
+    }
 }
 
 void headlessRotate() { push(inputEvent{inputKind::rotate}); }
-
-void headlessQuit() { push(inputEvent{inputKind::quit}); }
 
 bool headlessWaitIdle(uint32_t realTimeoutMs)
 {
@@ -193,20 +162,8 @@ headlessFrame headlessPresented()
     return frame;
 }
 
-std::string headlessWindowTitle()
-{
-    std::lock_guard<std::mutex> guard(lock);
-    return title;
-}
-
 int headlessRaiseCount()
 {
     std::lock_guard<std::mutex> guard(lock);
     return raises;
-}
-
-bool headlessOpen()
-{
-    std::lock_guard<std::mutex> guard(lock);
-    return opened;
 }

@@ -14,18 +14,12 @@ extern const screenBackend headlessScreenBackend;
 
 // ---- Input ----------------------------------------------------------------
 
-void headlessInject(const inputEvent& event);
 // A key pressed and released, with the modifiers held meanwhile.
 void headlessKey(uint32_t virtualKey, bool control = false, bool shift = false, bool alt = false);
-void headlessKeyDown(uint32_t virtualKey, bool control = false, bool shift = false, bool alt = false);
-void headlessKeyUp(uint32_t virtualKey, bool control = false, bool shift = false, bool alt = false);
-void headlessCharacter(char16_t character);
 // A left click (press and release) at a screen pixel.
 void headlessClick(int32_t x, int32_t y);
-void headlessMouse(inputKind kind, int32_t x, int32_t y);
-// The user turns the screen; closes the desktop window.
+// The user turns the screen.
 void headlessRotate();
-void headlessQuit();
 
 // Blocks until the screen's thread has taken every event injected so far
 // (and every wake), has presented the screen as it stands, and is waiting
@@ -44,6 +38,4 @@ struct headlessFrame {
     uint32_t at(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 headlessFrame headlessPresented();
-std::string headlessWindowTitle();
 int headlessRaiseCount();
-bool headlessOpen();

@@ -16,7 +16,12 @@ std::string configuredRoot;
 std::string besideProgram()
 {
     std::string found = findFolderBeside({"data", "../share/pellandor/data"});
-    return found.empty() ? runningProgramFolder() + "/data" : found;
+    if (!found.empty())
+        return found;
+    // Where the program's folder cannot be told, the data named relative to
+    // the current folder, as before: a data root holds no code to run.
+    std::string folder = runningProgramFolder();
+    return (folder.empty() ? "." : folder) + "/data";
 }
 
 } // namespace

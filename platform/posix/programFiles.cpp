@@ -15,6 +15,8 @@ template <typename Accept>
 std::string findBeside(const std::vector<std::string>& candidates, Accept accept)
 {
     const std::string folder = runningProgramFolder();
+    if (folder.empty())
+        return "";
     for (const std::string& candidate : candidates) {
         std::string path = folder + "/" + candidate;
         if (accept(path))
@@ -30,20 +32,23 @@ std::string runningProgramFolder()
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (n <= 0)
-        return ".";
+        return "";
     std::string exe(buffer, size_t(n));
     size_t slash = exe.rfind('/');
     if (slash == std::string::npos)
-        return ".";
+        return "";
     return slash == 0 ? "/" : exe.substr(0, slash);
+}
+
+bool isRunnableFile(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
 std::string findProgramBeside(const std::vector<std::string>& candidates)
 {
-    return findBeside(candidates, [](const std::string& path) {
-        struct stat status;
-        return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
-    });
+    return findBeside(candidates, isRunnableFile);
 }
 
 std::string findFolderBeside(const std::vector<std::string>& candidates)

@@ -5,12 +5,17 @@
 #include <string>
 #include <vector>
 
-// The folder of the running program's executable; "." when it cannot be told.
+// The folder of the running program's executable; "" when it cannot be told
+// (no /proc): never the current folder, which anyone may have chosen.
 std::string runningProgramFolder();
 
 // The first of `candidates`, paths relative to the running program's folder,
-// that names an executable file: its full path, or "" when none does.
+// that names an executable file: its full path, or "" when none does (or the
+// program's folder cannot be told).
 std::string findProgramBeside(const std::vector<std::string>& candidates);
+
+// Whether `path` names a regular file this process may run.
+bool isRunnableFile(const std::string& path);
 
 // The first of `candidates`, paths relative to the running program's folder,
 // that names a folder: its full path, or "" when none does.

@@ -212,8 +212,6 @@ HGLOBAL LoadResource(HINSTANCE instance, HRSRC resource)
 
 LPVOID LockResource(HGLOBAL loaded) { return loaded; }
 
-BOOL FreeResource(HGLOBAL) { return FALSE; }
-
 DWORD SizeofResource(HINSTANCE instance, HRSRC resource)
 {
     std::shared_ptr<resourceModule> module = findResourceModule(instance);

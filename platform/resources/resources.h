@@ -56,7 +56,6 @@ HRSRC FindResourceExW(HINSTANCE instance, LPCWSTR type, LPCWSTR name, WORD langu
 // stale or foreign handle. LockResource returns the same pointer.
 HGLOBAL LoadResource(HINSTANCE instance, HRSRC resource);
 LPVOID LockResource(HGLOBAL loaded);
-BOOL FreeResource(HGLOBAL loaded);
 DWORD SizeofResource(HINSTANCE instance, HRSRC resource);
 
 // ---- Strings ---------------------------------------------------------------

@@ -1,12 +1,15 @@
 // The small lock that guards GDI handle slots, views and surfaces. Taking it
 // uncontended is one compare-and-swap and giving it back one exchange; a
-// waiter spins briefly and then blocks. Kept for what it tells
-// ThreadSanitizer: its atomics order the pixel accesses, while a slot is
-// ranked by the kind of object it holds at the time and slots are reused
-// across kinds, which a checker of lock order by address (std::mutex under
-// ThreadSanitizer) reports as cycles that cannot happen. It is no faster
-// than std::mutex (softwareBench, one-pixel FillRect: 17 ns with the mutex,
-// 33 ns with this lock) and no hot path takes it per pixel any more.
+// waiter spins briefly and then blocks. It is slower than std::mutex
+// (softwareBench: one-pixel FillRect 32 ns against 25 ns with the mutex, an
+// animation pass over two windows 142-156 ns against 95 ns) and is kept for
+// what ThreadSanitizer does with it: its atomics order the pixel accesses,
+// while std::mutex puts every slot, view and surface lock into the lock-order
+// graph of ThreadSanitizer's deadlock detector. Slots are reused across kinds
+// and ranked by what they hold at the time, so that graph reports cycles
+// that cannot happen (suppressible), and with thousands of locks its path
+// search alone makes the several-thread decode test run for more than eight
+// minutes instead of seconds. No hot path takes it per pixel.
 #pragma once
 
 #include <atomic>

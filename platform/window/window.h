@@ -70,7 +70,7 @@ struct CREATESTRUCTW {
 #define WM_SETTEXT 0x000C
 #define WM_GETTEXT 0x000D
 #define WM_GETTEXTLENGTH 0x000E
-#define WM_PAINT 0x000F
+// WM_PAINT: platform/core/messagePost.h, which the display layer posts it through.
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
@@ -205,10 +205,8 @@ HWND GetParent(HWND window);
 // window that is gone and for an unknown command.
 HWND GetWindow(HWND window, UINT command);
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL SetWindowTextW(HWND window, LPCWSTR text);
 int GetWindowTextW(HWND window, LPWSTR buffer, int bufferLength);
-int GetWindowTextLengthW(HWND window);
 
 // Messages. PostMessageW (platform/core/messagePost.h) may be called from any
 // thread and wakes the window's thread; SendMessageW calls the procedure
@@ -220,9 +218,6 @@ BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax);
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageW(const MSG* message);
 void PostQuitMessage(int exitCode);
-// The state of a key as of the input message last taken from the queue:
-// the high bit is set while the key is down.
-short GetKeyState(int virtualKey);
 // Turns a key press matching an entry of the table into WM_COMMAND (high
 // word 1) sent to `window`; non-zero when it did.
 int TranslateAcceleratorW(HWND window, HACCEL table, MSG* message);
@@ -236,7 +231,6 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND window, const RECT* rect);
-BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
 BOOL UpdateWindow(HWND window);
 
 // Geometry: window rectangles in screen pixels, client rectangles from 0, 0.
@@ -265,6 +259,5 @@ BOOL SetForegroundWindow(HWND window);
 // The cursor: the wait cursor is shown on the screen while it is set.
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
-HCURSOR GetCursor();
 
 #include "platform/window/controls/dialogs.h"

@@ -282,11 +282,11 @@ bool sameClassName(const wideString& a, LPCWSTR b);
 // processes (FindWindowW) and raised by them (SetForegroundWindow).
 void registerInstanceWindow(HWND window);
 void unregisterInstanceWindow(HWND window);
-// The abstract socket name (without its leading zero byte) a window of this
-// class and title listens on in this process's scope; a name already held
-// (by another instance or another user) passes to the next alternate.
-constexpr int instanceEndpointAlternates = 4;
-std::string instanceEndpointName(const wideString& className, const wideString& title, int alternate);
+// The name of the socket file a window of this class and title listens on
+// in this process's scope, and its path in the user's private folder ("" when
+// there is none to be had).
+std::string instanceEndpointName(const wideString& className, const wideString& title);
+std::string instanceEndpointPath(const wideString& className, const wideString& title);
 // Brings a window of this process to the front: itself, or the window it
 // owns that takes input in its place (a modal dialog), and the screen.
 void raiseLocalWindow(HWND window);

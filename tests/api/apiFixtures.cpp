@@ -28,7 +28,15 @@ std::vector<std::uint8_t> fileBytes(const fs::path& path)
 
 const char* rulesName(pellandor::rules rules)
 {
-    return rules == pellandor::rules::classic ? "classic" : "standard";
+    switch (rules) {
+    case pellandor::rules::classic:
+        return "classic";
+    case pellandor::rules::gif89a:
+        return "gif89a";
+    case pellandor::rules::standard:
+        break;
+    }
+    return "standard";
 }
 
 void pellandor::PrintTo(rules rules, std::ostream* out) { *out << rulesName(rules); }

@@ -92,14 +92,26 @@ TEST(cInterfaceResults, failuresAreTheirCodes)
     fewBytes.decoded_bytes = 24 * 16 * 4 * 10;
     const std::vector<failure> table = {
         {"no bytes", {}, defaults.limits, PELLANDOR_NOT_A_GIF, PELLANDOR_LIMIT_NONE},
-        {"a PNG", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, defaults.limits, PELLANDOR_NOT_A_GIF,
+        {"a PNG",
+         {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'},
+         defaults.limits,
+         PELLANDOR_NOT_A_GIF,
          PELLANDOR_LIMIT_NONE},
-        {"cut in the screen descriptor", {gif.begin(), gif.begin() + 9}, defaults.limits, PELLANDOR_TRUNCATED,
+        {"cut in the screen descriptor",
+         {gif.begin(), gif.begin() + 9},
+         defaults.limits,
+         PELLANDOR_TRUNCATED,
          PELLANDOR_LIMIT_NONE},
-        {"cut in the global table", {gif.begin(), gif.begin() + 20}, defaults.limits, PELLANDOR_TRUNCATED,
+        {"cut in the global table",
+         {gif.begin(), gif.begin() + 20},
+         defaults.limits,
+         PELLANDOR_TRUNCATED,
          PELLANDOR_LIMIT_NONE},
-        {"cut in the first image's descriptor", {gif.begin(), gif.begin() + std::ptrdiff_t(screenEnd) + 5},
-         defaults.limits, PELLANDOR_TRUNCATED, PELLANDOR_LIMIT_NONE},
+        {"cut in the first image's descriptor",
+         {gif.begin(), gif.begin() + std::ptrdiff_t(screenEnd) + 5},
+         defaults.limits,
+         PELLANDOR_TRUNCATED,
+         PELLANDOR_LIMIT_NONE},
         {"a trailer and no image", noImage.bytes, defaults.limits, PELLANDOR_NO_IMAGE, PELLANDOR_LIMIT_NONE},
         {"frames", gif, oneFrame, PELLANDOR_LIMIT_PASSED, PELLANDOR_LIMIT_FRAMES},
         {"pixels", gif, fewPixels, PELLANDOR_LIMIT_PASSED, PELLANDOR_LIMIT_PIXELS_PER_FRAME},
@@ -171,7 +183,8 @@ TEST_P(cInterface, framesInBothFormatsAndPaintedFromTheirChanges)
         pellandor_frame a, b, p;
         ASSERT_EQ(pellandor_reader_next(rgba.reader, &a), PELLANDOR_OK);
         ASSERT_EQ(pellandor_reader_next(bgra.reader, &b), PELLANDOR_OK);
-        ASSERT_EQ(pellandor_reader_next_into(painted.reader, buffer.data(), rgba.info.width * 4u, &p), PELLANDOR_OK);
+        ASSERT_EQ(pellandor_reader_next_into(painted.reader, buffer.data(), rgba.info.width * 4u, &p),
+                  PELLANDOR_OK);
         EXPECT_EQ(a.index, std::int32_t(f));
         EXPECT_EQ(a.delay_ms, want[f].delayMs);
         ASSERT_TRUE(std::equal(want[f].rgba.begin(), want[f].rgba.end(), a.pixels));
@@ -215,12 +228,16 @@ TEST_P(cInterface, imagesIndicesAreGifframesIndices)
         std::fclose(file);
     }
     fs::remove_all(out);
-    const commandResult indices = runCommand(GIFFRAMES_PATH, {"indices", gif.string(), out.string()}, scratchFolder());
+    const commandResult indices =
+        runCommand(GIFFRAMES_PATH, {"indices", gif.string(), out.string()}, scratchFolder());
     ASSERT_EQ(indices.status, 0) << indices.err;
     cReader reader(stream.bytes);
     ASSERT_EQ(reader.status, PELLANDOR_OK);
     std::int32_t files = 0;
-    while (fs::exists(out / ("image-" + std::string(files < 10 ? "00" : files < 100 ? "0" : "") +
+    while (fs::exists(out / ("image-" +
+                             std::string(files < 10    ? "00"
+                                         : files < 100 ? "0"
+                                                       : "") +
                              std::to_string(files) + ".idx")))
         ++files;
     EXPECT_EQ(reader.info.image_count, files);
@@ -228,7 +245,11 @@ TEST_P(cInterface, imagesIndicesAreGifframesIndices)
         SCOPED_TRACE("image " + std::to_string(i));
         pellandor_image image;
         ASSERT_EQ(pellandor_reader_image(reader.reader, i, &image), PELLANDOR_OK);
-        const std::string name = "image-" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i) + ".idx";
+        const std::string name = "image-" +
+                                 std::string(i < 10    ? "00"
+                                             : i < 100 ? "0"
+                                                       : "") +
+                                 std::to_string(i) + ".idx";
         const std::vector<std::uint8_t> written = fileBytes(out / name);
         ASSERT_EQ(image.length, written.size());
         EXPECT_TRUE(image.length == 0 || std::memcmp(image.indices, written.data(), image.length) == 0);

@@ -55,7 +55,8 @@ TEST_P(incremental, piecesGiveTheWholeBuffersFrames)
 }
 
 INSTANTIATE_TEST_SUITE_P(everyStream, incremental,
-                         testing::Combine(testing::ValuesIn(streamCases()), testing::Values(1, 7, 4096)), caseName);
+                         testing::Combine(testing::ValuesIn(streamCases()), testing::Values(1, 7, 4096)),
+                         caseName);
 
 // A frame comes as soon as its image is complete: with the image that ends
 // it and the next block's first byte in, the decoder gives it.
@@ -113,10 +114,10 @@ TEST(incrementalInput, cDecoderPaintsTheWholeBuffersFrames)
             pellandor_decoder_info(decoder, &info);
             if (buffer.empty() && info.width > 0)
                 buffer.resize(std::size_t(info.width) * std::size_t(info.height) * 4);
-            const pellandor_result r = buffer.empty()
-                                           ? PELLANDOR_NEED_MORE_DATA
-                                           : pellandor_decoder_next_into(decoder, buffer.data(),
-                                                                         std::size_t(info.width) * 4, &frame);
+            const pellandor_result r =
+                buffer.empty()
+                    ? PELLANDOR_NEED_MORE_DATA
+                    : pellandor_decoder_next_into(decoder, buffer.data(), std::size_t(info.width) * 4, &frame);
             if (r == PELLANDOR_OK) {
                 ASSERT_LT(given, want.size());
                 EXPECT_EQ(buffer, want[given].rgba) << "frame " << given;

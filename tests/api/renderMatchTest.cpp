@@ -1,8 +1,10 @@
-// The API's frames are the tool's: on every foreign fixture, under both rule
-// sets, loadAnimation gives exactly the frames `gifframes render` writes
-// (classic: its RGB PNGs over white, opaque; standard: its RGBA PNGs), with
-// the same delays and plays, and loads exactly when render does. Under the
-// standard rules the frames are also what a browser shows (NAME.show-NNN.pam).
+// The API's frames are the tool's: on every foreign fixture, under every rule
+// set, loadAnimation gives exactly the frames `gifframes render` writes
+// (classic: its RGB PNGs over white, opaque; standard and gif89a: its RGBA
+// PNGs), with the same delays and plays, and loads exactly when render does.
+// Under the standard rules the frames are also what a browser shows
+// (NAME.show-NNN.pam), under gif89a those of the GIF89a text read literally
+// (NAME.gif89a-NNN.pam).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -92,14 +94,15 @@ TEST_P(renderMatch, loadAnimationGivesRendersFrames)
     EXPECT_EQ(a.height, height);
     const std::vector<std::int64_t> plays = jsonIntegers(readText(out / "frames.json"), "plays");
     EXPECT_EQ(std::vector<std::int64_t>{a.plays},
-              ruleSet == rules::standard ? plays : std::vector<std::int64_t>{0});
+              ruleSet != rules::classic ? plays : std::vector<std::int64_t>{0});
     fs::remove_all(out);
 
-    if (ruleSet != rules::standard)
+    if (ruleSet == rules::classic)
         return;
     const std::string stem = gif.string().substr(0, gif.string().size() - 4);
+    const char* const pictures = ruleSet == rules::gif89a ? ".gif89a-%03u.pam" : ".show-%03u.pam";
     for (size_t f = 0; f < a.frames.size(); ++f) {
-        const fs::path show = stem + numbered(".show-%03u.pam", f);
+        const fs::path show = stem + numbered(pictures, f);
         ASSERT_TRUE(fs::exists(show)) << "frame " << f << " has no browser picture";
         const rgbaPicture browser = readPam(show);
         ASSERT_EQ(browser.width * browser.height, std::uint32_t(a.width * a.height));
@@ -112,12 +115,12 @@ TEST_P(renderMatch, loadAnimationGivesRendersFrames)
             ASSERT_TRUE(same) << "frame " << f << " pixel " << p / 4 << " differs from the browser's";
         }
     }
-    EXPECT_FALSE(fs::exists(stem + numbered(".show-%03u.pam", a.frames.size()))) << "fewer frames than a browser";
+    EXPECT_FALSE(fs::exists(stem + numbered(pictures, a.frames.size()))) << "fewer frames than a browser";
 }
 
 INSTANTIATE_TEST_SUITE_P(foreignFiles, renderMatch,
                          testing::Combine(testing::ValuesIn(foreignGifs()),
-                                          testing::Values(rules::standard, rules::classic)),
+                                          testing::Values(rules::standard, rules::classic, rules::gif89a)),
                          [](const testing::TestParamInfo<renderMatch::ParamType>& info) {
                              return testName(std::get<0>(info.param)) + "_" + rulesName(std::get<1>(info.param));
                          });

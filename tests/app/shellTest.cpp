@@ -264,10 +264,10 @@ TEST(shellTest, aSecondInstanceRaisesTheFirstAndLeaves)
     EXPECT_EQ(shell.waitForExit(), 0);
 }
 
-// Another user (nobody) holds the program's name in its scope before it
-// starts: the program starts all the same and listens on the next name,
-// where a second start of its own user still reaches it.
-TEST(shellTest, anotherUserHoldingTheNameDoesNotStopTheProgram)
+// Another user (nobody) tries to hold the program's name in its scope before
+// it starts, which it cannot: the program starts and listens on the name,
+// where a second start of its own user reaches it.
+TEST(shellTest, anotherUserCannotHoldTheProgramsName)
 {
     std::string whyNot;
     if (!socketPeer::canRunAsAnotherUser(&whyNot)) {
@@ -276,14 +276,16 @@ TEST(shellTest, anotherUserHoldingTheNameDoesNotStopTheProgram)
     const std::string scope = "shellTest-" + std::to_string(getpid());
     setenv("PELLANDOR_INSTANCE_SCOPE", scope.c_str(), 1);
     socketPeer squatter(true);
-    ASSERT_TRUE(squatter.squat({instanceEndpointName(u"PELLANDORPPC", u"PellandorPPC", 0)}));
+    const std::string name = instanceEndpointPath(u"PELLANDORPPC", u"PellandorPPC");
+    ASSERT_NE(name, "");
+    EXPECT_FALSE(squatter.squat({name}));
     {
         testDataRoot data(true);
         runningShell shell;
         EXPECT_FALSE(shell.finished());
         EXPECT_TRUE(IsWindow(mainWindow));
         socketPeer secondStart(false);
-        ASSERT_TRUE(secondStart.connectTo(instanceEndpointName(u"PELLANDORPPC", u"PellandorPPC", 1), 'R'));
+        ASSERT_TRUE(secondStart.connectTo(name, 'R'));
         EXPECT_EQ(secondStart.reply(), 'K');
         shell.control('Q');
         EXPECT_EQ(shell.waitForExit(), 0);

@@ -1,6 +1,7 @@
-// Every compositing rule as one row of small fixtures, each shown under both
-// rule sets: the classic frames (one bitmap per image, over the window 'S')
-// beside the standard displayed frames (the RGBA canvas, '.' transparent).
+// Every compositing rule as one row of small fixtures, each shown under every
+// rule set: the classic frames (one bitmap per image, over the window 'S')
+// beside the standard displayed frames (the RGBA canvas, '.' transparent) and
+// the gif89a ones (the same canvas, the GIF89a text's framing).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -125,12 +126,12 @@ std::vector<standardFrame> framesShown(gifFrameSequence& sequence)
     return frames;
 }
 
-// The standard displayed frames of `gif`.
-std::vector<standardFrame> standardFrames(const std::vector<uint8_t>& gif)
+// The displayed frames of `gif` under rules that read like browsers.
+std::vector<standardFrame> standardFrames(const std::vector<uint8_t>& gif, gifRules rules = gifRules::standard)
 {
     messageRecorder quiet;
     gifReader reader(initialDecodeCapacity);
-    reader.rules = gifRules::standard;
+    reader.rules = rules;
     reader.parseStream(gif.data(), uint32_t(gif.size()));
     gifFrameSequence sequence;
     sequence.open(reader);
@@ -143,6 +144,7 @@ struct ruleCase {
     std::vector<std::string> classic;
     std::vector<standardFrame> standard;
     stripScreen screen = {};
+    std::optional<std::vector<standardFrame>> gif89a = {}; // not given: as standard
 };
 
 // A 1 x 5 interlaced image of R G B W Y, top to bottom.
@@ -152,6 +154,19 @@ std::vector<uint8_t> interlacedColumn()
         .header()
         .screen({.width = 1, .height = 5, .globalTable = testPalette(), .backgroundIndex = 3})
         .image({.width = 1, .height = 5, .interlaceFlag = 1}, {0, 1, 2, 3, 4})
+        .trailer()
+        .bytes;
+}
+
+// The 1 x 5 interlaced column of interlacedColumn, its data ending after the
+// first two stored rows (image rows 0 and 4: R and Y).
+std::vector<uint8_t> cutInterlacedColumn()
+{
+    return gifWriter()
+        .header()
+        .screen({.width = 1, .height = 5, .globalTable = testPalette(), .backgroundIndex = 3})
+        .imageDescriptor({.width = 1, .height = 5, .interlaceFlag = 1})
+        .imageData(3, gifLzwEncode({0, 4}, {.minimumCodeSize = 3}))
         .trailer()
         .bytes;
 }
@@ -191,16 +206,20 @@ std::vector<ruleCase> ruleCases()
          stripGif({{.indices = {0, 1, 2}, .localTable = cyanYellow}}),
          {"CYK"},
          {{"CYK", 100, 1}}},
-        {"an image with no table at all draws nothing",
+        {"an image with no table at all is opaque black (classic: the last local table's colours)",
          stripGif({{.indices = {0, 1, 2}, .localTable = cyanYellow}, {.indices = {1, 1, 1}}},
                   {.globalTable = false}),
          {"CYK", "YYY"},
-         {{"CYK", 100, 1}, {"CYK", 100, 1}},
+         {{"CYK", 100, 1}, {"KKK", 100, 1}},
          {.globalTable = false}},
-        {"an image reaching past the screen is clipped to it",
+        {"a first image reaching past the screen grows the canvas (classic: clipped to the screen)",
          stripGif({{.indices = {0, 1}, .left = 2}}),
          {"WWR"},
-         {{"..R", 100, 1}}},
+         {{"..RG", 100, 1}}},
+        {"a later image reaching past the canvas is clipped to it",
+         stripGif({{.indices = {0, 0, 0}}, {.indices = {1, 2}, .left = 2}}),
+         {"RRR", "WWG"},
+         {{"RRR", 100, 1}, {"RRG", 100, 1}}},
         {"disposal 0 leaves the image for the next frame",
          stripGif({{.indices = {0, 0, 0}, .disposal = 0}, {.indices = {2}, .left = 1}}),
          {"RRR", "WBW"},
@@ -209,7 +228,14 @@ std::vector<ruleCase> ruleCases()
          stripGif({{.indices = {0, 0, 0}, .disposal = 1}, {.indices = {2}, .left = 1}}),
          {"RRR", "RBR"},
          {{"RRR", 100, 1}, {"RBR", 100, 1}}},
-        {"disposals 4 to 7 leave the image for the next frame",
+        {"disposal 4 puts back what the rectangle held, like 3; 7 leaves the image",
+         stripGif({{.indices = {0, 0, 0}, .disposal = 1},
+                   {.indices = {1}, .left = 1, .disposal = 4},
+                   {.indices = {2}, .left = 2, .disposal = 7},
+                   {.indices = {3}, .left = 0}}),
+         {"RRR", "RGR", "RRB", "WRR"},
+         {{"RRR", 100, 1}, {"RGR", 100, 1}, {"RRB", 100, 1}, {"WRB", 100, 1}}},
+        {"disposals 4 to 7 before an image covering their rectangle",
          stripGif({{.indices = {0, 0, 0}, .disposal = 4},
                    {.indices = {1, 1, 1}, .disposal = 7},
                    {.indices = {2}, .left = 1}}),
@@ -231,24 +257,34 @@ std::vector<ruleCase> ruleCases()
          stripGif({{.indices = {1, 1, 1}, .disposal = 3}, {.indices = {2}, .left = 1}}),
          {"GGG", "KBK"},
          {{"GGG", 100, 1}, {".B.", 100, 1}}},
-        {"images with delay 0 are shown together with the images after them",
+        {"every image is a frame with its own delay; gif89a: images with delay 0 are shown together with the "
+         "images after them",
          stripGif({{.indices = {0, 0, 0}, .delay = 0},
                    {.indices = {1}, .left = 1, .delay = 20},
                    {.indices = {2}, .left = 2, .delay = 0}}),
          {"RRR", "WGW", "WWB"},
-         {{"RGR", 200, 2}, {"RGB", 0, 1}}},
-        {"an image without a graphic control is shown together with the images after it",
+         {{"RRR", 0, 1}, {"RGR", 200, 1}, {"RGB", 0, 1}},
+         {},
+         {{{"RGR", 200, 2}, {"RGB", 0, 1}}}},
+        {"an image without a graphic control is a frame of delay 0; gif89a: it is shown together with the "
+         "images after it",
          stripGif({{.indices = {0, 0, 0}, .control = false}, {.indices = {1}, .left = 1, .delay = 5}}),
          {"RRR", "WGW"},
-         {{"RGR", 50, 2}}},
-        {"no delay anywhere: one frame of all the images",
+         {{"RRR", 0, 1}, {"RGR", 50, 1}},
+         {},
+         {{{"RGR", 50, 2}}}},
+        {"no delay anywhere: each image a frame of delay 0; gif89a: one frame of all the images",
          stripGif({{.indices = {0}, .delay = 0}, {.indices = {1}, .left = 1, .delay = 0}}),
          {"RWW", "WGW"},
-         {{"RG.", 0, 2}}},
-        {"no delay anywhere but a loop extension: each image its own frame of 100 ms",
+         {{"R..", 0, 1}, {"RG.", 0, 1}},
+         {},
+         {{{"RG.", 0, 2}}}},
+        {"no delay anywhere but a loop extension: each image a frame of delay 0; gif89a: of 100 ms",
          stripGif({{.indices = {0}, .delay = 0}, {.indices = {1}, .left = 1, .delay = 0}}, {.loop = true}),
          {"RWW", "WGW"},
-         {{"R..", 100, 1}, {"RG.", 100, 1}}},
+         {{"R..", 0, 1}, {"RG.", 0, 1}},
+         {},
+         {{{"R..", 100, 1}, {"RG.", 100, 1}}}},
         {"an image of width 0 draws nothing but its delay and disposal count",
          stripGif({{.indices = {0, 0, 0}, .disposal = 1},
                    {.indices = {}, .disposal = 2, .delay = 30},
@@ -260,6 +296,11 @@ std::vector<ruleCase> ruleCases()
          {"R/G/B/W/Y"},
          {{"R/G/B/W/Y", 0, 1}},
          {.width = 1, .height = 5}},
+        {"a cut interlaced first image: each row not decoded is the decoded row above (classic: black)",
+         cutInterlacedColumn(),
+         {"K/K/K/K/K"},
+         {{"R/R/R/R/Y", 0, 1}},
+         {.width = 1, .height = 5}},
         {"data that ends early draws the pixels it has and leaves the rest of the rectangle",
          shortData(),
          {"GGG", "KKK"},
@@ -269,12 +310,13 @@ std::vector<ruleCase> ruleCases()
 
 } // namespace
 
-TEST(compositingRules, eachRuleUnderBothRuleSets)
+TEST(compositingRules, eachRuleUnderEveryRuleSet)
 {
     for (const ruleCase& c : ruleCases()) {
         SCOPED_TRACE(c.rule);
         EXPECT_EQ(classicFrames(c.gif, c.screen.width, c.screen.height), c.classic);
         EXPECT_EQ(standardFrames(c.gif), c.standard);
+        EXPECT_EQ(standardFrames(c.gif, gifRules::gif89a), c.gif89a.value_or(c.standard)) << "gif89a";
     }
 }
 
@@ -433,6 +475,13 @@ TEST(compositingRules, aCanvasUsedBeforeShowsNothingOfItsPastFrames)
         {"a first image of no pixels", stripGif({{.indices = {}}, {.indices = {2}, .left = 2}})},
         {"a covering first image",
          stripGif({{.indices = {0, 1, 2}}, {.indices = {1}, .disposal = 2}, {.indices = {2}}})},
+        {"a covering first image with disposal 3, which puts back the cleared canvas",
+         stripGif({{.indices = {0, 1, 2}, .disposal = 3},
+                   {.indices = {2}, .disposal = 1},
+                   {.indices = {1}, .left = 2}})},
+        {"a covering first image with disposal 4, read as 3", stripGif({{.indices = {0, 1, 2}, .disposal = 4},
+                                                                        {.indices = {2}, .disposal = 1},
+                                                                        {.indices = {1}, .left = 2}})},
     };
     // Every pixel opaque, so anything left of it shows.
     const std::vector<uint8_t> opaque = stripGif({{.indices = {3, 3, 3}}});

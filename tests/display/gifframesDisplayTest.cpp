@@ -132,13 +132,13 @@ TEST(gifframesRender, failuresAndBadUsage)
     std::string gif = writeTempGif(twoFrames());
     fs::path folder = fs::path(gif).parent_path();
 
-    // A missing file: the component's message, an index saying so, status 1.
+    // A missing file: the one line every command gives for it, status 1,
+    // and no output folder made.
     runResult missing = runGifframes("render " + (folder / "none.gif").string() + " " + (folder / "m").string() +
                                      " --rules classic");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "error: Could not load gif.\n");
-    EXPECT_EQ(readText(folder / "m" / "frames.json"),
-              "{\n  \"frameCount\": 0,\n  \"result\": 0,\n  \"frames\": []\n}\n");
+    EXPECT_EQ(missing.err, "gifframes: " + (folder / "none.gif").string() + ": no such file\n");
+    EXPECT_FALSE(fs::exists(folder / "m"));
 
     // Output that cannot be written leaves nothing that looks complete.
     std::ofstream(folder / "plainFile") << "x";
@@ -208,47 +208,54 @@ std::vector<uint8_t> transparentRightPixel()
         .bytes;
 }
 
+// frames.json as render writes it for the standard rules: one frame per
+// {delayMs, images}.
+std::string standardFramesJson(const std::vector<std::pair<int, std::vector<int>>>& frames)
+{
+    std::string text = "{\n  \"frameCount\": " + std::to_string(frames.size()) +
+                       ",\n  \"result\": 1,\n  \"plays\": 1,\n  \"frames\": [\n";
+    for (size_t k = 0; k < frames.size(); ++k) {
+        text += "    {\n      \"index\": " + std::to_string(k) +
+                ",\n      \"delayMs\": " + std::to_string(frames[k].first) + ",\n      \"images\": [\n";
+        for (size_t i = 0; i < frames[k].second.size(); ++i)
+            text += "        " + std::to_string(frames[k].second[i]) +
+                    (i + 1 < frames[k].second.size() ? ",\n" : "\n");
+        text += std::string("      ]\n    }") + (k + 1 < frames.size() ? ",\n" : "\n");
+    }
+    return text + "  ]\n}\n";
+}
+
 } // namespace
 
+// Standard: every image a frame, its delay as the file gives it (the image
+// without a graphic control: 0). gif89a: that image shown with the next.
 TEST(gifframesRender, standardWritesEachDisplayedFrameAsRgba)
 {
     std::string gif = writeTempGif(transparentRightPixel());
+    const std::vector<std::pair<int, std::vector<int>>> everyImage = {{100, {0}}, {0, {1}}, {50, {2}}};
+    const std::vector<std::pair<int, std::vector<int>>> combined = {{100, {0}}, {50, {1, 2}}};
+    const std::vector<uint32_t> everyLeft = {0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu};
+    const std::vector<uint32_t> combinedLeft = {0xFF0000FFu, 0x0000FFFFu};
     const struct {
         std::string options;
-        uint32_t right; // the transparent right pixel in both frames
-    } cases[] = {
-        {"", 0x00000000u}, {" --rules standard --zoom 2", 0x00000000u}, {" --backdrop 102030", 0x102030FFu}};
+        uint32_t right; // the transparent right pixel in every frame
+        bool gif89a;
+    } cases[] = {{"", 0x00000000u, false},
+                 {" --rules standard --zoom 2", 0x00000000u, false},
+                 {" --backdrop 102030", 0x102030FFu, false},
+                 {" --rules gif89a", 0x00000000u, true},
+                 {" --rules gif89a --zoom 2", 0x00000000u, true},
+                 {" --rules gif89a --backdrop 102030", 0x102030FFu, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         fs::path out = fs::path(gif).parent_path() / "standard";
         fs::remove_all(out);
         runResult run = runGifframes("render " + gif + " " + out.string() + c.options);
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(readText(out / "frames.json"), "{\n"
-                                                 "  \"frameCount\": 2,\n"
-                                                 "  \"result\": 1,\n"
-                                                 "  \"plays\": 1,\n"
-                                                 "  \"frames\": [\n"
-                                                 "    {\n"
-                                                 "      \"index\": 0,\n"
-                                                 "      \"delayMs\": 100,\n"
-                                                 "      \"images\": [\n"
-                                                 "        0\n"
-                                                 "      ]\n"
-                                                 "    },\n"
-                                                 "    {\n"
-                                                 "      \"index\": 1,\n"
-                                                 "      \"delayMs\": 50,\n"
-                                                 "      \"images\": [\n"
-                                                 "        1,\n"
-                                                 "        2\n"
-                                                 "      ]\n"
-                                                 "    }\n"
-                                                 "  ]\n"
-                                                 "}\n");
+        EXPECT_EQ(readText(out / "frames.json"), standardFramesJson(c.gif89a ? combined : everyImage));
         const uint32_t zoom = c.options.find("--zoom 2") != std::string::npos ? 2 : 1;
-        const uint32_t left[] = {0xFF0000FFu, 0x0000FFFFu};
-        for (uint32_t frame = 0; frame < 2; ++frame) {
+        const std::vector<uint32_t>& left = c.gif89a ? combinedLeft : everyLeft;
+        for (uint32_t frame = 0; frame < left.size(); ++frame) {
             uint32_t width = 0, height = 0;
             std::vector<uint32_t> pixels =
                 readRgbaPng(out / ("frame-00" + std::to_string(frame) + ".png"), width, height);
@@ -355,4 +362,119 @@ TEST(gifframesRender, showsItsProgressOnATerminalAndClearsIt)
     const std::string cleared = "\r" + std::string(22, ' ') + "\r";
     ASSERT_GE(shown.size(), cleared.size());
     EXPECT_EQ(shown.substr(shown.size() - cleared.size()), cleared);
+}
+
+namespace {
+
+// Five frames on a 24 x 16 transparent screen: the first three each add an
+// 8 x 8 image along the top with a local table of 64 colours of its own,
+// index 0 transparent (so the canvas holds up to 189 colours and
+// transparent pixels); the fourth fills the bottom half with 127 more
+// (over 256: written in direct colour); the fifth covers the screen with
+// one colour.
+std::vector<uint8_t> manyColours()
+{
+    gifWriter w;
+    w.header().screen({.width = 24, .height = 16, .globalTable = testPalette()});
+    for (int k = 0; k < 4; ++k) {
+        const int colours = k < 3 ? 64 : 128;
+        const uint16_t width = k < 3 ? 8 : 24;
+        std::vector<gifColor> table;
+        for (int c = 0; c < colours; ++c)
+            table.push_back({uint8_t(c * 2 + k), uint8_t(80 * k), uint8_t(255 - c)});
+        std::vector<uint8_t> indices;
+        for (int i = 0; i < width * 8; ++i)
+            indices.push_back(uint8_t(i % colours));
+        w.graphicControl({.disposalMethod = 1, .transparencyFlag = 1, .delayTime = 3, .transparentIndex = 0});
+        w.image({.left = uint16_t(k < 3 ? 8 * k : 0),
+                 .top = uint16_t(k < 3 ? 0 : 8),
+                 .width = width,
+                 .height = 8,
+                 .localTable = table},
+                indices);
+    }
+    w.graphicControl({.delayTime = 3});
+    w.image({.width = 24, .height = 16}, std::vector<uint8_t>(24 * 16, 1));
+    return w.trailer().bytes;
+}
+
+std::vector<uint8_t> fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+// Each frame is encoded on its own, so the threads that encode them change
+// nothing in the files; under both rule sets and with a zoom.
+TEST(gifframesRender, writesTheSameFilesWhateverTheNumberOfThreads)
+{
+    std::string gif = writeTempGif(manyColours());
+    const fs::path folder = fs::path(gif).parent_path();
+    for (const char* options : {"", " --zoom 3", " --rules classic"}) {
+        SCOPED_TRACE(options);
+        std::vector<std::vector<uint8_t>> firstRun;
+        for (const char* threads : {"1", "2", "8"}) {
+            const fs::path out = folder / (std::string("threads-") + threads);
+            fs::remove_all(out);
+            runResult run = runGifframes("render " + gif + " " + out.string() + options + " --threads " + threads);
+            ASSERT_EQ(run.status, 0) << run.err;
+            std::vector<std::vector<uint8_t>> files;
+            for (int f = 0; f < 5; ++f)
+                files.push_back(fileBytes(out / ("frame-00" + std::to_string(f) + ".png")));
+            EXPECT_FALSE(files.back().empty());
+            if (firstRun.empty())
+                firstRun = files;
+            for (int f = 0; f < 5; ++f)
+                EXPECT_TRUE(files[size_t(f)] == firstRun[size_t(f)]) << threads << " threads, frame " << f;
+        }
+    }
+}
+
+// Indexed where the colours fit in 256, direct colour past that; --png-rgba
+// writes every frame as RGBA (RGB under the classic rules), decoding to the
+// same pixels; --png-level changes the bytes, never the pixels.
+TEST(gifframesRender, indexedAndDirectFramesDecodeAlike)
+{
+    std::string gif = writeTempGif(manyColours());
+    const fs::path folder = fs::path(gif).parent_path();
+    const struct {
+        const char* rules;
+        std::vector<int> chosen; // colour type of each frame unless told
+        int direct;              // the colour type under --png-rgba
+    } cases[] = {{"standard", {3, 3, 3, 6, 3}, 6}, {"classic", {3, 3, 3, 2, 3}, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rules);
+        const std::string common = " --rules " + std::string(c.rules);
+        const fs::path chosen = folder / "chosen", direct = folder / "direct", smallest = folder / "smallest";
+        for (const fs::path& out : {chosen, direct, smallest})
+            fs::remove_all(out);
+        ASSERT_EQ(runGifframes("render " + gif + " " + chosen.string() + common).status, 0);
+        ASSERT_EQ(runGifframes("render " + gif + " " + direct.string() + common + " --png-rgba").status, 0);
+        ASSERT_EQ(runGifframes("render " + gif + " " + smallest.string() + common + " --png-level 12").status, 0);
+        for (int f = 0; f < 5; ++f) {
+            SCOPED_TRACE(f);
+            const std::string name = "frame-00" + std::to_string(f) + ".png";
+            const pngPicture a = readPngRgba((chosen / name).string()), b = readPngRgba((direct / name).string()),
+                             s = readPngRgba((smallest / name).string());
+            ASSERT_EQ(a.problem, "");
+            EXPECT_EQ(a.colourType, c.chosen[size_t(f)]);
+            EXPECT_EQ(b.colourType, c.direct);
+            EXPECT_TRUE(a.rgba == b.rgba);
+            EXPECT_TRUE(a.rgba == s.rgba);
+        }
+    }
+}
+
+TEST(gifframesRender, refusesBadOutputOptions)
+{
+    std::string gif = writeTempGif(twoFrames());
+    const fs::path out = fs::path(gif).parent_path() / "refused";
+    for (const char* options :
+         {" --threads 0", " --threads x", " --threads", " --png-level 13", " --png-level -1"}) {
+        runResult run = runGifframes("render " + gif + " " + out.string() + options);
+        EXPECT_EQ(run.status, 2) << options;
+        EXPECT_FALSE(fs::exists(out)) << options;
+    }
 }

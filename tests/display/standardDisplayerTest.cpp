@@ -101,6 +101,55 @@ TEST_F(standardDisplayer, followsThePlaysAndKeepsTheLastFrame)
     }
 }
 
+// Every play shows the first play's frames, at zoom 1 (where a new play
+// starts from frame 0 as kept) and 2, after the loop restarts and after a
+// jump back to frame 0 (Home in play): here a first image that covers the
+// screen is put back by disposal 3, so the canvas beside the second image
+// is transparent again and the window shows.
+TEST(standardDisplayerReplay, everyPlayShowsTheFirstPlaysFrames)
+{
+    gifWriter w;
+    w.header().screen({.width = 2, .height = 1, .globalTable = testPalette(), .backgroundIndex = 3}).loopForever();
+    w.graphicControl({.disposalMethod = 3, .delayTime = 20}).image({.width = 2, .height = 1}, {0, 1});
+    w.graphicControl({.disposalMethod = 1, .delayTime = 20}).image({.width = 1, .height = 1}, {2});
+    w.graphicControl({.delayTime = 20}).image({.left = 1, .width = 1, .height = 1}, {4});
+    const std::vector<uint8_t> gif = w.trailer().bytes;
+    setManualClock(true);
+    for (int32_t zoom : {1, 2}) {
+        SCOPED_TRACE(zoom);
+        messageRecorder quiet;
+        testSurface window(6, 2);
+        gifDisplayer d(initialDecodeCapacity);
+        d.rules = gifRules::standard;
+        ASSERT_EQ(loadGif(d, gif, window.dc, 1, zoom, 0, 0), 1);
+        d.frameStartTick = GetTickCount();
+        // The screen's two pixels as the window shows them, frame after frame.
+        auto shown = [&] {
+            d.drawTick();
+            const std::string row = dcLetters(window.dc, 0, 0, 2 * zoom, 1)[0];
+            return std::string{row[0], row[size_t(zoom)]};
+        };
+        std::string plays;
+        for (int frame = 0; frame < 9; ++frame) {
+            plays += shown() + " ";
+            advanceClock(200);
+            d.drawTick();
+        }
+        EXPECT_EQ(plays, "RG BS BY RG BS BY RG BS BY ");
+        d.goToFrame(0);
+        d.frameStartTick = GetTickCount();
+        std::string again;
+        for (int frame = 0; frame < 3; ++frame) {
+            again += shown() + " ";
+            advanceClock(200);
+            d.drawTick();
+        }
+        EXPECT_EQ(again, "RG BS BY ") << "after going back to frame 0";
+        d.releaseResources();
+    }
+    setManualClock(false);
+}
+
 TEST_F(standardDisplayer, goesToAnyFrameForwardsOrBackAndTellsItsDelay)
 {
     const struct {

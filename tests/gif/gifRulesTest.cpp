@@ -1,8 +1,9 @@
-// The two rule sets side by side: every stream of the table is read under
-// classic and under standard rules, and each row shows what each makes of
-// it. Under standard rules no message box is ever shown, the images are not
-// decoded at parse (indexBuffers stays empty) and the graphic control lists
-// hold exactly one entry per image.
+// The rule sets side by side: every stream of the table is read under
+// classic, standard and gif89a rules, and each row shows what each makes of
+// it (gif89a reads as standard does unless its row says otherwise). Read
+// like browsers, no message box is ever shown, the images are not decoded at
+// parse (indexBuffers stays empty) and the graphic control lists hold
+// exactly one entry per image.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,6 +48,32 @@ std::vector<uint8_t> loopStream(const std::string& identifier, uint16_t loops)
     return delayed(w, 10).trailer().bytes;
 }
 
+// Two loop extensions before the images: NETSCAPE2.0 counts of `first`
+// then `second`, the second's sub-block `secondBlock` bytes long (the count
+// then zero padding past 3).
+std::vector<uint8_t> twoLoops(uint16_t first, uint16_t second, size_t secondBlock = 3)
+{
+    std::vector<uint8_t> block = {1, uint8_t(second), uint8_t(second >> 8)};
+    block.resize(secondBlock, 0);
+    gifWriter w;
+    start(w).application("NETSCAPE", "2.0", {{1, uint8_t(first), uint8_t(first >> 8)}});
+    w.application("NETSCAPE", "2.0", {block});
+    delayed(w, 10);
+    return delayed(w, 10).trailer().bytes;
+}
+
+// One image with a local table of 4 entries (12 bytes), the stream cut
+// `cut` bytes into what follows its descriptor.
+std::vector<uint8_t> cutAfterDescriptor(size_t cut)
+{
+    gifWriter w;
+    start(w).graphicControl({.delayTime = 3});
+    const size_t descriptorEnd = w.bytes.size() + 10;
+    w.image({.width = 2, .height = 2, .localTable = gifGrayPalette(4)}, fourPixels).trailer();
+    w.bytes.resize(descriptorEnd + cut);
+    return w.bytes;
+}
+
 std::vector<uint8_t> manyImages(int count)
 {
     gifWriter w;
@@ -77,7 +104,7 @@ std::vector<uint8_t> withoutLastBytes(std::vector<uint8_t> bytes, size_t cut)
 std::string summary(gifReader& reader, int32_t result)
 {
     std::string text = "result " + std::to_string(result) + ", images";
-    const bool standard = reader.rules == gifRules::standard;
+    const bool standard = reader.switches().readsLikeBrowsers;
     for (uint32_t i = 0; i < reader.imageDescriptors.size(); ++i) {
         std::string length = "?";
         std::string decoded = "?";
@@ -113,7 +140,7 @@ std::string allWarnings(const gifReader& reader)
     return text;
 }
 
-TEST(gifReaderRules, eachStreamUnderBothRuleSets)
+TEST(gifReaderRules, eachStreamUnderEveryRuleSet)
 {
     gifWriter older, unknownLabel, twoControls, cutData, damaged, extraPixels, emptyImage, zeroWidth, noTrailer,
         strayByte, otherApplication;
@@ -195,15 +222,25 @@ TEST(gifReaderRules, eachStreamUnderBothRuleSets)
          "without a trailer"},
         {"a stray byte between images ends the standard walk", strayByte.bytes, "result 1, images 4/1/-, plays 1",
          "result 1, images 4/1/-, plays 1", "unknown block (byte 0) at offset"},
+        {"two loop extensions: the last counts", twoLoops(3, 1), "result 1, images 4/1/10 4/1/10, plays 1",
+         "result 1, images 4/1/10 4/1/10, plays 2", ""},
+        {"a loop extension whose sub-block is not 3 bytes is ignored", twoLoops(3, 1, 5),
+         "result 1, images 4/1/10 4/1/10, plays 1", "result 1, images 4/1/10 4/1/10, plays 4", ""},
+        {"the stream ends inside the local colour table: the image is a frame with no data", cutAfterDescriptor(7),
+         "result 0, images, plays 1", "result 1, images 0/0/3, plays 1",
+         "image 0: the stream ends inside the local colour table"},
+        {"the stream ends before the image's code size: the image is a frame with no data", cutAfterDescriptor(12),
+         "result 0, images, plays 1", "result 1, images 0/0/3, plays 1",
+         "image 0: the stream ends before the image's data"},
         {"past the pixel budget: later images left out", manyImages(3),
          "result 1, images 4/1/1 4/1/1 4/1/1, plays 1", "result 1, images 4/1/1 4/1/1, plays 1",
          "image 2: its pixels would pass the budget of 11", 11},
     };
     for (const ruleCase& c : cases) {
         SCOPED_TRACE(c.what);
-        for (gifRules rules : {gifRules::classic, gifRules::standard}) {
+        for (gifRules rules : {gifRules::classic, gifRules::standard, gifRules::gif89a}) {
             SCOPED_TRACE(gifRulesName(rules));
-            const bool standard = rules == gifRules::standard;
+            const bool standard = gifSwitchesOf(rules).readsLikeBrowsers;
             gifReader reader(initialDecodeCapacity);
             reader.rules = rules;
             reader.pixelBudget = c.pixelBudget;

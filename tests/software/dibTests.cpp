@@ -62,11 +62,7 @@ dib numberedPicture(bool topDown)
     return dib::make(32, 6, rows, topDown);
 }
 
-struct copyCase {
-    const char* name;
-    int x, y, width, height, sourceX, sourceY; // sourceY from the picture's top, as BitBlt counts
-};
-
+// The copy cases' sourceY counts from the picture's top, as BitBlt counts.
 const copyCase copyCases[] = {
     {"whole picture", 1, 1, 6, 4, 0, 0},
     {"part of the picture", 2, 0, 3, 2, 1, 1},
@@ -77,20 +73,6 @@ const copyCase copyCases[] = {
     {"huge size", 0, 0, INT_MAX, INT_MAX, 0, 0},
     {"huge offsets", INT_MAX - 2, INT_MAX - 2, 6, 4, 0, 0},
 };
-
-// A destination pixel takes the picture pixel it maps to when both lie
-// inside their surfaces and inside the copied rectangle.
-void expectCopy(const memorySurface& destination, const copyCase& c)
-{
-    for (int y = 0; y < destination.height; ++y)
-        for (int x = 0; x < destination.width; ++x) {
-            int64_t sx = int64_t(x) - c.x + c.sourceX, sy = int64_t(y) - c.y + c.sourceY;
-            bool copied = x >= c.x && int64_t(x) < int64_t(c.x) + c.width && y >= c.y &&
-                          int64_t(y) < int64_t(c.y) + c.height && sx >= 0 && sx < 6 && sy >= 0 && sy < 4;
-            uint32_t expected = copied ? 0x100000u + uint32_t(sy * 16 + sx) : 0x00EEEEEEu;
-            EXPECT_EQ(destination.at(x, y), expected) << x << "," << y;
-        }
-}
 
 // The picture's lower-left source y for a rectangle whose top is `sourceY`.
 int lowerLeftY(const copyCase& c) { return int(4 - int64_t(c.sourceY) - c.height); }
@@ -107,11 +89,11 @@ TEST(dib, anUnscaledImageLandsAsACopyWouldEitherWayUp)
             EXPECT_EQ(SetDIBitsToDevice(d1.dc, c.x, c.y, DWORD(c.width), DWORD(c.height), c.sourceX, lowerLeftY(c),
                                         0, 4, picture.bits.data(), picture.info(), DIB_RGB_COLORS),
                       4);
-            expectCopy(d1, c);
+            expectCopy(d1, c, 6, 4);
             EXPECT_EQ(StretchDIBits(d2.dc, c.x, c.y, c.width, c.height, c.sourceX, lowerLeftY(c), c.width,
                                     c.height, picture.bits.data(), picture.info(), DIB_RGB_COLORS, SRCCOPY) > 0,
                       c.sourceY < 4 && c.sourceY + int64_t(c.height) > 0);
-            expectCopy(d2, c);
+            expectCopy(d2, c, 6, 4);
         }
     }
 }

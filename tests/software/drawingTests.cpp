@@ -70,24 +70,9 @@ TEST(drawing, stockBrushesPaintTheirColours)
     EXPECT_EQ(s.pixels(), (std::vector<uint32_t>{0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000}));
 }
 
-struct copyCase {
-    const char* name;
-    int x, y, width, height, sourceX, sourceY;
-};
-
-// The reference: a destination pixel takes the source pixel it maps to when
-// both lie inside their surfaces and inside the copied rectangle.
-void expectCopy(const memorySurface& destination, const copyCase& c, int sourceWidth, int sourceHeight)
+void bitBltCase(memorySurface& destination, const memorySurface& source, const copyCase& c)
 {
-    for (int y = 0; y < destination.height; ++y)
-        for (int x = 0; x < destination.width; ++x) {
-            int64_t sx = int64_t(x) - c.x + c.sourceX, sy = int64_t(y) - c.y + c.sourceY;
-            bool copied = c.width > 0 && c.height > 0 && x >= c.x && int64_t(x) < int64_t(c.x) + c.width &&
-                          y >= c.y && int64_t(y) < int64_t(c.y) + c.height && sx >= 0 && sx < sourceWidth &&
-                          sy >= 0 && sy < sourceHeight;
-            uint32_t expected = copied ? 0x100000u + uint32_t(sy * 16 + sx) : 0x00EEEEEEu;
-            EXPECT_EQ(destination.at(x, y), expected) << x << "," << y;
-        }
+    EXPECT_TRUE(BitBlt(destination.dc, c.x, c.y, c.width, c.height, source.dc, c.sourceX, c.sourceY, SRCCOPY));
 }
 
 const copyCase copyCases[] = {
@@ -108,13 +93,7 @@ TEST(drawing, bitBltCopiesTheRectangleClippedToBothSurfaces)
 {
     memorySurface source(6, 4);
     source.setNumbered(0x100000);
-    for (const copyCase& c : copyCases) {
-        SCOPED_TRACE(c.name);
-        memorySurface destination(8, 6);
-        destination.setAll(0x00EEEEEE);
-        EXPECT_TRUE(BitBlt(destination.dc, c.x, c.y, c.width, c.height, source.dc, c.sourceX, c.sourceY, SRCCOPY));
-        expectCopy(destination, c, source.width, source.height);
-    }
+    checkCopyCases(copyCases, source, 8, 6, bitBltCase);
 }
 
 // Surfaces of one width: copies of whole rows, which lie end to end on both
@@ -127,13 +106,7 @@ TEST(drawing, bitBltOfWholeRowsBetweenSurfacesOfOneWidth)
     cases.push_back({"whole rows, lower down", 0, 1, 6, 3, 0, 0});
     cases.push_back({"whole rows from lower down", 0, 0, 6, 2, 0, 2});
     cases.push_back({"whole rows past the bottom", 0, 3, 6, 4, 0, 0});
-    for (const copyCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        memorySurface destination(6, 6);
-        destination.setAll(0x00EEEEEE);
-        EXPECT_TRUE(BitBlt(destination.dc, c.x, c.y, c.width, c.height, source.dc, c.sourceX, c.sourceY, SRCCOPY));
-        expectCopy(destination, c, source.width, source.height);
-    }
+    checkCopyCases(cases, source, 6, 6, bitBltCase);
 
     memorySurface s(6, 3);
     s.setNumbered(0x100000);
@@ -150,28 +123,22 @@ TEST(drawing, bitBltOfShortRowsCopiesEveryWidthExactly)
 {
     memorySurface source(16, 3);
     source.setNumbered(0x100000);
-    for (int width = 1; width <= 12; ++width) {
-        SCOPED_TRACE(width);
-        const copyCase c{"short rows", 2, 1, width, 2, 3, 1};
-        memorySurface destination(16, 4);
-        destination.setAll(0x00EEEEEE);
-        EXPECT_TRUE(BitBlt(destination.dc, c.x, c.y, c.width, c.height, source.dc, c.sourceX, c.sourceY, SRCCOPY));
-        expectCopy(destination, c, source.width, source.height);
-    }
+    std::vector<copyCase> cases;
+    for (int width = 1; width <= 12; ++width)
+        cases.push_back({"short rows", 2, 1, width, 2, 3, 1});
+    checkCopyCases(cases, source, 16, 4, [](memorySurface& d, const memorySurface& s, const copyCase& c) {
+        SCOPED_TRACE(c.width);
+        bitBltCase(d, s, c);
+    });
 }
 
 TEST(drawing, stretchBltOfEqualSizesIsThePlainCopy)
 {
     memorySurface source(6, 4);
     source.setNumbered(0x100000);
-    for (const copyCase& c : copyCases) {
-        SCOPED_TRACE(c.name);
-        memorySurface destination(8, 6);
-        destination.setAll(0x00EEEEEE);
-        StretchBlt(destination.dc, c.x, c.y, c.width, c.height, source.dc, c.sourceX, c.sourceY, c.width, c.height,
-                   SRCCOPY);
-        expectCopy(destination, c, source.width, source.height);
-    }
+    checkCopyCases(copyCases, source, 8, 6, [](memorySurface& d, const memorySurface& s, const copyCase& c) {
+        StretchBlt(d.dc, c.x, c.y, c.width, c.height, s.dc, c.sourceX, c.sourceY, c.width, c.height, SRCCOPY);
+    });
 }
 
 TEST(drawing, stretchBltScalesToTheNearestPixelAndANullSourceDrawsNothing)

@@ -20,13 +20,15 @@ namespace {
 constexpr uid_t nobody = 65534;
 constexpr int guardMs = 30000;
 
-sockaddr_un abstractAddress(const std::string& name, socklen_t* length)
+// A name starting with '/' is a socket file; any other an abstract name.
+sockaddr_un addressOf(const std::string& name, socklen_t* length)
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
+    const size_t skip = name.empty() || name[0] != '/' ? 1 : 0;
     size_t used = name.size() < sizeof address.sun_path - 1 ? name.size() : sizeof address.sun_path - 1;
-    std::memcpy(address.sun_path + 1, name.data(), used);
-    *length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + used);
+    std::memcpy(address.sun_path + skip, name.data(), used);
+    *length = socklen_t(offsetof(sockaddr_un, sun_path) + skip + used);
     return address;
 }
 
@@ -112,7 +114,7 @@ bool socketPeer::start(const std::vector<std::string>& names, bool listen, char 
     sockaddr_un addresses[8];
     socklen_t lengths[8];
     for (size_t i = 0; i < names.size(); ++i)
-        addresses[i] = abstractAddress(names[i], &lengths[i]);
+        addresses[i] = addressOf(names[i], &lengths[i]);
     const size_t count = names.size();
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)

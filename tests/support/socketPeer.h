@@ -1,5 +1,6 @@
-// A helper process that holds or connects to abstract unix socket names as
-// another program would: forked from the test and, when asked, dropped to
+// A helper process that holds or connects to unix socket names (socket
+// files when they start with '/', abstract names otherwise) as another
+// program would: forked from the test and, when asked, dropped to
 // the user nobody first (only root may change users). Tests use it to show
 // whom the single-instance endpoints trust and that a peer which says
 // nothing holds up nobody.

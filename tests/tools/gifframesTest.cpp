@@ -570,3 +570,24 @@ TEST_F(gifframesProgram, versionAndHelpGoToStandardOutputWithStatusZero)
         EXPECT_EQ(r.out, "");
     }
 }
+
+// Per displayed frame: the file's delay, how long it is shown (a delay of
+// 10 ms or less held for 100 ms, as browsers do) and when it starts; and
+// the length of one play.
+TEST_F(gifframesProgram, infoGivesEachFramesDelayAndStartAndTheLengthOfOnePlay)
+{
+    gifWriter w;
+    w.header().screen({.width = 2, .height = 1, .globalTable = gifGrayPalette(2)});
+    for (uint16_t delay : {0, 5, 20})
+        w.graphicControl({.delayTime = delay}).image({.width = 2, .height = 1}, {0, 1});
+    runResult r = run({"info", "--lines", file("delays.gif", w.trailer().bytes).string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(
+        r.out.find("\"frameCount\":3,\"durationMs\":350,\"frames\":["
+                   "{\"index\":0,\"delayMs\":0,\"shownMs\":100,\"startMs\":0,\"firstImage\":0,\"imageCount\":1},"
+                   "{\"index\":1,\"delayMs\":50,\"shownMs\":50,\"startMs\":100,\"firstImage\":1,\"imageCount\":1},"
+                   "{\"index\":2,\"delayMs\":200,\"shownMs\":200,\"startMs\":150,\"firstImage\":2,"
+                   "\"imageCount\":1}]"),
+        std::string::npos)
+        << r.out;
+}

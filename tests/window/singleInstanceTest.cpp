@@ -1,19 +1,26 @@
 // Finding and raising a window across processes: a helper process opens a
 // window, this one finds it by class and title and raises it with the
 // handle's lowest bit set; once the helper is gone nothing is found. Only
-// the user's own processes count: another user's listener on the name is
-// no window, another user's request raises nothing, and a peer that says
-// nothing holds up no one.
+// the user's own processes count: another user can neither take the name
+// nor reach it, a folder another user could enter is never used, a peer
+// that says nothing holds up no one, and a listener whose queue is full is
+// still found.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/window/windowSystem.h"
+#include "tests/support/scratchFolder.h"
 #include "tests/support/socketPeer.h"
 #include "tests/window/windowTestSupport.h"
 
@@ -29,13 +36,23 @@ protected:
         // Tests running side by side each get their own scope.
         scope = "windowTest-" + std::to_string(getpid());
         setenv("PELLANDOR_INSTANCE_SCOPE", scope.c_str(), 1);
+        // A runtime folder of the test's own, as a desktop session gives one.
+        runtime = scratchFolder() / "singleInstanceRuntime";
+        std::filesystem::remove_all(runtime);
+        std::filesystem::create_directories(runtime);
+        chmod(runtime.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
     void TearDown() override
     {
         windowTest::TearDown();
         unsetenv("PELLANDOR_INSTANCE_SCOPE");
+        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("TMPDIR");
+        std::filesystem::remove_all(runtime);
     }
     std::string scope;
+    std::filesystem::path runtime;
 };
 
 // Reads lines from a child until one equals `wanted`; false at the end of
@@ -140,44 +157,135 @@ TEST_F(singleInstanceTest, windowsOfThisProcessAreFoundByClassAndTitle)
     EXPECT_EQ(FindWindowW(testWindowClass(), u"Local title"), nullptr);
 }
 
-// Another user (nobody) binds the names first: what this user's program
-// finds. With one name taken the helper listens on the next and is found;
-// with every name taken it stays unlisted, and nothing is found rather than
-// the squatter.
-TEST_F(singleInstanceTest, anotherUsersListenerIsNoWindow)
+// Another user (nobody) tries to take the name before this user's program
+// starts, and to reach it once it runs: neither is possible, and this
+// user's program is found and raised there as ever.
+TEST_F(singleInstanceTest, anotherUserCanNeitherTakeNorReachTheName)
 {
     std::string whyNot;
     if (!socketPeer::canRunAsAnotherUser(&whyNot))
         GTEST_SKIP() << whyNot;
-    for (int squatted : {1, instanceEndpointAlternates}) {
-        SCOPED_TRACE(testing::Message() << squatted << " names taken");
-        std::vector<std::string> names;
-        for (int alternate = 0; alternate < squatted; ++alternate)
-            names.push_back(instanceEndpointName(u"SINGLETEST", u"Single Test", alternate));
-        socketPeer squatter(true);
-        ASSERT_TRUE(squatter.squat(names));
-        EXPECT_EQ(FindWindowW(u"SINGLETEST", u"Single Test"), nullptr);
+    const std::string path = instanceEndpointPath(u"SINGLETEST", u"Single Test");
+    ASSERT_EQ(path, (runtime / "pellandor" / instanceEndpointName(u"SINGLETEST", u"Single Test")).string());
+    socketPeer squatter(true);
+    EXPECT_FALSE(squatter.squat({path}));
 
+    int output[2];
+    pid_t child = spawnHelper(true, output);
+    ASSERT_GT(child, 0);
+    std::string buffer;
+    ASSERT_TRUE(readLine(output[0], "ready", buffer));
+    socketPeer foreignRequest(true);
+    EXPECT_FALSE(foreignRequest.connectTo(path, 'R'));
+    HWND found = FindWindowW(u"SINGLETEST", u"Single Test");
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(SetForegroundWindow(withLowBit(found)));
+    EXPECT_TRUE(readLine(output[0], "raised", buffer));
+    endHelper(child, output[0]);
+}
+
+// Without a private runtime folder the names live in TMPDIR/pellandor-UID.
+// A folder there that another user made, that others may enter, or that is
+// a link is never used, though a squatter answers on the name inside: no
+// name, nothing found, and the program's window stays unlisted.
+TEST_F(singleInstanceTest, aFolderAnotherUserCouldEnterIsNeverUsed)
+{
+    std::string whyNot;
+    if (!socketPeer::canRunAsAnotherUser(&whyNot))
+        GTEST_SKIP() << whyNot;
+    namespace fs = std::filesystem;
+    const fs::path temporary = runtime / "tmp";
+    fs::create_directories(temporary);
+    chmod(temporary.c_str(), 01777);
+    setenv("TMPDIR", temporary.c_str(), 1);
+    const fs::path folder = temporary / ("pellandor-" + std::to_string(getuid()));
+    const fs::path elsewhere = temporary / "elsewhere";
+    const std::string name = instanceEndpointName(u"SINGLETEST", u"Single Test");
+    // A runtime folder open to others sends the names to TMPDIR.
+    chmod(runtime.c_str(), 0777);
+
+    enum class made { othersFolder, openFolder, link };
+    for (made kind : {made::othersFolder, made::openFolder, made::link}) {
+        SCOPED_TRACE(int(kind));
+        fs::remove_all(folder);
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        chmod(elsewhere.c_str(), 0700);
+        fs::path squatted = folder;
+        if (kind == made::link) {
+            fs::create_directory_symlink(elsewhere, folder);
+            squatted = elsewhere;
+        } else {
+            fs::create_directories(folder);
+        }
+        chmod(squatted.c_str(), kind == made::openFolder ? 0777 : 0700);
+        // The squatter's own folder, or one this user left open to it.
+        if (kind != made::openFolder)
+            ASSERT_EQ(chown(squatted.c_str(), 65534, 65534), 0);
+        socketPeer squatter(true);
+        ASSERT_TRUE(squatter.squat({(squatted / name).string()}));
+
+        EXPECT_EQ(instanceEndpointPath(u"SINGLETEST", u"Single Test"), "");
+        EXPECT_EQ(FindWindowW(u"SINGLETEST", u"Single Test"), nullptr);
         int output[2];
         pid_t child = spawnHelper(true, output);
         ASSERT_GT(child, 0);
         std::string buffer;
         ASSERT_TRUE(readLine(output[0], "ready", buffer));
-        HWND found = FindWindowW(u"SINGLETEST", u"Single Test");
-        if (squatted < instanceEndpointAlternates) {
-            ASSERT_NE(found, nullptr);
-            EXPECT_TRUE(SetForegroundWindow(withLowBit(found)));
-            EXPECT_TRUE(readLine(output[0], "raised", buffer));
-        } else {
-            EXPECT_EQ(found, nullptr);
-        }
+        EXPECT_EQ(FindWindowW(u"SINGLETEST", u"Single Test"), nullptr);
         endHelper(child, output[0]);
     }
+    // Once the folder is this user's own and private, it serves.
+    fs::remove_all(folder);
+    EXPECT_EQ(instanceEndpointPath(u"SINGLETEST", u"Single Test"), (folder / name).string());
+    chmod(runtime.c_str(), 0700);
 }
 
-// A running window's listener: another user's request is dropped unanswered
-// and raises nothing; peers that connect and say nothing (another user's
-// and this user's) stay connected while this user's request is served.
+// Connections that fill the listener's queue while it cannot take them (its
+// process stopped, as under a flood): a start that looks then still finds
+// the window, rather than taking it for none and opening a second, and
+// raises it once the listener goes on.
+TEST_F(singleInstanceTest, aListenerWithAFullQueueIsStillFound)
+{
+    int output[2];
+    pid_t child = spawnHelper(true, output);
+    ASSERT_GT(child, 0);
+    std::string buffer;
+    ASSERT_TRUE(readLine(output[0], "ready", buffer));
+    const std::string path = instanceEndpointPath(u"SINGLETEST", u"Single Test");
+    ASSERT_EQ(kill(child, SIGSTOP), 0);
+
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    std::vector<int> flood;
+    bool full = false;
+    while (!full && flood.size() < 4096) {
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            flood.push_back(fd);
+        } else {
+            full = errno == EAGAIN;
+            close(fd);
+        }
+    }
+    EXPECT_TRUE(full);
+    HWND found = FindWindowW(u"SINGLETEST", u"Single Test");
+    EXPECT_NE(found, nullptr);
+    ASSERT_EQ(kill(child, SIGCONT), 0);
+    if (found) {
+        EXPECT_TRUE(SetForegroundWindow(withLowBit(found)));
+        EXPECT_TRUE(readLine(output[0], "raised", buffer));
+    }
+    for (int fd : flood)
+        close(fd);
+    endHelper(child, output[0]);
+}
+
+// A running window's listener: another user cannot connect at all; a peer
+// of this user that connects and says nothing stays connected while this
+// user's request is served.
 TEST_F(singleInstanceTest, theListenerServesItsOwnUserWhateverOthersDo)
 {
     std::string whyNot;
@@ -187,22 +295,18 @@ TEST_F(singleInstanceTest, theListenerServesItsOwnUserWhateverOthersDo)
     ASSERT_GT(child, 0);
     std::string buffer;
     ASSERT_TRUE(readLine(output[0], "ready", buffer));
-    const std::string name = instanceEndpointName(u"SINGLETEST", u"Single Test", 0);
+    const std::string name = instanceEndpointPath(u"SINGLETEST", u"Single Test");
 
-    socketPeer foreignRequest(true), foreignSilent(true), ownSilent(false);
-    if (crossUser) {
-        ASSERT_TRUE(foreignRequest.connectTo(name, 'R'));
-        EXPECT_EQ(foreignRequest.reply(), 0); // closed without "K"
-        ASSERT_TRUE(foreignSilent.connectTo(name, 0));
-    }
+    socketPeer foreignRequest(true), ownSilent(false);
+    if (crossUser)
+        EXPECT_FALSE(foreignRequest.connectTo(name, 'R'));
     ASSERT_TRUE(ownSilent.connectTo(name, 0));
 
     HWND found = FindWindowW(u"SINGLETEST", u"Single Test");
     ASSERT_NE(found, nullptr);
     EXPECT_TRUE(SetForegroundWindow(withLowBit(found)));
     // The raise was served while the silent peer still waits its turn: the
-    // listener never waited for it. The first "raised" is this request's,
-    // since the other user's was refused above.
+    // listener never waited for it.
     EXPECT_TRUE(ownSilent.stillConnected());
     EXPECT_TRUE(readLine(output[0], "raised", buffer));
     endHelper(child, output[0]);

@@ -3,6 +3,7 @@
 // (a memory surface to draw on, a hidden window for the paint messages), on
 // the manual clock, so it runs at once and the same way every time. Prints,
 // per pass, the frame the pass drew and whether it posted a paint message.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,12 +11,14 @@
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
 #include "platform/software/clock.h"
+#include "platform/windowCalls.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
+#include "tools/gifframes/gifSummary.h"
 
 namespace {
 
-const char* const animateUsage = "animate FILE --ticks N [--zoom Z] [--at X,Y] [--rules classic|standard]";
+const char* const animateUsage = "animate FILE --ticks N [--zoom Z] [--at X,Y] [--rules classic|standard|gif89a]";
 
 LRESULT paintTarget(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -54,14 +57,26 @@ int runAnimate(int argc, char** argv)
 {
     displayPlacement placement;
     int64_t ticks = -1;
-    const commandOption ticksOption = {
-        "--ticks", [&](const std::string& value) { return parseWhole(value, ticks) && ticks >= 0; },
-        "--ticks takes a count of passes"};
-    std::vector<std::string> positional;
-    if (!parseDisplayArguments(argc, argv, placement, ticksOption, positional, 1) || positional.size() != 1 ||
-        ticks < 0)
-        return usageError(animateUsage);
+    commandLine line("animate", animateUsage);
+    addPlacementOptions(line, placement, true);
+    line.option("--ticks", "a whole number of passes",
+                [&](const std::string& value) { return parseWholeIn(value, int64_t(0), INT64_MAX, ticks); });
+    line.positionals({"FILE"});
+    if (!line.parse(argc, argv))
+        return usageStatus;
+    if (ticks < 0)
+        return line.refuse("--ticks N is needed: the number of passes to make");
+    const std::vector<std::string>& positional = line.words();
     const std::string& file = positional[0];
+    std::vector<uint8_t> stream;
+    if (!readGifStream(file, placement.rules, stream))
+        return 1;
+    const screenSize screen = screenSizeOf(stream);
+    uint64_t framePixels = 0;
+    if (std::string problem; !frameSizeFits(screen.width, screen.height, placement, framePixels, problem)) {
+        reportProblem(file, problem);
+        return 1;
+    }
 
     setManualClock(true);
     WNDCLASSW windowClass{};
@@ -78,14 +93,18 @@ int runAnimate(int argc, char** argv)
 
     gifDisplayer d(initialDecodeCapacity);
     d.rules = placement.rules;
-    int32_t result = d.load(widen(file), dc, 1, window, placement.zoom, placement.x, placement.y);
+    int32_t result = d.loadStream(stream.data(), uint32_t(stream.size()), dc, 1, window, placement.zoom,
+                                  placement.x, placement.y);
     takePaint();
 
     // startAnimation begins at frame 0 and its thread makes the first pass
     // at once; every further pass is one tick of the clock.
     int32_t frame = 0;
     d.startAnimation();
-    for (int64_t pass = 0; pass < ticks; ++pass) {
+    // The system may refuse the thread (a process limit): without it the
+    // passes waited for below would never come.
+    const bool started = threadRunning();
+    for (int64_t pass = 0; started && pass < ticks; ++pass) {
         if (pass > 0)
             advanceClock(d.tickPeriod);
         waitForSleepers(1);
@@ -102,5 +121,9 @@ int runAnimate(int argc, char** argv)
     setManualClock(false);
     freeMemorySurface(bitmap, dc, saved);
     DestroyWindow(window);
+    if (!started) {
+        reportProblem("animate", "the animation thread could not be started");
+        return 1;
+    }
     return result == 1 ? 0 : 1;
 }

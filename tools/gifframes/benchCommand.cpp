@@ -1,4 +1,4 @@
-// gifframes bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard]:
+// gifframes bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard|gif89a]:
 // reads each file once, then parses and decodes it from memory N times
 // (default 20), each pass with parseStream on a freshly constructed reader
 // (construction and destruction are not timed) and, under standard rules,
@@ -11,13 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/core/messageBox.h"
 #include "tools/gifframes/benchFigures.h"
+#include "tools/gifframes/commandLine.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/loadBench.h"
@@ -25,7 +24,7 @@
 
 namespace {
 
-const char* benchUsage = "bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard]";
+const char* benchUsage = "bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard|gif89a]";
 
 struct fileFigures {
     std::string file;
@@ -36,25 +35,6 @@ struct fileFigures {
     double medianSeconds = 0;
 };
 
-bool readWhole(const std::string& path, gifRules rules, std::vector<uint8_t>& bytes)
-{
-    std::string where;
-    if (!checkInputFile(path, where))
-        return false;
-    std::ifstream in(where, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        reportProblem(path, "cannot be read");
-        return false;
-    }
-    std::string problem = headerProblem(bytes.data(), bytes.size(), rules);
-    if (!problem.empty()) {
-        reportProblem(path, problem);
-        return false;
-    }
-    return true;
-}
-
 // One pass: parse and decode on a fresh reader; returns the seconds taken.
 double onePass(fileFigures& f, gifRules rules, bool keepFigures)
 {
@@ -64,7 +44,7 @@ double onePass(fileFigures& f, gifRules rules, bool keepFigures)
     uint64_t indexBytes = 0;
     auto start = std::chrono::steady_clock::now();
     int32_t result = reader.parseStream(f.bytes.data(), uint32_t(f.bytes.size()));
-    if (rules == gifRules::standard)
+    if (gifSwitchesOf(rules).readsLikeBrowsers)
         for (uint32_t i = 0; i < reader.imageDescriptors.size(); ++i)
             indexBytes += reader.decodeImage(i).length;
     auto end = std::chrono::steady_clock::now();
@@ -75,7 +55,7 @@ double onePass(fileFigures& f, gifRules rules, bool keepFigures)
             indexBytes += reader.indexBufferLengths.at(i);
         f.indexBytes = indexBytes;
         for (const std::string& warning : reader.warnings)
-            reportProblem(f.file, warning);
+            reportWarning(f.file, warning);
     }
     return std::chrono::duration<double>(end - start).count();
 }
@@ -88,41 +68,22 @@ int runBench(int argc, char** argv)
     bool asJson = false;
     gifRules rules = defaultCommandRules;
     bool wholeLoad = false;
+    commandLine line("bench", benchUsage);
+    line.option("--repeat", "a whole number of passes from 1 to 1000000",
+                [&](const std::string& value) { return parseWholeIn(value, 1, 1000000, repeat); });
+    line.flag("--json", asJson);
+    line.flag("--load", wholeLoad);
+    addRulesOption(line, rules);
+    line.positionals({"FILE"}, true);
+    if (!line.parse(argc, argv))
+        return usageStatus;
     std::vector<fileFigures> files;
-    for (int i = 1; i < argc; ++i) {
-        bool taken = false;
-        std::string problem;
-        if (!parseRulesOption(argc, argv, i, rules, taken, problem)) {
-            std::fprintf(stderr, "gifframes bench: %s\n", problem.c_str());
-            return usageError(benchUsage);
-        }
-        if (taken) {
-            --i; // the loop's step comes next
-            continue;
-        }
-        if (std::strcmp(argv[i], "--json") == 0) {
-            asJson = true;
-        } else if (std::strcmp(argv[i], "--load") == 0) {
-            wholeLoad = true;
-        } else if (std::strcmp(argv[i], "--repeat") == 0) {
-            if (i + 1 >= argc)
-                return usageError(benchUsage);
-            char* end = nullptr;
-            long n = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || end == argv[i] || n < 1 || n > 1000000)
-                return usageError(benchUsage);
-            repeat = int(n);
-        } else if (argv[i][0] == '-') {
-            return usageError(benchUsage);
-        } else {
-            files.emplace_back();
-            files.back().file = argv[i];
-        }
+    for (const std::string& name : line.words()) {
+        files.emplace_back();
+        files.back().file = name;
     }
-    if (files.empty())
-        return usageError(benchUsage);
     for (fileFigures& f : files)
-        if (!readWhole(f.file, rules, f.bytes))
+        if (!readGifStream(f.file, rules, f.bytes))
             return 1;
     if (wholeLoad) {
         std::vector<loadBenchInput> inputs;

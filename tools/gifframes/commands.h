@@ -23,3 +23,10 @@ int startPlayViewer(int argc, char** argv);
 int usageError(const char* usageLine);
 // Writes "gifframes: <subject>: <problem>" to standard error.
 void reportProblem(const std::string& subject, const std::string& problem);
+// The same for a warning (the file is still used): nothing under -q.
+void reportWarning(const std::string& subject, const std::string& warning);
+
+// -q/--quiet: warnings, the component's messages and progress lines are
+// not written; errors still are.
+void setQuietRun(bool quiet);
+bool quietRun();

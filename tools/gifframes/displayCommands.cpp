@@ -1,68 +1,60 @@
-// The argument walk of the gifframes commands that run the display layer
-// (see displayCommands.h): the placement and rules options and one option
-// of the command's own, the same way in `render` and `animate`.
+// The placement options of the gifframes commands that run the display
+// layer (see displayCommands.h), the same in `render`, `animate` and `play`.
 #include "tools/gifframes/displayCommands.h"
 
-#include <cstdio>
-
+#include "gif/gifReader.h"
 #include "tools/gifframes/rulesOption.h"
 
-bool parsePlacementOption(int argc, char** argv, int& i, displayPlacement& placement, bool& taken,
-                          std::string& problem)
+void addPlacementOptions(commandLine& line, displayPlacement& placement, bool withAt)
 {
-    if (!parseRulesOption(argc, argv, i, placement.rules, taken, problem))
-        return false;
-    if (taken)
+    line.option("--zoom", "a whole number from 1 to " + std::to_string(largestZoom),
+                [&placement](const std::string& value) {
+                    return parseWholeIn(value, int32_t(1), largestZoom, placement.zoom);
+                });
+    addRulesOption(line, placement.rules);
+    if (!withAt)
+        return;
+    line.option("--at", "X,Y (whole numbers from 0 to " + std::to_string(largestOffset) + ")",
+                [&placement](const std::string& value) {
+                    const size_t comma = value.find(',');
+                    return comma != std::string::npos &&
+                           parseWholeIn(value.substr(0, comma), int32_t(0), largestOffset, placement.x) &&
+                           parseWholeIn(value.substr(comma + 1), int32_t(0), largestOffset, placement.y);
+                });
+}
+
+bool frameSizeFits(uint64_t width, uint64_t height, const displayPlacement& placement, uint64_t& pixels,
+                   std::string& problem)
+{
+    uint64_t zoomedWidth = 0, zoomedHeight = 0;
+    bool overflow = __builtin_mul_overflow(width, uint64_t(placement.zoom), &zoomedWidth) ||
+                    __builtin_mul_overflow(height, uint64_t(placement.zoom), &zoomedHeight) ||
+                    __builtin_add_overflow(zoomedWidth, uint64_t(placement.x), &zoomedWidth) ||
+                    __builtin_add_overflow(zoomedHeight, uint64_t(placement.y), &zoomedHeight) ||
+                    __builtin_mul_overflow(zoomedWidth, zoomedHeight, &pixels);
+    if (!overflow && pixels <= largestFramePixels)
         return true;
-    const std::string option = argv[i];
-    taken = option == "--zoom" || option == "--at";
-    if (!taken)
-        return true;
-    if (i + 1 >= argc) {
-        problem = option + " needs a value";
-        return false;
-    }
-    const std::string value = argv[i + 1];
-    i += 2;
-    if (option == "--zoom") {
-        if (parseWhole(value, placement.zoom))
-            return true;
-        problem = "--zoom takes a whole number";
-        return false;
-    }
-    size_t comma = value.find(',');
-    if (comma != std::string::npos && parseWhole(value.substr(0, comma), placement.x) &&
-        parseWhole(value.substr(comma + 1), placement.y))
-        return true;
-    problem = "--at takes X,Y";
+    problem = "a frame of " + std::to_string(zoomedWidth) + " x " + std::to_string(zoomedHeight) + " pixels (" +
+              std::to_string(width) + " x " + std::to_string(height) + " at zoom " +
+              std::to_string(placement.zoom) + ") passes the limit of " + std::to_string(largestFramePixels) +
+              " pixels";
     return false;
 }
 
-bool parseDisplayArguments(int argc, char** argv, displayPlacement& placement, const commandOption& own,
-                           std::vector<std::string>& positional, size_t mostPositional)
+screenSize screenSizeOf(const std::vector<uint8_t>& stream)
 {
-    for (int i = 1; i < argc;) {
-        bool taken = false;
-        std::string problem;
-        if (!parsePlacementOption(argc, argv, i, placement, taken, problem)) {
-            std::fprintf(stderr, "gifframes %s: %s\n", argv[0], problem.c_str());
-            return false;
-        }
-        if (taken)
-            continue;
-        const std::string word = argv[i];
-        if (word == own.name) {
-            if (!own.take(i + 1 < argc ? argv[i + 1] : "")) {
-                std::fprintf(stderr, "gifframes %s: %s\n", argv[0], own.problem.c_str());
-                return false;
-            }
-            i += 2;
-        } else if ((word.size() > 1 && word[0] == '-') || positional.size() == mostPositional) {
-            return false;
-        } else {
-            positional.push_back(word);
-            ++i;
-        }
-    }
-    return true;
+    if (stream.size() < 10)
+        return {};
+    return {uint32_t(stream[6]) | uint32_t(stream[7]) << 8, uint32_t(stream[8]) | uint32_t(stream[9]) << 8};
+}
+
+screenSize canvasSizeOf(const std::vector<uint8_t>& stream, gifRules rules)
+{
+    if (!gifSwitchesOf(rules).canvasGrowsToFirstImage || stream.size() > UINT32_MAX)
+        return screenSizeOf(stream);
+    gifReader reader(initialDecodeCapacity);
+    reader.rules = rules;
+    if (reader.parseStream(stream.data(), uint32_t(stream.size())) != 1)
+        return screenSizeOf(stream);
+    return {reader.screenDescriptor.width, reader.screenDescriptor.height};
 }

@@ -1,18 +1,20 @@
 // What `render`, `animate` and `play`, the gifframes commands that run the
 // display layer, share: the --zoom Z and --at X,Y options that place the
-// animation, --rules classic|standard (standard unless told), and the walk
-// over their arguments.
+// animation and --rules classic|standard|gif89a (standard unless told).
 #pragma once
 
-#include <charconv>
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "gif/gifRules.h"
+#include "tools/gifframes/commandLine.h"
+
+// The zooms every command takes: 1 to 16.
+constexpr int32_t largestZoom = 16;
+// The largest --at offset: the snapshot and frames a command makes then
+// stay far inside 32-bit sizes whatever the zoom.
+constexpr int32_t largestOffset = 1 << 16;
 
 struct displayPlacement {
     int32_t zoom = 1;
@@ -21,32 +23,29 @@ struct displayPlacement {
     gifRules rules = gifRules::standard;
 };
 
-// When argv[i] is --zoom, --at or --rules, takes it and its value into `placement`
-// and moves i past both. `taken` tells whether argv[i] was one of them;
-// false is returned, with `problem` set, for a missing or bad value.
-bool parsePlacementOption(int argc, char** argv, int& i, displayPlacement& placement, bool& taken,
-                          std::string& problem);
-
-// The one option of a command's own beside the placement options.
-struct commandOption {
-    std::string name;                             // "--ticks"
-    std::function<bool(const std::string&)> take; // false for a bad value ("" when it is missing)
-    std::string problem;                          // why, when take refuses: "--ticks takes ..."
+// A logical screen's size in GIF pixels.
+struct screenSize {
+    uint32_t width = 0, height = 0;
 };
 
-// Walks argv[1..]: the placement options, `own`, and the other words into
-// `positional`, at most `mostPositional` of them. False for bad usage, with
-// the reason ("gifframes COMMAND: ...", argv[0] being the command) written
-// to standard error first when there is more to say than the usage line.
-bool parseDisplayArguments(int argc, char** argv, displayPlacement& placement, const commandOption& own,
-                           std::vector<std::string>& positional, size_t mostPositional);
+// The logical screen's size from a stream's header, 0 x 0 when it is too
+// short to tell.
+screenSize screenSizeOf(const std::vector<uint8_t>& stream);
+// The size of the canvas `rules` show the stream on: the logical screen, or
+// under canvasGrowsToFirstImage the union of it and the first image's
+// rectangle (the stream is parsed for it, nothing decoded).
+screenSize canvasSizeOf(const std::vector<uint8_t>& stream, gifRules rules);
 
-// The whole of `text` as a number in `base`: no sign for an unsigned type,
-// no spaces, nothing after it.
-template <typename T>
-bool parseWhole(const std::string& text, T& value, int base = 10)
-{
-    const char* end = text.data() + text.size();
-    auto [stop, failure] = std::from_chars(text.data(), end, value, base);
-    return !text.empty() && failure == std::errc() && stop == end;
-}
+// The most pixels a frame a command makes may have, at its zoom and
+// offset: 8192 x 8192, 256 MiB of RGBA.
+constexpr uint64_t largestFramePixels = uint64_t(1) << 26;
+
+// (x + width x zoom) by (y + height x zoom), computed in checked 64-bit
+// arithmetic, into `pixels`; false, with `problem` saying so ("a frame of
+// 12176 x 130880 pixels (761 x 8180 at zoom 16) passes the limit of
+// 67108864 pixels"), when it passes largestFramePixels.
+bool frameSizeFits(uint64_t width, uint64_t height, const displayPlacement& placement, uint64_t& pixels,
+                   std::string& problem);
+
+// Declares --zoom, --rules and, with `withAt`, --at on `line`.
+void addPlacementOptions(commandLine& line, displayPlacement& placement, bool withAt);

@@ -1,4 +1,4 @@
-// gifframes indices FILE DIR [--rules classic|standard]: the decoded index
+// gifframes indices FILE DIR [--rules classic|standard|gif89a]: the decoded index
 // bytes of every counted image in DIR/image-NNN.idx (NNN from 000) and the
 // info document in DIR/info.json, written as an outputFolder: info.json goes
 // in place last and marks a complete output. Classic: the bytes exactly as
@@ -14,18 +14,24 @@
 int runIndices(int argc, char** argv)
 {
     gifRules rules = defaultCommandRules;
-    std::vector<std::string> positional;
-    if (!parseRulesAndPositional(argc, argv, rules, positional, 2))
-        return usageError("indices FILE DIR [--rules classic|standard]");
+    commandLine line("indices", "indices FILE DIR [--rules classic|standard|gif89a] [-q]");
+    addRulesOption(line, rules);
+    line.positionals({"FILE", "DIR"});
+    if (!line.parse(argc, argv))
+        return usageStatus;
+    const std::vector<std::string>& positional = line.words();
     loadedGif loaded;
     if (!loadGif(positional[0], rules, loaded))
         return 1;
 
     outputFolder out(positional[1]);
+    out.owns = [](const std::string& name) {
+        return name == "info.json" || isNumberedName(name, "image-", ".idx");
+    };
     if (!out.create())
         return 1;
     gifReader& r = *loaded.reader;
-    const bool standard = rules == gifRules::standard;
+    const bool standard = gifSwitchesOf(rules).readsLikeBrowsers;
     // Classic: images the parse did not get to decode (a damaged block walk) have no file.
     const uint32_t images = standard ? countedImages(r) : std::min(countedImages(r), r.indexBuffers.size());
     bool ok = true;

@@ -1,9 +1,9 @@
-// gifframes info FILE [--rules classic|standard]: loads the file as the
+// gifframes info FILE [--rules classic|standard|gif89a]: loads the file as the
 // component does and prints one JSON document describing the model (see
 // gifSummary.h). Exit status 0 when the load returned 1, else 1 (the
 // document is still printed).
 //
-// gifframes info FILE... --lines [--rules classic|standard]: one compact
+// gifframes info FILE... --lines [--rules classic|standard|gif89a]: one compact
 // document a line for each file in turn, a file that fails included (see
 // writeInfoLine), each written as soon as it is known, so that batches can
 // be split among processes and their outputs joined. Exit status 0 when
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/gifframes/commandLine.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/rulesOption.h"
@@ -22,7 +23,7 @@
 namespace {
 
 const char* const infoUsage =
-    "info FILE [--rules classic|standard] | info FILE... --lines [--rules classic|standard]";
+    "info FILE [--rules classic|standard|gif89a] | info FILE... --lines [--rules classic|standard|gif89a]";
 
 // One line in one write call, past standard output's buffer: processes
 // sharing an output file then never interleave inside each other's lines.
@@ -56,33 +57,25 @@ int writeLines(const std::vector<std::string>& files, gifRules rules)
     return status;
 }
 
-// Takes every --lines out of argv[1..] (argc shrinks); true when there was one.
-bool takeLinesOption(int& argc, char** argv)
-{
-    int kept = 1;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) != "--lines")
-            argv[kept++] = argv[i];
-    bool found = kept != argc;
-    argc = kept;
-    return found;
-}
-
 } // namespace
 
 int runInfo(int argc, char** argv)
 {
     gifRules rules = defaultCommandRules;
-    std::vector<std::string> positional;
-    if (takeLinesOption(argc, argv)) {
-        if (!parseRulesAndPositional(argc, argv, rules, positional, anyPositionalCount) || positional.empty())
-            return usageError(infoUsage);
-        return writeLines(positional, rules);
-    }
-    if (!parseRulesAndPositional(argc, argv, rules, positional, 1))
-        return usageError(infoUsage);
+    bool lines = false;
+    commandLine line("info", infoUsage);
+    line.flag("--lines", lines);
+    addRulesOption(line, rules);
+    line.positionals({"FILE"}, true);
+    if (!line.parse(argc, argv))
+        return usageStatus;
+    const std::vector<std::string>& files = line.words();
+    if (lines)
+        return writeLines(files, rules);
+    if (files.size() > 1)
+        return line.refuse(files[1], "one FILE without --lines; expected FILE, or FILE... --lines");
     loadedGif loaded;
-    if (!loadGif(positional[0], rules, loaded))
+    if (!loadGif(files[0], rules, loaded))
         return 1;
     jsonWriter json;
     writeInfo(json, loaded);

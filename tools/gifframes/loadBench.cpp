@@ -87,7 +87,7 @@ double standardLoad(const std::vector<uint8_t>& stream, HDC, loadOutcome& outcom
 }
 
 using timedLoad = double (*)(const std::vector<uint8_t>& stream, HDC target, loadOutcome& outcome);
-timedLoad loadFor(gifRules rules) { return rules == gifRules::standard ? standardLoad : classicLoad; }
+timedLoad loadFor(gifRules rules) { return gifSwitchesOf(rules).readsLikeBrowsers ? standardLoad : classicLoad; }
 
 struct loadFigures {
     const loadBenchInput* input;

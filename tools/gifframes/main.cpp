@@ -22,35 +22,41 @@ struct command {
 };
 
 const command commands[] = {
-    {"info", "info FILE [--rules classic|standard] | info FILE... --lines [--rules classic|standard]",
+    {"info",
+     "info FILE [--rules classic|standard|gif89a] | info FILE... --lines [--rules classic|standard|gif89a]",
      "Loads FILE and prints one JSON document: the stream's version, logical\n"
      "screen and global table, what the load returned, and one object per image\n"
      "(place, size, tables, graphic control, decode result); under the standard\n"
      "rules also the plays, the displayed frames and the warnings. With --lines,\n"
      "one compact document a line for each FILE, for batches.",
      runInfo},
-    {"indices", "indices FILE DIR [--rules classic|standard]",
+    {"indices", "indices FILE DIR [--rules classic|standard|gif89a]",
      "Writes each image's decoded index bytes, in stored row order, as\n"
      "DIR/image-NNN.idx, and the info document as DIR/info.json, written last.",
      runIndices},
-    {"bench", "bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard]",
+    {"bench", "bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard|gif89a]",
      "Parses and decodes each file from memory N times (default 20) and reports\n"
      "the median time per pass and the decoded megabytes per second; with --load,\n"
      "whole loads, every frame composited, in megapixels per second.",
      runBench},
     {"render",
-     "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard] [--sheet FILE.png]",
+     "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard|gif89a]\n"
+     "       [--sheet FILE.png] [--threads N] [--png-level N] [--png-rgba]",
      "Writes every frame as DIR/frame-NNN.png plus DIR/frames.json: under the\n"
      "standard rules each displayed frame, RGBA, transparent where nothing was\n"
      "drawn (or over --backdrop); under the classic rules every built frame as\n"
      "the program loads it, onto a backdrop (white unless told). --sheet also\n"
-     "writes one contact sheet of every frame with its index and delay.",
+     "writes one contact sheet of every frame with its index and delay.\n"
+     "A frame whose colours fit in 256 is written as an indexed PNG (with its\n"
+     "transparency), decoding to the same pixels; --png-rgba writes every frame\n"
+     "in direct colour. Frames are encoded on --threads threads (one per core\n"
+     "unless told), deflated at --png-level 0 to 12 (2 unless told).",
      runRender},
-    {"animate", "animate FILE --ticks N [--zoom Z] [--at X,Y] [--rules classic|standard]",
+    {"animate", "animate FILE --ticks N [--zoom Z] [--at X,Y] [--rules classic|standard|gif89a]",
      "Runs the animation thread on a manual clock against an in-memory window and\n"
      "prints, per pass, the frame drawn and whether a repaint was posted.",
      runAnimate},
-    {"play", "play FILE|FOLDER... [--zoom Z] [--rules classic|standard]",
+    {"play", "play FILE|FOLDER... [--zoom Z] [--rules classic|standard|gif89a]",
      "Shows the files (a folder: the GIFs in it, by name) one at a time in a\n"
      "desktop window sized to the animation.\n"
      "Keys: N or PageDown next file, P or PageUp previous, Space pause, Left and\n"
@@ -64,7 +70,9 @@ void printUsageLines(FILE* stream)
     std::fprintf(stream, "usage:");
     for (const command& c : commands)
         std::fprintf(stream, "%s gifframes %s\n", &c == commands ? "" : "      ", c.usage);
-    std::fprintf(stream, "       gifframes help COMMAND | COMMAND --help | --version\n");
+    std::fprintf(stream, "       gifframes help COMMAND | COMMAND --help | --version\n"
+                         "Every command takes -q/--quiet (no warnings or progress), --opt=value as\n"
+                         "well as --opt value, and -- before file names that begin with '-'.\n");
 }
 
 int usageAll(FILE* stream, int status)
@@ -123,8 +131,8 @@ int main(int argc, char** argv)
     const command* c = findCommand(argv[1]);
     if (!c)
         return unknownCommand(argv[1]);
-    // COMMAND --help, wherever among its arguments it stands.
-    for (int i = 2; i < argc; ++i)
+    // COMMAND --help, wherever among its options it stands.
+    for (int i = 2; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
         if (asksForHelp(argv[i]))
             return printCommandHelp(*c);
     return c->run(argc - 1, argv + 1);

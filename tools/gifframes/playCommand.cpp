@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,11 @@
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/inputFile.h"
 
 namespace {
 
-const char* const playUsage = "play FILE|FOLDER... [--zoom Z] [--rules classic|standard]";
-constexpr int32_t largestZoom = 16;
+const char* const playUsage = "play FILE|FOLDER... [--zoom Z] [--rules classic|standard|gif89a]";
 // The content area is never smaller than this, so the status line has room.
 constexpr int32_t smallestContentWidth = 640;
 constexpr int32_t smallestContentHeight = 160;
@@ -52,6 +51,10 @@ struct viewer {
     int32_t plays = 1;             // the play under way, counting from 1
     int32_t lastFrame = 0;         // the frame the status line last saw
     int status = 0;                // 1 once a file failed
+    // "-" among the files: standard input, read once.
+    bool standardInputRead = false;
+    std::vector<uint8_t> standardInput;
+    std::string standardInputProblem;
 };
 
 viewer* active = nullptr; // the one viewer of the process, for its window procedure
@@ -117,16 +120,27 @@ struct pictureSize {
     int32_t width = 0, height = 0; // GIF pixels
 };
 
-// The logical screen's size from the first bytes of `path`, read by the
-// component's own parser; 0 x 0 when the file has none to tell.
-pictureSize logicalScreenOf(const std::string& path)
+// The size of the canvas `rules` show the stream on (see canvasSizeOf); 0 x 0 when it has none to tell.
+pictureSize logicalScreenOf(const std::vector<uint8_t>& stream, gifRules rules)
 {
-    uint8_t bytes[13] = {};
-    std::ifstream in(path, std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-    gifReader reader(16);
-    reader.parseStream(bytes, uint32_t(in.gcount()));
-    return {int32_t(reader.screenDescriptor.width), int32_t(reader.screenDescriptor.height)};
+    const screenSize screen = canvasSizeOf(stream, rules);
+    return {int32_t(screen.width), int32_t(screen.height)};
+}
+
+// The bytes of `path`, read whole (see inputFile.h); standard input is read
+// once and kept, so it can be shown again.
+bool readShownFile(viewer& v, const std::string& path, std::vector<uint8_t>& bytes, std::string& problem)
+{
+    if (!isStandardStream(path))
+        return readInputFile(path, bytes, problem);
+    if (!v.standardInputRead) {
+        v.standardInputRead = true;
+        if (!readInputFile(path, v.standardInput, v.standardInputProblem))
+            v.standardInput.clear();
+    }
+    bytes = v.standardInput;
+    problem = v.standardInputProblem;
+    return problem.empty();
 }
 
 struct contentSize {
@@ -236,7 +250,10 @@ void showCurrent(viewer& v, int32_t frame, bool fitZoom)
 {
     releaseShown(v);
     const std::string& path = v.files[v.current];
-    pictureSize picture = logicalScreenOf(path);
+    std::vector<uint8_t> stream;
+    std::string readProblem;
+    const bool read = readShownFile(v, path, stream, readProblem);
+    pictureSize picture = logicalScreenOf(stream, v.rules);
     if (fitZoom)
         v.zoom = fittingZoom(picture);
     fitWindowTo(v, contentFor(picture, v.zoom));
@@ -247,7 +264,10 @@ void showCurrent(viewer& v, int32_t frame, bool fitZoom)
     displayer->rules = v.rules;
     // Loaded at the window's corner, over the checkerboard, then moved to
     // the middle at a whole number of checker pairs.
-    if (displayer->load(widen(path), v.dc, 1, v.window, v.zoom, 0, 0) == 1) {
+    // A load that leaves no frame (a canvas past its limit) failed too.
+    if (read &&
+        displayer->loadStream(stream.data(), uint32_t(stream.size()), v.dc, 1, v.window, v.zoom, 0, 0) == 1 &&
+        displayer->frameCount > 0) {
         contentSize content = contentFor(picture, v.zoom);
         displayer->originX = alignedToCheckers((content.width - picture.width * v.zoom) / 2);
         displayer->originY = alignedToCheckers((content.height - picture.height * v.zoom) / 2);
@@ -256,7 +276,7 @@ void showCurrent(viewer& v, int32_t frame, bool fitZoom)
         displayer->releaseResources();
         delete displayer;
         loadedGif probe;
-        v.problem = loadGif(path, v.rules, probe) ? whyNotLoaded(probe) : "cannot be read as a file";
+        v.problem = !read ? readProblem : (loadGifStream(path, stream, v.rules, probe), whyNotLoaded(probe));
         reportProblem(path, v.problem);
         v.status = 1;
     }
@@ -426,7 +446,9 @@ void addFilesNamedBy(const std::string& word, std::vector<std::string>& files)
         std::string ending = entry.path().extension().string();
         std::transform(ending.begin(), ending.end(), ending.begin(),
                        [](unsigned char c) { return char(std::tolower(c)); });
-        if (ending == ".gif" && !entry.is_directory(error))
+        // Regular files only: a fifo or device named like a GIF is never
+        // opened, so nothing in a folder can make the viewer wait.
+        if (ending == ".gif" && entry.is_regular_file(error))
             gifs.push_back(entry.path().string());
     }
     std::sort(gifs.begin(), gifs.end());
@@ -435,31 +457,17 @@ void addFilesNamedBy(const std::string& word, std::vector<std::string>& files)
     files.insert(files.end(), gifs.begin(), gifs.end());
 }
 
+// The viewer places the pictures itself: it takes no --at.
 bool parsePlayArguments(int argc, char** argv, viewer& v)
 {
     displayPlacement placement;
-    for (int i = 1; i < argc;) {
-        const std::string word = argv[i];
-        bool taken = false;
-        std::string problem;
-        // The viewer places the pictures itself: --at has no meaning here.
-        if (word == "--at")
-            return false;
-        if (!parsePlacementOption(argc, argv, i, placement, taken, problem)) {
-            std::fprintf(stderr, "gifframes play: %s\n", problem.c_str());
-            return false;
-        }
-        if (taken)
-            continue;
-        if (word.size() > 1 && word[0] == '-')
-            return false;
-        addFilesNamedBy(word, v.files);
-        ++i;
-    }
-    if (placement.zoom < 1 || placement.zoom > largestZoom) {
-        std::fprintf(stderr, "gifframes play: --zoom takes 1 to %d\n", int(largestZoom));
+    commandLine line("play", playUsage);
+    addPlacementOptions(line, placement, false);
+    line.positionals({"FILE|FOLDER"}, true);
+    if (!line.parse(argc, argv))
         return false;
-    }
+    for (const std::string& word : line.words())
+        addFilesNamedBy(word, v.files);
     v.zoom = placement.zoom;
     v.rules = placement.rules;
     return !v.files.empty();
@@ -471,7 +479,7 @@ int runPlay(int argc, char** argv)
 {
     viewer v;
     if (!parsePlayArguments(argc, argv, v))
-        return usageError(playUsage);
+        return usageStatus;
 
     // A viewer on an invisible screen would only wait forever: the desktop or nothing.
     if (!startScreen("sdl")) {

@@ -1,7 +1,9 @@
 // gifframes play: the viewer is its own program, gifframes-play, so that
 // only it loads the desktop's libraries (SDL2, SDL2_ttf, FreeType) and every
 // other command starts at once. This replaces the process with the viewer,
-// found beside gifframes in a build tree or under PREFIX/libexec installed.
+// found beside gifframes in a build tree or under PREFIX/libexec installed,
+// and where the program's own folder cannot be told (no /proc), at the
+// place the install put it: never through the current folder.
 #include <string>
 #include <vector>
 
@@ -10,7 +12,9 @@
 
 int startPlayViewer(int argc, char** argv)
 {
-    const std::string viewer = findProgramBeside({"gifframes-play", "../libexec/pellandor/gifframes-play"});
+    std::string viewer = findProgramBeside({"gifframes-play", "../libexec/pellandor/gifframes-play"});
+    if (viewer.empty() && runningProgramFolder().empty() && isRunnableFile(PELLANDOR_INSTALLED_VIEWER))
+        viewer = PELLANDOR_INSTALLED_VIEWER;
     if (viewer.empty()) {
         reportProblem("play", "the viewer gifframes-play is not installed beside gifframes");
         return 1;

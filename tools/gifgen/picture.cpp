@@ -89,32 +89,3 @@ void fillRect(gifRgbImage& picture, int left, int top, int width, int height, gi
         for (int x = x0; x < x1; ++x)
             picture.at(uint32_t(x), uint32_t(y)) = color;
 }
-
-void fillCircle(gifRgbImage& picture, double cx, double cy, double radius, gifColor color)
-{
-    int y0 = std::max(0, int(std::floor(cy - radius))), y1 = std::min(int(picture.height) - 1, int(cy + radius));
-    int x0 = std::max(0, int(std::floor(cx - radius))), x1 = std::min(int(picture.width) - 1, int(cx + radius));
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-            if (dx * dx + dy * dy <= radius * radius)
-                picture.at(uint32_t(x), uint32_t(y)) = color;
-        }
-}
-
-void fillPolygon(gifRgbImage& picture, const double* xs, const double* ys, int corners, gifColor color)
-{
-    for (uint32_t y = 0; y < picture.height; ++y) {
-        double py = y + 0.5;
-        for (uint32_t x = 0; x < picture.width; ++x) {
-            double px = x + 0.5;
-            bool inside = false;
-            for (int i = 0, j = corners - 1; i < corners; j = i++) {
-                if ((ys[i] > py) != (ys[j] > py) && px < (xs[j] - xs[i]) * (py - ys[i]) / (ys[j] - ys[i]) + xs[i])
-                    inside = !inside;
-            }
-            if (inside)
-                picture.at(x, y) = color;
-        }
-    }
-}

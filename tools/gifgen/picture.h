@@ -33,6 +33,3 @@ shade toShade(const gifColor& c);
 
 gifRgbImage blankPicture(uint32_t width, uint32_t height, gifColor fill);
 void fillRect(gifRgbImage& picture, int left, int top, int width, int height, gifColor color);
-void fillCircle(gifRgbImage& picture, double cx, double cy, double radius, gifColor color);
-// A filled polygon by the even-odd rule, sampled at pixel centres.
-void fillPolygon(gifRgbImage& picture, const double* xs, const double* ys, int corners, gifColor color);

@@ -113,7 +113,6 @@ BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
 UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int bufferLength);
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 LONG GetWindowLongW(HWND window, int index);
-LONG SetWindowLongW(HWND window, int index, LONG value);
 
 // Dialog units to pixels of a dialog: x by the dialog font's horizontal base
 // unit / 4, y by its vertical base unit / 8. FALSE for a window that is not

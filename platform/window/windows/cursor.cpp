@@ -33,6 +33,4 @@ HCURSOR SetCursor(HCURSOR cursor)
     return before;
 }
 
-HCURSOR GetCursor() { return currentCursor.load(); }
-
 bool screenWaitCursorShown() { return currentCursor.load() == cursorHandle(32514); }

@@ -32,7 +32,6 @@ struct queueHolder {
 
 thread_local queueHolder threadQueue;
 thread_local keyModifiers takenModifiers;
-thread_local bool keysDown[256];
 
 // A message filter's range; 0 to 0 lets every message through.
 bool inFilter(UINT message, UINT low, UINT high)
@@ -76,15 +75,7 @@ void runSent(const std::shared_ptr<sentMessage>& sent)
     sent->finished.notify_all();
 }
 
-void noteTaken(const queuedMessage& taken)
-{
-    takenModifiers = taken.modifiers;
-    UINT m = taken.msg.message;
-    if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN)
-        keysDown[taken.msg.wParam & 0xFF] = true;
-    else if (m == WM_KEYUP || m == WM_SYSKEYUP)
-        keysDown[taken.msg.wParam & 0xFF] = false;
-}
+void noteTaken(const queuedMessage& taken) { takenModifiers = taken.modifiers; }
 
 // One attempt at taking a message; false when there is none.
 bool takeMessage(messageQueue& queue, MSG* out, HWND window, UINT low, UINT high, bool remove)
@@ -289,26 +280,6 @@ void PostQuitMessage(int exitCode)
         queue->quitCode = exitCode;
         return true;
     });
-}
-
-short GetKeyState(int virtualKey)
-{
-    bool down = false;
-    switch (virtualKey) {
-    case VK_SHIFT:
-        down = takenModifiers.shift;
-        break;
-    case VK_CONTROL:
-        down = takenModifiers.control;
-        break;
-    case VK_MENU:
-        down = takenModifiers.alt;
-        break;
-    default:
-        down = virtualKey >= 0 && virtualKey < 256 && keysDown[virtualKey];
-        break;
-    }
-    return down ? short(0x8000) : 0;
 }
 
 keyModifiers currentKeyModifiers() { return takenModifiers; }

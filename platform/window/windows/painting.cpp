@@ -103,16 +103,6 @@ BOOL ValidateRect(HWND handle, const RECT* rect)
     return TRUE;
 }
 
-BOOL GetUpdateRect(HWND handle, RECT* rect, BOOL)
-{
-    lockedWindow window(handle);
-    if (!window)
-        return FALSE;
-    if (rect)
-        *rect = window->update.bounds();
-    return window->update.empty() ? FALSE : TRUE;
-}
-
 BOOL UpdateWindow(HWND handle)
 {
     bool pending;

@@ -1,18 +1,18 @@
 // Finding and raising the windows of other processes, for programs that
 // run as a single instance. Every top-level window with a class and a title
-// listens on an abstract unix socket named after the user, the scope, the
-// class (upper-cased) and the title. FindWindowW connects to the name it
-// looks for; SetForegroundWindow sends "R" and the owner raises the window
-// and answers "K". A listener thread serves the sockets while any is open.
+// listens on a unix socket in the user's private folder (instanceEndpoint.h),
+// named after the scope, the class (upper-cased) and the title. FindWindowW
+// connects to the name it looks for; SetForegroundWindow sends "R" and the
+// owner raises the window and answers "K". A listener thread serves the
+// sockets while any is open.
 //
-// Abstract names carry no permissions: any user may bind one first or
-// connect to one. So both ends trust only their own user, by the kernel's
-// word (SO_PEERCRED): a listener of another user counts as no window, and
-// the listener drops connections of other users unanswered. A name that
-// another user holds is passed over for the next of a few alternates, so a
-// squatter neither stops the program nor keeps its instances apart. Every
+// No other user can make a name in that folder or connect to one, and both
+// ends still trust only their own user, by the kernel's word (SO_PEERCRED).
+// A listener whose queue is full is an owner that is behind, never "no
+// window": it is asked again for a bounded time and counts as found. Every
 // connection is watched alongside the listening sockets, with its own
-// deadline, so a peer that says nothing delays nobody.
+// deadline, so a peer that says nothing delays nobody; past a number of
+// such peers the oldest is dropped, so they cannot use up the descriptors.
 //
 // The scope is the device the program runs on: PELLANDOR_INSTANCE_SCOPE
 // when set; else the scope the screen backend names (a desktop backend
@@ -22,7 +22,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/posix/instanceEndpoint.h"
 #include "platform/window/screen/screen.h"
 #include "platform/window/windowSystem.h"
 
@@ -46,10 +46,14 @@ using steadyClock = std::chrono::steady_clock;
 // How long a request or a reply may take: ample, since only a peer that
 // stalls ever reaches it, and the listener serves others meanwhile.
 constexpr auto requestDeadline = std::chrono::seconds(20);
+// Connections of this user waiting to say something, at most.
+constexpr size_t mostPendingRequests = 64;
 
 struct listeningWindow {
     HWND window;
     int socket;
+    std::string path;    // its socket file, removed with it
+    unsigned long inode; // of that file as bound
 };
 
 // A connection the listener has accepted and waits to hear from.
@@ -65,7 +69,7 @@ struct instanceState {
     std::vector<int> toClose; // closed by the listener, which may be polling them
     int wakePipe[2] = {-1, -1};
     bool listenerRunning = false;
-    std::vector<std::string> remoteNames; // a remote window handle's index
+    std::vector<std::string> remoteNames; // a remote window handle's index: its socket file
 };
 
 // Never destroyed: the listener may still run while the process exits.
@@ -93,40 +97,6 @@ std::string instanceScope()
     return "process-" + std::to_string(getpid());
 }
 
-struct socketAddress {
-    sockaddr_un address{};
-    socklen_t length = 0;
-};
-
-// An abstract address (the first byte is 0) holding `name`.
-socketAddress abstractAddress(const std::string& name)
-{
-    socketAddress result;
-    result.address.sun_family = AF_UNIX;
-    size_t used = std::min(name.size(), sizeof result.address.sun_path - 1);
-    std::memcpy(result.address.sun_path + 1, name.data(), used);
-    result.length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + used);
-    return result;
-}
-
-// The user's id as the kernel vouches for the other end of a connection;
-// false when it cannot say.
-bool peerUser(int fd, uid_t* user)
-{
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials)
-        return false;
-    *user = credentials.uid;
-    return true;
-}
-
-bool peerIsThisUser(int fd)
-{
-    uid_t user;
-    return peerUser(fd, &user) && user == getuid();
-}
-
 void wakeListenerLocked(instanceState& shared)
 {
     if (shared.wakePipe[1] >= 0) {
@@ -145,6 +115,10 @@ void acceptRequest(int listener, HWND window, std::vector<pendingRequest>* pendi
     if (!peerIsThisUser(connection)) {
         close(connection);
         return;
+    }
+    if (pending->size() >= mostPendingRequests) {
+        close(pending->front().socket);
+        pending->erase(pending->begin());
     }
     pending->push_back(pendingRequest{connection, window, steadyClock::now() + requestDeadline});
 }
@@ -247,23 +221,6 @@ bool remoteIndex(HWND handle, size_t* index)
     return true;
 }
 
-// A connection to `name` whose listener is this user; -1 when nobody
-// listens there, another user does, or its queue is full (the connection
-// never waits for a listener).
-int connectToOwnListener(const std::string& name)
-{
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return -1;
-    socketAddress target = abstractAddress(name);
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&target.address), target.length) != 0 ||
-        !peerIsThisUser(fd)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // Waits for one byte from `fd` until the request deadline; 0 when none came.
 char awaitByte(int fd)
 {
@@ -284,22 +241,22 @@ char awaitByte(int fd)
 
 } // namespace
 
-std::string instanceEndpointName(const wideString& className, const wideString& title, int alternate)
+std::string instanceEndpointName(const wideString& className, const wideString& title)
 {
-    std::string key = "pellandor-window/" + std::to_string(getuid()) + "/" + instanceScope() + "/" +
-                      upper(narrow(className)) + "/" + narrow(title);
-    if (alternate > 0)
-        key += "#" + std::to_string(alternate);
-    if (key.size() > sizeof(sockaddr_un::sun_path) - 1) {
-        // Too long for an address: a hash of the key stands for it.
-        uint64_t hash = 1469598103934665603ull;
-        for (unsigned char c : key)
-            hash = (hash ^ c) * 1099511628211ull;
-        char hex[17];
-        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-        key = "pellandor-window/" + std::string(hex);
-    }
-    return key;
+    // A hash of the key: a title may hold any character and be of any length.
+    const std::string key = instanceScope() + "/" + upper(narrow(className)) + "/" + narrow(title);
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : key)
+        hash = (hash ^ c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string("window-") + hex;
+}
+
+std::string instanceEndpointPath(const wideString& className, const wideString& title)
+{
+    const std::string folder = privateEndpointFolder();
+    return folder.empty() ? "" : folder + "/" + instanceEndpointName(className, title);
 }
 
 void registerInstanceWindow(HWND window)
@@ -307,29 +264,21 @@ void registerInstanceWindow(HWND window)
     wideString className, title;
     if (!classAndTitleOf(window, &className, &title))
         return;
-    int fd = -1;
-    // A name already taken belongs to another instance or another user: the
-    // next alternate is tried, and with all taken this window stays unlisted.
-    for (int alternate = 0; alternate < instanceEndpointAlternates && fd < 0; ++alternate) {
-        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            return;
-        socketAddress address = abstractAddress(instanceEndpointName(className, title, alternate));
-        if (bind(fd, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0 ||
-            ::listen(fd, 16) != 0) {
-            close(fd);
-            fd = -1;
-        }
-    }
+    // Without a private folder, or with the name held by another instance
+    // that still runs, this window stays unlisted.
+    const std::string path = instanceEndpointPath(className, title);
+    unsigned long inode = 0;
+    int fd = path.empty() ? -1 : listenAtEndpoint(path, &inode);
     if (fd < 0)
         return;
     instanceState& shared = state();
     std::lock_guard<std::mutex> guard(shared.lock);
     if (shared.wakePipe[0] < 0 && pipe2(shared.wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        removeEndpoint(path, inode);
         close(fd);
         return;
     }
-    shared.listening.push_back(listeningWindow{window, fd});
+    shared.listening.push_back(listeningWindow{window, fd, path, inode});
     if (!shared.listenerRunning) {
         shared.listenerRunning = true;
         std::thread(&serveListeners).detach();
@@ -345,6 +294,7 @@ void unregisterInstanceWindow(HWND window)
     for (auto it = shared.listening.begin(); it != shared.listening.end(); ++it) {
         if (it->window != window)
             continue;
+        removeEndpoint(it->path, it->inode);
         if (shared.listenerRunning) {
             shutdown(it->socket, SHUT_RDWR);
             shared.toClose.push_back(it->socket);
@@ -374,21 +324,20 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName)
     }
     if (!className || !windowName || IS_INTRESOURCE(className))
         return nullptr;
-    for (int alternate = 0; alternate < instanceEndpointAlternates; ++alternate) {
-        std::string name = instanceEndpointName(className, windowName, alternate);
-        int fd = connectToOwnListener(name);
-        if (fd < 0)
-            continue;
+    const std::string name = instanceEndpointPath(className, windowName);
+    int fd = -1;
+    // A listener too busy to take the connection is there all the same.
+    if (name.empty() || connectToEndpoint(name, &fd) == endpointAnswer::none)
+        return nullptr;
+    if (fd >= 0)
         close(fd);
-        instanceState& shared = state();
-        std::lock_guard<std::mutex> guard(shared.lock);
-        for (size_t i = 0; i < shared.remoteNames.size(); ++i)
-            if (shared.remoteNames[i] == name)
-                return remoteHandle(i);
-        shared.remoteNames.push_back(name);
-        return remoteHandle(shared.remoteNames.size() - 1);
-    }
-    return nullptr;
+    instanceState& shared = state();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    for (size_t i = 0; i < shared.remoteNames.size(); ++i)
+        if (shared.remoteNames[i] == name)
+            return remoteHandle(i);
+    shared.remoteNames.push_back(name);
+    return remoteHandle(shared.remoteNames.size() - 1);
 }
 
 BOOL SetForegroundWindow(HWND window)
@@ -410,8 +359,8 @@ BOOL SetForegroundWindow(HWND window)
         name = shared.remoteNames[index];
     }
     // The name may have changed hands since it was found: asked again.
-    int fd = connectToOwnListener(name);
-    if (fd < 0)
+    int fd = -1;
+    if (connectToEndpoint(name, &fd) != endpointAnswer::connected)
         return FALSE;
     char request = 'R';
     bool raised = send(fd, &request, 1, MSG_NOSIGNAL) == 1 && awaitByte(fd) == 'K';

@@ -446,8 +446,6 @@ int GetWindowTextW(HWND window, LPWSTR buffer, int bufferLength)
     return int(SendMessageW(window, WM_GETTEXT, WPARAM(bufferLength), reinterpret_cast<LPARAM>(buffer)));
 }
 
-int GetWindowTextLengthW(HWND window) { return int(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)); }
-
 LONG GetWindowLongW(HWND handle, int index)
 {
     lockedWindow window(handle);
@@ -467,46 +465,6 @@ LONG GetWindowLongW(HWND handle, int index)
     default:
         return 0;
     }
-}
-
-LONG SetWindowLongW(HWND handle, int index, LONG value)
-{
-    lockedWindow window(handle);
-    if (!window)
-        return 0;
-    LONG before = 0;
-    switch (index) {
-    case GWL_STYLE:
-        before = LONG(window->style);
-        window->style = DWORD(value);
-        break;
-    case GWL_EXSTYLE:
-        before = LONG(window->exStyle);
-        window->exStyle = DWORD(value);
-        break;
-    case GWL_ID:
-        before = window->id;
-        window->id = WORD(value);
-        break;
-    case GWL_USERDATA:
-        before = LONG(window->userData);
-        window->userData = value;
-        break;
-    case DWL_MSGRESULT:
-        if (window->isDialog) {
-            before = LONG(window->messageResult);
-            window->messageResult = value;
-        }
-        break;
-    default:
-        break;
-    }
-    return before;
-}
-
-LRESULT CallWindowProcW(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return procedure ? procedure(window, message, wParam, lParam) : 0;
 }
 
 LRESULT DefWindowProcW(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
