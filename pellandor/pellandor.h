@@ -72,8 +72,13 @@ PELLANDOR_EXPORT const char* pellandor_result_name(pellandor_result result);
 PELLANDOR_EXPORT const char* pellandor_limit_name(pellandor_limit limit);
 
 /* How a stream is read and framed (see <pellandor/animation.h>): standard,
- * as browsers show GIFs; classic, the handheld's behaviour byte for byte. */
-typedef enum pellandor_rules { PELLANDOR_RULES_STANDARD = 0, PELLANDOR_RULES_CLASSIC = 1 } pellandor_rules;
+ * as browsers show GIFs; classic, the handheld's behaviour byte for byte;
+ * gif89a, read as standard reads and framed as the GIF89a text reads. */
+typedef enum pellandor_rules {
+    PELLANDOR_RULES_STANDARD = 0,
+    PELLANDOR_RULES_CLASSIC = 1,
+    PELLANDOR_RULES_GIF89A = 2
+} pellandor_rules;
 
 /* The pixels of a frame, 4 bytes each, rows top to bottom. */
 typedef enum pellandor_format {
