@@ -194,14 +194,15 @@ public:
 
     // Frame `target` (from 0) on the canvas, as stepping there from frame 0
     // would build it, at the cost of the frames since the nearest saved
-    // canvas before it: the reader saves the canvas of every
-    // seekInterval()-th frame as it passes it (32 MiB of them at most),
-    // so a seek costs at most seekInterval() - 1 frames once the reader has
-    // passed the frame, and at first the frames since the furthest one it
-    // reached; a seek back to frame 0 or forward to the next frame costs
-    // one frame. Under classic every frame is built at load: a seek costs a
-    // copy. False, the reader where it was, for a frame past the end or a
-    // reader that has stopped.
+    // canvas before it. From its first seek on, the reader saves the canvas
+    // of every seekInterval()-th frame as it passes it (32 MiB of them at
+    // most; a reader only stepped through saves nothing), so a seek costs at
+    // most seekInterval() - 1 frames once the reader has passed the frame,
+    // and at first the frames since the furthest one it reached; a seek
+    // forward to the next frame or back to frame 0 costs one frame. Under
+    // classic every frame is built at load: a seek costs a copy. False, the
+    // reader where it was, for a frame past the end or a reader that has
+    // stopped.
     bool seek(std::int32_t target);
     std::int32_t seekInterval() const;
 

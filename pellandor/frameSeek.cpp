@@ -1,6 +1,6 @@
 // Seeking: the frame asked for built from the nearest canvas before it that
-// the reader has, rather than from frame 0. As it steps, the standard reader
-// saves every seekInterval-th frame's canvas together with what the
+// the reader has, rather than from frame 0. As it steps, once it has been
+// asked to seek, the standard reader saves every seekInterval-th frame's canvas together with what the
 // compositor carries over to the next frame (the disposal pending, the
 // rectangle saved for it, the image kept for comparing), so that stepping on
 // from a saved frame builds exactly what stepping from frame 0 does. The
@@ -71,8 +71,10 @@ void planSeeking(frameReader::state& self) { self.seekInterval = intervalFor(sel
 
 void saveForSeeking(frameReader::state& self)
 {
-    // Frame 0 needs no saving: it is built from a cleared canvas.
-    if (self.index <= 0 || self.index % self.seekInterval != 0)
+    // Nothing is saved for a reader that is only stepped through (a copy of
+    // the canvas every few frames would cost more than the frames do), and
+    // frame 0 needs no saving: it is built from a cleared canvas.
+    if (!self.seeks || self.index <= 0 || self.index % self.seekInterval != 0)
         return;
     if (!self.savedFrames.empty() && self.savedFrames.back().index >= self.index)
         return; // saved on an earlier pass
@@ -100,6 +102,7 @@ bool frameReader::seek(std::int32_t target)
         } else {
             if (self->seekInterval == 0)
                 planSeeking(*self);
+            self->seeks = true;
             reached = seekStandard(*self, target);
         }
         self->change = wholeFrame(*self);

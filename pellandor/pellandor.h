@@ -171,8 +171,8 @@ PELLANDOR_EXPORT pellandor_result pellandor_reader_next_into(pellandor_reader* r
                                                              size_t stride, pellandor_frame* frame);
 /* Frame `index` on the reader's canvas, exactly as stepping there gives it.
  * Cost: the frames between the nearest saved canvas at or before it and it.
- * The reader saves a canvas every seek_interval frames as it first passes
- * them (at most 32 MiB of them), so a seek builds at most seek_interval - 1
+ * From its first seek on, the reader saves a canvas every seek_interval
+ * frames as it first passes them (at most 32 MiB of them), so a seek builds at most seek_interval - 1
  * frames once the reader has been there, and at first the frames since the
  * furthest it reached; seeking to the next frame or to frame 0 builds one.
  * Classic rules: every frame is built at load, a seek is a copy.

@@ -54,6 +54,7 @@ struct __attribute__((visibility("hidden"))) pellandor::frameReader::state {
     // Seeking under standard rules: the canvases saved at every
     // seekInterval-th frame as the reader passes them (see frameSeek.cpp).
     std::int32_t seekInterval = 0;       // 0: not planned yet
+    bool seeks = false;                  // asked to seek once: canvases are saved from then on
     std::vector<savedFrame> savedFrames; // by frame, the earliest first
 
     state() = default;
