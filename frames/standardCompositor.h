@@ -55,6 +55,15 @@ struct gifDrawnImage {
     uint32_t palette[256] = {};
 };
 
+// A canvas kept to be put back later, with what it leaves pending for the
+// next image, so that image is drawn on it as it would have been then.
+struct gifKeptCanvas {
+    std::vector<uint32_t> pixels; // empty: none kept
+    uint16_t disposal = 0;
+    gifCanvasRect rect;
+    gifDrawnImage image; // empty when it could not be kept: the next image is painted whole
+};
+
 // The pixels a canvas is painted in, and what shows where nothing is drawn.
 // Left as it is, RGBA over transparent; a reader that shows the canvas as it
 // stands (the displayer at zoom 1) has it painted in its surface's layout
@@ -142,6 +151,15 @@ public:
     // from the moment it was taken would have. Same size of canvas only.
     bool takeSnapshot(gifCompositorSnapshot& into) const;
     void putBackSnapshot(const gifCompositorSnapshot& from);
+    // The canvas as it stands kept into `into`. False, nothing kept, while
+    // a disposal 3 is pending (its saved rectangle is not kept) or without
+    // the memory.
+    bool keepCanvas(gifKeptCanvas& into) const;
+    // The canvas put back to `kept`, which it equals outside `area`, by
+    // copying only what differs within it: that part is all takeChanged
+    // gives next. False, nothing done, when `kept` is of another size or
+    // the canvas has changes not yet taken.
+    bool putBackCanvas(const gifKeptCanvas& kept, const gifCanvasRect& area);
 
     uint64_t canvasPixelLimit = gifDefaultCanvasPixelLimit;
     gifCanvasLayout layout; // read by begin, which a new layout needs

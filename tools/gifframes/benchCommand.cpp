@@ -17,14 +17,13 @@
 #include "platform/core/messageBox.h"
 #include "tools/gifframes/benchFigures.h"
 #include "tools/gifframes/commandLine.h"
+#include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/loadBench.h"
 #include "tools/gifframes/rulesOption.h"
 
 namespace {
-
-const char* benchUsage = "bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard|gif89a]";
 
 struct fileFigures {
     std::string file;

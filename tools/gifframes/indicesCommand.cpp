@@ -6,6 +6,7 @@
 // its usable indices (at most width x height).
 #include <algorithm>
 
+#include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/outputFolder.h"
@@ -14,7 +15,7 @@
 int runIndices(int argc, char** argv)
 {
     gifRules rules = defaultCommandRules;
-    commandLine line("indices", "indices FILE DIR [--rules classic|standard|gif89a] [-q]");
+    commandLine line("indices", indicesUsage);
     addRulesOption(line, rules);
     line.positionals({"FILE", "DIR"});
     if (!line.parse(argc, argv))

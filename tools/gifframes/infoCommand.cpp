@@ -16,14 +16,12 @@
 #include <cstring>
 
 #include "tools/gifframes/commandLine.h"
+#include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/rulesOption.h"
 
 namespace {
-
-const char* const infoUsage =
-    "info FILE [--rules classic|standard|gif89a] | info FILE... --lines [--rules classic|standard|gif89a]";
 
 // One line in one write call, past standard output's buffer: processes
 // sharing an output file then never interleave inside each other's lines.

@@ -15,6 +15,7 @@
 #include "display/gifDisplayer.h"
 #include "platform/platform.h"
 #include "platform/window/screen/screen.h"
+#include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/gifSummary.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-const char* const playUsage = "play FILE|FOLDER... [--zoom Z] [--rules classic|standard|gif89a]";
 // The content area is never smaller than this, so the status line has room.
 constexpr int32_t smallestContentWidth = 640;
 constexpr int32_t smallestContentHeight = 160;
@@ -93,13 +93,15 @@ void stopAnimating(gifDisplayer& displayer)
     });
 }
 
-// Registers the displayer again, going on from `frame` with its full delay.
+// Registers the displayer again, going on from `frame` with its full delay,
+// which counts from now: the frame is drawn now.
 void animateFrom(gifDisplayer& displayer, int32_t frame)
 {
     displayer.startAnimation();
     withAnimationLock([&] {
         displayer.goToFrame(frame);
         displayer.frameStartTick = GetTickCount();
+        displayer.copyShownFrame();
     });
 }
 

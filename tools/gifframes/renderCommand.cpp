@@ -27,6 +27,7 @@
 #include "frames/frameSequence.h"
 #include "frames/rgbaPixel.h"
 #include "platform/fileCalls.h"
+#include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/gifSummary.h"
@@ -38,10 +39,6 @@
 #include "tools/gifframes/sheetOutput.h"
 
 namespace {
-
-const char* const renderUsage = "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules "
-                                "classic|standard|gif89a] [--sheet FILE.png] "
-                                "[--threads N] [--png-level N] [--png-rgba]";
 
 // What bounds a render's output.
 struct renderLimits {
@@ -135,28 +132,29 @@ std::string framesDocument(const gifDisplayer& d, int32_t frameCount, int32_t re
     return json.finished();
 }
 
-// The canvas at the zoom, flattened onto `backdrop` when there is one, into
-// `rgba` (sized by the caller).
+// The part `area` of the canvas at the zoom, flattened onto `backdrop`
+// when there is one, into the frame `rgba` (sized by the caller).
 void zoomedCanvas(const gifStandardCompositor& compositor, int32_t zoom, std::optional<COLORREF> backdrop,
-                  std::vector<uint32_t>& rgba)
+                  const gifCanvasRect& area, std::vector<uint32_t>& rgba)
 {
     const size_t width = size_t(compositor.width) * zoom;
-    if (zoom == 1 && !backdrop) {
-        // The canvas holds opaque pixels and all-zero transparent ones
-        // (frames/rgbaPixel.h): at 1:1 with no backdrop it is the frame.
-        std::copy_n(compositor.pixels, rgba.size(), rgba.data());
-        return;
-    }
+    const size_t left = size_t(area.left) * zoom, across = size_t(area.width) * zoom;
     const uint32_t under = backdrop
                                ? rgbaPixel(GetRValue(*backdrop), GetGValue(*backdrop), GetBValue(*backdrop), 255)
                                : transparentPixel;
-    for (uint32_t y = 0; y < compositor.height; ++y) {
+    for (uint32_t y = area.top; y < area.top + area.height; ++y) {
         const uint32_t* from = compositor.pixels + size_t(y) * compositor.width;
         uint32_t* line = rgba.data() + size_t(y) * zoom * width;
-        for (uint32_t x = 0; x < compositor.width; ++x)
+        if (zoom == 1 && !backdrop) {
+            // The canvas holds opaque pixels and all-zero transparent ones
+            // (frames/rgbaPixel.h): at 1:1 with no backdrop it is the frame.
+            std::copy_n(from + area.left, area.width, line + area.left);
+            continue;
+        }
+        for (uint32_t x = area.left; x < area.left + area.width; ++x)
             std::fill_n(line + size_t(x) * zoom, zoom, rgbaOpaque(from[x]) ? from[x] : under);
         for (int32_t copy = 1; copy < zoom; ++copy)
-            std::copy_n(line, width, line + size_t(copy) * width);
+            std::copy_n(line + left, across, line + size_t(copy) * width + left);
     }
 }
 
@@ -218,12 +216,21 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
     const bool begun = beginFrames(sequence.frameCount(), frameWidth, frameHeight, longestDelay, true, out, sheet);
     progressLine progress = framesProgress(sequence.frameCount());
     frameOutputQueue queue(out, output.settings, output.threads);
+    // What each slot's pixels lack of the canvas: every change since the
+    // frame it holds, all of it for a slot not used yet. A screen's frames
+    // change a little at a time, so a frame costs its changes, not a copy.
+    const gifCanvasRect wholeCanvas = {0, 0, sequence.width(), sequence.height()};
+    std::vector<gifCanvasRect> stale(queue.slotCount(), wholeCanvas);
     while (begun && sequence.next()) {
         progress.update(sequence.shownFrame + 1);
+        const gifCanvasRect changed = sequence.compositor.takeChanged().area;
+        for (gifCanvasRect& area : stale)
+            growToInclude(area, changed);
         frameSlot* slot = queue.take(size_t(frameWidth) * size_t(frameHeight));
         if (!slot)
             break;
-        zoomedCanvas(sequence.compositor, zoom, backdrop, slot->pixels);
+        zoomedCanvas(sequence.compositor, zoom, backdrop, stale[slot->id], slot->pixels);
+        stale[slot->id] = {};
         slot->name = numberedFileName("frame-", uint32_t(sequence.shownFrame), ".png");
         slot->frame = {slot->pixels.data(), frameWidth, frameHeight, size_t(frameWidth), framePixelLayout::rgba};
         sheet.add(sequence.shownFrame,
