@@ -51,12 +51,13 @@ int32_t gifDisplayer::startAnimation()
     // A displayer past the slot table has no entry to register in.
     if (slotIndex < 0 || slotIndex >= gifAnimationSlots)
         return 0;
-    if (!animationMutex) {
-        animationMutex = CreateMutexW(nullptr, FALSE, nullptr);
-        animationWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    }
-    // Without the lock the thread could not run safely beside this one.
     if (!animationMutex)
+        animationMutex = CreateMutexW(nullptr, FALSE, nullptr);
+    if (!animationWake)
+        animationWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    // Without the lock the thread could not run safely beside this one, and
+    // without its wake-up it could not sleep.
+    if (!animationMutex || !animationWake)
         return 0;
     WaitForSingleObject(animationMutex, INFINITE);
     currentFrame = 0;

@@ -122,7 +122,8 @@ extern HANDLE animationMutex;
 // animationMutex held; the thread gives back its own handle as it ends.
 extern HANDLE animationThread;
 // Set when a displayer is registered or released, so the sleeping thread
-// works out its next wake-up again. Created with animationMutex.
+// works out its next wake-up again. Created, like animationMutex, by the
+// first startAnimation and kept.
 extern HANDLE animationWake;
 
 // The animation thread, until a pass finds no slot filled. Displayers that

@@ -105,6 +105,14 @@ TEST_F(gifframesFiles, standardInputThroughAPipeReadsAsTheFileDoes)
         EXPECT_EQ(info.out, fromFile.out);
     }
 
+    // A stream of several megabytes (bytes after the trailer, which are never
+    // read) comes through whole all the same.
+    std::vector<uint8_t> padded = animationOf(3);
+    padded.resize(padded.size() + (3 << 20) + 12345, 0x3B);
+    const fs::path longer = file("longer.gif", padded);
+    const commandResult fromLonger = run({"info", longer.string()});
+    EXPECT_EQ(run({"info", "-"}, "cat " + shellQuoted(longer.string())).out, fromLonger.out);
+
     const commandResult lines = run({"info", "--lines", "-"}, feed);
     EXPECT_EQ(lines.status, 0) << lines.err;
     EXPECT_EQ(lines.out.rfind("{\"file\":\"-\",\"version\":\"GIF89a\"", 0), 0u) << lines.out;

@@ -41,38 +41,66 @@ std::string tooLarge(uint64_t limit)
            " MiB), the most a command reads";
 }
 
-// Reads `descriptor` to its end into `bytes`, past `limit` never: the
-// buffer starts at `expected` + 1 bytes (a regular file's size, so one
-// buffer does, and the extra byte shows the end) and doubles from there,
-// never past limit + 1, a byte that tells the file is too large.
-bool readToEnd(int descriptor, uint64_t expected, uint64_t limit, std::vector<uint8_t>& bytes,
+// One read into `to`, across interruptions: the bytes read, 0 at the end,
+// -1 on a failure.
+ssize_t readSome(int descriptor, uint8_t* to, size_t room)
+{
+    for (;;) {
+        const ssize_t n = ::read(descriptor, to, room);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+// Reads `descriptor` to its end into `bytes`, past `limit` never. A regular
+// file (`expected` its size) goes into one buffer of that size and a byte
+// more, which shows the end. A stream goes into blocks of 1 MiB that are
+// joined at its end, so memory is the stream once and a block, never a
+// buffer doubled and copied; one byte past the limit tells it is too large.
+bool readToEnd(int descriptor, bool regular, uint64_t expected, uint64_t limit, std::vector<uint8_t>& bytes,
                std::string& problem)
 {
-    size_t used = 0;
-    bytes.resize(size_t(std::min(limit, expected) + 1));
+    constexpr size_t blockBytes = size_t(1) << 20;
+    std::vector<std::vector<uint8_t>> blocks;
+    uint64_t total = 0;
     for (;;) {
-        if (used == bytes.size()) {
-            if (used > limit) {
+        if (blocks.empty() || blocks.back().size() == blocks.back().capacity()) {
+            if (total > limit) {
                 problem = tooLarge(limit);
                 return false;
             }
-            bytes.resize(size_t(std::min<uint64_t>(limit + 1, uint64_t(used) * 2)));
+            // The first block of a regular file is its size and a byte more;
+            // a file that grew while it was read goes on in blocks.
+            blocks.emplace_back();
+            blocks.back().reserve(regular && blocks.size() == 1 ? size_t(expected) + 1 : blockBytes);
         }
-        const ssize_t n = ::read(descriptor, bytes.data() + used, bytes.size() - used);
-        if (n < 0 && errno == EINTR)
-            continue;
+        std::vector<uint8_t>& block = blocks.back();
+        const size_t room = size_t(std::min<uint64_t>(block.capacity() - block.size(), limit + 1 - total));
+        const size_t used = block.size();
+        block.resize(used + room);
+        const ssize_t n = readSome(descriptor, block.data() + used, room);
+        block.resize(used + size_t(std::max<ssize_t>(n, 0)));
         if (n < 0) {
             problem = std::string("cannot be read: ") + std::strerror(errno);
             return false;
         }
         if (n == 0)
             break;
-        used += size_t(n);
+        total += uint64_t(n);
     }
-    bytes.resize(used);
-    if (used > limit) {
+    if (total > limit) {
         problem = tooLarge(limit);
         return false;
+    }
+    if (blocks.size() == 1) {
+        bytes = std::move(blocks.front());
+        return true;
+    }
+    bytes.clear();
+    bytes.reserve(size_t(total));
+    for (std::vector<uint8_t>& block : blocks) {
+        bytes.insert(bytes.end(), block.begin(), block.end());
+        block = {};
     }
     return true;
 }
@@ -115,14 +143,13 @@ bool readInputFile(const std::string& name, std::vector<uint8_t>& bytes, std::st
     bool ok = ::fstat(descriptor, &status) == 0;
     problem = ok ? kindProblem(status.st_mode) : openProblem(errno);
     ok = ok && problem.empty();
-    // A regular file says its size: too large before anything is read, or
-    // one buffer of the right size. A stream starts at 64 KiB.
-    const uint64_t expected = ok && S_ISREG(status.st_mode) ? uint64_t(status.st_size) : 1 << 16;
+    // A regular file says its size: too large before anything is read.
+    const uint64_t expected = ok && S_ISREG(status.st_mode) ? uint64_t(status.st_size) : 0;
     if (ok && expected > limit) {
         problem = tooLarge(limit);
         ok = false;
     }
-    ok = ok && readToEnd(descriptor, expected, limit, bytes, problem);
+    ok = ok && readToEnd(descriptor, S_ISREG(status.st_mode), expected, limit, bytes, problem);
     if (!standard)
         ::close(descriptor);
     if (!ok)
