@@ -613,3 +613,46 @@ TEST_F(gifframesProgram, quietLeavesOutWarningsAndMessagesButNotErrors)
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "gifframes: " + (dir / "missing.gif").string() + ": no such file\n");
 }
+
+// Each command's bad line names the argument at fault and what was
+// expected, then gives the usage line; nothing goes to standard output.
+TEST_F(gifframesProgram, usageErrorsNameTheArgumentAndWhatWasExpected)
+{
+    const std::string gif = file("two.gif", twoImageGif()).string();
+    struct badLine {
+        std::vector<std::string> args;
+        std::string first; // the first line on standard error
+    };
+    const std::vector<badLine> cases = {
+        {{}, "gifframes: missing COMMAND"},
+        {{"info", gif, "b.gif"},
+         "gifframes info: 'b.gif': one FILE without --lines; expected FILE, or FILE... --lines"},
+        {{"info", "--bogus", gif},
+         "gifframes info: '--bogus': unknown option; expected one of --lines, --rules, -q/--quiet"},
+        {{"info", gif, "--rules=browser"},
+         "gifframes info: '--rules=browser': expected classic, standard or gif89a"},
+        {{"indices", gif}, "gifframes indices: missing DIR; expected FILE DIR"},
+        {{"bench", gif, "--repeat=0"},
+         "gifframes bench: '--repeat=0': expected a whole number of passes from 1 to 1000000"},
+        {{"render", gif, "out", "--zoom", "17"},
+         "gifframes render: '--zoom 17': expected a whole number from 1 to 16"},
+        {{"render", gif, "out", "--thumb", "big"},
+         "gifframes render: '--thumb big': expected WxH, each side a whole number from 1 to 8192"},
+        {{"animate", gif}, "gifframes animate: --ticks N is needed: the number of passes to make"},
+        {{"animate", gif, "--ticks"}, "gifframes animate: '--ticks': needs a value: a whole number of passes"},
+        {{"help", "info", "render"}, "gifframes help: 'render': one argument too many; expected COMMAND"},
+    };
+    for (const badLine& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args)
+            shown += a + " ";
+        SCOPED_TRACE(shown);
+        runResult r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        const std::vector<std::string> said = lines(r.err);
+        ASSERT_GE(said.size(), 2u) << r.err;
+        EXPECT_EQ(said[0], c.first);
+        EXPECT_EQ(said[1].rfind("usage: gifframes ", 0), 0u) << r.err;
+    }
+}

@@ -113,8 +113,10 @@ int runHelp(int argc, char** argv)
 {
     if (argc == 1)
         return usageAll(stdout, 0);
-    if (argc > 2)
+    if (argc > 2) {
+        std::fprintf(stderr, "gifframes help: '%s': one argument too many; expected COMMAND\n", argv[2]);
         return usageError("help COMMAND");
+    }
     const command* c = findCommand(argv[1]);
     return c ? printCommandHelp(*c) : unknownCommand(argv[1]);
 }
@@ -123,8 +125,10 @@ int runHelp(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
+    if (argc < 2) {
+        std::fprintf(stderr, "gifframes: missing COMMAND\n");
         return usageAll(stderr, 2);
+    }
     if (asksForHelp(argv[1]))
         return usageAll(stdout, 0);
     if (std::strcmp(argv[1], "--version") == 0) {
