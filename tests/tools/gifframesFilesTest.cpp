@@ -37,7 +37,8 @@ std::vector<uint8_t> animationOf(int frames)
     gifWriter w;
     w.header().screen({.width = 3, .height = 2, .globalTable = gifGrayPalette(4)});
     for (int i = 0; i < frames; ++i)
-        w.graphicControl({.delayTime = 3}).image({.width = 3, .height = 2}, std::vector<uint8_t>(6, uint8_t(i % 4)));
+        w.graphicControl({.delayTime = 3})
+            .image({.width = 3, .height = 2}, std::vector<uint8_t>(6, uint8_t(i % 4)));
     return w.trailer().bytes;
 }
 
@@ -178,7 +179,11 @@ TEST_F(gifframesFiles, anyNameTheSystemAcceptsOpensInEveryCommand)
         SCOPED_TRACE(c.inJson);
         const fs::path path = file(c.name, gif);
         // Relative names, after --, so that the leading dashes reach the program.
-        const commandResult lines = runCommand("sh", {"-c", "cd " + shellQuoted(dir.string()) + " && \"$0\" info --lines -- \"$1\"", GIFFRAMES_PATH, c.name}, dir);
+        const commandResult lines =
+            runCommand("sh",
+                       {"-c", "cd " + shellQuoted(dir.string()) + " && \"$0\" info --lines -- \"$1\"",
+                        GIFFRAMES_PATH, c.name},
+                       dir);
         EXPECT_EQ(lines.status, 0) << lines.err;
         EXPECT_EQ(lines.out.rfind("{\"file\":\"" + c.inJson + "\",\"version\":\"GIF89a\"", 0), 0u) << lines.out;
 
@@ -203,12 +208,16 @@ TEST_F(gifframesFiles, zoomsPastTheLimitsAreRefusedBeforeAnythingIsMade)
         std::string says;
     };
     const zoomCase cases[] = {
-        {{"render", tall.string(), "OUT", "--zoom", "1721436"}, 2, "'--zoom 1721436': expected a whole number from 1 to 16"},
+        {{"render", tall.string(), "OUT", "--zoom", "1721436"},
+         2,
+         "'--zoom 1721436': expected a whole number from 1 to 16"},
         {{"render", tall.string(), "OUT", "--zoom=4294967297"}, 2, "expected a whole number from 1 to 16"},
         {{"animate", tall.string(), "--ticks", "1", "--zoom", "17"}, 2, "expected a whole number from 1 to 16"},
-        {{"render", tall.string(), "OUT", "--zoom", "16"}, 1,
+        {{"render", tall.string(), "OUT", "--zoom", "16"},
+         1,
          "a frame of 12176 x 130880 pixels (761 x 8180 at zoom 16) passes the limit of 67108864 pixels"},
-        {{"render", widest.string(), "OUT", "--rules", "classic"}, 1,
+        {{"render", widest.string(), "OUT", "--rules", "classic"},
+         1,
          "a frame of 65535 x 65535 pixels (65535 x 65535 at zoom 1) passes the limit"},
         {{"render", tall.string(), "OUT", "--at", "65536,65536", "--rules", "classic"}, 1, "passes the limit"},
         {{"animate", widest.string(), "--ticks", "1", "--zoom", "16"}, 1, "passes the limit"},
@@ -276,7 +285,8 @@ TEST_F(gifframesFiles, numberedFilesOfEarlierRunsGoWhateverTheirDigits)
         const fs::path out = dir / command;
         fs::create_directories(out);
         const std::vector<std::string> stale =
-            render ? std::vector<std::string>{"frame-002.png", "frame-1000.png", "frame-1199.png", "frame-0000012.png"}
+            render ? std::vector<std::string>{"frame-002.png", "frame-1000.png", "frame-1199.png",
+                                              "frame-0000012.png"}
                    : std::vector<std::string>{"image-002.idx", "image-1000.idx", "image-123456.idx"};
         const std::vector<std::string> kept = {"notes.txt", render ? "frame-x.png" : "image-12.idx",
                                                "movie.mkv.part"};
@@ -300,8 +310,8 @@ TEST_F(gifframesFiles, theOutputFolderIsMadeAloneAndNeverThroughALink)
     fs::create_directories(dir / "elsewhere");
     fs::create_directory_symlink(dir / "elsewhere", dir / "link");
     for (const char* command : {"render", "indices"}) {
-        for (const std::string& out : {(dir / "link").string(), (dir / "link").string() + "/",
-                                       (dir / "link").string() + "//"}) {
+        for (const std::string& out :
+             {(dir / "link").string(), (dir / "link").string() + "/", (dir / "link").string() + "//"}) {
             SCOPED_TRACE(std::string(command) + " " + out);
             const commandResult r = run({command, gif.string(), out});
             EXPECT_EQ(r.status, 1);

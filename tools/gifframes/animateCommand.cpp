@@ -15,6 +15,7 @@
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/limitOptions.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int runAnimate(int argc, char** argv)
     displayPlacement placement;
     int64_t ticks = -1;
     commandLine line("animate", animateUsage);
+    declareLimitOptions(line);
     addPlacementOptions(line, placement, true);
     line.option("--ticks", "a whole number of passes",
                 [&](const std::string& value) { return parseWholeIn(value, int64_t(0), INT64_MAX, ticks); });
@@ -93,6 +95,7 @@ int runAnimate(int argc, char** argv)
 
     gifDisplayer d(initialDecodeCapacity);
     d.rules = placement.rules;
+    d.limits = commandLimits();
     int32_t result = d.loadStream(stream.data(), uint32_t(stream.size()), dc, 1, window, placement.zoom,
                                   placement.x, placement.y);
     takePaint();

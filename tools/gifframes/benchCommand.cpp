@@ -19,6 +19,7 @@
 #include "tools/gifframes/commandLine.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/limitOptions.h"
 #include "tools/gifframes/loadBench.h"
 #include "tools/gifframes/rulesOption.h"
 
@@ -40,6 +41,7 @@ double onePass(fileFigures& f, gifRules rules, bool keepFigures)
 {
     gifReader reader(initialDecodeCapacity);
     reader.rules = rules;
+    reader.limits = commandLimits();
     int before = messagesRaised;
     uint64_t indexBytes = 0;
     auto start = std::chrono::steady_clock::now();
@@ -56,6 +58,8 @@ double onePass(fileFigures& f, gifRules rules, bool keepFigures)
         f.indexBytes = indexBytes;
         for (const std::string& warning : reader.warnings)
             reportWarning(f.file, warning);
+        if (!reader.limitPassed.empty())
+            reportProblem(f.file, withLimitOption(reader.limitPassed));
     }
     return std::chrono::duration<double>(end - start).count();
 }
@@ -69,6 +73,7 @@ int runBench(int argc, char** argv)
     gifRules rules = defaultCommandRules;
     bool wholeLoad = false;
     commandLine line("bench", benchUsage);
+    declareLimitOptions(line);
     line.option("--repeat", "a whole number of passes from 1 to 1000000",
                 [&](const std::string& value) { return parseWholeIn(value, 1, 1000000, repeat); });
     line.flag("--json", asJson);

@@ -8,6 +8,7 @@
 
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/limitOptions.h"
 #include "tools/gifframes/outputFolder.h"
 #include "tools/gifframes/rulesOption.h"
 
@@ -15,6 +16,7 @@ int runIndices(int argc, char** argv)
 {
     gifRules rules = defaultCommandRules;
     commandLine line("indices", "indices FILE DIR [--rules classic|standard] [-q]");
+    declareLimitOptions(line);
     addRulesOption(line, rules);
     line.positionals({"FILE", "DIR"});
     if (!line.parse(argc, argv))

@@ -18,6 +18,7 @@
 #include "tools/gifframes/commandLine.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/limitOptions.h"
 #include "tools/gifframes/rulesOption.h"
 
 namespace {
@@ -64,6 +65,7 @@ int runInfo(int argc, char** argv)
     gifRules rules = defaultCommandRules;
     bool lines = false;
     commandLine line("info", infoUsage);
+    declareLimitOptions(line);
     line.flag("--lines", lines);
     addRulesOption(line, rules);
     line.positionals({"FILE"}, true);

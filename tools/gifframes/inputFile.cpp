@@ -96,11 +96,16 @@ bool readInputFile(const std::string& name, std::vector<uint8_t>& bytes, std::st
     if (!problem.empty())
         return false;
     const bool standard = isStandardStream(name);
-    const int descriptor = standard ? 0 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Opened without waiting: a fifo that no program writes to would hold
+    // the open for ever. Once open, its reads wait for a writer as any pipe's
+    // do, and a fifo with none reads as empty.
+    const int descriptor = standard ? 0 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0) {
         problem = openProblem(errno);
         return false;
     }
+    if (!standard)
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     struct stat status;
     bool ok = ::fstat(descriptor, &status) == 0;
     problem = ok ? kindProblem(status.st_mode) : openProblem(errno);

@@ -31,6 +31,7 @@
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/jsonWriter.h"
+#include "tools/gifframes/limitOptions.h"
 #include "tools/gifframes/outputFolder.h"
 #include "tools/gifframes/frameOutputQueue.h"
 #include "tools/gifframes/pngOutputOptions.h"
@@ -175,7 +176,13 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
 {
     gifReader reader(initialDecodeCapacity);
     reader.rules = rules;
+    reader.limits = commandLimits();
     int32_t result = reader.parseStream(stream.data(), uint32_t(stream.size()));
+    if (!reader.limitPassed.empty()) {
+        // Frames past a limit would be missing: nothing is written.
+        reportProblem(file, withLimitOption(reader.limitPassed));
+        return 0;
+    }
     if (result != 1)
         reportProblem(file, "did not load");
     gifFrameSequence sequence;
@@ -218,8 +225,9 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
 }
 
 // Classic rules: the displayer's frames as the program builds them, over the backdrop.
-int32_t renderClassic(const std::vector<uint8_t>& stream, const displayPlacement& placement, COLORREF backdrop,
-                      outputFolder& out, sheetRequest& sheet, const pngOutputOptions& output)
+int32_t renderClassic(const std::string& file, const std::vector<uint8_t>& stream,
+                      const displayPlacement& placement, COLORREF backdrop, outputFolder& out, sheetRequest& sheet,
+                      const pngOutputOptions& output)
 {
     // The backdrop is as large as the snapshot load takes: (X + W * Z) by
     // (Y + H * Z), which frameSizeFits has checked.
@@ -229,8 +237,22 @@ int32_t renderClassic(const std::vector<uint8_t>& stream, const displayPlacement
     backdropSurface target(placement.x + int64_t(width) * zoom, placement.y + int64_t(height) * zoom, backdrop);
 
     gifDisplayer d(initialDecodeCapacity);
+    d.limits = commandLimits();
     int32_t result = d.loadStream(stream.data(), uint32_t(stream.size()), target.dc, 1, nullptr, placement.zoom,
                                   placement.x, placement.y);
+    if (!d.limitPassed.empty()) {
+        reportProblem(file, withLimitOption(d.limitPassed));
+        d.releaseResources();
+        return 0;
+    }
+    // A load that built no frame at all (a screen of no pixels) has nothing to write.
+    if (result == 1 && std::none_of(d.frameBitmaps, d.frameBitmaps + d.frameCount, [](HBITMAP b) { return b; })) {
+        reportProblem(file, "no frame could be built on a logical screen of " +
+                                std::to_string(d.screenDescriptor.width) + " x " +
+                                std::to_string(d.screenDescriptor.height) + " pixels");
+        d.releaseResources();
+        return 0;
+    }
 
     sheet.begin(d.frameCount, int32_t(width * zoom), int32_t(height * zoom),
                 d.frameCount > 0 ? int32_t(*std::max_element(d.frameDelays, d.frameDelays + d.frameCount)) : 0,
@@ -262,6 +284,7 @@ int runRender(int argc, char** argv)
     std::optional<COLORREF> backdrop;
     sheetRequest sheet;
     commandLine line("render", renderUsage);
+    declareLimitOptions(line);
     addPlacementOptions(line, placement, true);
     line.option("--backdrop", "a colour as RRGGBB (six hexadecimal digits)", [&](const std::string& value) {
         uint32_t rgb = 0;
@@ -303,7 +326,7 @@ int runRender(int argc, char** argv)
     const int32_t result =
         gifSwitchesOf(placement.rules).readsLikeBrowsers
             ? renderStandard(file, stream, placement.rules, placement.zoom, backdrop, out, sheet, output)
-            : renderClassic(stream, placement, backdrop.value_or(RGB(255, 255, 255)), out, sheet, output);
+            : renderClassic(file, stream, placement, backdrop.value_or(RGB(255, 255, 255)), out, sheet, output);
     if (!out.finish("frames.json", "frame-", ".png"))
         return 1;
     return result == 1 ? 0 : 1;
