@@ -255,24 +255,23 @@ void gifDisplayer::placeTarget(HDC dc, HWND window, int32_t zoomFactor, int32_t 
 
 int32_t gifDisplayer::finishLoad(int32_t result, int32_t allFrames)
 {
-    if (switches().readsLikeBrowsers) {
-        // Whatever was read is shown; problems are the result, not messages.
-        if (buildStandardFrame() == 1 && result == 1)
-            loaded = 1;
-        return result;
+    return shownFrames().finishLoad(result, allFrames);
+}
+
+int32_t gifClassicFrameSet::finishLoad(int32_t parseResult, int32_t allFrames)
+{
+    if (parseResult != 1) {
+        MessageBoxW(nullptr, u"Could not load gif.", u"error", messageStyle);
+        return parseResult;
     }
-    if (result == 1) {
-        limitPassed = framesWithinLimits(allFrames);
-        if (!limitPassed.empty()) {
-            MessageBoxW(nullptr, widen(limitPassed).c_str(), u"error", messageStyle);
-            return 0;
-        }
-        result = buildFrames(allFrames);
-        if (result == 1)
-            loaded = 1;
-        return result;
+    displayer.limitPassed = displayer.framesWithinLimits(allFrames);
+    if (!displayer.limitPassed.empty()) {
+        MessageBoxW(nullptr, widen(displayer.limitPassed).c_str(), u"error", messageStyle);
+        return 0;
     }
-    MessageBoxW(nullptr, u"Could not load gif.", u"error", messageStyle);
+    const int32_t result = displayer.buildFrames(allFrames);
+    if (result == 1)
+        displayer.loaded = 1;
     return result;
 }
 

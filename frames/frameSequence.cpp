@@ -46,3 +46,16 @@ void gifFrameSequence::reset()
     compositor.clear();
     shownFrame = -1;
 }
+
+bool gifFrameSequence::keepFirstFrame(gifKeptCanvas& into) const
+{
+    return shownFrame == 0 && compositor.keepCanvas(into);
+}
+
+bool gifFrameSequence::restartFrom(const gifKeptCanvas& kept, const gifCanvasRect& changedSince)
+{
+    if (!compositor.putBackCanvas(kept, changedSince))
+        return false;
+    shownFrame = 0;
+    return true;
+}

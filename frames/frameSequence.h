@@ -34,6 +34,14 @@ public:
     // Back before frame 0: the canvas transparent, the next call of next()
     // builds frame 0 again.
     void reset();
+    // Frame 0, while it is shown, kept for later plays (see
+    // gifStandardCompositor::keepCanvas); false, nothing kept, otherwise.
+    bool keepFirstFrame(gifKeptCanvas& into) const;
+    // Starts the next play from frame 0 as `kept` holds it, without drawing
+    // it again: the canvas, which changed only within `changedSince` since
+    // frame 0 was shown, is put back there. False, nothing done, when it
+    // cannot be put back (see gifStandardCompositor::putBackCanvas).
+    bool restartFrom(const gifKeptCanvas& kept, const gifCanvasRect& changedSince);
 
     gifReader* reader = nullptr;
     int32_t plays = 1; // 0: for ever

@@ -8,6 +8,7 @@
 #include <new>
 #include <span>
 
+#include "frames/canvasDifference.h"
 #include "frames/indexDifference.h"
 #include "frames/paletteRow.h"
 #include "frames/rgbaPixel.h"
@@ -223,6 +224,35 @@ void gifStandardCompositor::putBackLastImage(const gifDrawnImage& from)
 {
     if (!copyDrawnImage(from, lastImage))
         forgetLastImage();
+}
+
+bool gifStandardCompositor::keepCanvas(gifKeptCanvas& into) const
+{
+    if (!pixels || pendingDisposal == 3)
+        return false;
+    try {
+        into.pixels.assign(pixels, pixels + pixelCount());
+    } catch (const std::bad_alloc&) {
+        into.pixels = {};
+        return false;
+    }
+    into.disposal = pendingDisposal;
+    into.rect = pendingRect;
+    copyLastImage(into.image);
+    return true;
+}
+
+bool gifStandardCompositor::putBackCanvas(const gifKeptCanvas& kept, const gifCanvasRect& area)
+{
+    const bool untaken = changed.area.width != 0 && changed.area.height != 0;
+    if (!pixels || kept.pixels.size() != pixelCount() || untaken)
+        return false;
+    const gifCanvasRect differs = copyWhatDiffers(kept.pixels.data(), pixels, width, area);
+    pendingDisposal = kept.disposal;
+    pendingRect = kept.rect;
+    changed = {differs, differs};
+    putBackLastImage(kept.image);
+    return true;
 }
 
 gifCanvasChange gifStandardCompositor::takeChanged()

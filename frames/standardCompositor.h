@@ -55,6 +55,15 @@ struct gifDrawnImage {
     uint32_t palette[256] = {};
 };
 
+// A canvas kept to be put back later, with what it leaves pending for the
+// next image, so that image is drawn on it as it would have been then.
+struct gifKeptCanvas {
+    std::vector<uint32_t> pixels; // empty: none kept
+    uint16_t disposal = 0;
+    gifCanvasRect rect;
+    gifDrawnImage image; // empty when it could not be kept: the next image is painted whole
+};
+
 // The pixels a canvas is painted in, and what shows where nothing is drawn.
 // Left as it is, RGBA over transparent; a reader that shows the canvas as it
 // stands (the displayer at zoom 1) has it painted in its surface's layout
@@ -124,6 +133,15 @@ public:
     // (false, nothing copied, without the memory), and put back with it.
     bool copyLastImage(gifDrawnImage& into) const;
     void putBackLastImage(const gifDrawnImage& from);
+    // The canvas as it stands kept into `into`. False, nothing kept, while
+    // a disposal 3 is pending (its saved rectangle is not kept) or without
+    // the memory.
+    bool keepCanvas(gifKeptCanvas& into) const;
+    // The canvas put back to `kept`, which it equals outside `area`, by
+    // copying only what differs within it: that part is all takeChanged
+    // gives next. False, nothing done, when `kept` is of another size or
+    // the canvas has changes not yet taken.
+    bool putBackCanvas(const gifKeptCanvas& kept, const gifCanvasRect& area);
 
     uint64_t canvasPixelLimit = gifDefaultCanvasPixelLimit;
     gifCanvasLayout layout; // read by begin, which a new layout needs
@@ -135,11 +153,15 @@ public:
     std::vector<uint32_t> ownPixels; // the canvas when the layout gives no pixels
     size_t pixelCount() const { return size_t(width) * height; }
 
-    // What the image drawn last asks for once it has been shown.
+    // What the image drawn last asks for once it has been shown (the
+    // displayer's restart from a kept frame 0 sets them), and what
+    // takeChanged gives next.
     uint16_t pendingDisposal = 0;
     gifCanvasRect pendingRect;
+    gifCanvasChange changed;
+
+private:
     std::vector<uint32_t> savedRect; // the canvas under pendingRect before the image, for disposal 3
-    gifCanvasChange changed;         // what takeChanged gives next
     bool clearPending = false;       // the canvas is to be cleared before the next image is drawn
 
     bool globalTable = false;
@@ -160,7 +182,6 @@ public:
     // the same rectangle), so other streams hold no more than before.
     gifDrawnImage lastImage;
 
-private:
     // The lookup built from `palette` is out of date.
     void forgetTablesOf(const uint32_t* palette);
     // Whether the image, `length` indices decoded, paints every canvas pixel opaquely.

@@ -125,6 +125,8 @@ int32_t gifReader::parseStream(const uint8_t* data, uint32_t length)
     // the largest of them, never passes the stream's length, and takes no
     // room there at all when it is joined in the stream's own block.
     keepPartsFor(switches().readsLikeBrowsers, streamInOwnBlock() ? 0 : length);
+    lzwEdges = {switches().lzwCompleteCodesOnly, switches().lzwEndsAtCodePastNextSlot,
+                switches().lzwAnyMinimumCodeSize};
 
     int32_t result = parseScreen();
     if (result == 1)

@@ -10,17 +10,15 @@
 //
 // standard (and gif89a, which reads the same): "GIF87a" and "GIF89a" are
 // read; the walk goes on to the trailer or the end of the data; extensions
-// of any label are skipped by their sub-blocks; of several graphic controls before an image the last applies;
-// an image whose data the stream cuts off keeps the data that is there; the
-// loop count of a NETSCAPE2.0 or ANIMEXTS1.0 extension gives `plays`. Images
-// are not decoded at parse but by decodeImage when they are needed, into one
-// buffer of the reader's, and no message box is ever shown: problems are kept
-// in `warnings`. The images' decoded pixels (width x height each) are held to
-// `pixelBudget` per stream: the image that would pass it and every image
-// after it are left out, with a warning, and those before are kept. Under
-// canvasGrowsToFirstImage the decoded screenDescriptor is the canvas: the
-// union of the logical screen and the first image's rectangle, so every
-// reader of the screen's size (compositor, displayer, limits) sees the
+// of any label are skipped by their sub-blocks; of several graphic controls
+// before an image the last applies; an image whose data the stream cuts off
+// keeps the data that is there; the loop count of a NETSCAPE2.0 or
+// ANIMEXTS1.0 extension gives `plays`. Images are not decoded at parse but
+// by decodeImage when they are needed, into one buffer of the reader's, and no message box is ever shown: problems
+// are kept in `warnings`. The images' decoded pixels (width x height each) are held to `pixelBudget` per stream:
+// the image that would pass it and every image after it are left out, with a warning, and those before are kept.
+// Under canvasGrowsToFirstImage the decoded screenDescriptor is the canvas: the union of the logical screen and
+// the first image's rectangle, so every reader of the screen's size (compositor, displayer, limits) sees the
 // canvas the images are drawn on; rawScreenDescriptor keeps the file's.
 //
 // The cursor (streamData, streamLength, readPosition) is set only while a
@@ -147,6 +145,7 @@ public:
     uint32_t streamLength;
     uint32_t readPosition;
 
+private:
     // The steps of readNextBlock, each at `start`, the block's first byte;
     // each returns what readNextBlock returns. n bytes at `at` lie inside
     // the stream (fits); a sub-block chain from `at` to just past its

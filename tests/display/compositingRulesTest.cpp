@@ -159,13 +159,15 @@ std::vector<uint8_t> interlacedColumn()
 }
 
 // The 1 x 5 interlaced column of interlacedColumn, its data ending after the
-// first two stored rows (image rows 0 and 4: R and Y).
-std::vector<uint8_t> cutInterlacedColumn()
+// first two stored rows (image rows 0 and 4: R and Y); with a transparent
+// index (5, which it does not use) when `transparent`.
+std::vector<uint8_t> cutInterlacedColumn(bool transparent = false)
 {
-    return gifWriter()
-        .header()
-        .screen({.width = 1, .height = 5, .globalTable = testPalette(), .backgroundIndex = 3})
-        .imageDescriptor({.width = 1, .height = 5, .interlaceFlag = 1})
+    gifWriter w;
+    w.header().screen({.width = 1, .height = 5, .globalTable = testPalette(), .backgroundIndex = 3});
+    if (transparent)
+        w.graphicControl({.transparencyFlag = 1, .transparentIndex = 5});
+    return w.imageDescriptor({.width = 1, .height = 5, .interlaceFlag = 1})
         .imageData(3, gifLzwEncode({0, 4}, {.minimumCodeSize = 3}))
         .trailer()
         .bytes;
@@ -300,6 +302,11 @@ std::vector<ruleCase> ruleCases()
          cutInterlacedColumn(),
          {"K/K/K/K/K"},
          {{"R/R/R/R/Y", 0, 1}},
+         {.width = 1, .height = 5}},
+        {"a cut interlaced first image with a transparent index is not filled",
+         cutInterlacedColumn(true),
+         {"K/K/K/K/K"},
+         {{"R/./././Y", 0, 1}},
          {.width = 1, .height = 5}},
         {"data that ends early draws the pixels it has and leaves the rest of the rectangle",
          shortData(),

@@ -478,3 +478,28 @@ TEST(gifframesRender, refusesBadOutputOptions)
         EXPECT_FALSE(fs::exists(out)) << options;
     }
 }
+
+TEST(gifframesAnimate, framesThatKeepTheirOwnDelayArePassedAtTheirDeadlines)
+{
+    // 20 ms red, 100 ms green, for ever. Between the deadlines the tick
+    // passes (every 100 ms) draw the window again without moving on.
+    const std::vector<uint8_t> bytes = gifWriter()
+                                           .header()
+                                           .screen({.width = 1, .height = 1, .globalTable = testPalette()})
+                                           .loopForever()
+                                           .graphicControl({.delayTime = 2})
+                                           .image({}, {0})
+                                           .graphicControl({.delayTime = 10})
+                                           .image({}, {1})
+                                           .trailer()
+                                           .bytes;
+    std::string gif = writeTempGif(bytes);
+    runResult run = runGifframes("animate " + gif + " --ticks 6");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "pass 0 at 0 ms: frame 0, paint no\n"
+                       "pass 1 at 20 ms: frame 1, paint yes\n"
+                       "pass 2 at 100 ms: frame 1, paint no\n"
+                       "pass 3 at 120 ms: frame 0, paint yes\n"
+                       "pass 4 at 140 ms: frame 1, paint yes\n"
+                       "pass 5 at 200 ms: frame 1, paint no\n");
+}

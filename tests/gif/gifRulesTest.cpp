@@ -31,8 +31,9 @@ gifWriter& delayed(gifWriter& w, uint16_t delay)
     return square(w);
 }
 
-// The codes clear, 1, 7, 7, end for a 2 x 2 image of code size 2: three
-// indices, then the second 7 is past the table.
+// The codes clear, 1, 7, 7, end for a 2 x 2 image of code size 2. Classic:
+// three indices (the first 7, past the next free slot 6, read as 6), then
+// the second 7 is past the table; standard: one index, ended at the first 7.
 gifWriter& damagedSquare(gifWriter& w)
 {
     w.imageDescriptor({.width = 2, .height = 2});
@@ -211,7 +212,7 @@ TEST(gifReaderRules, eachStreamUnderEveryRuleSet)
          "result 1, images 4/1/1, plays 1", "result 1, images 4/1/1 8/0/2, plays 1",
          "image 1: the stream ends inside"},
         {"a code past the table", damaged.bytes, "result 0, images 4/1/1 3/0/-, plays 1",
-         "result 1, images 4/1/1 3/0/-, plays 1", "image 1: damaged data after 3 of 4 pixels"},
+         "result 1, images 4/1/1 1/0/-, plays 1", "image 1: damaged data after 1 of 4 pixels"},
         {"more pixels than the image", extraPixels.bytes, "result 1, images 5/1/-, plays 1",
          "result 1, images 4/1/-, plays 1", "image 0: data holds more"},
         {"an image without data", emptyImage.bytes, "result 0, images, plays 1",
@@ -301,11 +302,10 @@ TEST(gifReaderRules, decodeImageGivesTheIndicesAndWarnsOnce)
         gifDecodedImage second = reader.decodeImage(1);
         EXPECT_EQ(std::vector<uint8_t>(second.indices, second.indices + second.length), fourPixels);
         gifDecodedImage third = reader.decodeImage(2);
-        EXPECT_EQ(std::vector<uint8_t>(third.indices, third.indices + third.length),
-                  (std::vector<uint8_t>{1, 1, 1}));
+        EXPECT_EQ(std::vector<uint8_t>(third.indices, third.indices + third.length), (std::vector<uint8_t>{1}));
         EXPECT_EQ(third.result, 0);
     }
-    EXPECT_EQ(reader.warnings, (std::vector<std::string>{"image 2: damaged data after 3 of 4 pixels "
+    EXPECT_EQ(reader.warnings, (std::vector<std::string>{"image 2: damaged data after 1 of 4 pixels "
                                                          "(gifDecompressor - error - no string at: 7)"}));
     EXPECT_EQ(reader.decodeResults.at(2), 0);
     gifDecodedImage missing = reader.decodeImage(3);

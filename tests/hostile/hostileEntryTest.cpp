@@ -98,20 +98,23 @@ childRun runChild(const std::vector<std::string>& arguments, const fs::path& scr
 // One entry point: the arguments before and after the input's path.
 struct entryPoint {
     const char* name;
-    std::vector<std::string> (*arguments)(const std::string& path, const std::string& rules, const fs::path& scratch);
+    std::vector<std::string> (*arguments)(const std::string& path, const std::string& rules,
+                                          const fs::path& scratch);
 };
 
 const entryPoint entryPoints[] = {
-    {"api", [](const std::string& path, const std::string& rules,
-               const fs::path&) { return std::vector<std::string>{HOSTILE_PROBE_PATH, rules, path}; }},
+    {"api",
+     [](const std::string& path, const std::string& rules, const fs::path&) {
+         return std::vector<std::string>{HOSTILE_PROBE_PATH, rules, path};
+     }},
     {"info",
      [](const std::string& path, const std::string& rules, const fs::path&) {
          return std::vector<std::string>{GIFFRAMES_PATH, "info", path, "--rules", rules};
      }},
     {"render",
      [](const std::string& path, const std::string& rules, const fs::path& scratch) {
-         return std::vector<std::string>{GIFFRAMES_PATH, "render", path, (scratch / "frames").string(), "--rules",
-                                         rules};
+         return std::vector<std::string>{GIFFRAMES_PATH, "render", path, (scratch / "frames").string(),
+                                         "--rules",      rules};
      }},
     {"animate", [](const std::string& path, const std::string& rules, const fs::path&) {
          return std::vector<std::string>{GIFFRAMES_PATH, "animate", path, "--ticks", "2", "--rules", rules};
@@ -227,7 +230,8 @@ TEST_F(hostileEntries, eachLimitOptionStopsTheFileAndIsNamed)
     fs::create_directories(scratch);
     const fs::path stray = *folder / "stray-byte-4.gif";
     {
-        const std::vector<uint8_t> bytes = strayByteStream(4); // a 4 x 4 screen; one image, or 64 of a pixel each under classic
+        const std::vector<uint8_t> bytes =
+            strayByteStream(4); // a 4 x 4 screen; one image, or 64 of a pixel each under classic
         ASSERT_TRUE(writeWholeFile(stray, bytes.data(), bytes.size()).ok());
     }
     struct optionCase {

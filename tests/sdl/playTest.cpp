@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -228,6 +229,8 @@ TEST(gifframesPlay, aFolderStandsForTheGifsInItInNameOrder)
     for (const char* name : {"b.gif", "A.GIF"})
         std::filesystem::copy_file(writeTwoFrameGif(), folder + "/" + name);
     std::ofstream(folder + "/notes.txt") << "not a GIF";
+    // A fifo named like a GIF is no file to show: opening it would wait for ever.
+    ASSERT_EQ(mkfifo((folder + "/c.gif").c_str(), 0600), 0);
     runningViewer viewer(server, {folder});
     ASSERT_NE(viewer.window, "");
     EXPECT_EQ(viewer.status().rfind("A.GIF [1/2] | frame ", 0), 0u) << viewer.status();

@@ -16,6 +16,7 @@
 
 #include "pellandor/animation.h"
 #include "tests/support/commandRun.h"
+#include "tests/support/pngRead.h"
 #include "tests/support/scratchFolder.h"
 #include "tools/gifwrite/gifWriter.h"
 
@@ -103,6 +104,14 @@ TEST_F(gifframesFiles, standardInputThroughAPipeReadsAsTheFileDoes)
         EXPECT_EQ(info.status, 0) << info.err;
         EXPECT_EQ(info.out, fromFile.out);
     }
+
+    // A stream of several megabytes (bytes after the trailer, which are never
+    // read) comes through whole all the same.
+    std::vector<uint8_t> padded = animationOf(3);
+    padded.resize(padded.size() + (3 << 20) + 12345, 0x3B);
+    const fs::path longer = file("longer.gif", padded);
+    const commandResult fromLonger = run({"info", longer.string()});
+    EXPECT_EQ(run({"info", "-"}, "cat " + shellQuoted(longer.string())).out, fromLonger.out);
 
     const commandResult lines = run({"info", "--lines", "-"}, feed);
     EXPECT_EQ(lines.status, 0) << lines.err;
@@ -340,4 +349,46 @@ TEST_F(gifframesFiles, theSheetCannotTakeAStagedOrAMarkerName)
         EXPECT_FALSE(fs::exists(out / "frames.json"));
         EXPECT_FALSE(fs::exists(sheet));
     }
+}
+
+// render FILE - writes its frames to standard output one after another: PAM
+// images unless told (what ImageMagick and ffmpeg read from a pipe), with
+// the very pixels of the frame files, or with --stream-format png the frame
+// files themselves end to end; nothing else is written, no folder made.
+TEST_F(gifframesFiles, renderToStandardOutputWritesTheFramesAsOneStream)
+{
+    const fs::path gif = file("three.gif", animationOf(3));
+    for (const char* rules : {"standard", "classic"}) {
+        SCOPED_TRACE(rules);
+        const fs::path folder = dir / (std::string("frames-") + rules);
+        ASSERT_EQ(run({"render", gif.string(), folder.string(), "--rules", rules}).status, 0);
+
+        const commandResult png = run({"render", gif.string(), "-", "--rules", rules, "--stream-format=png"});
+        EXPECT_EQ(png.status, 0) << png.err;
+        EXPECT_EQ(png.out, readText(folder / "frame-000.png") + readText(folder / "frame-001.png") +
+                               readText(folder / "frame-002.png"));
+
+        const commandResult pam = run({"render", gif.string(), "-", "--rules", rules});
+        EXPECT_EQ(pam.status, 0) << pam.err;
+        EXPECT_EQ(pam.err, "");
+        const bool alpha = std::string(rules) == "standard";
+        const std::string header = std::string("P7\nWIDTH 3\nHEIGHT 2\n") + (alpha ? "DEPTH 4" : "DEPTH 3") +
+                                   "\nMAXVAL 255\nTUPLTYPE " + (alpha ? "RGB_ALPHA" : "RGB") + "\nENDHDR\n";
+        const size_t frameBytes = header.size() + 3 * 2 * (alpha ? 4 : 3);
+        ASSERT_EQ(pam.out.size(), 3 * frameBytes);
+        for (int g = 0; g < 3; ++g) {
+            SCOPED_TRACE(g);
+            const std::string one = pam.out.substr(g * frameBytes, frameBytes);
+            EXPECT_EQ(one.substr(0, header.size()), header);
+            char name[32];
+            std::snprintf(name, sizeof name, "frame-%03d.png", g);
+            const pngPicture picture = readPngRgba((folder / name).string());
+            std::string expected;
+            for (size_t p = 0; p < picture.rgba.size(); p += 4)
+                expected.append(reinterpret_cast<const char*>(&picture.rgba[p]), alpha ? 4 : 3);
+            EXPECT_EQ(one.substr(header.size()), expected);
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir / "-"));
+    EXPECT_FALSE(fs::exists("-"));
 }

@@ -2,7 +2,8 @@
 // lets the real animation thread make N passes against an in-memory window
 // (a memory surface to draw on, a hidden window for the paint messages), on
 // the manual clock, so it runs at once and the same way every time. Prints,
-// per pass, the frame the pass drew and whether it posted a paint message.
+// per pass, the frame the pass drew and whether it posted a paint message,
+// and, where frames keep their own delay, when the pass came.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -12,14 +13,13 @@
 #include "display/memorySurface.h"
 #include "platform/software/clock.h"
 #include "platform/windowCalls.h"
+#include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/limitOptions.h"
 
 namespace {
-
-const char* const animateUsage = "animate FILE --ticks N [--zoom Z] [--at X,Y] [--rules classic|standard]";
 
 LRESULT paintTarget(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -44,6 +44,14 @@ int32_t upcomingFrame(const gifDisplayer& d)
     return frame;
 }
 
+// The clock moved on to the sleeping thread's wake-up (`fallback` ms on
+// when none is known).
+void advanceToNextWake(DWORD fallback)
+{
+    DWORD wake = 0;
+    advanceClock(nextSleeperWake(wake) ? DWORD(wake - GetTickCount()) : fallback);
+}
+
 bool threadRunning()
 {
     WaitForSingleObject(animationMutex, INFINITE);
@@ -59,10 +67,10 @@ int runAnimate(int argc, char** argv)
     displayPlacement placement;
     int64_t ticks = -1;
     commandLine line("animate", animateUsage);
-    declareLimitOptions(line);
     addPlacementOptions(line, placement, true);
     line.option("--ticks", "a whole number of passes",
                 [&](const std::string& value) { return parseWholeIn(value, int64_t(0), INT64_MAX, ticks); });
+    declareLimitOptions(line);
     line.positionals({"FILE"});
     if (!line.parse(argc, argv))
         return usageStatus;
@@ -101,7 +109,12 @@ int runAnimate(int argc, char** argv)
     takePaint();
 
     // startAnimation begins at frame 0 and its thread makes the first pass
-    // at once; every further pass is one tick of the clock.
+    // at once; every further pass is the thread's next wake-up: one tick of
+    // the clock on, or, where frames keep their own delay, the earliest
+    // frame deadline when that comes first. There the pass shows the frame
+    // it moved on to, and the report says when it came.
+    const bool ownDelays = d.switches().framesKeepTheirOwnDelay;
+    const DWORD start = GetTickCount();
     int32_t frame = 0;
     d.startAnimation();
     // The system may refuse the thread (a process limit): without it the
@@ -109,10 +122,17 @@ int runAnimate(int argc, char** argv)
     const bool started = threadRunning();
     for (int64_t pass = 0; started && pass < ticks; ++pass) {
         if (pass > 0)
-            advanceClock(d.tickPeriod);
+            advanceToNextWake(d.tickPeriod);
         waitForSleepers(1);
-        std::printf("pass %lld: frame %d, paint %s\n", static_cast<long long>(pass), int(frame),
-                    takePaint() ? "yes" : "no");
+        const bool painted = takePaint();
+        if (ownDelays) {
+            frame = upcomingFrame(d);
+            std::printf("pass %lld at %lu ms: frame %d, paint %s\n", static_cast<long long>(pass),
+                        static_cast<unsigned long>(GetTickCount() - start), int(frame), painted ? "yes" : "no");
+        } else {
+            std::printf("pass %lld: frame %d, paint %s\n", static_cast<long long>(pass), int(frame),
+                        painted ? "yes" : "no");
+        }
         frame = upcomingFrame(d);
     }
 

@@ -1,4 +1,4 @@
-// gifframes bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard]:
+// gifframes bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard|gif89a]:
 // reads each file once, then parses and decodes it from memory N times
 // (default 20), each pass with parseStream on a freshly constructed reader
 // (construction and destruction are not timed) and, under standard rules,
@@ -17,6 +17,7 @@
 #include "platform/core/messageBox.h"
 #include "tools/gifframes/benchFigures.h"
 #include "tools/gifframes/commandLine.h"
+#include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/limitOptions.h"
@@ -24,8 +25,6 @@
 #include "tools/gifframes/rulesOption.h"
 
 namespace {
-
-const char* benchUsage = "bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard]";
 
 struct fileFigures {
     std::string file;
@@ -73,12 +72,12 @@ int runBench(int argc, char** argv)
     gifRules rules = defaultCommandRules;
     bool wholeLoad = false;
     commandLine line("bench", benchUsage);
-    declareLimitOptions(line);
     line.option("--repeat", "a whole number of passes from 1 to 1000000",
                 [&](const std::string& value) { return parseWholeIn(value, 1, 1000000, repeat); });
     line.flag("--json", asJson);
     line.flag("--load", wholeLoad);
     addRulesOption(line, rules);
+    declareLimitOptions(line);
     line.positionals({"FILE"}, true);
     if (!line.parse(argc, argv))
         return usageStatus;

@@ -2,6 +2,7 @@
 // layer (see displayCommands.h), the same in `render`, `animate` and `play`.
 #include "tools/gifframes/displayCommands.h"
 
+#include "gif/gifReader.h"
 #include "tools/gifframes/rulesOption.h"
 
 void addPlacementOptions(commandLine& line, displayPlacement& placement, bool withAt)
@@ -45,4 +46,15 @@ screenSize screenSizeOf(const std::vector<uint8_t>& stream)
     if (stream.size() < 10)
         return {};
     return {uint32_t(stream[6]) | uint32_t(stream[7]) << 8, uint32_t(stream[8]) | uint32_t(stream[9]) << 8};
+}
+
+screenSize canvasSizeOf(const std::vector<uint8_t>& stream, gifRules rules)
+{
+    if (!gifSwitchesOf(rules).canvasGrowsToFirstImage || stream.size() > UINT32_MAX)
+        return screenSizeOf(stream);
+    gifReader reader(initialDecodeCapacity);
+    reader.rules = rules;
+    if (reader.parseStream(stream.data(), uint32_t(stream.size())) != 1)
+        return screenSizeOf(stream);
+    return {reader.screenDescriptor.width, reader.screenDescriptor.height};
 }

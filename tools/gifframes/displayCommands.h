@@ -1,6 +1,6 @@
 // What `render`, `animate` and `play`, the gifframes commands that run the
 // display layer, share: the --zoom Z and --at X,Y options that place the
-// animation and --rules classic|standard (standard unless told).
+// animation and --rules classic|standard|gif89a (standard unless told).
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,10 @@ struct screenSize {
 // The logical screen's size from a stream's header, 0 x 0 when it is too
 // short to tell.
 screenSize screenSizeOf(const std::vector<uint8_t>& stream);
+// The size of the canvas `rules` show the stream on: the logical screen, or
+// under canvasGrowsToFirstImage the union of it and the first image's
+// rectangle (the stream is parsed for it, nothing decoded).
+screenSize canvasSizeOf(const std::vector<uint8_t>& stream, gifRules rules);
 
 // The most pixels a frame a command makes may have, at its zoom and
 // offset: 8192 x 8192, 256 MiB of RGBA.

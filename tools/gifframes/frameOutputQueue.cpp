@@ -19,6 +19,7 @@ frameOutputQueue::frameOutputQueue(outputFolder& folder, const pngSettings& chos
     // way back.
     for (int i = 0; i < threads + 2; ++i) {
         slots.push_back(std::make_unique<frameSlot>());
+        slots.back()->id = size_t(i);
         freeSlots.push_back(slots.back().get());
     }
     for (int i = 0; i < threads; ++i)

@@ -28,6 +28,7 @@
 int defaultEncodingThreads();
 
 struct frameSlot {
+    size_t id = 0;                // which slot, from 0 to slotCount() - 1
     std::string name;             // the file to write, "frame-007.png"
     std::vector<uint32_t> pixels; // the frame's pixels, filled by the caller
     framePixels frame;            // what to encode; its pixels point into `pixels`
@@ -47,6 +48,9 @@ public:
     // A free slot for the next frame, holding room for `pixelCount`
     // pixels; null once a frame has failed (stop making frames then).
     frameSlot* take(size_t pixelCount);
+    // How many slots there are. A slot's pixels stay as the caller left
+    // them from one use to the next, so it may fill only what changed.
+    size_t slotCount() const { return slots.size(); }
     // Hands the slot filled since take over to be encoded and written.
     void submit(frameSlot* slot);
     // Waits until every frame handed over is written (or one failed) and

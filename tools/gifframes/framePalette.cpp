@@ -1,10 +1,12 @@
 // Counting a frame's colours with a small open-addressed table (see
 // framePalette.h). Screen-like frames repeat the pixel before most of the
 // time, so the last value and its index are kept aside and the table is
-// asked only when the value changes.
+// asked only when the value changes; and they repeat whole rows, which
+// take the indices of the row above.
 #include "tools/gifframes/framePalette.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -28,6 +30,11 @@ bool framePalette::collect(const uint32_t* pixels, int32_t width, int32_t height
     uint8_t* out = indices.data();
     for (int32_t y = 0; y < height; ++y) {
         const uint32_t* line = pixels + size_t(y) * pitch;
+        if (y > 0 && std::memcmp(line, line - pitch, size_t(width) * sizeof *line) == 0) {
+            std::memcpy(out, out - width, size_t(width));
+            out += width;
+            continue; // `last` is this row's last pixel already
+        }
         for (int32_t x = 0; x < width; ++x) {
             const uint32_t value = line[x];
             if (!haveLast || value != last) {

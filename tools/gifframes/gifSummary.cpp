@@ -59,6 +59,32 @@ void numberOrNull(jsonWriter& json, const std::optional<T>& value)
         json.null();
 }
 
+// One play's length, then per displayed frame its delay as the file says,
+// how long it is shown while playing (playbackDelayMs) and when it starts,
+// counted from the start of the play.
+void writeDisplayedFrames(jsonWriter& json, const std::vector<gifDisplayedFrame>& frames)
+{
+    int64_t durationMs = 0;
+    for (const gifDisplayedFrame& frame : frames)
+        durationMs += playbackDelayMs(frame.delayMs);
+    json.field("durationMs", durationMs);
+    json.key("frames");
+    json.beginArray();
+    int64_t startMs = 0;
+    for (size_t k = 0; k < frames.size(); ++k) {
+        json.beginObject();
+        json.field("index", int64_t(k));
+        json.field("delayMs", int64_t(frames[k].delayMs));
+        json.field("shownMs", int64_t(playbackDelayMs(frames[k].delayMs)));
+        json.field("startMs", startMs);
+        json.field("firstImage", int64_t(frames[k].firstImage));
+        json.field("imageCount", int64_t(frames[k].imageCount));
+        json.endObject();
+        startMs += playbackDelayMs(frames[k].delayMs);
+    }
+    json.endArray();
+}
+
 } // namespace
 
 uint32_t countedImages(const gifReader& r)
@@ -156,6 +182,7 @@ void writeInfoMembers(jsonWriter& json, const loadedGif& loaded)
         if (loaded.canvasProblem.empty())
             scheduleFrames(r, r.loopExtension, frames);
         json.field("frameCount", int64_t(frames.size()));
+        writeDisplayedFrames(json, frames);
         for (size_t k = 0; k < frames.size(); ++k)
             frameOfImage.insert(frameOfImage.end(), frames[k].imageCount, int64_t(k));
     }

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/wideString.h"
+#include "platform/posix/devicePath.h"
+
 namespace {
 
 // Why an entry of this kind cannot be read as a file, or "" when it can.
@@ -38,40 +41,75 @@ std::string tooLarge(uint64_t limit)
            " MiB), the most a command reads";
 }
 
-// Reads `descriptor` to its end into `bytes`, past `limit` never: the
-// buffer starts at `expected` + 1 bytes (a regular file's size, so one
-// buffer does, and the extra byte shows the end) and doubles from there,
-// never past limit + 1, a byte that tells the file is too large.
-bool readToEnd(int descriptor, uint64_t expected, uint64_t limit, std::vector<uint8_t>& bytes,
+// One read into `to`, across interruptions: the bytes read, 0 at the end,
+// -1 on a failure.
+ssize_t readSome(int descriptor, uint8_t* to, size_t room)
+{
+    for (;;) {
+        const ssize_t n = ::read(descriptor, to, room);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+// Reads `descriptor` to its end into `bytes`, past `limit` never. A regular
+// file (`expected` its size) goes into one buffer of that size and a byte
+// more, which shows the end. A stream goes into blocks of 1 MiB that are
+// joined at its end, so memory is the stream once and a block, never a
+// buffer doubled and copied; one byte past the limit tells it is too large.
+bool readToEnd(int descriptor, bool regular, uint64_t expected, uint64_t limit, std::vector<uint8_t>& bytes,
                std::string& problem)
 {
-    size_t used = 0;
-    bytes.resize(size_t(std::min(limit, expected) + 1));
+    constexpr size_t blockBytes = size_t(1) << 20;
+    std::vector<std::vector<uint8_t>> blocks;
+    uint64_t total = 0;
     for (;;) {
-        if (used == bytes.size()) {
-            if (used > limit) {
+        if (blocks.empty() || blocks.back().size() == blocks.back().capacity()) {
+            if (total > limit) {
                 problem = tooLarge(limit);
                 return false;
             }
-            bytes.resize(size_t(std::min<uint64_t>(limit + 1, uint64_t(used) * 2)));
+            // The first block of a regular file is its size and a byte more;
+            // a file that grew while it was read goes on in blocks.
+            blocks.emplace_back();
+            blocks.back().reserve(regular && blocks.size() == 1 ? size_t(expected) + 1 : blockBytes);
         }
-        const ssize_t n = ::read(descriptor, bytes.data() + used, bytes.size() - used);
-        if (n < 0 && errno == EINTR)
-            continue;
+        std::vector<uint8_t>& block = blocks.back();
+        const size_t room = size_t(std::min<uint64_t>(block.capacity() - block.size(), limit + 1 - total));
+        const size_t used = block.size();
+        block.resize(used + room);
+        const ssize_t n = readSome(descriptor, block.data() + used, room);
+        block.resize(used + size_t(std::max<ssize_t>(n, 0)));
         if (n < 0) {
             problem = std::string("cannot be read: ") + std::strerror(errno);
             return false;
         }
         if (n == 0)
             break;
-        used += size_t(n);
+        total += uint64_t(n);
     }
-    bytes.resize(used);
-    if (used > limit) {
+    if (total > limit) {
         problem = tooLarge(limit);
         return false;
     }
+    if (blocks.size() == 1) {
+        bytes = std::move(blocks.front());
+        return true;
+    }
+    bytes.clear();
+    bytes.reserve(size_t(total));
+    for (std::vector<uint8_t>& block : blocks) {
+        bytes.insert(bytes.end(), block.begin(), block.end());
+        block = {};
+    }
     return true;
+}
+
+// Where `name` is on this machine: a device path (\Pellandor\forGif.GIF)
+// under the data root, as the program finds it; any other name as it is.
+std::string whereIs(const std::string& name)
+{
+    return !name.empty() && name[0] == '\\' ? hostPath(widen(name).c_str()) : name;
 }
 
 } // namespace
@@ -81,7 +119,7 @@ std::string inputFileProblem(const std::string& name)
     struct stat status;
     if (isStandardStream(name))
         return ::fstat(0, &status) == 0 ? kindProblem(status.st_mode) : openProblem(errno);
-    if (::stat(name.c_str(), &status) != 0)
+    if (::stat(whereIs(name).c_str(), &status) != 0)
         return openProblem(errno);
     return kindProblem(status.st_mode);
 }
@@ -99,7 +137,8 @@ bool readInputFile(const std::string& name, std::vector<uint8_t>& bytes, std::st
     // Opened without waiting: a fifo that no program writes to would hold
     // the open for ever. Once open, its reads wait for a writer as any pipe's
     // do, and a fifo with none reads as empty.
-    const int descriptor = standard ? 0 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int descriptor =
+        standard ? 0 : ::open(whereIs(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0) {
         problem = openProblem(errno);
         return false;
@@ -110,14 +149,13 @@ bool readInputFile(const std::string& name, std::vector<uint8_t>& bytes, std::st
     bool ok = ::fstat(descriptor, &status) == 0;
     problem = ok ? kindProblem(status.st_mode) : openProblem(errno);
     ok = ok && problem.empty();
-    // A regular file says its size: too large before anything is read, or
-    // one buffer of the right size. A stream starts at 64 KiB.
-    const uint64_t expected = ok && S_ISREG(status.st_mode) ? uint64_t(status.st_size) : 1 << 16;
+    // A regular file says its size: too large before anything is read.
+    const uint64_t expected = ok && S_ISREG(status.st_mode) ? uint64_t(status.st_size) : 0;
     if (ok && expected > limit) {
         problem = tooLarge(limit);
         ok = false;
     }
-    ok = ok && readToEnd(descriptor, expected, limit, bytes, problem);
+    ok = ok && readToEnd(descriptor, S_ISREG(status.st_mode), expected, limit, bytes, problem);
     if (!standard)
         ::close(descriptor);
     if (!ok)

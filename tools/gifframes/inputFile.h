@@ -1,6 +1,7 @@
 // The file a gifframes command reads, read whole into memory before it is
 // parsed. The name is taken as the bytes it is (any name the system
-// accepts, UTF-8 or not); "-" is standard input. A regular file, a pipe (a
+// accepts, UTF-8 or not); "-" is standard input; a device path (one that
+// begins with a backslash) is under the data root, as the program has it. A regular file, a pipe (a
 // fifo, /dev/stdin, a process substitution) or a character device is read,
 // never more than `limit` bytes (so /dev/zero fails as too large instead of
 // filling memory); a folder, a socket or any other kind of entry is

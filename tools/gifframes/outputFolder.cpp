@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -60,6 +61,14 @@ std::string numberedFileName(const std::string& prefix, uint32_t n, const std::s
 
 bool outputFolder::open()
 {
+    if (standardOutputAllowed && dir == "-") {
+        streaming = true;
+        if (::isatty(STDOUT_FILENO)) {
+            problem = "standard output is a terminal: send it to a pipe or a file, or give a folder";
+            return false;
+        }
+        return true;
+    }
     // Only the folder itself is made, never a missing parent: a mistyped
     // path fails instead of growing a tree somewhere.
     dir = withoutTrailingSlashes(dir);
@@ -110,6 +119,8 @@ bool outputFolder::create()
 
 bool outputFolder::write(const std::string& name, const void* bytes, size_t length)
 {
+    if (streaming)
+        return writeToStandardOutput(name, bytes, length);
     files.push_back({name + stagedSuffix, name});
     // Not synced one by one: commit flushes them all at once.
     fileOutcome written = folder.writeNew(files.back().temporary, bytes, length, false);
@@ -120,8 +131,26 @@ bool outputFolder::write(const std::string& name, const void* bytes, size_t leng
     return true;
 }
 
+bool outputFolder::writeToStandardOutput(const std::string& name, const void* bytes, size_t length)
+{
+    for (const char* at = static_cast<const char*>(bytes); length > 0;) {
+        const ssize_t n = ::write(STDOUT_FILENO, at, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            problem = "standard output, at " + name + ": " + std::strerror(n < 0 ? errno : EIO);
+            return false;
+        }
+        at += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
 bool outputFolder::commit(const std::string& marker)
 {
+    if (streaming)
+        return true;
     // Every staged file is on the disk before any takes its name, so the
     // marker never stands beside a frame that a crash could still lose.
     if (fileOutcome synced = folder.syncFiles(); !synced.ok()) {
@@ -145,12 +174,16 @@ bool outputFolder::commit(const std::string& marker)
 
 void outputFolder::abandon()
 {
+    if (streaming)
+        return;
     for (size_t i = 0; i < files.size(); ++i)
         folder.remove(i < renamed ? files[i].final : files[i].temporary);
 }
 
 void outputFolder::removeStale(const std::string& prefix, const std::string& suffix)
 {
+    if (streaming)
+        return;
     std::vector<std::string> names;
     folder.list(names);
     // A set of this run's names: a folder of 100,000 frames is looked

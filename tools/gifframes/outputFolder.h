@@ -38,6 +38,12 @@ struct outputFolder {
     std::vector<stagedFile> files; // in the order they were staged
     size_t renamed = 0;            // how many of them commit has put in place
     std::string problem;           // the first failure, one line; empty while all is well
+    // With standardOutputAllowed set, the folder "-" is standard output:
+    // open refuses a terminal; every file written goes there whole, as it
+    // is written, one after another (render's frames as one stream of
+    // PNGs), with nothing staged, committed or removed.
+    bool standardOutputAllowed = false;
+    bool streaming = false; // set by open: the files go to standard output
     // The names this kind of run writes: what open removes when an earlier
     // run left it staged (set before open).
     std::function<bool(const std::string& name)> owns;
@@ -76,4 +82,5 @@ struct outputFolder {
 
 private:
     bool removeStaged();
+    bool writeToStandardOutput(const std::string& name, const void* bytes, size_t length);
 };

@@ -15,6 +15,7 @@
 #include "display/gifDisplayer.h"
 #include "platform/platform.h"
 #include "platform/window/screen/screen.h"
+#include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/gifSummary.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-const char* const playUsage = "play FILE|FOLDER... [--zoom Z] [--rules classic|standard]";
 // The content area is never smaller than this, so the status line has room.
 constexpr int32_t smallestContentWidth = 640;
 constexpr int32_t smallestContentHeight = 160;
@@ -94,13 +94,15 @@ void stopAnimating(gifDisplayer& displayer)
     });
 }
 
-// Registers the displayer again, going on from `frame` with its full delay.
+// Registers the displayer again, going on from `frame` with its full delay,
+// which counts from now: the frame is drawn now.
 void animateFrom(gifDisplayer& displayer, int32_t frame)
 {
     displayer.startAnimation();
     withAnimationLock([&] {
         displayer.goToFrame(frame);
         displayer.frameStartTick = GetTickCount();
+        displayer.copyShownFrame();
     });
 }
 
@@ -121,10 +123,10 @@ struct pictureSize {
     int32_t width = 0, height = 0; // GIF pixels
 };
 
-// The logical screen's size from the stream's header; 0 x 0 when it has none to tell.
-pictureSize logicalScreenOf(const std::vector<uint8_t>& stream)
+// The size of the canvas `rules` show the stream on (see canvasSizeOf); 0 x 0 when it has none to tell.
+pictureSize logicalScreenOf(const std::vector<uint8_t>& stream, gifRules rules)
 {
-    const screenSize screen = screenSizeOf(stream);
+    const screenSize screen = canvasSizeOf(stream, rules);
     return {int32_t(screen.width), int32_t(screen.height)};
 }
 
@@ -254,7 +256,7 @@ void showCurrent(viewer& v, int32_t frame, bool fitZoom)
     std::vector<uint8_t> stream;
     std::string readProblem;
     const bool read = readShownFile(v, path, stream, readProblem);
-    pictureSize picture = logicalScreenOf(stream);
+    pictureSize picture = logicalScreenOf(stream, v.rules);
     if (fitZoom)
         v.zoom = fittingZoom(picture);
     fitWindowTo(v, contentFor(picture, v.zoom));
@@ -464,8 +466,8 @@ bool parsePlayArguments(int argc, char** argv, viewer& v)
 {
     displayPlacement placement;
     commandLine line("play", playUsage);
-    declareLimitOptions(line);
     addPlacementOptions(line, placement, false);
+    declareLimitOptions(line);
     line.positionals({"FILE|FOLDER"}, true);
     if (!line.parse(argc, argv))
         return false;

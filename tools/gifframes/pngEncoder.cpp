@@ -37,60 +37,64 @@ void appendChunk(std::vector<uint8_t>& png, const char type[4], const uint8_t* d
     putBigEndian(at + 8 + length, uint32_t(libdeflate_crc32(0, at + 4, 4 + length)));
 }
 
-uint8_t paethPredictor(int left, int above, int aboveLeft)
+// The magnitude of a filtered byte read as signed: its distance from 0 mod 256.
+inline uint8_t magnitude(uint8_t b) { return std::min(b, uint8_t(-b)); }
+
+// Summed 32 bits wide, which keeps the vector code narrow, in pieces of
+// 2^24 bytes (each at most 128) so that no piece can overflow.
+uint64_t sumOfMagnitudes(const uint8_t* bytes, size_t length)
 {
-    const int estimate = left + above - aboveLeft;
-    const int toLeft = std::abs(estimate - left), toAbove = std::abs(estimate - above),
-              toAboveLeft = std::abs(estimate - aboveLeft);
-    if (toLeft <= toAbove && toLeft <= toAboveLeft)
-        return uint8_t(left);
-    return uint8_t(toAbove <= toAboveLeft ? above : aboveLeft);
+    constexpr size_t piece = size_t(1) << 24;
+    uint64_t total = 0;
+    for (size_t start = 0; start < length; start += piece) {
+        const size_t end = std::min(length, start + piece);
+        uint32_t sum = 0;
+        for (size_t i = start; i < end; ++i)
+            sum += magnitude(bytes[i]);
+        total += sum;
+    }
+    return total;
 }
 
-// Byte i of `row` under `filter`, given the row above and `pixelBytes`.
-inline uint8_t filteredByte(filterType filter, const uint8_t* row, const uint8_t* above, size_t i,
-                            size_t pixelBytes)
+// Each filter's bytes of `row` (the row above being `above`), one simple
+// loop per filter so that the compiler turns each into vector code. The
+// first pixel has no left neighbour: its left and upper-left bytes are 0.
+void subFilter(const uint8_t* row, size_t length, size_t pixelBytes, uint8_t* out)
 {
-    const int left = i >= pixelBytes ? row[i - pixelBytes] : 0;
-    const int aboveLeft = i >= pixelBytes ? above[i - pixelBytes] : 0;
-    switch (filter) {
-    case sub:
-        return uint8_t(row[i] - left);
-    case up:
-        return uint8_t(row[i] - above[i]);
-    case average:
-        return uint8_t(row[i] - ((left + above[i]) >> 1));
-    case paeth:
-        return uint8_t(row[i] - paethPredictor(left, above[i], aboveLeft));
-    case none:
-        break;
-    }
-    return row[i];
+    for (size_t i = 0; i < pixelBytes; ++i)
+        out[i] = row[i];
+    for (size_t i = pixelBytes; i < length; ++i)
+        out[i] = uint8_t(row[i] - row[i - pixelBytes]);
 }
 
-// The filter libpng and the fast encoders pick for a truecolour row: the
-// one whose bytes, read as signed, have the smallest sum of magnitudes. A
-// row equal to the one above is all zeros under Up, the best there is.
-filterType chooseFilter(const uint8_t* row, const uint8_t* above, size_t length, size_t pixelBytes)
+void upFilter(const uint8_t* row, const uint8_t* above, size_t length, uint8_t* out)
 {
-    if (std::memcmp(row, above, length) == 0)
-        return up;
-    uint64_t sums[5] = {0, 0, 0, 0, 0};
-    auto magnitude = [](uint8_t b) { return uint32_t(b < 128 ? b : 256 - b); };
-    for (size_t i = 0; i < length; ++i) {
-        const int left = i >= pixelBytes ? row[i - pixelBytes] : 0;
-        const int aboveLeft = i >= pixelBytes ? above[i - pixelBytes] : 0;
-        sums[none] += magnitude(row[i]);
-        sums[sub] += magnitude(uint8_t(row[i] - left));
-        sums[up] += magnitude(uint8_t(row[i] - above[i]));
-        sums[average] += magnitude(uint8_t(row[i] - ((left + above[i]) >> 1)));
-        sums[paeth] += magnitude(uint8_t(row[i] - paethPredictor(left, above[i], aboveLeft)));
+    for (size_t i = 0; i < length; ++i)
+        out[i] = uint8_t(row[i] - above[i]);
+}
+
+void averageFilter(const uint8_t* row, const uint8_t* above, size_t length, size_t pixelBytes, uint8_t* out)
+{
+    for (size_t i = 0; i < pixelBytes; ++i)
+        out[i] = uint8_t(row[i] - (above[i] >> 1));
+    for (size_t i = pixelBytes; i < length; ++i)
+        out[i] = uint8_t(row[i] - ((unsigned(row[i - pixelBytes]) + above[i]) >> 1));
+}
+
+// Paeth's predictor without branches: the neighbour nearest to
+// left + above - upper-left, ties going to left, then above.
+void paethFilter(const uint8_t* row, const uint8_t* above, size_t length, size_t pixelBytes, uint8_t* out)
+{
+    for (size_t i = 0; i < pixelBytes; ++i)
+        out[i] = uint8_t(row[i] - above[i]); // left and upper-left 0: above is nearest
+    for (size_t i = pixelBytes; i < length; ++i) {
+        const int16_t left = row[i - pixelBytes], up = above[i], upLeft = above[i - pixelBytes];
+        const int16_t toLeft = int16_t(std::abs(up - upLeft)), toUp = int16_t(std::abs(left - upLeft)),
+                      toUpLeft = int16_t(std::abs(left + up - 2 * upLeft));
+        const int16_t nearer = toUp <= toUpLeft ? up : upLeft;
+        const int16_t predicted = toLeft <= toUp && toLeft <= toUpLeft ? left : nearer;
+        out[i] = uint8_t(row[i] - predicted);
     }
-    filterType best = none;
-    for (uint8_t f = sub; f <= paeth; ++f)
-        if (sums[f] < sums[best])
-            best = filterType(f);
-    return best;
 }
 
 size_t bytesPerPixel(pngColourType type)
@@ -133,15 +137,37 @@ void pngEncoder::filterRows(const pngLayout& layout, const pngRowFiller& fill, s
     }
     above.assign(rowBytes, 0);
     row.resize(rowBytes);
+    for (size_t f = 0; f < candidates.size(); ++f)
+        candidates[f].resize(rowBytes);
     for (int32_t y = 0; y < layout.height; ++y, out += 1 + rowBytes) {
         fill(y, row.data());
-        const filterType filter = chooseFilter(row.data(), above.data(), rowBytes, pixelBytes);
+        // The filter libpng and the fast encoders pick for a truecolour
+        // row: the one whose bytes, read as signed, have the smallest sum
+        // of magnitudes. A row equal to the one above is all zeros under
+        // Up, the best there is.
+        const uint8_t* chosen = nullptr;
+        uint8_t filter = up;
+        if (std::memcmp(row.data(), above.data(), rowBytes) == 0) {
+            std::memset(out + 1, 0, rowBytes);
+        } else {
+            subFilter(row.data(), rowBytes, pixelBytes, candidates[0].data());
+            upFilter(row.data(), above.data(), rowBytes, candidates[1].data());
+            averageFilter(row.data(), above.data(), rowBytes, pixelBytes, candidates[2].data());
+            paethFilter(row.data(), above.data(), rowBytes, pixelBytes, candidates[3].data());
+            chosen = row.data();
+            filter = none;
+            uint64_t best = sumOfMagnitudes(row.data(), rowBytes);
+            for (uint8_t f = sub; f <= paeth; ++f) {
+                const uint64_t sum = sumOfMagnitudes(candidates[f - 1].data(), rowBytes);
+                if (sum < best) {
+                    best = sum;
+                    filter = f;
+                    chosen = candidates[f - 1].data();
+                }
+            }
+            std::memcpy(out + 1, chosen, rowBytes);
+        }
         out[0] = filter;
-        if (filter == none)
-            std::memcpy(out + 1, row.data(), rowBytes);
-        else
-            for (size_t i = 0; i < rowBytes; ++i)
-                out[1 + i] = filteredByte(filter, row.data(), above.data(), i, pixelBytes);
         std::swap(row, above);
     }
 }
@@ -151,7 +177,11 @@ bool pngEncoder::encode(const pngLayout& layout, const pngRowFiller& fill, std::
 {
     png.clear();
     const bool indexed = layout.colourType == pngColourType::indexed;
-    if (layout.width <= 0 || layout.height <= 0 ||
+    const uint8_t depth = layout.bitDepth;
+    const bool depthFits = indexed ? (depth == 1 || depth == 2 || depth == 4 || depth == 8) &&
+                                         layout.palette.size() / 3 <= (size_t(1) << depth)
+                                   : depth == 8;
+    if (layout.width <= 0 || layout.height <= 0 || !depthFits ||
         (indexed && (layout.palette.empty() || layout.palette.size() > 3 * 256 || layout.palette.size() % 3 ||
                      layout.alphas.size() > layout.palette.size() / 3))) {
         error = "no pixels to write";
@@ -162,7 +192,7 @@ bool pngEncoder::encode(const pngLayout& layout, const pngRowFiller& fill, std::
         return false;
     }
     const size_t pixelBytes = bytesPerPixel(layout.colourType);
-    const size_t rowBytes = size_t(layout.width) * pixelBytes;
+    const size_t rowBytes = indexed ? (size_t(layout.width) * depth + 7) / 8 : size_t(layout.width) * pixelBytes;
     const size_t rawBytes = (1 + rowBytes) * size_t(layout.height);
     try {
         filtered.resize(rawBytes);
@@ -186,7 +216,7 @@ bool pngEncoder::encode(const pngLayout& layout, const pngRowFiller& fill, std::
         uint8_t header[13];
         putBigEndian(header, uint32_t(layout.width));
         putBigEndian(header + 4, uint32_t(layout.height));
-        header[8] = 8; // bits per sample, or per index
+        header[8] = depth; // bits per sample, or per index
         header[9] = uint8_t(layout.colourType);
         header[10] = header[11] = header[12] = 0; // deflate, adaptive filters, not interlaced
         appendChunk(png, "IHDR", header, sizeof header);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frames/rgbaPixel.h"
+#include "tools/gifframes/framePam.h"
 
 namespace {
 
@@ -21,13 +22,41 @@ void pixelBytes(uint32_t value, framePixelLayout layout, uint8_t bytes[4])
     bytes[3] = 255;
 }
 
+// The fewest bits an index that PNG allows for `count` entries: a frame of
+// few colours deflates from a half, a quarter or an eighth of the bytes.
+uint8_t indexBits(size_t count) { return count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8; }
+
+// `width` collected indices as one row of `depth`-bit entries, through
+// `remap` unless it is null, packed from the high bits.
+void packIndices(const uint8_t* from, size_t width, uint8_t depth, const uint8_t* remap, uint8_t* row)
+{
+    if (depth == 8) {
+        if (!remap)
+            std::memcpy(row, from, width);
+        else
+            for (size_t x = 0; x < width; ++x)
+                row[x] = remap[from[x]];
+        return;
+    }
+    const unsigned perByte = 8u / depth;
+    for (size_t x = 0; x < width; ++row) {
+        unsigned byte = 0;
+        for (unsigned k = 0; k < perByte; ++k, ++x) {
+            byte <<= depth;
+            if (x < width)
+                byte |= remap ? remap[from[x]] : from[x];
+        }
+        *row = uint8_t(byte);
+    }
+}
+
 // The indexed form of a frame whose colours `palette` has collected. The
 // entries that are not opaque go first, so tRNS lists only them; `remap`
 // takes a collected index to its entry.
 pngLayout indexedLayout(const framePixels& frame, const framePalette& palette, uint8_t remap[256])
 {
-    pngLayout layout{frame.width, frame.height, pngColourType::indexed, {}, {}};
     const size_t count = palette.colours.size();
+    pngLayout layout{frame.width, frame.height, pngColourType::indexed, indexBits(count), {}, {}};
     layout.palette.resize(3 * count);
     size_t next = 0;
     for (int pass = 0; pass < 2; ++pass) // the translucent entries, then the opaque ones
@@ -68,6 +97,8 @@ framePngEncoder::framePngEncoder(const pngSettings& chosen) : settings(chosen), 
 
 bool framePngEncoder::encode(const framePixels& frame, std::vector<uint8_t>& png, std::string& error)
 {
+    if (settings.pam)
+        return encodeFramePam(frame, png, error);
     if (badFrame(frame)) {
         png.clear();
         error = "no pixels to write";
@@ -78,30 +109,25 @@ bool framePngEncoder::encode(const framePixels& frame, std::vector<uint8_t>& png
         const pngLayout layout = indexedLayout(frame, palette, remap);
         const uint8_t* indices = palette.indices.data();
         const size_t width = size_t(frame.width);
-        if (identity(remap, palette.colours.size()))
-            return encoder.encode(
-                layout, [&](int32_t y, uint8_t* row) { std::memcpy(row, indices + size_t(y) * width, width); },
-                png, error);
+        const uint8_t* through = identity(remap, palette.colours.size()) ? nullptr : remap;
         return encoder.encode(
             layout,
             [&](int32_t y, uint8_t* row) {
-                const uint8_t* from = indices + size_t(y) * width;
-                for (size_t x = 0; x < width; ++x)
-                    row[x] = remap[from[x]];
+                packIndices(indices + size_t(y) * width, width, layout.bitDepth, through, row);
             },
             png, error);
     }
     if (frame.layout == framePixelLayout::rgba) {
         // The canvas pixel's bytes are an RGBA row as they stand.
         return encoder.encode(
-            {frame.width, frame.height, pngColourType::rgba, {}, {}},
+            {frame.width, frame.height, pngColourType::rgba, 8, {}, {}},
             [&](int32_t y, uint8_t* row) {
                 std::memcpy(row, frame.pixels + size_t(y) * frame.pitch, size_t(frame.width) * 4);
             },
             png, error);
     }
     return encoder.encode(
-        {frame.width, frame.height, pngColourType::rgb, {}, {}},
+        {frame.width, frame.height, pngColourType::rgb, 8, {}, {}},
         [&](int32_t y, uint8_t* row) {
             const uint32_t* from = frame.pixels + size_t(y) * frame.pitch;
             for (int32_t x = 0; x < frame.width; ++x, row += 3) {
@@ -140,7 +166,7 @@ bool encodeBytePng(const uint8_t* bytes, int32_t width, int32_t height, int32_t 
     }
     pngEncoder encoder(defaultPngLevel);
     return encoder.encode(
-        {width, height, channels == 4 ? pngColourType::rgba : pngColourType::rgb, {}, {}},
+        {width, height, channels == 4 ? pngColourType::rgba : pngColourType::rgb, 8, {}, {}},
         [&](int32_t y, uint8_t* row) {
             std::memcpy(row, bytes + size_t(y) * rowBytes, size_t(width) * size_t(channels));
         },

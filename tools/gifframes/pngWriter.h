@@ -12,10 +12,10 @@
 #include "tools/gifframes/framePalette.h"
 #include "tools/gifframes/pngEncoder.h"
 
-// libdeflate level 1 or 2 deflates a screen's frames about as small as
-// zlib's default and several times faster; 2 keeps the files smaller than
-// other tools' at nearly level 1's speed.
-constexpr int defaultPngLevel = 2;
+// libdeflate's fastest levels (1 to 4) search greedily; on screen-like
+// frames 4 deflates smaller than 1 to 3 (and than zlib's default) at the
+// same speed, and the levels above it cost more time on busy frames.
+constexpr int defaultPngLevel = 4;
 
 // How a frame's pixels lie in memory.
 enum class framePixelLayout {
@@ -33,6 +33,7 @@ struct framePixels {
 struct pngSettings {
     int level = defaultPngLevel; // libdeflate's level, fastestPngLevel to smallestPngLevel
     bool direct = false;         // never indexed: RGBA for rgba frames, RGB for xrgb ones
+    bool pam = false;            // PAM images instead (framePam.h), for render's stream to ImageMagick
 };
 
 // Encodes frames one after another, keeping its buffers; one thread at a time.

@@ -1,5 +1,5 @@
 // gifframes render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]
-// [--rules classic|standard] [--sheet FILE.png] [--threads N] [--png-level N]
+// [--rules classic|standard|gif89a] [--sheet FILE.png] [--threads N] [--png-level N]
 // [--png-rgba], written as an outputFolder: frames.json goes in place last
 // and marks a complete output.
 //
@@ -27,6 +27,7 @@
 #include "frames/frameSequence.h"
 #include "frames/rgbaPixel.h"
 #include "platform/fileCalls.h"
+#include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/gifSummary.h"
@@ -40,9 +41,25 @@
 
 namespace {
 
-const char* const renderUsage =
-    "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard] [--sheet FILE.png] "
-    "[--threads N] [--png-level N] [--png-rgba]";
+// What bounds a render's output.
+struct renderLimits {
+    uint64_t maxFrames = UINT64_MAX; // --max-frames: the frames written are the first N
+};
+
+// Before the first frame: the contact sheet made, or refused with
+// `out.problem` set, so nothing is rendered for a sheet that cannot be.
+// (The progress line, on a terminal, tells the number of frames before the
+// first is written: "rendering frame 1 of N".)
+bool beginFrames(uint32_t frames, int32_t width, int32_t height, uint32_t longestDelayMs, bool withAlpha,
+                 outputFolder& out, sheetRequest& sheet)
+{
+    if (!sheet.begin(int32_t(std::min<uint32_t>(frames, INT32_MAX)), width, height,
+                     int32_t(std::min<uint32_t>(longestDelayMs, INT32_MAX)), withAlpha)) {
+        out.problem = sheet.problem;
+        return false;
+    }
+    return true;
+}
 
 // The progress line of the frames' output, silent under -q.
 progressLine framesProgress(int64_t total)
@@ -95,15 +112,15 @@ bool queueFrame(const gifDisplayer& d, int32_t g, frameOutputQueue& queue, const
     return true;
 }
 
-std::string framesDocument(const gifDisplayer& d, int32_t result)
+std::string framesDocument(const gifDisplayer& d, int32_t frameCount, int32_t result)
 {
     jsonWriter json;
     json.beginObject();
-    json.field("frameCount", int64_t(d.frameCount));
+    json.field("frameCount", int64_t(frameCount));
     json.field("result", int64_t(result));
     json.key("frames");
     json.beginArray();
-    for (int32_t g = 0; g < d.frameCount; ++g) {
+    for (int32_t g = 0; g < frameCount; ++g) {
         json.beginObject();
         json.field("index", int64_t(g));
         json.key("built");
@@ -116,28 +133,29 @@ std::string framesDocument(const gifDisplayer& d, int32_t result)
     return json.finished();
 }
 
-// The canvas at the zoom, flattened onto `backdrop` when there is one, into
-// `rgba` (sized by the caller).
+// The part `area` of the canvas at the zoom, flattened onto `backdrop`
+// when there is one, into the frame `rgba` (sized by the caller).
 void zoomedCanvas(const gifStandardCompositor& compositor, int32_t zoom, std::optional<COLORREF> backdrop,
-                  std::vector<uint32_t>& rgba)
+                  const gifCanvasRect& area, std::vector<uint32_t>& rgba)
 {
     const size_t width = size_t(compositor.width) * zoom;
-    if (zoom == 1 && !backdrop) {
-        // The canvas holds opaque pixels and all-zero transparent ones
-        // (frames/rgbaPixel.h): at 1:1 with no backdrop it is the frame.
-        std::copy_n(compositor.pixels, rgba.size(), rgba.data());
-        return;
-    }
+    const size_t left = size_t(area.left) * zoom, across = size_t(area.width) * zoom;
     const uint32_t under = backdrop
                                ? rgbaPixel(GetRValue(*backdrop), GetGValue(*backdrop), GetBValue(*backdrop), 255)
                                : transparentPixel;
-    for (uint32_t y = 0; y < compositor.height; ++y) {
+    for (uint32_t y = area.top; y < area.top + area.height; ++y) {
         const uint32_t* from = compositor.pixels + size_t(y) * compositor.width;
         uint32_t* line = rgba.data() + size_t(y) * zoom * width;
-        for (uint32_t x = 0; x < compositor.width; ++x)
+        if (zoom == 1 && !backdrop) {
+            // The canvas holds opaque pixels and all-zero transparent ones
+            // (frames/rgbaPixel.h): at 1:1 with no backdrop it is the frame.
+            std::copy_n(from + area.left, area.width, line + area.left);
+            continue;
+        }
+        for (uint32_t x = area.left; x < area.left + area.width; ++x)
             std::fill_n(line + size_t(x) * zoom, zoom, rgbaOpaque(from[x]) ? from[x] : under);
         for (int32_t copy = 1; copy < zoom; ++copy)
-            std::copy_n(line, width, line + size_t(copy) * width);
+            std::copy_n(line + left, across, line + size_t(copy) * width + left);
     }
 }
 
@@ -171,8 +189,8 @@ std::string standardFramesDocument(const gifFrameSequence& sequence, int32_t res
 // built one after another on the one canvas, so memory does not grow with
 // the number of frames.
 int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stream, gifRules rules, int32_t zoom,
-                       std::optional<COLORREF> backdrop, outputFolder& out, sheetRequest& sheet,
-                       const pngOutputOptions& output)
+                       std::optional<COLORREF> backdrop, const renderLimits& limits, outputFolder& out,
+                       sheetRequest& sheet, const pngOutputOptions& output)
 {
     gifReader reader(initialDecodeCapacity);
     reader.rules = rules;
@@ -187,6 +205,11 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
         reportProblem(file, "did not load");
     gifFrameSequence sequence;
     sequence.open(reader);
+    if (sequence.frames.size() > limits.maxFrames) {
+        reportWarning(file, "writing the first " + std::to_string(limits.maxFrames) + " of " +
+                                std::to_string(sequence.frames.size()) + " frames (--max-frames)");
+        sequence.frames.resize(limits.maxFrames);
+    }
     const std::string over = gifCanvasLimitProblem(reader, sequence.compositor.canvasPixelLimit);
     if (result == 1 && !over.empty()) {
         // Nothing is written: the folder, once finished, holds no frames.json.
@@ -197,15 +220,24 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
     uint32_t longestDelay = 0;
     for (const gifDisplayedFrame& frame : sequence.frames)
         longestDelay = std::max(longestDelay, frame.delayMs);
-    sheet.begin(int32_t(sequence.frameCount()), frameWidth, frameHeight, int32_t(longestDelay), true);
+    const bool begun = beginFrames(sequence.frameCount(), frameWidth, frameHeight, longestDelay, true, out, sheet);
     progressLine progress = framesProgress(sequence.frameCount());
     frameOutputQueue queue(out, output.settings, output.threads);
-    while (sequence.next()) {
+    // What each slot's pixels lack of the canvas: every change since the
+    // frame it holds, all of it for a slot not used yet. A screen's frames
+    // change a little at a time, so a frame costs its changes, not a copy.
+    const gifCanvasRect wholeCanvas = {0, 0, sequence.width(), sequence.height()};
+    std::vector<gifCanvasRect> stale(queue.slotCount(), wholeCanvas);
+    while (begun && sequence.next()) {
         progress.update(sequence.shownFrame + 1);
+        const gifCanvasRect changed = sequence.compositor.takeChanged().area;
+        for (gifCanvasRect& area : stale)
+            growToInclude(area, changed);
         frameSlot* slot = queue.take(size_t(frameWidth) * size_t(frameHeight));
         if (!slot)
             break;
-        zoomedCanvas(sequence.compositor, zoom, backdrop, slot->pixels);
+        zoomedCanvas(sequence.compositor, zoom, backdrop, stale[slot->id], slot->pixels);
+        stale[slot->id] = {};
         slot->name = numberedFileName("frame-", uint32_t(sequence.shownFrame), ".png");
         slot->frame = {slot->pixels.data(), frameWidth, frameHeight, size_t(frameWidth), framePixelLayout::rgba};
         sheet.add(sequence.shownFrame,
@@ -214,10 +246,11 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
                   int32_t(sequence.frames[size_t(sequence.shownFrame)].delayMs));
         queue.submit(slot);
     }
-    bool ok = queue.finish();
+    bool ok = queue.finish() && begun;
     progress.clear();
     ok = ok && sheet.write(out);
-    if (ok) {
+    // A stream of frames has no marker: its end is the end of the stream.
+    if (ok && !out.streaming) {
         std::string document = standardFramesDocument(sequence, result);
         out.write("frames.json", document.data(), document.size());
     }
@@ -226,8 +259,8 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
 
 // Classic rules: the displayer's frames as the program builds them, over the backdrop.
 int32_t renderClassic(const std::string& file, const std::vector<uint8_t>& stream,
-                      const displayPlacement& placement, COLORREF backdrop, outputFolder& out, sheetRequest& sheet,
-                      const pngOutputOptions& output)
+                      const displayPlacement& placement, COLORREF backdrop, const renderLimits& limits,
+                      outputFolder& out, sheetRequest& sheet, const pngOutputOptions& output)
 {
     // The backdrop is as large as the snapshot load takes: (X + W * Z) by
     // (Y + H * Z), which frameSizeFits has checked.
@@ -254,22 +287,30 @@ int32_t renderClassic(const std::string& file, const std::vector<uint8_t>& strea
         return 0;
     }
 
-    sheet.begin(d.frameCount, int32_t(width * zoom), int32_t(height * zoom),
-                d.frameCount > 0 ? int32_t(*std::max_element(d.frameDelays, d.frameDelays + d.frameCount)) : 0,
-                false);
-    progressLine progress = framesProgress(d.frameCount);
+    // The handheld builds every frame at load (128 at most); --max-frames
+    // bounds what is written.
+    int32_t frames = d.frameCount;
+    if (uint64_t(frames) > limits.maxFrames) {
+        reportWarning(file, "writing the first " + std::to_string(limits.maxFrames) + " of " +
+                                std::to_string(frames) + " frames (--max-frames)");
+        frames = int32_t(limits.maxFrames);
+    }
+    const bool begun =
+        beginFrames(uint32_t(std::max(frames, 0)), int32_t(width * zoom), int32_t(height * zoom),
+                    frames > 0 ? *std::max_element(d.frameDelays, d.frameDelays + frames) : 0, false, out, sheet);
+    progressLine progress = framesProgress(frames);
     frameOutputQueue queue(out, output.settings, output.threads);
-    bool going = true;
-    for (int32_t g = 0; going && g < d.frameCount; ++g) {
+    bool going = begun;
+    for (int32_t g = 0; going && g < frames; ++g) {
         progress.update(g + 1);
         if (d.frameBitmaps[g])
             going = queueFrame(d, g, queue, numberedFileName("frame-", uint32_t(g), ".png"), sheet);
     }
-    bool ok = queue.finish();
+    bool ok = queue.finish() && begun;
     progress.clear();
     ok = ok && sheet.write(out);
-    if (ok) {
-        std::string document = framesDocument(d, result);
+    if (ok && !out.streaming) {
+        std::string document = framesDocument(d, frames, result);
         out.write("frames.json", document.data(), document.size());
     }
     d.releaseResources();
@@ -284,7 +325,6 @@ int runRender(int argc, char** argv)
     std::optional<COLORREF> backdrop;
     sheetRequest sheet;
     commandLine line("render", renderUsage);
-    declareLimitOptions(line);
     addPlacementOptions(line, placement, true);
     line.option("--backdrop", "a colour as RRGGBB (six hexadecimal digits)", [&](const std::string& value) {
         uint32_t rgb = 0;
@@ -293,9 +333,19 @@ int runRender(int argc, char** argv)
         backdrop = RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb));
         return true;
     });
-    sheet.addOption(line);
+    sheet.addOptions(line);
+    renderLimits limits;
+    line.option("--max-frames", "a whole number of frames from 1 up", [&](const std::string& value) {
+        return parseWholeIn(value, uint64_t(1), UINT64_MAX, limits.maxFrames);
+    });
     pngOutputOptions output;
     output.addOptions(line);
+    bool streamPng = false;
+    line.option("--stream-format", "pam or png (the frames' format when DIR is -)", [&](const std::string& value) {
+        streamPng = value == "png";
+        return value == "pam" || value == "png";
+    });
+    declareLimitOptions(line);
     line.positionals({"FILE", "DIR"});
     if (!line.parse(argc, argv))
         return usageStatus;
@@ -306,13 +356,18 @@ int runRender(int argc, char** argv)
     std::vector<uint8_t> stream;
     if (!readGifStream(file, placement.rules, stream))
         return 1;
-    const screenSize screen = screenSizeOf(stream);
+    const screenSize screen = canvasSizeOf(stream, placement.rules);
     uint64_t framePixels = 0;
     if (std::string problem; !frameSizeFits(screen.width, screen.height, placement, framePixels, problem)) {
         reportProblem(file, problem);
         return 1;
     }
     outputFolder out(positional[1]);
+    // DIR "-": the frames one after another on standard output, PAM
+    // images unless told (ImageMagick and ffmpeg both read a stream of
+    // them), or PNGs (ffmpeg's png_pipe).
+    out.standardOutputAllowed = true;
+    output.settings.pam = positional[1] == "-" && !streamPng;
     out.owns = [&sheet](const std::string& name) {
         return name == "frames.json" || isNumberedName(name, "frame-", ".png") || sheet.isNamed(name);
     };
@@ -325,8 +380,9 @@ int runRender(int argc, char** argv)
 
     const int32_t result =
         gifSwitchesOf(placement.rules).readsLikeBrowsers
-            ? renderStandard(file, stream, placement.rules, placement.zoom, backdrop, out, sheet, output)
-            : renderClassic(file, stream, placement, backdrop.value_or(RGB(255, 255, 255)), out, sheet, output);
+            ? renderStandard(file, stream, placement.rules, placement.zoom, backdrop, limits, out, sheet, output)
+            : renderClassic(file, stream, placement, backdrop.value_or(RGB(255, 255, 255)), limits, out, sheet,
+                            output);
     if (!out.finish("frames.json", "frame-", ".png"))
         return 1;
     return result == 1 ? 0 : 1;
