@@ -62,6 +62,9 @@ void openStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint
 bool nextStandard(frameReader::state& self, frame& out);
 void openClassic(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length);
 bool nextClassic(frameReader::state& self, frame& out);
+// Classic: gives back the bitmap of the frame next() gave last, for a
+// caller that keeps the frames itself and never rewinds.
+void releaseClassicFrame(frameReader::state& self);
 
 // The limit checks, each empty when the stream is within `bounds`, else a
 // warning naming the limit passed. imagesWithinLimits: their count, each
