@@ -75,8 +75,9 @@ public:
     // One visit of the animation thread, with animationMutex held: copies the
     // current frame to targetDc and moves on when its delay has run out.
     void drawTick();
-    // drawTick, telling whether the animation moved on to another frame.
-    bool drawTickMovingOn();
+    // The second half of drawTick: moves on when the frame's delay has run
+    // out, posting the paint message.
+    void moveOnWhenDue();
     // The frame on show copied to targetDc at the origin.
     void copyShownFrame();
     // With framesKeepTheirOwnDelay: when the frame on show is due to give way
@@ -122,7 +123,8 @@ extern HANDLE animationMutex;
 // animationMutex held; the thread gives back its own handle as it ends.
 extern HANDLE animationThread;
 // Set when a displayer is registered or released, so the sleeping thread
-// works out its next wake-up again. Created with animationMutex.
+// works out its next wake-up again. Created, like animationMutex, by the
+// first startAnimation and kept.
 extern HANDLE animationWake;
 
 // The animation thread, until a pass finds no slot filled. Displayers that

@@ -82,6 +82,19 @@ struct gifCanvasLayout {
     uint32_t* pixels = nullptr;
 };
 
+// A canvas and all the compositor carries from it to the next image (the
+// disposal pending, the rectangle saved for it, a clear to come, the image
+// kept for comparing), for a reader that goes back to a frame it has built.
+struct gifCompositorSnapshot {
+    std::vector<uint32_t> pixels;
+    uint16_t pendingDisposal = 0;
+    gifCanvasRect pendingRect;
+    std::vector<uint32_t> savedRect;
+    bool clearPending = false;
+    bool keptLastImage = false;
+    gifDrawnImage lastImage;
+};
+
 // Most pixels of a canvas unless told otherwise: 8192 x 8192, 256 MiB of
 // RGBA, which no ordinary GIF's logical screen reaches.
 constexpr uint64_t gifDefaultCanvasPixelLimit = uint64_t(1) << 26;
@@ -133,6 +146,11 @@ public:
     // (false, nothing copied, without the memory), and put back with it.
     bool copyLastImage(gifDrawnImage& into) const;
     void putBackLastImage(const gifDrawnImage& from);
+    // The canvas as it stands into `into` (false, `into` unusable, without
+    // the memory), and put back: drawing on from it draws what drawing on
+    // from the moment it was taken would have. Same size of canvas only.
+    bool takeSnapshot(gifCompositorSnapshot& into) const;
+    void putBackSnapshot(const gifCompositorSnapshot& from);
     // The canvas as it stands kept into `into`. False, nothing kept, while
     // a disposal 3 is pending (its saved rectangle is not kept) or without
     // the memory.

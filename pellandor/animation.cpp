@@ -2,22 +2,20 @@
 // kept. The limits are the reader's, checked before the first frame is built;
 // a file is read by the platform's checked whole-file read (a regular file
 // of at most fileBytes, never a block on a fifo or device).
-#include <memory>
-
 #include "pellandor/animation.h"
+#include "pellandor/capiOptions.h"
 #include "pellandor/readerState.h"
-#include "platform/fileCalls.h"
 
 namespace pellandor {
 namespace {
 
-animation failed(std::string why)
+animation failed(result code, limit passed, std::string why)
 {
-    animation result{false, 0, 0, 1, {}, {}};
+    animation result{false, 0, 0, 1, {}, {}, code, passed};
     try {
         result.warnings.push_back(std::move(why));
     } catch (...) {
-        // Out of memory for the reason too: ok false says enough.
+        // Out of memory for the reason too: ok false and the code say enough.
     }
     return result;
 }
@@ -44,7 +42,7 @@ animation decodeAnimation(const std::uint8_t* bytes, std::size_t length, rules r
             const std::string over = heldWithinLimits(
                 reader.self->heldBytes + kept, std::to_string(frames) + " frames kept and the reader", bounds);
             if (!over.empty())
-                reader.self->fail(over);
+                reader.self->failLimit(over);
         }
         animation result{false, reader.width(), reader.height(), reader.plays(), {}, {}};
         if (reader.problem().empty())
@@ -59,9 +57,13 @@ animation decodeAnimation(const std::uint8_t* bytes, std::size_t length, rules r
         result.warnings = reader.warnings();
         if (!result.ok && result.warnings.empty())
             result.warnings.push_back("the stream gives no frame");
+        result.status = result.ok ? pellandor::result::ok : reader.status();
+        if (!result.ok && result.status == pellandor::result::ok)
+            result.status = pellandor::result::damaged; // read, but nothing could be shown
+        result.passedLimit = reader.passedLimit();
         return result;
     } catch (...) {
-        return failed(problemOfException());
+        return failed(result::outOfMemory, limit::none, problemOfException());
     }
 }
 
@@ -70,16 +72,14 @@ animation loadAnimation(const std::string& path, rules ruleSet) { return loadAni
 animation loadAnimation(const std::string& path, rules ruleSet, const limits& bounds)
 {
     try {
-        std::unique_ptr<std::uint8_t[]> bytes;
-        const wholeFileOutcome read = readWholeFile(path, bounds.fileBytes, [&](std::uint64_t size) {
-            bytes = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(size ? size : 1));
-            return bytes.get();
-        });
-        if (!read.ok())
-            return failed(path + ": " + read.problem(bounds.fileBytes));
-        return decodeAnimation(bytes.get(), std::size_t(read.size), ruleSet, bounds);
+        streamFile file;
+        std::string why;
+        const result read = readStreamFile(path, bounds.fileBytes, file, why);
+        if (read != result::ok)
+            return failed(read, read == result::limitPassed ? limit::fileBytes : limit::none, why);
+        return decodeAnimation(file.bytes.get(), file.length, ruleSet, bounds);
     } catch (...) {
-        return failed(problemOfException());
+        return failed(result::outOfMemory, limit::none, problemOfException());
     }
 }
 

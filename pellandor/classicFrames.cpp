@@ -1,8 +1,8 @@
 // The classic rules behind frameReader: the limits checked on the stream's
 // classic listing (the classic walk, nothing decoded), then the displayer's own load builds
 // every frame over a white window exactly as the handheld does, with its
-// message boxes caught on this thread as warnings; next() reads the built
-// frames back as opaque RGBA.
+// message boxes caught on this thread as warnings; each step reads a built
+// frame back as opaque RGBA.
 #include "pellandor/readerState.h"
 
 #include <algorithm>
@@ -107,7 +107,7 @@ void openClassic(frameReader::state& self, const std::uint8_t* bytes, std::uint3
     self.plays = 0;
     const std::string over = listedWithinLimits(self, bytes, length);
     if (!over.empty())
-        return self.fail(over);
+        return self.failLimit(over);
 
     self.displayer = std::make_unique<gifDisplayer>(int32_t(initialDecodeCapacity));
     gifDisplayer& d = *self.displayer;
@@ -121,16 +121,16 @@ void openClassic(frameReader::state& self, const std::uint8_t* bytes, std::uint3
         if (d.frameBitmaps[g])
             self.builtFrames.push_back(g);
     if (result != 1)
-        return self.fail("the stream did not load under the classic rules");
+        return self.fail(whyNoImage(bytes, length), "the stream did not load under the classic rules");
     if (self.builtFrames.empty())
-        return self.fail("no frame could be built under the classic rules");
+        return self.fail(result::damaged, "no frame could be built under the classic rules");
     if (self.builtFrames.size() < std::size_t(d.frameCount))
         self.warnings.push_back(std::to_string(std::size_t(d.frameCount) - self.builtFrames.size()) + " of " +
                                 std::to_string(d.frameCount) +
                                 " frames could not be built (no colour table, or no memory for them)");
 }
 
-bool nextClassic(frameReader::state& self, frame& out)
+bool advanceClassic(frameReader::state& self)
 {
     const std::size_t next = std::size_t(self.index + 1);
     if (next >= self.builtFrames.size())
@@ -142,17 +142,19 @@ bool nextClassic(frameReader::state& self, frame& out)
     self.surfacePixels.resize(pixels);
     const LONG bytes = LONG(pixels * 4);
     if (pixels && GetBitmapBits(d.frameBitmaps[g], bytes, self.surfacePixels.data()) != bytes) {
-        self.fail("cannot read frame " + std::to_string(g) + "'s pixels");
+        self.fail(result::damaged, "cannot read frame " + std::to_string(g) + "'s pixels");
         return false;
     }
-    out.rgba.resize(pixels * 4);
+    self.classicCanvas.resize(pixels * 4);
     for (std::size_t p = 0; p < pixels; ++p) {
         const std::uint32_t rgb = self.surfacePixels[p];
         const std::uint32_t pixel =
             rgbaPixel(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb), 255);
-        std::memcpy(&out.rgba[p * 4], &pixel, 4);
+        std::memcpy(&self.classicCanvas[p * 4], &pixel, 4);
     }
-    out.delayMs = std::int32_t(d.frameDelays[g]);
+    // Every frame is read back whole: the whole of it counts as changed.
+    self.change = {0, 0, self.width, self.height};
+    self.delay = std::int32_t(d.frameDelays[g]);
     self.index = std::int32_t(next);
     return true;
 }

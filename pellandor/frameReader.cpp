@@ -53,17 +53,29 @@ frameReader::state::~state()
         displayer->releaseResources();
 }
 
-void frameReader::state::fail(const std::string& why)
+void frameReader::state::fail(result code, const std::string& why)
 {
     if (!problem.empty())
         return;
+    status = code;
     try {
         problem = why;
         warnings.push_back(why);
     } catch (...) {
-        problem = outOfMemory;
+        problem = outOfMemory; // short enough to need no allocation
+        status = result::outOfMemory;
     }
 }
+
+void frameReader::state::failLimit(const std::string& why)
+{
+    const limit named = limitNamedIn(why);
+    fail(named == limit::none ? result::damaged : result::limitPassed, why);
+    if (status == result::limitPassed)
+        passedLimit = named;
+}
+
+void frameReader::state::failOnException() { fail(result::outOfMemory, problemOfException()); }
 
 frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ruleSet)
     : frameReader(bytes, length, ruleSet, limits())
@@ -81,9 +93,9 @@ frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ru
     self->bounds = bounds;
     try {
         if (!bytes && length > 0)
-            self->fail("no bytes to read");
+            self->fail(result::badArgument, "no bytes to read");
         else if (length > UINT32_MAX)
-            self->fail("a stream of 4 GiB or more");
+            self->fail(result::badArgument, "a stream of 4 GiB or more");
         else if (!framesBuiltOnDemand(ruleSet))
             openClassic(*self, bytes, std::uint32_t(length));
         else
@@ -92,7 +104,7 @@ frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ru
             self->frames = framesBuiltOnDemand(ruleSet) ? std::int32_t(self->sequence.frameCount())
                                                         : std::int32_t(self->builtFrames.size());
     } catch (...) {
-        self->fail(problemOfException());
+        self->failOnException();
     }
 }
 
@@ -107,7 +119,7 @@ bool frameReader::next(frame& out)
     try {
         return framesBuiltOnDemand(self->ruleSet) ? nextStandard(*self, out) : nextClassic(*self, out);
     } catch (...) {
-        self->fail(problemOfException());
+        self->failOnException();
         return false;
     }
 }
@@ -132,6 +144,9 @@ const std::string& frameReader::problem() const
     static const std::string noState = "no reader: moved from, or out of memory";
     return self ? self->problem : noState;
 }
+
+result frameReader::status() const { return self ? self->status : result::outOfMemory; }
+limit frameReader::passedLimit() const { return self ? self->passedLimit : limit::none; }
 
 const std::vector<std::string>& frameReader::warnings() const
 {

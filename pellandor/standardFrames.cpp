@@ -1,8 +1,7 @@
 // The standard and gif89a rules behind frameReader: the stream parsed by the
 // component's reader, the limits checked on what it lists, then each frame
-// built by the frame sequence on its one canvas and copied out.
+// built by the frame sequence on its one canvas, with what it changed.
 #include <algorithm>
-#include <cstring>
 
 #include "gif/gifLimits.h"
 #include "pellandor/readerState.h"
@@ -30,7 +29,7 @@ std::uint64_t standardHeldBytes(const frameReader::state& self)
 
 } // namespace
 
-void openStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length)
+bool parseStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length)
 {
     self.reader = std::make_unique<gifReader>(initialDecodeCapacity);
     gifReader& reader = *self.reader;
@@ -50,30 +49,51 @@ void openStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint
         const bool atFrames = reader.switches().everyImageIsAFrame && self.bounds.frames < self.bounds.images &&
                               reader.imageDescriptors.size() >= self.bounds.frames &&
                               reader.limitPassed.rfind("limit images", 0) == 0;
-        return self.fail(atFrames ? gifLimitPassed("frames", self.bounds.frames,
-                                                   "more than " + std::to_string(self.bounds.frames) + " frames")
-                                  : reader.limitPassed);
+        self.failLimit(atFrames ? gifLimitPassed("frames", self.bounds.frames,
+                                                 "more than " + std::to_string(self.bounds.frames) + " frames")
+                                : reader.limitPassed);
+        return false;
     }
-    if (parsed != 1)
-        return self.fail("not a GIF stream with an image in it");
+    if (parsed != 1) {
+        const result why = whyNoImage(bytes, length);
+        self.fail(why, describe(why));
+        return false;
+    }
 
     std::string over = screenWithinLimits(reader, self.bounds);
     if (over.empty())
         over = imagesWithinLimits(reader, self.bounds);
-    if (!over.empty())
-        return self.fail(over);
-    // The caller's frame limit is the canvas's: one warning, whichever says it.
-    self.sequence.compositor.canvasPixelLimit = self.bounds.pixelsPerFrame;
-    self.sequence.open(reader);
-    over = framesWithinLimits(self.sequence.frameCount(), reader, self.bounds);
+    if (!over.empty()) {
+        self.failLimit(over);
+        return false;
+    }
+    return true;
+}
+
+bool framedWithinLimits(frameReader::state& self)
+{
+    std::string over = framesWithinLimits(self.sequence.frameCount(), *self.reader, self.bounds);
     if (over.empty())
         over = heldWithinLimits(self.heldBytes = standardHeldBytes(self), "the canvas", self.bounds);
     if (!over.empty())
-        return self.fail(over);
+        self.failLimit(over);
+    return over.empty();
 }
 
-bool nextStandard(frameReader::state& self, frame& out)
+void openStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length)
 {
+    if (!parseStandard(self, bytes, length))
+        return;
+    // The caller's frame limit is the canvas's: one warning, whichever says it.
+    self.sequence.compositor.canvasPixelLimit = self.bounds.pixelsPerFrame;
+    self.sequence.open(*self.reader);
+    framedWithinLimits(self);
+}
+
+bool advanceStandard(frameReader::state& self)
+{
+    if (self.seekInterval == 0)
+        planSeeking(self);
     gifFrameSequence& sequence = self.sequence;
     if (!sequence.next())
         return false;
@@ -83,12 +103,12 @@ bool nextStandard(frameReader::state& self, frame& out)
                          found.end());
     self.readerWarningsSeen = found.size();
 
-    const gifStandardCompositor& canvas = sequence.compositor;
-    out.rgba.resize(std::size_t(canvas.width) * canvas.height * 4);
-    if (canvas.pixels)
-        std::memcpy(out.rgba.data(), canvas.pixels, out.rgba.size());
-    out.delayMs = std::int32_t(sequence.frames[std::size_t(sequence.shownFrame)].delayMs);
+    const gifCanvasRect area = sequence.compositor.takeChanged().area;
+    self.change = {std::int32_t(area.left), std::int32_t(area.top), std::int32_t(area.width),
+                   std::int32_t(area.height)};
+    self.delay = std::int32_t(sequence.frames[std::size_t(sequence.shownFrame)].delayMs);
     self.index = sequence.shownFrame;
+    saveForSeeking(self);
     return true;
 }
 
