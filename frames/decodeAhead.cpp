@@ -82,10 +82,7 @@ void gifDecodeAhead::begin(const gifReader& stream, uint32_t first)
     }
 }
 
-bool gifDecodeAhead::workWaiting() const
-{
-    return nextToDecode < imageEnd && nextToDecode - nextToTake < window;
-}
+bool gifDecodeAhead::workWaiting() const { return nextToDecode < imageEnd && nextToDecode - nextToTake < window; }
 
 void gifDecodeAhead::decodeNext(gifDecompressor& decoder, std::unique_lock<std::mutex>& lock)
 {

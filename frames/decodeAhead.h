@@ -66,7 +66,7 @@ private:
     void freeHeld();
 
     const uint32_t threads;
-    const uint32_t window; // images decoded and not taken, at most
+    const uint32_t window;                                  // images decoded and not taken, at most
     std::vector<std::unique_ptr<gifDecompressor>> decoders; // the reader's thread's first, then one a worker
     std::vector<std::thread> workers;
 

@@ -76,7 +76,7 @@ std::vector<std::uint8_t> damagedInTheMiddle()
 // Workers for every stream of two images or more, for the scope of a test.
 class everyStreamShared {
 public:
-    everyStreamShared() : saved(gifDecodeAhead::bytesPerWorker.exchange(0)) {}
+    everyStreamShared() : saved(gifDecodeAhead::bytesPerWorker.exchange(0)) { }
     ~everyStreamShared() { gifDecodeAhead::bytesPerWorker = saved; }
     everyStreamShared(const everyStreamShared&) = delete;
     everyStreamShared& operator=(const everyStreamShared&) = delete;
@@ -97,8 +97,8 @@ TEST_P(parallelDecode, everyStreamAsOnOneThread)
         const pellandor::animation alone =
             pellandor::decodeAnimation(stream.bytes.data(), stream.bytes.size(), GetParam());
         for (std::uint32_t threads : threadCounts) {
-            const pellandor::animation shared = pellandor::decodeAnimation(stream.bytes.data(), stream.bytes.size(),
-                                                                           GetParam(), onThreads(threads));
+            const pellandor::animation shared = pellandor::decodeAnimation(
+                stream.bytes.data(), stream.bytes.size(), GetParam(), onThreads(threads));
             EXPECT_EQ(animationDifference(shared, alone), "") << stream.name << " on " << threads << " threads";
         }
     }

@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "frames/decodeAhead.h"
 #include "platform/core/messageBox.h"
 #include "tools/gifframes/benchFigures.h"
 #include "tools/gifframes/commandLine.h"
 #include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
-#include "frames/decodeAhead.h"
+#include "tools/gifframes/limitOptions.h"
 #include "tools/gifframes/loadBench.h"
 #include "tools/gifframes/rulesOption.h"
 
@@ -41,6 +42,7 @@ double onePass(fileFigures& f, gifRules rules, bool keepFigures)
 {
     gifReader reader(initialDecodeCapacity);
     reader.rules = rules;
+    reader.limits = commandLimits();
     int before = messagesRaised;
     uint64_t indexBytes = 0;
     auto start = std::chrono::steady_clock::now();
@@ -57,6 +59,8 @@ double onePass(fileFigures& f, gifRules rules, bool keepFigures)
         f.indexBytes = indexBytes;
         for (const std::string& warning : reader.warnings)
             reportWarning(f.file, warning);
+        if (!reader.limitPassed.empty())
+            reportProblem(f.file, withLimitOption(reader.limitPassed));
     }
     return std::chrono::duration<double>(end - start).count();
 }
@@ -78,6 +82,7 @@ int runBench(int argc, char** argv)
     line.option("--threads", "a whole number of decoding threads from 1 to 256",
                 [&](const std::string& value) { return parseWholeIn(value, 1, 256, threads); });
     addRulesOption(line, rules);
+    declareLimitOptions(line);
     line.positionals({"FILE"}, true);
     if (!line.parse(argc, argv))
         return usageStatus;
