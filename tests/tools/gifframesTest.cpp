@@ -12,6 +12,7 @@
 
 #include "tools/gifwrite/gifWriter.h"
 #include "tests/support/scratchFolder.h"
+#include "tests/support/fileRead.h"
 
 namespace fs = std::filesystem;
 
@@ -22,14 +23,6 @@ struct runResult {
     std::string out;
     std::string err;
 };
-
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
 {
@@ -628,7 +621,8 @@ TEST_F(gifframesProgram, usageErrorsNameTheArgumentAndWhatWasExpected)
         {{"info", gif, "b.gif"},
          "gifframes info: 'b.gif': one FILE without --lines; expected FILE, or FILE... --lines"},
         {{"info", "--bogus", gif},
-         "gifframes info: '--bogus': unknown option; expected one of --lines, --rules, -q/--quiet"},
+         "gifframes info: '--bogus': unknown option; expected one of --lines, --rules, --max-file-bytes, "
+         "--max-image-pixels, --max-pixels, --max-images, --max-output-bytes, -q/--quiet"},
         {{"info", gif, "--rules=browser"},
          "gifframes info: '--rules=browser': expected classic, standard or gif89a"},
         {{"indices", gif}, "gifframes indices: missing DIR; expected FILE DIR"},

@@ -22,6 +22,7 @@
 #include "tests/support/pngRead.h"
 #include "tools/gifwrite/gifLzwEncoder.h"
 #include "tools/gifwrite/gifWriter.h"
+#include "tests/support/fileRead.h"
 
 namespace fs = std::filesystem;
 
@@ -75,14 +76,6 @@ std::vector<manifestRow> readManifest(const char* manifest = "standard-frames.ts
                         fields[4], rules, pictures});
     }
     return rows;
-}
-
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::string pixelText(const uint8_t* p)
@@ -408,7 +401,7 @@ std::vector<switchRow> switchRows()
          "render 0, frames 1, delays 0, plays 1, 1x4 RRBB; info 0; 0+1 lines",
          "render 0, frames 1, delays 0, plays 1, 1x4 RRBB; info 0; 0+1 lines"},
         {"canvasGrowsToFirstImage: a 0 x 0 screen with a 3 x 3 image", imageOnEmptyScreen(0, 3),
-         "render 0, frames 1, delays 100, 0x0 ; info 0; 0+0 lines",
+         "render 1, no frames.json; info 0; 1+0 lines",
          "render 0, frames 1, delays 0, plays 1, 3x3 BBBBBBBB; info 0; 0+0 lines",
          "render 0, frames 1, delays 0, plays 1, 3x3 BBBBBBBB; info 0; 0+0 lines"},
         {"the canvas limit: a 9000 x 9000 screen, one warning and no frames", imageOnEmptyScreen(9000, 1),

@@ -20,6 +20,7 @@
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/inputFile.h"
+#include "tools/gifframes/limitOptions.h"
 
 namespace {
 
@@ -264,6 +265,7 @@ void showCurrent(viewer& v, int32_t frame, bool fitZoom)
     raisedMessage.clear();
     auto* displayer = new gifDisplayer(initialDecodeCapacity);
     displayer->rules = v.rules;
+    displayer->limits = commandLimits();
     // Loaded at the window's corner, over the checkerboard, then moved to
     // the middle at a whole number of checker pairs.
     // A load that leaves no frame (a canvas past its limit) failed too.
@@ -465,6 +467,7 @@ bool parsePlayArguments(int argc, char** argv, viewer& v)
     displayPlacement placement;
     commandLine line("play", playUsage);
     addPlacementOptions(line, placement, false);
+    declareLimitOptions(line);
     line.positionals({"FILE|FOLDER"}, true);
     if (!line.parse(argc, argv))
         return false;
