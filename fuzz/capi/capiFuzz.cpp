@@ -74,7 +74,10 @@ frameList readerFrames(const std::uint8_t* bytes, std::size_t length, const pell
     pellandor_info info{};
     pellandor_reader_info(reader, &info);
     frameList frames;
-    const std::size_t frameBytes = std::size_t(info.width) * std::size_t(info.height) * 4;
+    // A reader that failed to open says the screen it read, which may be
+    // far past the limits: a frame's buffer only for one that opened.
+    const std::size_t frameBytes =
+        opened == PELLANDOR_OK ? std::size_t(info.width) * std::size_t(info.height) * 4 : 0;
     std::vector<std::uint8_t> painted(frameBytes);
     pellandor_reader* painter = nullptr;
     pellandor_reader_open_bytes(bytes, length, &options, &painter);
