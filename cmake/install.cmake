@@ -108,6 +108,9 @@ install(FILES ${PROJECT_BINARY_DIR}/pellandor.pc DESTINATION ${CMAKE_INSTALL_LIB
 if(TARGET gifframes)
   install(TARGETS gifframes RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(TARGETS gifframes-play RUNTIME DESTINATION ${PELLANDOR_INSTALL_LIBEXECDIR})
+  # The viewer's desktop entry, which also makes it a program for image/gif.
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/gifframes/gifframes-play.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 endif()
 if(TARGET pellandorppc)
   install(TARGETS pellandorppc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
