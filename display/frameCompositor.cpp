@@ -255,20 +255,47 @@ void gifDisplayer::placeTarget(HDC dc, HWND window, int32_t zoomFactor, int32_t 
 
 int32_t gifDisplayer::finishLoad(int32_t result, int32_t allFrames)
 {
-    if (switches().readsLikeBrowsers) {
-        // Whatever was read is shown; problems are the result, not messages.
-        if (buildStandardFrame() == 1 && result == 1)
-            loaded = 1;
-        return result;
+    return shownFrames().finishLoad(result, allFrames);
+}
+
+int32_t gifClassicFrameSet::finishLoad(int32_t parseResult, int32_t allFrames)
+{
+    if (parseResult != 1) {
+        MessageBoxW(nullptr, u"Could not load gif.", u"error", messageStyle);
+        return parseResult;
     }
-    if (result == 1) {
-        result = buildFrames(allFrames);
-        if (result == 1)
-            loaded = 1;
-        return result;
+    displayer.limitPassed = displayer.framesWithinLimits(allFrames);
+    if (!displayer.limitPassed.empty()) {
+        MessageBoxW(nullptr, widen(displayer.limitPassed).c_str(), u"error", messageStyle);
+        return 0;
     }
-    MessageBoxW(nullptr, u"Could not load gif.", u"error", messageStyle);
+    const int32_t result = displayer.buildFrames(allFrames);
+    if (result == 1)
+        displayer.loaded = 1;
     return result;
+}
+
+std::string gifDisplayer::framesWithinLimits(int32_t allFrames) const
+{
+    if (limits.outputBytes ==
+        UINT64_MAX) // no limit set: the handheld's load, surfaces that cannot be had are null
+        return "";
+    uint64_t indices = 0;
+    for (uint32_t image = 0; image < indexBufferLengths.size(); ++image)
+        indices += indexBufferLengths.at(image);
+    const uint64_t frames = std::min<uint64_t>(indexBuffers.size(), allFrames ? gifFrameSlots : 1);
+    // In 64 bits, as the surfaces would be asked for: at most 65535 x 2^31 on each side.
+    const uint64_t frameWidth = uint64_t(screenDescriptor.width) * uint64_t(zoom);
+    const uint64_t frameHeight = uint64_t(screenDescriptor.height) * uint64_t(zoom);
+    const uint64_t canvasWidth = frameWidth + uint64_t(std::max(originX, 0));
+    const uint64_t canvasHeight = frameHeight + uint64_t(std::max(originY, 0));
+    const double kept = double(indices) + double(frames) * double(frameWidth) * double(frameHeight) * 4 +
+                        2 * double(canvasWidth) * double(canvasHeight) * 4;
+    if (kept <= double(limits.outputBytes))
+        return "";
+    return gifLimitPassed("outputBytes", limits.outputBytes,
+                          std::to_string(frames) + " frames of " + gifExtentText(frameWidth, frameHeight) +
+                              " pixels with the snapshot and " + std::to_string(indices) + " bytes of indices");
 }
 
 int32_t gifDisplayer::buildFrames(int32_t allFrames)

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/containers.h"
+#include "platform/drawingCalls.h"
+#include "platform/messageCalls.h"
+#include "platform/threadCalls.h"
 
 // A device coordinate or extent from 64-bit arithmetic. Values a surface
 // cannot have (past the 32-bit range) become 0, so a creation gives a null

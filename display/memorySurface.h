@@ -3,7 +3,10 @@
 // of functions makes and frees all of them, in the platform's order.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/containers.h"
+#include "platform/drawingCalls.h"
+#include "platform/messageCalls.h"
+#include "platform/threadCalls.h"
 
 // A bitmap of width x height compatible with `reference`, selected into a new
 // memory device context; `saved` receives the object the context held before.

@@ -1,4 +1,4 @@
-// The displayer under standard rules: one frame bitmap, brought up to date
+// The standard frame sequence: one frame bitmap, brought up to date
 // from the standard compositor's canvas, where it changed, when the
 // animation reaches the next frame.
 // Where the canvas is transparent the window's own content shows, from the
@@ -18,7 +18,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "display/canvasDifference.h"
 #include "display/framePainter.h"
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
@@ -163,199 +162,242 @@ uint32_t* createSectionSurface(HDC reference, int32_t width, int32_t height, HBI
 
 } // namespace
 
-int32_t gifDisplayer::buildStandardFrame()
+int32_t gifStandardFrameSequence::buildFrame()
 {
-    const int64_t frameWidth64 = int64_t(screenDescriptor.width) * zoom;
-    const int64_t frameHeight64 = int64_t(screenDescriptor.height) * zoom;
-    const int32_t canvasWidth = deviceExtent(originX + frameWidth64);
-    const int32_t canvasHeight = deviceExtent(originY + frameHeight64);
-    createMemorySurface(targetDc, canvasWidth, canvasHeight, snapshotBitmap, snapshotDc, snapshotSavedObject);
-    if (snapshotBitmap)
-        BitBlt(snapshotDc, 0, 0, canvasWidth, canvasHeight, targetDc, 0, 0, SRCCOPY);
+    const int64_t frameWidth64 = int64_t(displayer.screenDescriptor.width) * displayer.zoom;
+    const int64_t frameHeight64 = int64_t(displayer.screenDescriptor.height) * displayer.zoom;
+    const int32_t canvasWidth = deviceExtent(displayer.originX + frameWidth64);
+    const int32_t canvasHeight = deviceExtent(displayer.originY + frameHeight64);
+    createMemorySurface(displayer.targetDc, canvasWidth, canvasHeight, displayer.snapshotBitmap,
+                        displayer.snapshotDc, displayer.snapshotSavedObject);
+    if (displayer.snapshotBitmap)
+        BitBlt(displayer.snapshotDc, 0, 0, canvasWidth, canvasHeight, displayer.targetDc, 0, 0, SRCCOPY);
 
-    const bool direct = keepStandardBackground();
-    standardFrames.open(*this);
+    const bool direct = keepBackground();
+    sequence.open(displayer);
     playsDone = 0;
-    frameCount = int32_t(std::min<uint32_t>(standardFrames.frameCount(), INT32_MAX));
-    if (frameCount == 0) {
-        freeStandardFrameBitmap();
-        standardBackgroundPixels = {};
+    displayer.frameCount = int32_t(std::min<uint32_t>(sequence.frameCount(), INT32_MAX));
+    if (displayer.frameCount == 0) {
+        freeFrameBitmap();
+        backgroundPixels = {};
         return 0;
     }
     if (!direct) {
-        freeStandardFrameBitmap();
-        createMemorySurface(targetDc, deviceExtent(frameWidth64), deviceExtent(frameHeight64), frameBitmaps[0],
-                            frameDcs[0], frameSavedObjects[0]);
-        keepStandardPixels(canvasWidth, canvasHeight);
+        freeFrameBitmap();
+        createMemorySurface(displayer.targetDc, deviceExtent(frameWidth64), deviceExtent(frameHeight64),
+                            displayer.frameBitmaps[0], displayer.frameDcs[0], displayer.frameSavedObjects[0]);
+        keepPixels(canvasWidth, canvasHeight);
     }
-    standardFrames.next();
-    showStandardFrame();
+    sequence.next();
+    showFrame();
     return 1;
 }
 
-bool gifDisplayer::keepStandardBackground()
+bool gifStandardFrameSequence::keepBackground()
 {
-    standardFrames.compositor.layout = {};
-    standardBackgroundPixels = {};
-    const uint32_t width = screenDescriptor.width, height = screenDescriptor.height;
+    sequence.compositor.layout = {};
+    backgroundPixels = {};
+    const uint32_t width = displayer.screenDescriptor.width, height = displayer.screenDescriptor.height;
     const uint64_t pixels = uint64_t(width) * height;
-    if (zoom != 1 || pixels == 0 || pixels > standardFrames.compositor.canvasPixelLimit ||
+    if (displayer.zoom != 1 || pixels == 0 || pixels > sequence.compositor.canvasPixelLimit ||
         pixels > INT32_MAX / 4 || deviceExtent(width) != int32_t(width) || deviceExtent(height) != int32_t(height))
         return false;
     // The frame bitmap, made now, takes the window's content under the frame
     // from the snapshot; its pixels are the background. As a DIB section it
     // holds the canvas itself; else the canvas is copied into it.
-    freeStandardFrameBitmap();
-    standardFrameBits = createSectionSurface(targetDc, int32_t(width), int32_t(height), frameBitmaps[0],
-                                             frameDcs[0], frameSavedObjects[0]);
-    if (!standardFrameBits)
-        createMemorySurface(targetDc, int32_t(width), int32_t(height), frameBitmaps[0], frameDcs[0],
-                            frameSavedObjects[0]);
-    if (!frameBitmaps[0])
+    freeFrameBitmap();
+    sectionBits =
+        createSectionSurface(displayer.targetDc, int32_t(width), int32_t(height), displayer.frameBitmaps[0],
+                             displayer.frameDcs[0], displayer.frameSavedObjects[0]);
+    if (!sectionBits)
+        createMemorySurface(displayer.targetDc, int32_t(width), int32_t(height), displayer.frameBitmaps[0],
+                            displayer.frameDcs[0], displayer.frameSavedObjects[0]);
+    if (!displayer.frameBitmaps[0])
         return false;
-    if (snapshotBitmap)
-        BitBlt(frameDcs[0], 0, 0, int(width), int(height), snapshotDc, originX, originY, SRCCOPY);
+    if (displayer.snapshotBitmap)
+        BitBlt(displayer.frameDcs[0], 0, 0, int(width), int(height), displayer.snapshotDc, displayer.originX,
+               displayer.originY, SRCCOPY);
     try {
-        standardBackgroundPixels.resize(size_t(pixels));
+        backgroundPixels.resize(size_t(pixels));
     } catch (const std::bad_alloc&) {
-        standardBackgroundPixels = {};
+        backgroundPixels = {};
         return false;
     }
     const LONG bytes = LONG(pixels * 4);
-    if (GetBitmapBits(frameBitmaps[0], bytes, standardBackgroundPixels.data()) != bytes) {
-        standardBackgroundPixels = {};
+    if (GetBitmapBits(displayer.frameBitmaps[0], bytes, backgroundPixels.data()) != bytes) {
+        backgroundPixels = {};
         return false;
     }
-    standardFrames.compositor.layout = {surfacePixel, standardBackgroundPixels.data(), standardFrameBits};
+    sequence.compositor.layout = {surfacePixel, backgroundPixels.data(), sectionBits};
     return true;
 }
 
-void gifDisplayer::freeStandardFrameBitmap()
+void gifStandardFrameSequence::freeFrameBitmap()
 {
-    if (standardFrameBits)
-        standardFrames.compositor.keepInOwnMemory();
-    standardFrameBits = nullptr;
-    freeMemorySurface(frameBitmaps[0], frameDcs[0], frameSavedObjects[0]);
+    if (sectionBits)
+        sequence.compositor.keepInOwnMemory();
+    sectionBits = nullptr;
+    freeMemorySurface(displayer.frameBitmaps[0], displayer.frameDcs[0], displayer.frameSavedObjects[0]);
 }
 
-bool gifDisplayer::paintsStandardFrameDirectly() const
+bool gifStandardFrameSequence::paintsFrameDirectly() const
 {
-    return !standardBackgroundPixels.empty() &&
-           standardFrames.compositor.layout.background == standardBackgroundPixels.data();
+    return !backgroundPixels.empty() && sequence.compositor.layout.background == backgroundPixels.data();
 }
 
-void gifDisplayer::keepStandardPixels(int32_t canvasWidth, int32_t canvasHeight)
+void gifStandardFrameSequence::keepPixels(int32_t canvasWidth, int32_t canvasHeight)
 {
     // Both copies have the size of surfaces that could be made, so their
     // byte counts fit; without the memory the frame is not drawn at all.
-    standardSnapshotWidth = 0;
+    snapshotWidth = 0;
     try {
-        if (frameBitmaps[0]) {
-            const int32_t frameWidth = deviceExtent(int64_t(screenDescriptor.width) * zoom);
-            const int32_t frameHeight = deviceExtent(int64_t(screenDescriptor.height) * zoom);
-            standardFramePixels.assign(size_t(frameWidth) * size_t(frameHeight), 0);
+        if (displayer.frameBitmaps[0]) {
+            const int32_t frameWidth = deviceExtent(int64_t(displayer.screenDescriptor.width) * displayer.zoom);
+            const int32_t frameHeight = deviceExtent(int64_t(displayer.screenDescriptor.height) * displayer.zoom);
+            framePixels.assign(size_t(frameWidth) * size_t(frameHeight), 0);
         }
-        if (snapshotBitmap) {
-            standardSnapshotPixels.resize(size_t(canvasWidth) * size_t(canvasHeight));
-            const LONG bytes = LONG(standardSnapshotPixels.size() * 4);
-            if (GetBitmapBits(snapshotBitmap, bytes, standardSnapshotPixels.data()) == bytes)
-                standardSnapshotWidth = canvasWidth;
+        if (displayer.snapshotBitmap) {
+            snapshotPixels.resize(size_t(canvasWidth) * size_t(canvasHeight));
+            const LONG bytes = LONG(snapshotPixels.size() * 4);
+            if (GetBitmapBits(displayer.snapshotBitmap, bytes, snapshotPixels.data()) == bytes)
+                snapshotWidth = canvasWidth;
             else
-                standardSnapshotPixels = {};
+                snapshotPixels = {};
         }
     } catch (const std::bad_alloc&) {
-        standardFramePixels = {};
-        standardSnapshotPixels = {};
+        framePixels = {};
+        snapshotPixels = {};
     }
 }
 
-void gifDisplayer::showStandardFrame()
+void gifStandardFrameSequence::showFrame()
 {
-    currentFrame = standardFrames.shownFrame;
-    frameDelays[0] = playbackDelayMs(standardFrames.frames[size_t(currentFrame)].delayMs);
+    displayer.currentFrame = sequence.shownFrame;
+    displayer.frameDelays[0] = delayOfFrame(displayer.currentFrame);
     // A frame surface that could not be made is neither drawn into nor read.
-    if (!frameBitmaps[0])
+    if (!displayer.frameBitmaps[0])
         return;
     // The bitmap keeps the frame before: only what the canvas changed since
     // is painted again, and a frame that changed nothing is left as it is.
     // The window's content beneath is put back from the snapshot only where
     // canvas pixels may have turned transparent: elsewhere a transparent
     // pixel was transparent before, and the bitmap already shows the snapshot.
-    gifStandardCompositor& compositor = standardFrames.compositor;
+    gifStandardCompositor& compositor = sequence.compositor;
     gifCanvasChange changed = compositor.takeChanged();
     if (changed.area.width == 0 || changed.area.height == 0)
         return;
-    if (paintsStandardFrameDirectly()) {
+    if (paintsFrameDirectly()) {
         changed.area = whatReallyChanged(changed.area);
         // Frame 0 is the canvas a new play starts from: what changed since
         // it was shown is all a restart compares.
-        if (currentFrame == 0)
-            standardFirstFrame.changedSince = {};
+        if (displayer.currentFrame == 0)
+            changedSinceFirstFrame = {};
         else
-            growToInclude(standardFirstFrame.changedSince, changed.area);
+            growToInclude(changedSinceFirstFrame, changed.area);
     }
-    const int32_t frameWidth = deviceExtent(int64_t(screenDescriptor.width) * zoom);
-    const int32_t frameHeight = deviceExtent(int64_t(screenDescriptor.height) * zoom);
+    const int32_t frameWidth = deviceExtent(int64_t(displayer.screenDescriptor.width) * displayer.zoom);
+    const int32_t frameHeight = deviceExtent(int64_t(displayer.screenDescriptor.height) * displayer.zoom);
     pixelRows frame{compositor.pixels, frameWidth, frameHeight, frameWidth};
-    if (!paintsStandardFrameDirectly()) {
-        if (standardFramePixels.size() != size_t(frameWidth) * size_t(frameHeight) || frameWidth == 0)
+    if (!paintsFrameDirectly()) {
+        if (framePixels.size() != size_t(frameWidth) * size_t(frameHeight) || frameWidth == 0)
             return;
-        frame.pixels = standardFramePixels.data();
-        putBackSnapshot(frame, standardSnapshotPixels, standardSnapshotWidth, POINT{originX, originY}, zoom,
-                        changed.uncovered);
-        paintCanvas(frame, compositor.pixels, compositor.width, changed.area, zoom);
+        frame.pixels = framePixels.data();
+        putBackSnapshot(frame, snapshotPixels, snapshotWidth, POINT{displayer.originX, displayer.originY},
+                        displayer.zoom, changed.uncovered);
+        paintCanvas(frame, compositor.pixels, compositor.width, changed.area, displayer.zoom);
     }
 
     // The changed rows' changed columns.
-    const int64_t left = std::min<int64_t>(int64_t(changed.area.left) * zoom, frameWidth);
-    const int64_t top = std::min<int64_t>(int64_t(changed.area.top) * zoom, frameHeight);
-    const int64_t right = std::min<int64_t>(int64_t(changed.area.left + changed.area.width) * zoom, frameWidth);
-    const int64_t bottom = std::min<int64_t>(int64_t(changed.area.top + changed.area.height) * zoom, frameHeight);
+    const int64_t left = std::min<int64_t>(int64_t(changed.area.left) * displayer.zoom, frameWidth);
+    const int64_t top = std::min<int64_t>(int64_t(changed.area.top) * displayer.zoom, frameHeight);
+    const int64_t right =
+        std::min<int64_t>(int64_t(changed.area.left + changed.area.width) * displayer.zoom, frameWidth);
+    const int64_t bottom =
+        std::min<int64_t>(int64_t(changed.area.top + changed.area.height) * displayer.zoom, frameHeight);
     if (right <= left || bottom <= top)
         return;
-    copyIntoFrame(frameDcs[0], frame, left, top, right, bottom);
+    copyIntoFrame(displayer.frameDcs[0], frame, left, top, right, bottom);
 }
 
-bool gifDisplayer::advanceStandardFrame()
+bool gifStandardFrameSequence::moveOn()
 {
-    if (standardFrames.frameCount() == 0)
+    if (sequence.frameCount() == 0)
         return false;
-    if (!standardFrames.next()) {
+    if (!sequence.next()) {
         // The play just ended. Counted once: a finished animation stays put.
-        if (standardFrames.plays != 0 && playsDone + 1 >= standardFrames.plays) {
-            playsDone = standardFrames.plays;
+        if (sequence.plays != 0 && playsDone + 1 >= sequence.plays) {
+            playsDone = sequence.plays;
             return false;
         }
         ++playsDone;
-        restartStandardPlay();
+        restartPlay();
     }
-    showStandardFrame();
+    showFrame();
     return true;
 }
 
-void gifDisplayer::goToFrame(int32_t frame)
+void gifStandardFrameSequence::goToFrame(int32_t frame)
 {
-    if (frame < 0 || frame >= frameCount)
-        return;
-    if (!switches().readsLikeBrowsers) {
-        currentFrame = frame;
-        return;
-    }
-    if (frame == standardFrames.shownFrame)
+    if (frame == sequence.shownFrame)
         return;
     // Frames are built only forwards, each on the one before it.
-    if (frame < standardFrames.shownFrame)
-        standardFrames.reset();
-    while (standardFrames.shownFrame < frame && standardFrames.next()) {
+    if (frame < sequence.shownFrame)
+        sequence.reset();
+    while (sequence.shownFrame < frame && sequence.next()) {
     }
-    showStandardFrame();
+    showFrame();
 }
 
-uint32_t gifDisplayer::delayOfFrame(int32_t frame) const
+uint32_t gifStandardFrameSequence::delayOfFrame(int32_t frame) const
 {
-    if (frame < 0 || frame >= frameCount)
+    if (frame < 0 || size_t(frame) >= sequence.frames.size())
         return 0;
-    if (switches().readsLikeBrowsers)
-        return playbackDelayMs(standardFrames.frames[size_t(frame)].delayMs);
-    return frame < gifFrameSlots ? frameDelays[frame] : 0;
+    return playbackDelayMs(sequence.frames[size_t(frame)].delayMs, displayer.switches());
+}
+
+int32_t gifStandardFrameSequence::finishLoad(int32_t parseResult, int32_t)
+{
+    // Whatever was read is shown; problems are the result, not messages.
+    if (buildFrame() == 1 && parseResult == 1)
+        displayer.loaded = 1;
+    return parseResult;
+}
+
+HDC gifStandardFrameSequence::shownFrameDc() const
+{
+    return displayer.frameBitmaps[0] ? displayer.frameDcs[0] : nullptr;
+}
+
+uint32_t gifStandardFrameSequence::shownFrameDelay() const { return displayer.frameDelays[0]; }
+
+bool gifStandardFrameSequence::playsOn() const
+{
+    return sequence.frameCount() != 0 && (sequence.plays == 0 || playsDone < sequence.plays);
+}
+
+void gifStandardFrameSequence::restart()
+{
+    if (sequence.shownFrame > 0) {
+        sequence.reset();
+        sequence.next();
+        showFrame();
+    }
+    playsDone = 0;
+}
+
+void gifStandardFrameSequence::release()
+{
+    // The canvas limit, a setting of the displayer's, stays.
+    const uint64_t canvasPixelLimit = sequence.compositor.canvasPixelLimit;
+    sequence = gifFrameSequence();
+    sequence.compositor.canvasPixelLimit = canvasPixelLimit;
+    sectionBits = nullptr;
+    framePixels = {};
+    snapshotPixels = {};
+    snapshotWidth = 0;
+    backgroundPixels = {};
+    firstFrame = {};
+    changedSinceFirstFrame = {};
+    shownPixels = {};
+    playsDone = 0;
 }

@@ -1,27 +1,28 @@
-// The standard displayer at zoom 1 copies on only what really changed from
+// The standard frame sequence at zoom 1 copies on only what really changed from
 // one shown frame to the next: frames that repaint every pixel are compared
 // with a copy of the frame shown before, and a new play starts from frame 0
 // as kept at the first restart, copied back where it differs from the frame
 // the play ended on, instead of clearing the canvas and decoding again.
 #include <new>
 
-#include "display/canvasDifference.h"
 #include "display/gifDisplayer.h"
+#include "frames/canvasDifference.h"
 
-bool gifDisplayer::repaintsEveryPixel(int32_t frame) const
+bool gifStandardFrameSequence::repaintsEveryPixel(int32_t frame) const
 {
-    if (frame < 0 || size_t(frame) >= standardFrames.frames.size())
+    if (frame < 0 || size_t(frame) >= sequence.frames.size())
         return false;
-    const gifDisplayedFrame& shown = standardFrames.frames[size_t(frame)];
+    const gifDisplayedFrame& shown = sequence.frames[size_t(frame)];
     for (uint32_t i = shown.firstImage; i - shown.firstImage < shown.imageCount; ++i) {
-        const gifGraphicControl* control = i < graphicControls.size() ? graphicControls.at(i) : nullptr;
+        const gifGraphicControl* control =
+            i < displayer.graphicControls.size() ? displayer.graphicControls.at(i) : nullptr;
         if (control && control->transparencyFlag == 1)
             return false;
     }
     return true;
 }
 
-gifCanvasRect gifDisplayer::whatReallyChanged(const gifCanvasRect& area)
+gifCanvasRect gifStandardFrameSequence::whatReallyChanged(const gifCanvasRect& area)
 {
     // Images without a transparent index repaint their whole rectangle,
     // though often little of it differs from the frame before: there the
@@ -30,73 +31,51 @@ gifCanvasRect gifDisplayer::whatReallyChanged(const gifCanvasRect& area)
     // what changed, and comparing them would cost more than it saves; so do
     // images that repeat the one before, which the compositor paints only
     // where their indices differ.
-    const gifStandardCompositor& compositor = standardFrames.compositor;
-    const bool compared = repaintsEveryPixel(currentFrame) && standardShownPixels.valid;
+    const gifStandardCompositor& compositor = sequence.compositor;
+    const bool compared = repaintsEveryPixel(displayer.currentFrame) && shownPixels.valid;
     const gifCanvasRect differs =
-        compared ? copyWhatDiffers(compositor.pixels, standardShownPixels.pixels.data(), compositor.width, area)
-                 : area;
-    const int32_t next = currentFrame + 1 < frameCount ? currentFrame + 1 : 0;
+        compared ? copyWhatDiffers(compositor.pixels, shownPixels.pixels.data(), compositor.width, area) : area;
+    const int32_t next = displayer.currentFrame + 1 < displayer.frameCount ? displayer.currentFrame + 1 : 0;
     if (compositor.keepsLastImage() || (next == 0 && restartsFromKeptFrame())) {
         // The next frame is compared by the compositor, or by the restart
         // with the frame 0 kept: no copy is needed.
-        standardShownPixels = {};
-    } else if (!repaintsEveryPixel(currentFrame) || !repaintsEveryPixel(next)) {
-        standardShownPixels.valid = false;
+        shownPixels = {};
+    } else if (!repaintsEveryPixel(displayer.currentFrame) || !repaintsEveryPixel(next)) {
+        shownPixels.valid = false;
     } else if (!compared) {
         // The next frame will be compared with this one.
         try {
-            standardShownPixels.pixels.assign(compositor.pixels, compositor.pixels + compositor.pixelCount());
-            standardShownPixels.valid = true;
+            shownPixels.pixels.assign(compositor.pixels, compositor.pixels + compositor.pixelCount());
+            shownPixels.valid = true;
         } catch (const std::bad_alloc&) {
-            standardShownPixels = {};
+            shownPixels = {};
         }
     }
     return differs;
 }
 
-void gifDisplayer::restartStandardPlay()
+void gifStandardFrameSequence::restartPlay()
 {
-    gifStandardCompositor& compositor = standardFrames.compositor;
-    const bool nothingUntaken = compositor.changed.area.width == 0 || compositor.changed.area.height == 0;
-    if (restartsFromKeptFrame() && nothingUntaken) {
-        // Frame 0 comes out the same every play: it is copied back where
-        // it differs from the frame the play ended on, and only that part
-        // counts as changed.
-        const gifCanvasRect differs = copyWhatDiffers(standardFirstFrame.canvas.data(), compositor.pixels,
-                                                      compositor.width, standardFirstFrame.changedSince);
-        compositor.pendingDisposal = standardFirstFrame.disposal;
-        compositor.pendingRect = standardFirstFrame.rect;
-        compositor.changed = {differs, differs};
-        compositor.putBackLastImage(standardFirstFrame.image);
-        standardFrames.shownFrame = 0;
+    // Frame 0 comes out the same every play: it is copied back where it
+    // differs from the frame the play ended on, and only that part counts
+    // as changed.
+    if (restartsFromKeptFrame() && sequence.restartFrom(firstFrame, changedSinceFirstFrame))
         return;
-    }
-    standardFrames.reset();
-    standardFrames.next();
-    keepStandardFirstFrame();
+    sequence.reset();
+    sequence.next();
+    keepFirstFrame();
 }
 
-bool gifDisplayer::restartsFromKeptFrame() const
+bool gifStandardFrameSequence::restartsFromKeptFrame() const
 {
-    return !standardFirstFrame.canvas.empty() && paintsStandardFrameDirectly() &&
-           standardFirstFrame.canvas.size() == standardFrames.compositor.pixelCount();
+    return !firstFrame.pixels.empty() && paintsFrameDirectly() &&
+           firstFrame.pixels.size() == sequence.compositor.pixelCount();
 }
 
-void gifDisplayer::keepStandardFirstFrame()
+void gifStandardFrameSequence::keepFirstFrame()
 {
-    const gifStandardCompositor& compositor = standardFrames.compositor;
-    // A disposal 3 pending would need the saved rectangle kept too: such a
+    // Without the memory, or with a disposal 3 pending, none is kept and
     // frame 0 is built again each play.
-    if (!paintsStandardFrameDirectly() || standardFrames.shownFrame != 0 || compositor.pendingDisposal == 3)
-        return;
-    try {
-        standardFirstFrame.canvas.assign(compositor.pixels, compositor.pixels + compositor.pixelCount());
-    } catch (const std::bad_alloc&) {
-        standardFirstFrame.canvas = {};
-        return;
-    }
-    standardFirstFrame.disposal = compositor.pendingDisposal;
-    standardFirstFrame.rect = compositor.pendingRect;
-    // Without the memory none is kept, and frame 1 is painted whole after each restart.
-    compositor.copyLastImage(standardFirstFrame.image);
+    if (paintsFrameDirectly())
+        sequence.keepFirstFrame(firstFrame);
 }

@@ -1,6 +1,8 @@
 // Grouping images into displayed frames and the playback hold of short delays.
 #include "frames/frameSchedule.h"
 
+#include <algorithm>
+
 namespace {
 
 // The delay of image i in hundredths of a second; 0 without a graphic control.
@@ -12,8 +14,6 @@ uint32_t imageDelay(const gifReader& reader, uint32_t image)
 }
 
 constexpr uint32_t oneImageFrameMs = 100;
-constexpr uint32_t shortestHeldMs = 10;
-constexpr uint32_t heldMs = 100;
 
 } // namespace
 
@@ -45,4 +45,8 @@ void scheduleFrames(const gifReader& reader, bool loopExtension, std::vector<gif
     }
 }
 
-uint32_t playbackDelayMs(uint32_t delayMs) { return delayMs <= shortestHeldMs ? heldMs : delayMs; }
+uint32_t playbackDelayMs(uint32_t delayMs, const gifSwitches& switches)
+{
+    return delayMs <= uint32_t(std::max(switches.shortDelayMs, 0)) ? uint32_t(std::max(switches.heldDelayMs, 0))
+                                                                   : delayMs;
+}

@@ -26,5 +26,6 @@ struct gifDisplayedFrame {
 void scheduleFrames(const gifReader& reader, bool loopExtension, std::vector<gifDisplayedFrame>& frames);
 
 // How long a frame is held while playing: as the file says, except that
-// 10 ms or less is held for 100 ms, as browsers do.
-uint32_t playbackDelayMs(uint32_t delayMs);
+// the switches' shortDelayMs or less is held for heldDelayMs (under the
+// standard rules, as browsers do, 10 ms or less for 100 ms).
+uint32_t playbackDelayMs(uint32_t delayMs, const gifSwitches& switches = gifSwitchesOf(gifRules::standard));

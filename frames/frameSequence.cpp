@@ -16,10 +16,8 @@ void gifFrameSequence::open(gifReader& source)
         // Nothing can be shown without a canvas: no frames, and the reason.
         frames.clear();
         result = 0;
-        source.warnings.push_back("the logical screen of " + std::to_string(source.screenDescriptor.width) +
-                                  " x " + std::to_string(source.screenDescriptor.height) +
-                                  " pixels is past the canvas limit of " +
-                                  std::to_string(compositor.canvasPixelLimit) + " pixels");
+        std::string why = gifCanvasLimitProblem(source, compositor.canvasPixelLimit);
+        source.warnings.push_back(why.empty() ? "no memory for the canvas" : why);
     }
 }
 
@@ -47,4 +45,17 @@ void gifFrameSequence::reset()
 {
     compositor.clear();
     shownFrame = -1;
+}
+
+bool gifFrameSequence::keepFirstFrame(gifKeptCanvas& into) const
+{
+    return shownFrame == 0 && compositor.keepCanvas(into);
+}
+
+bool gifFrameSequence::restartFrom(const gifKeptCanvas& kept, const gifCanvasRect& changedSince)
+{
+    if (!compositor.putBackCanvas(kept, changedSince))
+        return false;
+    shownFrame = 0;
+    return true;
 }

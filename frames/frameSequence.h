@@ -16,8 +16,9 @@ class gifFrameSequence {
 public:
     // Takes a parsed reader (not owned; it must outlive the sequence's use),
     // groups its images into frames and readies frame 0; plays and the loop
-    // extension as the stream says. A logical screen past the compositor's
-    // canvasPixelLimit gives no frames, result 0 and a warning on the reader.
+    // extension as the stream says. A canvas past the compositor's
+    // canvasPixelLimit gives no frames, result 0 and the warning of
+    // gifCanvasLimitProblem on the reader.
     void open(gifReader& source);
 
     uint32_t width() const { return compositor.width; }
@@ -33,6 +34,14 @@ public:
     // Back before frame 0: the canvas transparent, the next call of next()
     // builds frame 0 again.
     void reset();
+    // Frame 0, while it is shown, kept for later plays (see
+    // gifStandardCompositor::keepCanvas); false, nothing kept, otherwise.
+    bool keepFirstFrame(gifKeptCanvas& into) const;
+    // Starts the next play from frame 0 as `kept` holds it, without drawing
+    // it again: the canvas, which changed only within `changedSince` since
+    // frame 0 was shown, is put back there. False, nothing done, when it
+    // cannot be put back (see gifStandardCompositor::putBackCanvas).
+    bool restartFrom(const gifKeptCanvas& kept, const gifCanvasRect& changedSince);
 
     gifReader* reader = nullptr;
     int32_t plays = 1; // 0: for ever

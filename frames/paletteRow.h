@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/colourRows.h"
 
 struct gifRowPainter {
     const paletteRows* lookup = nullptr;

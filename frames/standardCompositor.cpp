@@ -8,6 +8,7 @@
 #include <new>
 #include <span>
 
+#include "frames/canvasDifference.h"
 #include "frames/indexDifference.h"
 #include "frames/paletteRow.h"
 #include "frames/rgbaPixel.h"
@@ -30,6 +31,15 @@ void toCanvasPalette(const uint8_t* table, uint32_t entries, uint32_t* palette, 
 }
 
 } // namespace
+
+std::string gifCanvasLimitProblem(const gifReader& reader, uint64_t limit)
+{
+    const gifScreenDescriptor& screen = reader.screenDescriptor;
+    if (uint64_t(screen.width) * screen.height <= limit)
+        return "";
+    return "the canvas of " + std::to_string(screen.width) + " x " + std::to_string(screen.height) +
+           " pixels is past the canvas limit of " + std::to_string(limit) + " pixels";
+}
 
 void growToInclude(gifCanvasRect& box, const gifCanvasRect& rect)
 {
@@ -55,6 +65,15 @@ const gifGraphicControl* controlOf(const gifReader& reader, uint32_t image)
 }
 
 bool hasTransparency(const gifGraphicControl* control) { return control && control->transparencyFlag == 1; }
+
+// The disposal the compositor carries out for an image: its control's
+// method, with 4 read as 3 under disposal4RestoresPrevious (5 to 7, like 4
+// otherwise, leave the image).
+uint16_t disposalOf(const gifGraphicControl* control, const gifSwitches& switches)
+{
+    const uint16_t method = control ? control->disposalMethod : 0;
+    return method == 4 && switches.disposal4RestoresPrevious ? 3 : method;
+}
 
 // Whether two images cover the same rectangle with their rows stored in the same order.
 bool samePlace(const gifImageDescriptor& a, const gifImageDescriptor& b)
@@ -207,6 +226,35 @@ void gifStandardCompositor::putBackLastImage(const gifDrawnImage& from)
         forgetLastImage();
 }
 
+bool gifStandardCompositor::keepCanvas(gifKeptCanvas& into) const
+{
+    if (!pixels || pendingDisposal == 3)
+        return false;
+    try {
+        into.pixels.assign(pixels, pixels + pixelCount());
+    } catch (const std::bad_alloc&) {
+        into.pixels = {};
+        return false;
+    }
+    into.disposal = pendingDisposal;
+    into.rect = pendingRect;
+    copyLastImage(into.image);
+    return true;
+}
+
+bool gifStandardCompositor::putBackCanvas(const gifKeptCanvas& kept, const gifCanvasRect& area)
+{
+    const bool untaken = changed.area.width != 0 && changed.area.height != 0;
+    if (!pixels || kept.pixels.size() != pixelCount() || untaken)
+        return false;
+    const gifCanvasRect differs = copyWhatDiffers(kept.pixels.data(), pixels, width, area);
+    pendingDisposal = kept.disposal;
+    pendingRect = kept.rect;
+    changed = {differs, differs};
+    putBackLastImage(kept.image);
+    return true;
+}
+
 gifCanvasChange gifStandardCompositor::takeChanged()
 {
     const gifCanvasChange taken = changed;
@@ -252,6 +300,27 @@ void gifStandardCompositor::saveRect(const gifCanvasRect& rect)
 
 namespace {
 
+// Each image row that the data did not complete (`length` indices in stored
+// order) copied from the nearest completed row above it, within `visible`;
+// rows above the first completed one stay as they are.
+void fillRowsNotDecoded(uint32_t* canvas, uint32_t canvasWidth, const gifCanvasRect& visible, uint32_t length,
+                        const gifImageDescriptor& image)
+{
+    std::vector<bool> complete(image.height, false);
+    uint32_t stored = 0;
+    for (const gifRowPass& pass : gifStoredRowPasses(image.interlaceFlag == 1))
+        for (uint32_t row = pass.first; row < image.height; row += pass.step, ++stored)
+            complete[row] = (uint64_t(stored) + 1) * image.width <= length;
+    const uint32_t* above = nullptr;
+    for (uint32_t row = 0; row < visible.height; ++row) {
+        uint32_t* line = canvas + size_t(visible.top + row) * canvasWidth + visible.left;
+        if (complete[row])
+            above = line;
+        else if (above)
+            std::copy_n(above, visible.width, line);
+    }
+}
+
 // The rows of an image in stored order, each painted by `painter`; data
 // that ends early leaves the rest of the rectangle undrawn.
 void paintStoredRows(uint32_t* canvas, uint32_t canvasWidth, const gifCanvasRect& visible, const uint8_t* indices,
@@ -294,8 +363,9 @@ int32_t gifStandardCompositor::drawImage(gifReader& reader, uint32_t image)
     const gifImageDescriptor& descriptor = *reader.imageDescriptors.at(image);
     const gifGraphicControl* control = controlOf(reader, image);
 
+    const gifSwitches& switches = reader.switches();
     const gifCanvasRect rect = clippedRect(descriptor, width, height);
-    pendingDisposal = control ? control->disposalMethod : 0;
+    pendingDisposal = disposalOf(control, switches);
     pendingRect = rect;
 
     if (descriptor.width == 0 || descriptor.height == 0) {
@@ -316,8 +386,18 @@ int32_t gifStandardCompositor::drawImage(gifReader& reader, uint32_t image)
         palette = localPalette;
     } else if (globalTable) {
         palette = globalPalette;
+    } else if (switches.noTableDrawsBlack) {
+        // Every index past the (empty) table: opaque black.
+        toCanvasPalette(nullptr, 0, localPalette, layout);
+        forgetTablesOf(localPalette);
+        palette = localPalette;
     }
-    settleClear(palette && decoded.indices && coversCanvas(descriptor, control, decoded.length));
+    // An image to be put back by disposal 3 saves what lies beneath it: on a
+    // canvas cleared for a new play that is the cleared canvas, never the
+    // last play's pixels, so the canvas is cleared even beneath a covering
+    // image.
+    settleClear(palette && decoded.indices && pendingDisposal != 3 &&
+                coversCanvas(descriptor, control, decoded.length));
     if (pendingDisposal == 3)
         saveRect(rect);
     if (palette && decoded.indices && decoded.length > 0) {
@@ -325,6 +405,11 @@ int32_t gifStandardCompositor::drawImage(gifReader& reader, uint32_t image)
         growToInclude(changed.area, paintRows(decoded.indices, decoded.length, descriptor, palette, control,
                                               repeats ? lastImage.indices.indices : nullptr));
     }
+    // A cut interlaced first image shows as its early passes, stretched.
+    const bool cutShort = decoded.length < uint64_t(descriptor.width) * descriptor.height;
+    if (switches.fillsCutInterlacedFirstImage && image == 0 && descriptor.interlaceFlag == 1 &&
+        !hasTransparency(control) && palette && cutShort)
+        fillRowsNotDecoded(pixels, width, rect, decoded.length, descriptor);
     keepForNextImage(reader, image, decoded, palette);
     return decoded.result;
 }

@@ -1,12 +1,16 @@
 // Draws a stream's images, one after another, onto an RGBA canvas of the
-// logical screen as browsers do: the canvas starts fully transparent (the
-// background index is never drawn); transparent pixels leave what is
-// beneath; colours come from the local table, else the global one, and an
-// index past the table's declared entries is opaque black; an image with no
-// table draws nothing; images are clipped to the screen. An image's disposal
-// applies after it was shown, so it is carried out just before the next
-// image is drawn: 2 clears its rectangle, 3 puts back what the rectangle held
-// before it was drawn, any other leaves it.
+// reader's screen (the canvas: see canvasGrowsToFirstImage) as browsers do:
+// the canvas starts fully transparent (the background index is never
+// drawn); transparent pixels leave what is beneath; colours come from the
+// local table, else the global one, and an index past the table's declared
+// entries is opaque black; an image with no table is opaque black too
+// (noTableDrawsBlack; else it draws nothing); images are clipped to the
+// canvas; a cut interlaced first image fills its missing rows from the rows
+// above (fillsCutInterlacedFirstImage). An image's disposal applies after it
+// was shown, so it is carried out just before the next image is drawn: 2
+// clears its rectangle, 3 (and 4 under disposal4RestoresPrevious) puts back
+// what the rectangle held before it was drawn, any other leaves it. The
+// switches are the reader's (gif/gifRules.h).
 //
 // Memory is the canvas plus one saved rectangle (and two colour lookups of
 // 2 KiB, the global table's and the local one's), however many images there
@@ -16,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "frames/paletteRow.h"
@@ -50,6 +55,15 @@ struct gifDrawnImage {
     uint32_t palette[256] = {};
 };
 
+// A canvas kept to be put back later, with what it leaves pending for the
+// next image, so that image is drawn on it as it would have been then.
+struct gifKeptCanvas {
+    std::vector<uint32_t> pixels; // empty: none kept
+    uint16_t disposal = 0;
+    gifCanvasRect rect;
+    gifDrawnImage image; // empty when it could not be kept: the next image is painted whole
+};
+
 // The pixels a canvas is painted in, and what shows where nothing is drawn.
 // Left as it is, RGBA over transparent; a reader that shows the canvas as it
 // stands (the displayer at zoom 1) has it painted in its surface's layout
@@ -68,9 +82,28 @@ struct gifCanvasLayout {
     uint32_t* pixels = nullptr;
 };
 
+// A canvas and all the compositor carries from it to the next image (the
+// disposal pending, the rectangle saved for it, a clear to come, the image
+// kept for comparing), for a reader that goes back to a frame it has built.
+struct gifCompositorSnapshot {
+    std::vector<uint32_t> pixels;
+    uint16_t pendingDisposal = 0;
+    gifCanvasRect pendingRect;
+    std::vector<uint32_t> savedRect;
+    bool clearPending = false;
+    bool keptLastImage = false;
+    gifDrawnImage lastImage;
+};
+
 // Most pixels of a canvas unless told otherwise: 8192 x 8192, 256 MiB of
 // RGBA, which no ordinary GIF's logical screen reaches.
 constexpr uint64_t gifDefaultCanvasPixelLimit = uint64_t(1) << 26;
+
+// The one warning of a stream whose canvas (the reader's screen: the logical
+// screen, grown to take in the first image under canvasGrowsToFirstImage)
+// is past `limit` pixels, which every command and the library give alike;
+// "" when the canvas is within it.
+std::string gifCanvasLimitProblem(const gifReader& reader, uint64_t limit);
 
 class gifStandardCompositor {
 public:
@@ -93,8 +126,9 @@ public:
     void keepInOwnMemory();
     // The canvas fully transparent again, with no disposal pending. The
     // pixels are cleared by the next drawImage, and not at all when the
-    // image it draws covers the whole canvas opaquely: read the canvas once
-    // an image has been drawn.
+    // image it draws covers the whole canvas opaquely (and is not to be put
+    // back by disposal 3, which must save the cleared canvas): read the
+    // canvas once an image has been drawn.
     void clear();
     // Carries out the previous image's disposal, then draws image `image`.
     // Returns the decode result: 1 for clean data, 0 for damaged data.
@@ -112,6 +146,20 @@ public:
     // (false, nothing copied, without the memory), and put back with it.
     bool copyLastImage(gifDrawnImage& into) const;
     void putBackLastImage(const gifDrawnImage& from);
+    // The canvas as it stands into `into` (false, `into` unusable, without
+    // the memory), and put back: drawing on from it draws what drawing on
+    // from the moment it was taken would have. Same size of canvas only.
+    bool takeSnapshot(gifCompositorSnapshot& into) const;
+    void putBackSnapshot(const gifCompositorSnapshot& from);
+    // The canvas as it stands kept into `into`. False, nothing kept, while
+    // a disposal 3 is pending (its saved rectangle is not kept) or without
+    // the memory.
+    bool keepCanvas(gifKeptCanvas& into) const;
+    // The canvas put back to `kept`, which it equals outside `area`, by
+    // copying only what differs within it: that part is all takeChanged
+    // gives next. False, nothing done, when `kept` is of another size or
+    // the canvas has changes not yet taken.
+    bool putBackCanvas(const gifKeptCanvas& kept, const gifCanvasRect& area);
 
     uint64_t canvasPixelLimit = gifDefaultCanvasPixelLimit;
     gifCanvasLayout layout; // read by begin, which a new layout needs
@@ -123,11 +171,15 @@ public:
     std::vector<uint32_t> ownPixels; // the canvas when the layout gives no pixels
     size_t pixelCount() const { return size_t(width) * height; }
 
-    // What the image drawn last asks for once it has been shown.
+    // What the image drawn last asks for once it has been shown (the
+    // displayer's restart from a kept frame 0 sets them), and what
+    // takeChanged gives next.
     uint16_t pendingDisposal = 0;
     gifCanvasRect pendingRect;
+    gifCanvasChange changed;
+
+private:
     std::vector<uint32_t> savedRect; // the canvas under pendingRect before the image, for disposal 3
-    gifCanvasChange changed;         // what takeChanged gives next
     bool clearPending = false;       // the canvas is to be cleared before the next image is drawn
 
     bool globalTable = false;
@@ -148,7 +200,6 @@ public:
     // the same rectangle), so other streams hold no more than before.
     gifDrawnImage lastImage;
 
-private:
     // The lookup built from `palette` is out of date.
     void forgetTablesOf(const uint32_t* palette);
     // Whether the image, `length` indices decoded, paints every canvas pixel opaquely.

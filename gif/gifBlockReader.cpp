@@ -59,6 +59,30 @@ bool namesLoopExtension(const uint8_t* identifier)
 }
 } // namespace
 
+std::string gifReader::imagesWithinLimits(uint64_t images) const
+{
+    if (images <= limits.images)
+        return "";
+    return gifLimitPassed("images", limits.images, "more than " + std::to_string(limits.images) + " images");
+}
+
+std::string gifReader::listedImageWithinLimits(uint32_t image, const gifImageDescriptor& descriptor,
+                                               uint32_t dataBytes, uint8_t minimumCodeSize) const
+{
+    std::string over = imagesWithinLimits(uint64_t(image) + 1);
+    if (!over.empty())
+        return over;
+    const uint64_t pixels =
+        gifDecodedPixelsAtMost(descriptor.width, descriptor.height, dataBytes, minimumCodeSize);
+    if (pixels <= limits.pixelsPerImage)
+        return "";
+    return gifLimitPassed("pixelsPerImage", limits.pixelsPerImage,
+                          "image " + std::to_string(image) + " of " +
+                              gifExtentText(descriptor.width, descriptor.height) + " pixels, " +
+                              std::to_string(dataBytes) + " bytes of data that decode to up to " +
+                              std::to_string(pixels));
+}
+
 int32_t gifReader::readNextBlock()
 {
     const bool standard = switches().readsLikeBrowsers;
@@ -154,12 +178,16 @@ int32_t gifReader::skipExtension(uint32_t start, uint32_t headerBytes, uint8_t k
 
 void gifReader::readLoopCount(uint32_t start)
 {
+    const gifSwitches& rule = switches();
     const uint32_t identifier = start + extensionHeaderBytes;
-    if (loopExtension || !fits(identifier, 1 + applicationIdentifierBytes) ||
+    if ((loopExtension && !rule.lastLoopExtensionWins) || !fits(identifier, 1 + applicationIdentifierBytes) ||
         streamData[identifier] != applicationIdentifierBytes || !namesLoopExtension(streamData + identifier + 1))
         return;
     const uint32_t loop = identifier + 1 + applicationIdentifierBytes;
-    if (!fits(loop, 4) || streamData[loop] < 3 || streamData[loop + 1] != 1)
+    if (!fits(loop, 4))
+        return;
+    const bool sizeRead = rule.loopNeedsThreeByteBlock ? streamData[loop] == 3 : streamData[loop] >= 3;
+    if (!sizeRead || streamData[loop + 1] != 1)
         return;
     const uint16_t count = littleEndian16(streamData + loop + 2);
     loopExtension = true;
@@ -217,10 +245,44 @@ void gifReader::dropImageFrom(uint32_t images)
     imageDataSizes.truncate(images);
 }
 
+// The image's minimum code size onto its list; false without the memory.
+bool gifReader::appendCodeSize(uint8_t size)
+{
+    uint8_t* codeSize = static_cast<uint8_t*>(allocatePart(1));
+    if (!codeSize)
+        return false;
+    codeSize[0] = size;
+    minimumCodeSizes.append(codeSize);
+    return true;
+}
+
+// The last entries of an image whose descriptor, table and code size are
+// listed: its data and, read like browsers, the control that applies to it.
+// False without the memory (the data is the caller's to release).
+bool gifReader::listImageData(uint64_t pixels, uint8_t* data, uint32_t size)
+{
+    const bool standard = switches().readsLikeBrowsers;
+    if (standard && controlPending && !appendGraphicControl(lastRawGraphicControl))
+        return false;
+    if (standard && !controlPending) {
+        rawGraphicControls.append(nullptr);
+        graphicControls.append(nullptr);
+    }
+    imageData.append(data);
+    imageDataSizes.append(size);
+    if (standard) {
+        controlPending = false;
+        pixelsListed += pixels;
+    }
+    return true;
+}
+
 // The descriptor, the local table, the code size and the data. Classic: an
-// image cut anywhere, or with no data, is dropped. Standard: an image cut
-// inside its data keeps the bytes that are there (even none), and the
-// control that applies to it joins the lists with it.
+// image cut anywhere, or with no data, is dropped. Read like browsers, an
+// image cut inside its data keeps the bytes that are there (even none), and
+// the control that applies to it joins the lists with it; with
+// cutImageIsAFrame an image cut anywhere after its descriptor is kept too,
+// with what was read (a table cut short is black past its end; no data).
 int32_t gifReader::readImage(uint32_t start)
 {
     const bool standard = switches().readsLikeBrowsers;
@@ -231,18 +293,44 @@ int32_t gifReader::readImage(uint32_t start)
         dropImageFrom(imagesBefore);
         return noBlock;
     };
+    uint64_t pixels = 0;
+    // The stream ends after the descriptor: the image is dropped, or kept
+    // with what was read and the walk ends there.
+    auto cut = [&](const char* problem) -> int32_t {
+        if (!switches().cutImageIsAFrame)
+            return fail(problem);
+        warnImage(imagesBefore, problem);
+        const bool sized = minimumCodeSizes.size() > imagesBefore || appendCodeSize(0);
+        if (!sized || !listImageData(pixels, nullptr, 0))
+            return fail("out of memory");
+        readPosition = streamLength;
+        return noBlock;
+    };
     if (!fits(start, imageDescriptorBytes))
         return fail("the stream ends inside the image descriptor");
     std::memcpy(lastRawImageDescriptor, streamData + start, imageDescriptorBytes);
     readPosition = start + imageDescriptorBytes;
 
     const gifImageDescriptor decoded = decodeImageDescriptor(lastRawImageDescriptor);
-    const uint64_t pixels = uint64_t(decoded.width) * decoded.height;
+    pixels = uint64_t(decoded.width) * decoded.height;
     if (standard && pixels > pixelBudget - pixelsListed) {
         warnImage(imagesBefore, "its pixels would pass the budget of " + std::to_string(pixelBudget) +
                                     " decoded pixels; it and the images after it are left out");
+        limitPassed = gifLimitPassed("decodedPixels", pixelBudget,
+                                     std::to_string(pixelsListed + pixels) + " pixels in the first " +
+                                         std::to_string(imagesBefore + 1) + " images");
         return overBudget;
     }
+    // Past a limit the walk ends as at the budget (see leaveOutFrom).
+    auto leaveOutFrom = [&](std::string over) -> int32_t {
+        warnImage(imagesBefore, over + "; it and the images after it are left out");
+        limitPassed = std::move(over);
+        dropImageFrom(imagesBefore);
+        readPosition = start;
+        return overBudget;
+    };
+    if (standard && imagesBefore >= limits.images)
+        return leaveOutFrom(imagesWithinLimits(imagesBefore + 1));
 
     uint8_t* raw = static_cast<uint8_t*>(allocatePart(imageDescriptorBytes));
     gifImageDescriptor* descriptor = static_cast<gifImageDescriptor*>(allocatePart(sizeof(gifImageDescriptor)));
@@ -265,7 +353,7 @@ int32_t gifReader::readImage(uint32_t start)
         uint32_t entries = uint32_t(2) << descriptor->localTableSize;
         for (uint32_t entry = 0; entry < entries; ++entry) {
             if (!fits(readPosition, 3))
-                return fail("the stream ends inside the local colour table");
+                return cut("the stream ends inside the local colour table");
             std::memcpy(table + 3 * entry, streamData + readPosition, 3);
             readPosition += 3;
         }
@@ -274,17 +362,21 @@ int32_t gifReader::readImage(uint32_t start)
     }
 
     if (!fits(readPosition, 1))
-        return fail("the stream ends before the image's data");
-    uint8_t* codeSize = static_cast<uint8_t*>(allocatePart(1));
-    if (!codeSize)
+        return cut("the stream ends before the image's data");
+    if (!appendCodeSize(streamData[readPosition]))
         return fail("out of memory");
-    codeSize[0] = streamData[readPosition++];
-    minimumCodeSizes.append(codeSize);
+    ++readPosition;
 
     // Measured first, then copied once into a buffer of exactly its size.
     uint32_t at = readPosition;
     uint32_t total;
     const bool whole = walkSubBlocks(at, total, nullptr, standard);
+    if (standard) {
+        std::string over =
+            listedImageWithinLimits(imagesBefore, decoded, total, *minimumCodeSizes.at(imagesBefore));
+        if (!over.empty())
+            return leaveOutFrom(std::move(over));
+    }
     if (!whole && !standard)
         return fail("the stream ends inside the image's data");
     if (total == 0 && !standard) {
@@ -310,21 +402,11 @@ int32_t gifReader::readImage(uint32_t start)
     } else {
         readPosition = at;
     }
-    if (standard && controlPending && !appendGraphicControl(lastRawGraphicControl)) {
+    if (!listImageData(pixels, data, total)) {
         releasePart(data);
         return fail("out of memory");
     }
-    if (standard && !controlPending) {
-        rawGraphicControls.append(nullptr);
-        graphicControls.append(nullptr);
-    }
-    imageData.append(data);
-    imageDataSizes.append(total);
-    if (standard) {
-        if (!whole)
-            warnImage(imagesBefore, "the stream ends inside the image's data");
-        controlPending = false;
-        pixelsListed += pixels;
-    }
+    if (standard && !whole)
+        warnImage(imagesBefore, "the stream ends inside the image's data");
     return kind;
 }

@@ -17,6 +17,11 @@
 // tests as that allows, and hands every other code back to the general loop
 // untouched. It lives in a function of its own, where all it works on fits
 // in registers.
+//
+// The edges where decoders differ (gifLzwEdges) are all met in the general
+// loop, at codes the fast loop never takes: it runs only with a whole margin
+// of data left (so every code it reads is complete), hands back every code
+// past the last entry, and never takes a first code.
 #include <bit>
 #include <cstring>
 
@@ -164,12 +169,13 @@ struct decodeRun {
                               : (decoder.outputAllocated < limit ? decoder.outputAllocated : limit);
     }
 
-    // The roots' strings, and length 0 for the clear and end codes, which
-    // the fast loop so tells from strings without comparing codes.
+    // The roots' strings (root r is the byte r mod 256), and length 0 for
+    // the clear and end codes, which the fast loop so tells from strings
+    // without comparing codes.
     void placeRoots()
     {
         for (uint32_t code = 0; code < rootCount; ++code)
-            decoder.codeTable[code] = {gifRootOffset(decoder, code), 1};
+            decoder.codeTable[code] = {gifRootOffset(decoder, code & 0xFF), 1};
         decoder.codeTable[rootCount] = {0, 0};
         decoder.codeTable[rootCount + 1] = {0, 0};
     }
@@ -348,7 +354,13 @@ __attribute__((noinline)) void takeFastCodes(codeStream& stream, fastCodes& stat
 // the decode (1, or 0 after a failure that has been shown).
 int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t length, uint16_t minimumCodeSize)
 {
-    const uint32_t rootCount = minimumCodeSize >= 2 && minimumCodeSize <= 7 ? uint32_t(1) << minimumCodeSize : 256;
+    const gifLzwEdges edges = decoder.lzwEdges;
+    if (edges.anyMinimumCodeSize && minimumCodeSize > gifWidestMinimumCodeSize) {
+        decoder.outputLength = 0;
+        gifReportCodeSizeTooLarge(decoder, minimumCodeSize);
+        return 0;
+    }
+    const uint32_t rootCount = gifRootCountFor(minimumCodeSize, edges);
     const uint16_t initialWidth = uint16_t(minimumCodeSize + 1);
     const uint32_t clearCode = rootCount;
     const uint32_t endCode = rootCount + 1;
@@ -416,6 +428,8 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
         if (!firstCode && width <= 12 && previousCode < tableSize &&
             bitsTaken(stream) + fastMarginBits <= totalBits)
             runFast();
+        if (edges.completeCodesOnly && bitsTaken(stream) + width > totalBits)
+            break; // the next code, if any, is cut by the end of the data
         const uint32_t code = takeCode(stream, width, mask);
         if (code == clearCode) {
             forgetEntries(table, rootCount + 2, tableSize < stored ? tableSize : stored);
@@ -441,6 +455,11 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
             result = 0;
             break;
         } else {
+            if (code > tableSize && edges.endsAtCodePastNextSlot) {
+                showMissingString(decoder, code);
+                result = 0;
+                break;
+            }
             // Not yet in the table: the previous string and its own first
             // byte, entered before it is output.
             if (previousCode >= tableSize) {
@@ -474,8 +493,14 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
         }
 
         if (firstCode) {
-            // A first code adds no entry and never changes the width.
+            // A first code adds no entry. Under the any-size reading the
+            // width then grows to hold the next free code; only sizes 0 and
+            // 1 start narrower than that (3 or 4, past what 1 or 2 bits hold).
             firstCode = false;
+            if (edges.anyMinimumCodeSize && (tableSize >> width) != 0) {
+                width = uint16_t(std::bit_width(tableSize));
+                mask = codeMask(width);
+            }
         } else {
             if (!repeat) {
                 if (previousCode >= tableSize) {

@@ -1,7 +1,7 @@
 // The decoder's state: construction, the reset, the hand-over of a decoded
 // buffer and the number text of its error report. The fast decode loop is in
 // gifDecompressLoop.cpp; roots, code reading and output reservation, the
-// parts of the reference decoder, in gifReferenceDecoder.cpp.
+// parts the tests' reference decoder is built from, in gifDecompressorParts.cpp.
 #include "gif/gifDecompressor.h"
 
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 #include "gif/gifDecompressorOutput.h"
 #include "gif/gifMemory.h"
-#include "platform/core/messageBox.h"
+#include "platform/messageCalls.h"
 
 gifDecompressor::gifDecompressor(uint32_t initialCapacity)
     : clearCode(0), endCode(0), codeWidth(0), bitPosition(0), outputBuffer(nullptr),

@@ -11,9 +11,13 @@
 // one copy from there. No allocation happens per code, and the time taken
 // grows linearly with the output. `strings`, `stringLengths`, initRoots,
 // readCode and reserveOutput keep their own meaning and can be used on their
-// own, and make the reference decoder (referenceDecompress, in
-// gifReferenceDecoder.cpp) that tests compare decompress with; between
-// decodes the table is empty, as the reset leaves it.
+// own (the tests build a plain reference decoder from them to compare
+// decompress with); between decodes the table is empty, as the reset leaves it.
+//
+// The decoder knows no rule sets: `lzwEdges` says how it meets the three
+// places where LZW decoders differ (a code cut by the end of the data, a code
+// past the next free slot, minimum code sizes outside 2 to 8). All false, the
+// default, is the handheld's decoding; the reader sets them from its switches.
 //
 // Memory is bounded in two ways. Entries that no code can name (past 4095
 // while codes are at most 12 bits wide, past 65535 always) are counted but
@@ -27,14 +31,32 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/core/growableArray.h"
-#include "platform/core/wideString.h"
+#include "platform/containers.h"
 
 // The initial output capacity in bytes that the program gives every
 // decoder (through its displayers and readers): images of up to this many
 // pixels decode without the buffer growing. The tools, tests and benchmarks
 // use it too, so that they decode as the program does.
 constexpr uint32_t initialDecodeCapacity = 100000;
+
+// How a decode meets the edges where LZW decoders differ. All false: the
+// handheld's way, which decodes a cut last code as if its missing bits were
+// 0, decodes a code past the next free slot as the one at it, and reads
+// minimum code sizes outside 2 to 7 with 256 roots.
+struct gifLzwEdges {
+    // Only codes whose every bit is in the data are decoded: decoding ends
+    // at the end of the data or where the next code would run past it.
+    bool completeCodesOnly = false;
+    // A code past the next free slot ends decoding (result 0, "no string
+    // at:" with the code), keeping what was decoded before it.
+    bool endsAtCodePastNextSlot = false;
+    // Minimum code sizes 0 to 11 give 2^n roots (root r decodes to index
+    // r mod 256), the clear and end codes after them and a first width of
+    // n + 1; after every code but the clear and end codes the width is the
+    // one that holds the next free code, up to 12. A size above 11 decodes
+    // nothing (result 0, with its message).
+    bool anyMinimumCodeSize = false;
+};
 
 // One entry of the decode table: its string is `length` bytes at `offset` in
 // the output block.
@@ -71,12 +93,6 @@ public:
     // overwrites what it reads back). The result and messages are
     // decompress's; the table is left empty, the block is no reset's own.
     int32_t decompressHeld(const uint8_t* data, uint32_t length, uint16_t minimumCodeSize);
-
-    // The same decode done the plain way, from initRoots, readCode, the heap
-    // strings and reserveOutput, with the same result, indices, messages and
-    // hand-over; for checking decompress, never used to load.
-    int32_t referenceDecompress(const uint8_t* data, uint32_t length, uint8_t** outBuffer, uint32_t* outLength,
-                                uint16_t minimumCodeSize);
 
     // Empties the table, zeroes the output length and bit position, and gives
     // the decoder a zero-filled output buffer of outputCapacity bytes and
@@ -122,6 +138,8 @@ public:
     // also empties recordedProblem before each decode.
     bool recordProblems;
     std::string recordedProblem; // the first problem recorded: its text, after its caption when that ends in ':'
+    // The edges every later decode takes (see gifLzwEdges); set by the reader.
+    gifLzwEdges lzwEdges;
 
     // Working storage of the decode loop, not part of the model.
     gifCodeEntry* codeTable; // 4096 entries, or 65536 when wider codes need them; those not held are zero

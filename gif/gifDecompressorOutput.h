@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "gif/gifDecompressor.h"
-#include "platform/core/winTypes.h"
+#include "platform/containers.h"
 
 constexpr uint32_t gifBaseTableEntries = 4096;
 constexpr uint32_t gifWideTableEntries = 65536;
@@ -23,6 +23,22 @@ inline uint32_t gifRootOffset(const gifDecompressor& decoder, uint32_t code)
 
 // Frees every string of the table and empties `strings` and `stringLengths`.
 void gifReleaseStrings(gifDecompressor& decoder);
+
+// The largest minimum code size the any-size reading decodes: its codes
+// start at 12 bits, the widest GIF has.
+constexpr uint16_t gifWidestMinimumCodeSize = 11;
+
+// The roots a minimum code size gives: 2^n under the any-size reading (for n
+// up to gifWidestMinimumCodeSize), else 2^n for 2 to 7 and 256 for any other size.
+uint32_t gifRootCountFor(uint16_t minimumCodeSize, const gifLzwEdges& edges);
+
+// "LZW minimum code size N is above 11", through decoder.showMessage.
+void gifReportCodeSizeTooLarge(gifDecompressor& decoder, uint16_t minimumCodeSize);
+
+// initRoots without its clamp: `count` roots (root r holds the byte r mod
+// 256), then the clear and end entries; sets clearCode and endCode. A failed
+// allocation stops the filling there and sets initOk to 0.
+void gifFillRoots(gifDecompressor& decoder, uint32_t count);
 
 // The reset of everything but the output block: the table emptied, the
 // output length and bit position zeroed, the code buffers zeroed (allocated

@@ -23,7 +23,7 @@
 #include <cstdint>
 
 #include "gif/gifPartArena.h"
-#include "platform/core/growableArray.h"
+#include "platform/containers.h"
 
 // The logical screen descriptor, decoded.
 struct gifScreenDescriptor {

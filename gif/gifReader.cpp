@@ -9,7 +9,7 @@
 
 #include "gif/gifDecompressorOutput.h"
 #include "gif/gifMemory.h"
-#include "platform/posix/fileApi.h"
+#include "platform/fileCalls.h"
 
 namespace {
 constexpr uint32_t headerBytes = 6;
@@ -50,9 +50,10 @@ bool signatureAccepted(const uint8_t* header, const uint8_t* expected, const gif
 } // namespace
 
 gifReader::gifReader(uint32_t initialCapacity)
-    : gifPartDefenitions(), gifDecompressor(initialCapacity), rules(gifRules::classic),
-      pixelBudget(defaultPixelBudget), plays(1), loopExtension(false), streamData(nullptr), streamLength(0),
-      readPosition(0), controlPending(false), pixelsListed(0), ownStreamBlock(nullptr), streamAdopted(false)
+    : gifPartDefenitions(), gifDecompressor(initialCapacity), rules(gifRules::classic), limits(gifLimits::none()),
+      pixelBudget(limits.decodedPixels), listsOnly(false), plays(1), loopExtension(false), streamData(nullptr),
+      streamLength(0), readPosition(0), controlPending(false), pixelsListed(0), ownStreamBlock(nullptr),
+      streamAdopted(false)
 {
 }
 
@@ -72,35 +73,29 @@ int32_t gifReader::loadFile(wideString path)
         streamLength = 0;
         readPosition = 0;
     }
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return 0;
-    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    DWORD size = GetFileSize(file, nullptr);
-    int32_t result = 0;
-    DWORD bytesRead = 0;
-    // A size the call cannot tell (a file of 4 GiB or more) is not read.
+    fileProblem.clear();
     // Under standard rules the bytes go where the part arena can take them over.
     const bool adoptable = switches().readsLikeBrowsers;
     uint8_t* block = nullptr;
-    if (size != INVALID_FILE_SIZE)
-        block = adoptable ? gifPartArena::blockToAdopt(size ? size : 1)
-                          : static_cast<uint8_t*>(gifAllocate(size ? size : 1));
-    uint8_t* buffer = block && adoptable ? gifPartArena::usableBytesOf(block) : block;
-    if (buffer) {
-        streamData = buffer;
-        if (ReadFile(file, buffer, size, &bytesRead, nullptr) && bytesRead == size) {
-            streamLength = size;
-            result = 1;
-        }
-    }
-    CloseHandle(file);
+    uint8_t* buffer = nullptr;
+    // parseStream takes a 32-bit length: a file of 4 GiB or more is too large whatever the limit.
+    const uint64_t limit = std::min<uint64_t>(limits.fileBytes, 0xFFFFFFFEu);
+    const wholeFileOutcome read = readWholeFile(hostPath(path.c_str()), limit, [&](uint64_t size) {
+        const size_t bytes = size ? size_t(size) : 1;
+        block = adoptable ? gifPartArena::blockToAdopt(bytes) : static_cast<uint8_t*>(gifAllocate(bytes));
+        buffer = block && adoptable ? gifPartArena::usableBytesOf(block) : block;
+        return buffer;
+    });
+    int32_t result = 0;
     streamAdopted = false;
-    if (result == 1) {
+    if (read.ok()) {
+        streamData = buffer;
+        streamLength = uint32_t(read.size);
         ownStreamBlock = adoptable ? block : nullptr;
-        result = parseStream(streamData, bytesRead);
+        result = parseStream(streamData, streamLength);
         ownStreamBlock = nullptr;
+    } else {
+        fileProblem = read.problem(limit);
     }
     if (!streamAdopted)
         gifRelease(block);
@@ -125,10 +120,13 @@ int32_t gifReader::parseStream(const uint8_t* data, uint32_t length)
     warnings.clear();
     controlPending = false;
     pixelsListed = 0;
+    limitPassed.clear();
     // Under standard rules the parts come from one arena; the joined data,
     // the largest of them, never passes the stream's length, and takes no
     // room there at all when it is joined in the stream's own block.
     keepPartsFor(switches().readsLikeBrowsers, streamInOwnBlock() ? 0 : length);
+    lzwEdges = {switches().lzwCompleteCodesOnly, switches().lzwEndsAtCodePastNextSlot,
+                switches().lzwAnyMinimumCodeSize};
 
     int32_t result = parseScreen();
     if (result == 1)
@@ -194,6 +192,17 @@ int32_t gifReader::walkClassic()
             break;
     }
 
+    if (listsOnly)
+        return imageCount > 0 ? 1 : 0;
+    // Nothing is decoded past a limit: the handheld's kind of message says
+    // which, and the load fails.
+    limitPassed = classicWithinLimits();
+    if (!limitPassed.empty()) {
+        const wideString text = widen(limitPassed);
+        showMessage(text.c_str(), u"error");
+        return 0;
+    }
+
     // Decoding: the result is the last image's. An image that yields no
     // buffer keeps its place with a null entry of length 0. The parse's own
     // messages go through the decoder's showMessage, as the decoder's do.
@@ -220,6 +229,26 @@ int32_t gifReader::walkClassic()
     return result;
 }
 
+std::string gifReader::classicWithinLimits() const
+{
+    const uint32_t images = std::min(imageDescriptors.size(), imageData.size());
+    uint64_t pixels = 0;
+    for (uint32_t image = 0; image < images; ++image) {
+        std::string over = listedImageWithinLimits(image, *imageDescriptors.at(image), imageDataSizes.at(image),
+                                                   *minimumCodeSizes.at(image));
+        if (!over.empty())
+            return over;
+        const gifImageDescriptor& d = *imageDescriptors.at(image);
+        pixels += gifDecodedPixelsAtMost(d.width, d.height, imageDataSizes.at(image), *minimumCodeSizes.at(image));
+    }
+    // The decoder's buffer for an image holds its pixels and one more.
+    if (pixels + images > limits.outputBytes)
+        return gifLimitPassed("outputBytes", limits.outputBytes,
+                              std::to_string(images) + " images of up to " + std::to_string(pixels) +
+                                  " pixels, kept as indices");
+    return "";
+}
+
 // The standard walk: block after block to the trailer, to the end of the
 // data or to a block it cannot read (each step warns of its own problem).
 // Nothing is decoded.
@@ -232,7 +261,20 @@ int32_t gifReader::walkStandard()
     }
     for (uint32_t image = decodeResults.size(); image < imageDescriptors.size(); ++image)
         decodeResults.append(notDecoded);
+    if (switches().canvasGrowsToFirstImage && imageDescriptors.size() > 0)
+        growScreenToTakeIn(*imageDescriptors.at(0));
     return imageDescriptors.size() > 0 ? 1 : 0;
+}
+
+void gifReader::growScreenToTakeIn(const gifImageDescriptor& image)
+{
+    // The screen's corner is the canvas's: the union's is too. A side past
+    // 65535 (an image at 65535 of width 65535) stops there, as a screen must.
+    auto grown = [](uint16_t side, uint16_t offset, uint16_t extent) {
+        return uint16_t(std::min<uint32_t>(std::max<uint32_t>(side, uint32_t(offset) + extent), 0xFFFF));
+    };
+    screenDescriptor.width = grown(screenDescriptor.width, image.left, image.width);
+    screenDescriptor.height = grown(screenDescriptor.height, image.top, image.height);
 }
 
 void gifReader::warn(const std::string& text)

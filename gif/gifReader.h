@@ -10,14 +10,16 @@
 //
 // standard (and gif89a, which reads the same): "GIF87a" and "GIF89a" are
 // read; the walk goes on to the trailer or the end of the data; extensions
-// of any label are skipped by their sub-blocks; of several graphic controls before an image the last applies;
-// an image whose data the stream cuts off keeps the data that is there; the
-// loop count of a NETSCAPE2.0 or ANIMEXTS1.0 extension gives `plays`. Images
-// are not decoded at parse but by decodeImage when they are needed, into one
-// buffer of the reader's, and no message box is ever shown: problems are kept
-// in `warnings`. The images' decoded pixels (width x height each) are held to
-// `pixelBudget` per stream: the image that would pass it and every image
-// after it are left out, with a warning, and those before are kept.
+// of any label are skipped by their sub-blocks; of several graphic controls
+// before an image the last applies; an image whose data the stream cuts off
+// keeps the data that is there; the loop count of a NETSCAPE2.0 or
+// ANIMEXTS1.0 extension gives `plays`. Images are not decoded at parse but
+// by decodeImage when they are needed, into one buffer of the reader's, and no message box is ever shown: problems
+// are kept in `warnings`. The images' decoded pixels (width x height each) are held to `pixelBudget` per stream:
+// the image that would pass it and every image after it are left out, with a warning, and those before are kept.
+// Under canvasGrowsToFirstImage the decoded screenDescriptor is the canvas: the union of the logical screen and
+// the first image's rectangle, so every reader of the screen's size (compositor, displayer, limits) sees the
+// canvas the images are drawn on; rawScreenDescriptor keeps the file's.
 //
 // The cursor (streamData, streamLength, readPosition) is set only while a
 // parse runs: parseStream puts it back as it found it, so a caller's bytes
@@ -29,9 +31,10 @@
 #include <vector>
 
 #include "gif/gifDecompressor.h"
+#include "gif/gifLimits.h"
 #include "gif/gifPartDefenitions.h"
 #include "gif/gifRules.h"
-#include "platform/core/wideString.h"
+#include "platform/containers.h"
 
 // One image as decodeImage gives it.
 struct gifDecodedImage {
@@ -76,14 +79,16 @@ public:
     static constexpr int32_t maximumBlocks = 128;
     // The default pixelBudget: 2^32 decoded pixels, more than any ordinary
     // GIF holds (a thousand frames of 1920 x 1080 are about 2^31).
-    static constexpr uint64_t defaultPixelBudget = uint64_t(1) << 32;
+    static constexpr uint64_t defaultPixelBudget = gifLimits{}.decodedPixels;
 
     // initialCapacity: the decoder's initial output buffer size in bytes.
     explicit gifReader(uint32_t initialCapacity);
     ~gifReader() override;
 
     // 1 when the file was read and parsed as parseStream tells, else 0.
-    // Shows no message of its own (the classic decoding does).
+    // Shows no message of its own (the classic decoding does). Reads only a
+    // regular file of at most limits.fileBytes (see platform/posix/wholeFile.h);
+    // when the file could not be read, fileProblem says why.
     int32_t loadFile(wideString path);
     // Parses a whole stream held by the caller into an empty model. Does not
     // keep or take over the bytes. Classic: 1 when the walk succeeded and the
@@ -115,7 +120,20 @@ public:
     // The switch table of `rules`: what the reader and everything drawing
     // from it go by.
     const gifSwitches& switches() const { return gifSwitchesOf(rules); }
-    uint64_t pixelBudget; // decoded pixels per stream under standard rules
+    // What a stream may cost (see gifLimits.h); set before a load.
+    gifLimits limits;
+    uint64_t& pixelBudget; // limits.decodedPixels, by the name the standard walk knew it by first
+    // Classic: the walk only, for a caller that checks what a stream lists
+    // before it is decoded; nothing is decoded and the parse gives 1 when an
+    // image was counted.
+    bool listsOnly;
+    // Why the last loadFile could not read its file ("no such file", "is a
+    // directory, not a file", ...); empty when it was read.
+    std::string fileProblem;
+    // The limit that stopped the last parse, as gifLimitPassed words it:
+    // the standard walk leaves the image that passes it and the images after
+    // it out; the classic load refuses the stream. Empty when none did.
+    std::string limitPassed;
 
     // Filled by a standard parse (and decodeImage); a classic parse leaves
     // plays 1, loopExtension false and warnings empty.
@@ -127,6 +145,7 @@ public:
     uint32_t streamLength;
     uint32_t readPosition;
 
+private:
     // The steps of readNextBlock, each at `start`, the block's first byte;
     // each returns what readNextBlock returns. n bytes at `at` lie inside
     // the stream (fits); a sub-block chain from `at` to just past its
@@ -140,13 +159,32 @@ public:
     int32_t skipExtension(uint32_t start, uint32_t headerBytes, uint8_t kind);
     int32_t readGraphicControl(uint32_t start);
     int32_t readImage(uint32_t start);
-    // A NETSCAPE2.0 or ANIMEXTS1.0 loop count at `start` into plays (the first one counts).
+    // A NETSCAPE2.0 or ANIMEXTS1.0 loop count at `start` into plays: the
+    // first one counts, or the last (lastLoopExtensionWins); one whose
+    // sub-block is not 3 bytes is ignored under loopNeedsThreeByteBlock.
     void readLoopCount(uint32_t start);
+    bool appendCodeSize(uint8_t size);
+    bool listImageData(uint64_t pixels, uint8_t* data, uint32_t size);
+
+    // Whether `images` images are within limits.images, and whether image
+    // `image`, listed with `descriptor` and its data, is within limits (its
+    // place against images, what its data can decode to against
+    // pixelsPerImage): empty when it is, else the limit's message.
+    std::string imagesWithinLimits(uint64_t images) const;
+    std::string listedImageWithinLimits(uint32_t image, const gifImageDescriptor& descriptor, uint32_t dataBytes,
+                                        uint8_t minimumCodeSize) const;
+    // Classic, after the walk and before any decoding: the images counted
+    // against limits (each image's pixels, their count, and the indices they
+    // would keep against outputBytes); empty when within.
+    std::string classicWithinLimits() const;
 
     // The parts of parseStream.
     int32_t parseScreen();
     int32_t walkClassic();
     int32_t walkStandard();
+    // canvasGrowsToFirstImage: the decoded screen grown to the union of
+    // itself and `image`'s rectangle (rawScreenDescriptor keeps the file's).
+    void growScreenToTakeIn(const gifImageDescriptor& image);
     void warn(const std::string& text);
     void warnImage(uint32_t image, const std::string& text);
     int32_t appendGraphicControl(const uint8_t* raw);

@@ -1,20 +1,21 @@
 // The whole animation at once: a frameReader read to its end, every frame
-// kept. The limits are the reader's, checked before the first frame is built.
-#include <fstream>
-#include <iterator>
-#include <new>
-
+// kept. The limits are the reader's, checked before the first frame is built;
+// a file is read by the platform's checked whole-file read (a regular file
+// of at most fileBytes, never a block on a fifo or device).
 #include "pellandor/animation.h"
+#include "pellandor/capiOptions.h"
+#include "pellandor/readerState.h"
 
 namespace pellandor {
 namespace {
 
-animation failed(std::string why)
+animation failed(result code, limit passed, std::string why)
 {
-    animation result{false, 0, 0, 1, {}, {}};
+    animation result{false, 0, 0, 1, {}, {}, code, passed};
     try {
         result.warnings.push_back(std::move(why));
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
+        // Out of memory for the reason too: ok false and the code say enough.
     }
     return result;
 }
@@ -30,16 +31,32 @@ animation decodeAnimation(const std::uint8_t* bytes, std::size_t length, rules r
 {
     try {
         frameReader reader(bytes, length, ruleSet, bounds);
+        if (reader.self && reader.problem().empty()) {
+            // Every frame is kept beside what the reader holds.
+            const std::uint64_t frames = std::uint64_t(reader.frameCount());
+            const std::uint64_t kept = frames * std::uint64_t(reader.width()) * std::uint64_t(reader.height()) * 4;
+            const std::string over = heldWithinLimits(
+                reader.self->heldBytes + kept, std::to_string(frames) + " frames kept and the reader", bounds);
+            if (!over.empty())
+                reader.self->failLimit(over);
+        }
         animation result{false, reader.width(), reader.height(), reader.plays(), {}, {}};
-        result.frames.reserve(std::size_t(reader.frameCount()));
+        if (reader.problem().empty())
+            result.frames.reserve(std::size_t(reader.frameCount()));
         frame next{};
         while (reader.next(next))
             result.frames.push_back(std::move(next));
         result.ok = reader.problem().empty() && !result.frames.empty();
         result.warnings = reader.warnings();
+        if (!result.ok && result.warnings.empty())
+            result.warnings.push_back("the stream gives no frame");
+        result.status = result.ok ? pellandor::result::ok : reader.status();
+        if (!result.ok && result.status == pellandor::result::ok)
+            result.status = pellandor::result::damaged; // read, but nothing could be shown
+        result.passedLimit = reader.passedLimit();
         return result;
-    } catch (const std::bad_alloc&) {
-        return failed("out of memory");
+    } catch (...) {
+        return failed(result::outOfMemory, limit::none, problemOfException());
     }
 }
 
@@ -48,16 +65,14 @@ animation loadAnimation(const std::string& path, rules ruleSet) { return loadAni
 animation loadAnimation(const std::string& path, rules ruleSet, const limits& bounds)
 {
     try {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return failed("cannot open " + path);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                              std::istreambuf_iterator<char>()};
-        if (in.bad())
-            return failed("cannot read " + path);
-        return decodeAnimation(bytes.data(), bytes.size(), ruleSet, bounds);
-    } catch (const std::bad_alloc&) {
-        return failed("out of memory");
+        streamFile file;
+        std::string why;
+        const result read = readStreamFile(path, bounds.fileBytes, file, why);
+        if (read != result::ok)
+            return failed(read, read == result::limitPassed ? limit::fileBytes : limit::none, why);
+        return decodeAnimation(file.bytes.get(), file.length, ruleSet, bounds);
+    } catch (...) {
+        return failed(result::outOfMemory, limit::none, problemOfException());
     }
 }
 

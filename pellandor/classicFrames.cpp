@@ -1,8 +1,8 @@
 // The classic rules behind frameReader: the limits checked on the stream's
-// listing (read without decoding), then the displayer's own load builds
+// classic listing (the classic walk, nothing decoded), then the displayer's own load builds
 // every frame over a white window exactly as the handheld does, with its
-// message boxes caught on this thread as warnings; next() reads the built
-// frames back as opaque RGBA.
+// message boxes caught on this thread as warnings; each step reads a built
+// frame back as opaque RGBA.
 #include "pellandor/readerState.h"
 
 #include <algorithm>
@@ -10,7 +10,8 @@
 #include <utility>
 
 #include "frames/rgbaPixel.h"
-#include "platform/core/messageBox.h"
+#include "gif/gifLimits.h"
+#include "platform/messageCalls.h"
 
 namespace pellandor {
 namespace {
@@ -52,24 +53,50 @@ private:
     messageBoxHandler previousHandler;
 };
 
-// The limits on what the stream lists, before the classic load decodes and
-// builds anything, and the screen's size (the frames' size), which the
-// window must have before load takes its snapshot of it. The classic walk
-// keeps at most gifFrameSlots images, each a frame.
+// What the classic load will hold: every image's indices (the decoder's
+// buffer holds an image's pixels and one more, and no more than its data can
+// decode to), every frame, the window and its snapshot, and a working canvas.
+std::uint64_t classicHeldBytes(const gifReader& listing, std::uint64_t frames)
+{
+    std::uint64_t indices = 0;
+    const std::uint32_t images = std::min(listing.imageDescriptors.size(), listing.imageData.size());
+    for (std::uint32_t image = 0; image < images; ++image) {
+        const gifImageDescriptor& d = *listing.imageDescriptors.at(image);
+        indices += gifDecodedPixelsAtMost(d.width, d.height, listing.imageDataSizes.at(image),
+                                          *listing.minimumCodeSizes.at(image)) +
+                   1;
+    }
+    const std::uint64_t screen = std::uint64_t(listing.screenDescriptor.width) * listing.screenDescriptor.height;
+    return indices + (frames + 3) * screen * 4;
+}
+
+// The limits on the stream as the classic rules read it (the walk alone,
+// nothing decoded), before the classic load decodes and builds anything, and
+// the screen's size (the frames' size), which the window must have before
+// load takes its snapshot of it. The classic walk keeps at most
+// gifFrameSlots images, each a frame.
 std::string listedWithinLimits(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length)
 {
     gifReader listing(initialDecodeCapacity);
-    listing.rules = gifRules::standard;
-    listing.pixelBudget = UINT64_MAX;
+    listing.rules = gifRules::classic;
+    listing.listsOnly = true;
     listing.parseStream(bytes, length);
     self.width = listing.screenDescriptor.width;
     self.height = listing.screenDescriptor.height;
+    const std::uint64_t frames = std::min<std::uint32_t>(listing.imageDescriptors.size(), gifFrameSlots);
     std::string over = screenWithinLimits(listing, self.bounds);
     if (over.empty())
         over = imagesWithinLimits(listing, self.bounds);
     if (over.empty())
-        over = framesWithinLimits(std::min<std::uint32_t>(listing.imageDescriptors.size(), gifFrameSlots), listing,
-                                  self.bounds);
+        over = framesWithinLimits(frames, listing, self.bounds);
+    if (over.empty())
+        over = heldWithinLimits(self.heldBytes = classicHeldBytes(listing, frames),
+                                std::to_string(frames) + " frames of " + gifExtentText(self.width, self.height) +
+                                    " pixels, the window, its snapshot and the indices",
+                                self.bounds);
+    if (over.empty() && frames > 0 && (self.width == 0 || self.height == 0))
+        over = "a logical screen of " + gifExtentText(self.width, self.height) +
+               " pixels: the classic rules build no frame on it";
     return over;
 }
 
@@ -80,7 +107,7 @@ void openClassic(frameReader::state& self, const std::uint8_t* bytes, std::uint3
     self.plays = 0;
     const std::string over = listedWithinLimits(self, bytes, length);
     if (!over.empty())
-        return self.fail(over);
+        return self.failLimit(over);
 
     self.displayer = std::make_unique<gifDisplayer>(int32_t(initialDecodeCapacity));
     gifDisplayer& d = *self.displayer;
@@ -94,10 +121,16 @@ void openClassic(frameReader::state& self, const std::uint8_t* bytes, std::uint3
         if (d.frameBitmaps[g])
             self.builtFrames.push_back(g);
     if (result != 1)
-        self.fail("the stream did not load under the classic rules");
+        return self.fail(whyNoImage(bytes, length), "the stream did not load under the classic rules");
+    if (self.builtFrames.empty())
+        return self.fail(result::damaged, "no frame could be built under the classic rules");
+    if (self.builtFrames.size() < std::size_t(d.frameCount))
+        self.warnings.push_back(std::to_string(std::size_t(d.frameCount) - self.builtFrames.size()) + " of " +
+                                std::to_string(d.frameCount) +
+                                " frames could not be built (no colour table, or no memory for them)");
 }
 
-bool nextClassic(frameReader::state& self, frame& out)
+bool advanceClassic(frameReader::state& self)
 {
     const std::size_t next = std::size_t(self.index + 1);
     if (next >= self.builtFrames.size())
@@ -109,17 +142,19 @@ bool nextClassic(frameReader::state& self, frame& out)
     self.surfacePixels.resize(pixels);
     const LONG bytes = LONG(pixels * 4);
     if (pixels && GetBitmapBits(d.frameBitmaps[g], bytes, self.surfacePixels.data()) != bytes) {
-        self.fail("cannot read frame " + std::to_string(g) + "'s pixels");
+        self.fail(result::damaged, "cannot read frame " + std::to_string(g) + "'s pixels");
         return false;
     }
-    out.rgba.resize(pixels * 4);
+    self.classicCanvas.resize(pixels * 4);
     for (std::size_t p = 0; p < pixels; ++p) {
         const std::uint32_t rgb = self.surfacePixels[p];
         const std::uint32_t pixel =
             rgbaPixel(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb), 255);
-        std::memcpy(&out.rgba[p * 4], &pixel, 4);
+        std::memcpy(&self.classicCanvas[p * 4], &pixel, 4);
     }
-    out.delayMs = std::int32_t(d.frameDelays[g]);
+    // Every frame is read back whole: the whole of it counts as changed.
+    self.change = {0, 0, self.width, self.height};
+    self.delay = std::int32_t(d.frameDelays[g]);
     self.index = std::int32_t(next);
     return true;
 }

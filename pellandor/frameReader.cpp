@@ -1,6 +1,7 @@
 // frameReader: the rule set's source opened on the bytes, frames handed out
-// one at a time, and every failure (a bad stream, a limit, memory) kept as
-// the reader's problem instead of thrown.
+// one at a time, and every failure (a bad stream, a limit, memory, any
+// exception at all) kept as the reader's problem instead of thrown.
+#include <exception>
 #include <new>
 
 #include "pellandor/readerState.h"
@@ -8,13 +9,30 @@
 namespace pellandor {
 namespace {
 
-constexpr const char* outOfMemory = "out of memory";
+constexpr const char* outOfMemory = "out of memory"; // short enough to need no allocation
 
 // Whether the rule set reads like browsers: the frame sequence, not the
 // handheld's displayer, builds its frames.
 bool framesBuiltOnDemand(rules ruleSet) { return gifSwitchesOf(gifRulesOf(ruleSet)).readsLikeBrowsers; }
 
 } // namespace
+
+std::string problemOfException() noexcept
+{
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory;
+    } catch (const std::exception& e) {
+        try {
+            return std::string("failed: ") + e.what();
+        } catch (...) {
+            return outOfMemory;
+        }
+    } catch (...) {
+        return "failed";
+    }
+}
 
 gifRules gifRulesOf(rules ruleSet)
 {
@@ -35,17 +53,29 @@ frameReader::state::~state()
         displayer->releaseResources();
 }
 
-void frameReader::state::fail(const std::string& why)
+void frameReader::state::fail(result code, const std::string& why)
 {
     if (!problem.empty())
         return;
+    status = code;
     try {
         problem = why;
         warnings.push_back(why);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         problem = outOfMemory; // short enough to need no allocation
+        status = result::outOfMemory;
     }
 }
+
+void frameReader::state::failLimit(const std::string& why)
+{
+    const limit named = limitNamedIn(why);
+    fail(named == limit::none ? result::damaged : result::limitPassed, why);
+    if (status == result::limitPassed)
+        passedLimit = named;
+}
+
+void frameReader::state::failOnException() { fail(result::outOfMemory, problemOfException()); }
 
 frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ruleSet)
     : frameReader(bytes, length, ruleSet, limits())
@@ -56,16 +86,16 @@ frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ru
 {
     try {
         self = std::make_unique<state>();
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         return; // a reader without state: no frames, problem() says out of memory
     }
     self->ruleSet = ruleSet;
     self->bounds = bounds;
     try {
         if (!bytes && length > 0)
-            self->fail("no bytes to read");
+            self->fail(result::badArgument, "no bytes to read");
         else if (length > UINT32_MAX)
-            self->fail("a stream of 4 GiB or more");
+            self->fail(result::badArgument, "a stream of 4 GiB or more");
         else if (!framesBuiltOnDemand(ruleSet))
             openClassic(*self, bytes, std::uint32_t(length));
         else
@@ -73,8 +103,8 @@ frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ru
         if (self->problem.empty())
             self->frames = framesBuiltOnDemand(ruleSet) ? std::int32_t(self->sequence.frameCount())
                                                         : std::int32_t(self->builtFrames.size());
-    } catch (const std::bad_alloc&) {
-        self->fail(outOfMemory);
+    } catch (...) {
+        self->failOnException();
     }
 }
 
@@ -88,8 +118,8 @@ bool frameReader::next(frame& out)
         return false;
     try {
         return framesBuiltOnDemand(self->ruleSet) ? nextStandard(*self, out) : nextClassic(*self, out);
-    } catch (const std::bad_alloc&) {
-        self->fail(outOfMemory);
+    } catch (...) {
+        self->failOnException();
         return false;
     }
 }
@@ -114,6 +144,9 @@ const std::string& frameReader::problem() const
     static const std::string noState = "no reader: moved from, or out of memory";
     return self ? self->problem : noState;
 }
+
+result frameReader::status() const { return self ? self->status : result::outOfMemory; }
+limit frameReader::passedLimit() const { return self ? self->passedLimit : limit::none; }
 
 const std::vector<std::string>& frameReader::warnings() const
 {

@@ -1,8 +1,11 @@
-// The caller's limits against a parsed stream, before any frame's pixels are
-// made: the screen and each image by their pixels, then the frames of one
-// play by their count and their RGBA bytes.
+// The caller's limits against a stream as the rule set in use reads it,
+// before any frame's pixels are made: the screen and each image by their
+// pixels, the images by their count and their pixels together, the frames
+// of one play by their count and their RGBA bytes, and what the call will
+// hold at once.
 #include <string>
 
+#include "gif/gifLimits.h"
 #include "pellandor/readerState.h"
 
 namespace pellandor {
@@ -13,11 +16,6 @@ std::uint64_t screenPixels(const gifReader& parsed)
     return std::uint64_t(parsed.screenDescriptor.width) * parsed.screenDescriptor.height;
 }
 
-std::string passed(const char* limit, std::uint64_t bound, const std::string& what)
-{
-    return std::string("limit ") + limit + " (" + std::to_string(bound) + ") passed: " + what;
-}
-
 } // namespace
 
 std::string screenWithinLimits(const gifReader& parsed, const limits& bounds)
@@ -25,35 +23,58 @@ std::string screenWithinLimits(const gifReader& parsed, const limits& bounds)
     const std::uint64_t pixels = screenPixels(parsed);
     if (pixels <= bounds.pixelsPerFrame)
         return "";
-    return passed("pixelsPerFrame", bounds.pixelsPerFrame,
-                  "a frame of " + std::to_string(parsed.screenDescriptor.width) + " x " +
-                      std::to_string(parsed.screenDescriptor.height) + " pixels");
+    return gifLimitPassed(
+        "pixelsPerFrame", bounds.pixelsPerFrame,
+        "a frame of " + gifExtentText(parsed.screenDescriptor.width, parsed.screenDescriptor.height) + " pixels");
 }
 
 std::string imagesWithinLimits(const gifReader& parsed, const limits& bounds)
 {
-    for (std::uint32_t image = 0; image < parsed.imageDescriptors.size(); ++image) {
+    const std::uint32_t images = parsed.imageDescriptors.size();
+    if (images > bounds.images)
+        return gifLimitPassed("images", bounds.images, std::to_string(images) + " images");
+    std::uint64_t total = 0;
+    for (std::uint32_t image = 0; image < images; ++image) {
         const gifImageDescriptor& descriptor = *parsed.imageDescriptors.at(image);
         const std::uint64_t pixels = std::uint64_t(descriptor.width) * descriptor.height;
         if (pixels > bounds.pixelsPerFrame)
-            return passed("pixelsPerFrame", bounds.pixelsPerFrame,
-                          "image " + std::to_string(image) + " of " + std::to_string(descriptor.width) + " x " +
-                              std::to_string(descriptor.height) + " pixels");
+            return gifLimitPassed("pixelsPerFrame", bounds.pixelsPerFrame,
+                                  "image " + std::to_string(image) + " of " +
+                                      gifExtentText(descriptor.width, descriptor.height) + " pixels");
+        total += pixels;
     }
+    if (total > bounds.decodedPixels)
+        return gifLimitPassed("decodedPixels", bounds.decodedPixels,
+                              std::to_string(total) + " pixels in " + std::to_string(images) + " images");
     return "";
 }
 
 std::string framesWithinLimits(std::uint64_t frames, const gifReader& parsed, const limits& bounds)
 {
     if (frames > bounds.frames)
-        return passed("frames", bounds.frames, std::to_string(frames) + " frames");
+        return gifLimitPassed("frames", bounds.frames, std::to_string(frames) + " frames");
     // A stream under 4 GiB lists fewer than 2^29 images (each takes at least
     // 10 bytes), each frame at most 2^32 pixels: the product stays below 2^63.
     const std::uint64_t bytes = frames * screenPixels(parsed) * 4;
     if (bytes > bounds.decodedBytes)
-        return passed("decodedBytes", bounds.decodedBytes,
-                      std::to_string(bytes) + " bytes of RGBA in " + std::to_string(frames) + " frames");
+        return gifLimitPassed("decodedBytes", bounds.decodedBytes,
+                              std::to_string(bytes) + " bytes of RGBA in " + std::to_string(frames) + " frames");
     return "";
+}
+
+std::string heldWithinLimits(std::uint64_t bytes, const std::string& what, const limits& bounds)
+{
+    if (bytes <= bounds.heldBytes)
+        return "";
+    return gifLimitPassed("heldBytes", bounds.heldBytes, std::to_string(bytes) + " bytes held at once by " + what);
+}
+
+gifLimits readerLimits(const limits& bounds)
+{
+    gifLimits given = gifLimits::none();
+    given.images = bounds.images;
+    given.decodedPixels = bounds.decodedPixels;
+    return given;
 }
 
 } // namespace pellandor

@@ -15,14 +15,28 @@
 #include "gif/gifReader.h"
 #include "pellandor/animation.h"
 
-struct pellandor::frameReader::state {
+// A frame saved for seeking back to it.
+struct savedFrame {
+    std::int32_t index = -1;
+    std::int32_t delay = 0;
+    gifCompositorSnapshot canvas;
+};
+
+// Hidden: the reader's insides are no part of the shared library's exports.
+struct __attribute__((visibility("hidden"))) pellandor::frameReader::state {
     rules ruleSet = rules::standard;
     limits bounds;
     std::int32_t width = 0, height = 0, plays = 1;
     std::int32_t frames = 0; // what next() gives in one play; 0 when the open failed
     std::int32_t index = -1;
+    rect change = {0, 0, 0, 0}; // what the frame given last changed
+    std::int32_t delay = 0;     // its delay
     std::vector<std::string> warnings;
     std::string problem;
+    result status = result::ok; // problem as a code
+    limit passedLimit = limit::none;
+    // What the reader holds at once once opened, in bytes (see limits::heldBytes).
+    std::uint64_t heldBytes = 0;
 
     // Standard rules: the parsed stream and its frames on one canvas.
     std::unique_ptr<gifReader> reader;
@@ -35,17 +49,34 @@ struct pellandor::frameReader::state {
     std::unique_ptr<filledSurface> window;
     std::vector<std::int32_t> builtFrames;
     std::vector<std::uint32_t> surfacePixels;
+    std::vector<std::uint8_t> classicCanvas; // the frame given last, as RGBA
+
+    // Seeking under standard rules: the canvases saved at every
+    // seekInterval-th frame as the reader passes them (see frameSeek.cpp).
+    std::int32_t seekInterval = 0;       // 0: not planned yet
+    bool seeks = false;                  // asked to seek once: canvases are saved from then on
+    std::vector<savedFrame> savedFrames; // by frame, the earliest first
 
     state() = default;
     state(const state&) = delete;
     state& operator=(const state&) = delete;
     ~state();
 
-    // Stops the reader: `why` becomes the problem and the last warning.
-    void fail(const std::string& why);
+    // Stops the reader: `why` becomes the problem and the last warning, and
+    // `code` its status.
+    void fail(result code, const std::string& why);
+    // Stops the reader on a limit check's warning, which names the limit
+    // (a check's other refusals count as damaged).
+    void failLimit(const std::string& why);
+    // Stops the reader on the exception being handled (as out of memory).
+    void failOnException();
 };
 
 namespace pellandor {
+
+// Inside a catch block: why the exception in flight stopped the call ("out
+// of memory", "failed: what()"), for a warning. Never throws.
+std::string problemOfException() noexcept;
 
 // The component's rule set behind the library's.
 gifRules gifRulesOf(rules ruleSet);
@@ -53,14 +84,44 @@ gifRules gifRulesOf(rules ruleSet);
 // Each opens `self` on the bytes (self.problem set when that failed) or
 // gives the frame after self.index into `out`.
 void openStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length);
+// The parts of openStandard: the stream parsed into self.reader and checked
+// against the limits on the screen and the images (false, self failed, when
+// it was refused); the frames counted against the limits on them.
+bool parseStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length);
+bool framedWithinLimits(frameReader::state& self);
+bool advanceStandard(frameReader::state& self);
 bool nextStandard(frameReader::state& self, frame& out);
 void openClassic(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length);
+bool advanceClassic(frameReader::state& self);
 bool nextClassic(frameReader::state& self, frame& out);
+// The frame on the canvas (the compositor's or the classic copy) into `out`.
+void copyFrame(const frameReader::state& self, frame& out);
+// After the open: how often the frames are saved for seeking.
+void planSeeking(frameReader::state& self);
+// Saves the frame just built when it is one the seek plan keeps.
+void saveForSeeking(frameReader::state& self);
+// The canvas of a frame on the canvas, as RGBA (null before the first).
+const std::uint8_t* canvasOf(const frameReader::state& self);
 
 // The limit checks, each empty when the stream is within `bounds`, else a
-// warning naming the limit passed.
+// warning naming the limit passed. imagesWithinLimits: their count, each
+// one's pixels and their pixels together; heldWithinLimits: `bytes` held at
+// once, `what` saying by what.
 std::string screenWithinLimits(const gifReader& parsed, const limits& bounds);
 std::string imagesWithinLimits(const gifReader& parsed, const limits& bounds);
 std::string framesWithinLimits(std::uint64_t frames, const gifReader& parsed, const limits& bounds);
+std::string heldWithinLimits(std::uint64_t bytes, const std::string& what, const limits& bounds);
+// What the GIF layer checks as it reads for the library: the images' count
+// and pixels together, as the walk goes (the library checks the rest itself,
+// on what the walk listed).
+gifLimits readerLimits(const limits& bounds);
+
+// The limit a limit check's warning names (limit::other for a name not
+// listed, limit::none for a warning that names no limit).
+limit limitNamedIn(const std::string& warning);
+// Why the reader found no image in a stream: notAGif, truncated, noImage or
+// damaged, told from the stream's block layout; and a warning saying so.
+result whyNoImage(const std::uint8_t* bytes, std::size_t length);
+const char* describe(result failure);
 
 } // namespace pellandor

@@ -1,39 +1,99 @@
 // The standard and gif89a rules behind frameReader: the stream parsed by the
 // component's reader, the limits checked on what it lists, then each frame
-// built by the frame sequence on its one canvas and copied out.
-#include <cstring>
+// built by the frame sequence on its one canvas, with what it changed.
+#include <algorithm>
 
+#include "gif/gifLimits.h"
 #include "pellandor/readerState.h"
 
 namespace pellandor {
+namespace {
 
-void openStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length)
+// The canvas, the copy a disposal 3 saves of its image's rectangle, and the
+// largest image's indices (images are decoded one at a time).
+std::uint64_t standardHeldBytes(const frameReader::state& self)
+{
+    const gifReader& reader = *self.reader;
+    std::uint64_t largest = 0, saved = 0;
+    for (std::uint32_t image = 0; image < reader.imageDescriptors.size(); ++image) {
+        const gifImageDescriptor& d = *reader.imageDescriptors.at(image);
+        const std::uint64_t pixels = std::uint64_t(d.width) * d.height;
+        largest = std::max(largest, pixels);
+        const gifGraphicControl* control =
+            image < reader.graphicControls.size() ? reader.graphicControls.at(image) : nullptr;
+        if (control && control->disposalMethod == 3)
+            saved = std::max(saved, pixels * 4);
+    }
+    return std::uint64_t(self.sequence.width()) * self.sequence.height() * 4 + saved + largest;
+}
+
+} // namespace
+
+bool parseStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length)
 {
     self.reader = std::make_unique<gifReader>(initialDecodeCapacity);
     gifReader& reader = *self.reader;
     reader.rules = gifRulesOf(self.ruleSet);
+    reader.limits = readerLimits(self.bounds);
+    // When each image is a frame, the walk stops at the frames limit as it reads too.
+    if (reader.switches().everyImageIsAFrame)
+        reader.limits.images = std::min(self.bounds.images, self.bounds.frames);
     const int32_t parsed = reader.parseStream(bytes, length);
     self.warnings = reader.warnings;
     self.readerWarningsSeen = reader.warnings.size();
     self.width = reader.screenDescriptor.width;
     self.height = reader.screenDescriptor.height;
     self.plays = reader.plays;
-    if (parsed != 1)
-        return self.fail("not a GIF stream with an image in it");
+    if (!reader.limitPassed.empty()) { // the walk stopped at a limit: the frames would be cut short
+        // With every image a frame, the walk stopped at the frames limit when it was the tighter.
+        const bool atFrames = reader.switches().everyImageIsAFrame && self.bounds.frames < self.bounds.images &&
+                              reader.imageDescriptors.size() >= self.bounds.frames &&
+                              reader.limitPassed.rfind("limit images", 0) == 0;
+        self.failLimit(atFrames ? gifLimitPassed("frames", self.bounds.frames,
+                                                 "more than " + std::to_string(self.bounds.frames) + " frames")
+                                : reader.limitPassed);
+        return false;
+    }
+    if (parsed != 1) {
+        const result why = whyNoImage(bytes, length);
+        self.fail(why, describe(why));
+        return false;
+    }
 
     std::string over = screenWithinLimits(reader, self.bounds);
     if (over.empty())
         over = imagesWithinLimits(reader, self.bounds);
-    if (!over.empty())
-        return self.fail(over);
-    self.sequence.open(reader);
-    over = framesWithinLimits(self.sequence.frameCount(), reader, self.bounds);
-    if (!over.empty())
-        return self.fail(over);
+    if (!over.empty()) {
+        self.failLimit(over);
+        return false;
+    }
+    return true;
 }
 
-bool nextStandard(frameReader::state& self, frame& out)
+bool framedWithinLimits(frameReader::state& self)
 {
+    std::string over = framesWithinLimits(self.sequence.frameCount(), *self.reader, self.bounds);
+    if (over.empty())
+        over = heldWithinLimits(self.heldBytes = standardHeldBytes(self), "the canvas", self.bounds);
+    if (!over.empty())
+        self.failLimit(over);
+    return over.empty();
+}
+
+void openStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length)
+{
+    if (!parseStandard(self, bytes, length))
+        return;
+    // The caller's frame limit is the canvas's: one warning, whichever says it.
+    self.sequence.compositor.canvasPixelLimit = self.bounds.pixelsPerFrame;
+    self.sequence.open(*self.reader);
+    framedWithinLimits(self);
+}
+
+bool advanceStandard(frameReader::state& self)
+{
+    if (self.seekInterval == 0)
+        planSeeking(self);
     gifFrameSequence& sequence = self.sequence;
     if (!sequence.next())
         return false;
@@ -43,12 +103,12 @@ bool nextStandard(frameReader::state& self, frame& out)
                          found.end());
     self.readerWarningsSeen = found.size();
 
-    const gifStandardCompositor& canvas = sequence.compositor;
-    out.rgba.resize(std::size_t(canvas.width) * canvas.height * 4);
-    if (canvas.pixels)
-        std::memcpy(out.rgba.data(), canvas.pixels, out.rgba.size());
-    out.delayMs = std::int32_t(sequence.frames[std::size_t(sequence.shownFrame)].delayMs);
+    const gifCanvasRect area = sequence.compositor.takeChanged().area;
+    self.change = {std::int32_t(area.left), std::int32_t(area.top), std::int32_t(area.width),
+                   std::int32_t(area.height)};
+    self.delay = std::int32_t(sequence.frames[std::size_t(sequence.shownFrame)].delayMs);
     self.index = sequence.shownFrame;
+    saveForSeeking(self);
     return true;
 }
 

@@ -286,7 +286,7 @@ void oursStandardTick(benchmark::State& state, const benchFile* file)
         displayer.releaseResources();
         return;
     }
-    displayer.standardFrames.plays = 0;
+    displayer.standardFrames.sequence.plays = 0;
     for (auto _ : state) {
         displayer.frameStartTick = GetTickCount() - displayer.frameDelays[0];
         displayer.drawTick();

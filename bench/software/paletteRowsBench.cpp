@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/paletteRows.h"
+#include "platform/pixels/paletteRows.h"
 
 namespace {
 

@@ -1,18 +1,21 @@
-// Fuzz target: gifDecompressor::decompress on arbitrary data. Byte 0 is the
+// Fuzz target: gifDecompressor::decompress on arbitrary data, under the
+// edges of both rule sets in turn (the handheld's, and complete codes only,
+// an end at a code past the next slot, any minimum code size). Byte 0 is the
 // minimum code size (any value, as a file may carry), byte 1 chooses the cap
 // on the indices kept (outputLimit), the rest is the LZW data. The hand-over
 // is checked (exact buffer, only root values, one message per failure) and
-// compared, on every input, with the decoder's own reference decode
-// (referenceDecompress: indices, length, result and messages) and, for
-// inputs small enough, with the tests' reference decoder too. One decoder
-// decodes the data twice, so that what a decode leaves behind is proved not
-// to change the next one.
+// compared, on every input, with the reference decoder built from the
+// decoder's parts (gifReferenceDecompress: indices, length, result and
+// messages) and, for inputs small enough, with the tests' plain decoder too.
+// One decoder decodes the data twice, so that what a decode leaves behind is
+// proved not to change the next one.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "gif/gifDecompressor.h"
+#include "tests/gif/gifReferenceDecoder.h"
 #include "tests/gif/gifTestSupport.h"
 #include "tests/malformed/gifModelChecks.h"
 
@@ -52,8 +55,9 @@ decodeOutcome decodeOnce(gifDecompressor& decoder, const std::vector<uint8_t>& l
     int32_t result =
         path == decodePath::fast
             ? decoder.decompress(lzw.data(), uint32_t(lzw.size()), &buffer, &length, codeSize)
-            : decoder.referenceDecompress(lzw.data(), uint32_t(lzw.size()), &buffer, &length, codeSize);
-    std::string problem = gifChecks::checkDecode(result, buffer, length, codeSize, capture.messages());
+            : gifReferenceDecompress(decoder, lzw.data(), uint32_t(lzw.size()), &buffer, &length, codeSize);
+    std::string problem =
+        gifChecks::checkDecode(result, buffer, length, codeSize, capture.messages(), decoder.lzwEdges);
     if (!problem.empty())
         fail(problem);
     if (length > limit)
@@ -63,6 +67,39 @@ decodeOutcome decodeOnce(gifDecompressor& decoder, const std::vector<uint8_t>& l
     if (decoder.strings.size() || decoder.stringLengths.size() || decoder.outputLength || decoder.bitPosition)
         fail("the decoder is not reset after the hand-over");
     return outcome;
+}
+
+// One input under one set of edges.
+void decodeUnder(const gifLzwEdges& edges, const std::vector<uint8_t>& lzw, uint16_t codeSize, uint32_t limit)
+{
+    gifDecompressor decoder(100);
+    decoder.lzwEdges = edges;
+    decodeOutcome first = decodeOnce(decoder, lzw, codeSize, limit);
+    decodeOutcome second = decodeOnce(decoder, lzw, codeSize, limit);
+    if (first.result != second.result || first.indices != second.indices || first.messages != second.messages)
+        fail("a second decode of the same data differs from the first");
+
+    // The reference grows its output exactly as each string needs; started
+    // at the size of the result, it stays quick on long outputs.
+    gifDecompressor reference(uint32_t(first.indices.size()) + 1);
+    reference.lzwEdges = edges;
+    decodeOutcome plain = decodeOnce(reference, lzw, codeSize, limit, decodePath::reference);
+    if (plain.result != first.result || plain.indices != first.indices || plain.messages != first.messages)
+        fail("differs from gifReferenceDecompress: result " + std::to_string(first.result) + " vs " +
+             std::to_string(plain.result) + ", " + std::to_string(first.indices.size()) + " vs " +
+             std::to_string(plain.indices.size()) + " indices");
+
+    if (lzw.size() <= 2048) {
+        lzwOutcome expected = referenceDecode(lzw, codeSize, limit, edges);
+        std::vector<gifChecks::shownMessage> expectedMessages;
+        for (const recordedMessage& m : expected.messages)
+            expectedMessages.push_back({m.caption, m.text});
+        if (expected.result != first.result || expected.indices != first.indices ||
+            expectedMessages != first.messages)
+            fail("differs from the plain decoder: result " + std::to_string(first.result) + " vs " +
+                 std::to_string(expected.result) + ", " + std::to_string(first.indices.size()) + " vs " +
+                 std::to_string(expected.indices.size()) + " indices");
+    }
 }
 } // namespace
 
@@ -74,32 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint32_t limit = limitFor(data[1]);
     // An exact copy, so a read past the data is caught.
     std::vector<uint8_t> lzw(data + 2, data + size);
-
-    gifDecompressor decoder(100);
-    decodeOutcome first = decodeOnce(decoder, lzw, codeSize, limit);
-    decodeOutcome second = decodeOnce(decoder, lzw, codeSize, limit);
-    if (first.result != second.result || first.indices != second.indices || first.messages != second.messages)
-        fail("a second decode of the same data differs from the first");
-
-    // The reference grows its output exactly as each string needs; started
-    // at the size of the result, it stays quick on long outputs.
-    gifDecompressor reference(uint32_t(first.indices.size()) + 1);
-    decodeOutcome plain = decodeOnce(reference, lzw, codeSize, limit, decodePath::reference);
-    if (plain.result != first.result || plain.indices != first.indices || plain.messages != first.messages)
-        fail("differs from referenceDecompress: result " + std::to_string(first.result) + " vs " +
-             std::to_string(plain.result) + ", " + std::to_string(first.indices.size()) + " vs " +
-             std::to_string(plain.indices.size()) + " indices");
-
-    if (lzw.size() <= 2048) {
-        lzwOutcome expected = referenceDecode(lzw, codeSize, limit);
-        std::vector<gifChecks::shownMessage> expectedMessages;
-        for (const recordedMessage& m : expected.messages)
-            expectedMessages.push_back({m.caption, m.text});
-        if (expected.result != first.result || expected.indices != first.indices ||
-            expectedMessages != first.messages)
-            fail("differs from the reference decoder: result " + std::to_string(first.result) + " vs " +
-                 std::to_string(expected.result) + ", " + std::to_string(first.indices.size()) + " vs " +
-                 std::to_string(expected.indices.size()) + " indices");
-    }
+    decodeUnder(gifLzwEdges{}, lzw, codeSize, limit);
+    decodeUnder(gifLzwEdges{true, true, true}, lzw, codeSize, limit);
     return 0;
 }

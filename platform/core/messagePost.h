@@ -5,6 +5,9 @@
 
 #include "platform/core/winTypes.h"
 
+// The message the display layer posts when a window's picture changed.
+#define WM_PAINT 0x000F
+
 // Queues the message for the window's thread and returns at once: TRUE when
 // it was queued, FALSE when there is no such window.
 typedef BOOL (*postMessageHandler)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -28,7 +28,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWOR
     std::string host = hostPath(path);
     if (host.empty())
         return INVALID_HANDLE_VALUE;
-    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return INVALID_HANDLE_VALUE;
     struct stat info;

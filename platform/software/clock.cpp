@@ -1,9 +1,10 @@
 // GetTickCount and Sleep over the real monotonic clock or the manual test
 // clock, and the counters tests wait on (sleepers, running threads).
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
-#include <set>
+#include <list>
 #include <thread>
 
 #include "platform/software/clock.h"
@@ -33,7 +34,13 @@ struct clockState {
     bool manual = false;
     uint64_t elapsed = 0;
     uint32_t tickBase = 0;
-    std::multiset<uint64_t> deadlines;
+    // Every manual sleeper: its wake time on `elapsed` and, for one that a
+    // signal may wake first, that signal.
+    struct sleeper {
+        uint64_t deadline;
+        const clockWakeSignal* signal;
+    };
+    std::list<sleeper> sleepers;
     int runningThreads = 0;
     // What GetTickCount reads without the lock, stored under it whenever
     // `manual`, `tickBase` or `elapsed` change: a tick is read on every
@@ -60,9 +67,25 @@ void publishTick(clockState& c)
     c.manualShown.store(c.manual, std::memory_order_release);
 }
 
+// Sleepers neither due nor woken by their signal.
 int dueLaterCount(const clockState& c)
 {
-    return int(std::distance(c.deadlines.upper_bound(c.elapsed), c.deadlines.end()));
+    int count = 0;
+    for (const clockState::sleeper& s : c.sleepers)
+        if (s.deadline > c.elapsed && !(s.signal && s.signal->set))
+            ++count;
+    return count;
+}
+
+// Under the lock, on the manual clock: sleeps until `elapsed` reaches
+// `deadline` or `signal` (when given) is set, counted as a sleeper meanwhile.
+void sleepManually(clockState& c, std::unique_lock<std::mutex>& lock, uint64_t deadline,
+                   const clockWakeSignal* signal)
+{
+    auto entry = c.sleepers.insert(c.sleepers.end(), {deadline, signal});
+    c.changed.notify_all();
+    c.changed.wait(lock, [&] { return !c.manual || c.elapsed >= deadline || (signal && signal->set); });
+    c.sleepers.erase(entry);
 }
 
 } // namespace
@@ -91,11 +114,35 @@ void Sleep(DWORD milliseconds)
         std::this_thread::yield();
         return;
     }
-    uint64_t deadline = milliseconds == INFINITE ? UINT64_MAX : c.elapsed + milliseconds;
-    auto entry = c.deadlines.insert(deadline);
+    sleepManually(c, lock, milliseconds == INFINITE ? UINT64_MAX : c.elapsed + milliseconds, nullptr);
+}
+
+bool sleepUntilTickOrSignal(DWORD tick, clockWakeSignal& signal)
+{
+    clockState& c = state();
+    std::unique_lock<std::mutex> lock(c.lock);
+    const bool manual = c.manual;
+    const int32_t ahead = int32_t(tick - (manual ? uint32_t(c.tickBase + c.elapsed) : realTick()));
+    if (ahead > 0 && !signal.set) {
+        if (manual)
+            sleepManually(c, lock, c.elapsed + uint64_t(ahead), &signal);
+        else
+            c.changed.wait_for(lock, std::chrono::milliseconds(ahead),
+                               [&] { return c.manual || signal.set || int32_t(tick - realTick()) <= 0; });
+    }
+    if (!signal.set)
+        return false;
+    if (!signal.manualReset)
+        signal.set = false;
+    return true;
+}
+
+void setClockWakeSignal(clockWakeSignal& signal)
+{
+    clockState& c = state();
+    std::lock_guard<std::mutex> guard(c.lock);
+    signal.set = true;
     c.changed.notify_all();
-    c.changed.wait(lock, [&] { return !c.manual || c.elapsed >= deadline; });
-    c.deadlines.erase(entry);
 }
 
 void setManualClock(bool on)
@@ -144,6 +191,20 @@ int sleeperCount()
     clockState& c = state();
     std::lock_guard<std::mutex> guard(c.lock);
     return dueLaterCount(c);
+}
+
+bool nextSleeperWake(DWORD& tick)
+{
+    clockState& c = state();
+    std::lock_guard<std::mutex> guard(c.lock);
+    uint64_t earliest = UINT64_MAX;
+    for (const clockState::sleeper& s : c.sleepers)
+        if (s.deadline > c.elapsed && !(s.signal && s.signal->set))
+            earliest = std::min(earliest, s.deadline);
+    if (!c.manual || earliest == UINT64_MAX)
+        return false;
+    tick = uint32_t(c.tickBase + earliest);
+    return true;
 }
 
 bool waitForSleepers(int count, DWORD realTimeoutMs)

@@ -23,6 +23,9 @@ void advanceClock(DWORD milliseconds);
 
 // Threads blocked in Sleep on the manual clock, not yet due.
 int sleeperCount();
+// Manual clock only: the tick at which the earliest sleeper not yet due
+// wakes, into `tick`; false when none sleeps until a tick.
+bool nextSleeperWake(DWORD& tick);
 // Blocks until at least `count` threads sleep on the manual clock; false if
 // that has not happened within `realTimeoutMs` of real time (a guard that
 // makes a broken test fail instead of hang).

@@ -11,7 +11,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/core/paletteRows.h"
+#include "platform/pixels/paletteRows.h"
 #include "platform/software/dcAccess.h"
 
 namespace {

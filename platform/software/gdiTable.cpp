@@ -1,6 +1,7 @@
 // The GDI handle table: slot allocation and retirement, generation checks,
 // the stock objects, and the slow path of the slot lock.
 #include <mutex>
+#include <thread>
 
 #include "platform/core/handleTable.h"
 #include "platform/software/gdiObjects.h"
@@ -28,6 +29,20 @@ HGDIOBJ stockBitmap;
 HGDIOBJ stockBrushes[6];
 
 } // namespace
+
+void gdiLock::lockSlowly()
+{
+    for (int spin = 0; spin < 100; ++spin) {
+        int expected = 0;
+        if (state.load(std::memory_order_relaxed) == 0 &&
+            state.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return;
+        if (spin > 20)
+            std::this_thread::yield();
+    }
+    while (state.exchange(2, std::memory_order_acquire) != 0)
+        state.wait(2, std::memory_order_relaxed);
+}
 
 gdiSlot* lockLiveSlot(const void* handle, gdiKind kindA, gdiKind kindB, gdiHandleParts* parts)
 {

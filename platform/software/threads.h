@@ -1,4 +1,4 @@
-// The kernel's thread, mutex and time calls under their platform names.
+// The kernel's thread, mutex, event and time calls under their platform names.
 // Thread and mutex handles live in the kernel handle table
 // (platform/core/kernelHandles.h): CloseHandle gives them back, also the
 // handle of a thread that has ended. The tick and Sleep follow the clock of
@@ -40,6 +40,20 @@ BOOL ReleaseMutex(HANDLE mutex);
 // once it has ended. WAIT_TIMEOUT when `milliseconds` (INFINITE: no limit)
 // ran out first; WAIT_FAILED for any other handle.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+
+// An unnamed event (a name is not supported: non-null gives null): set by
+// SetEvent and, unless `manualReset`, cleared by the wait it wakes. `initialState` TRUE: set from the start.
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES security, BOOL manualReset, BOOL initialState, LPCWSTR name);
+BOOL SetEvent(HANDLE event);
+// Waits until `event` is set or the tick count reaches `tick` (at most
+// 2^31 - 1 ms ahead; a tick further on counts as passed), whichever comes
+// first, on the clock of platform/software/clock.h: WAIT_OBJECT_0 when the
+// event was set, WAIT_TIMEOUT when the tick came (or the clock was switched
+// between real and manual time), WAIT_FAILED for a handle that is no event.
+// A thread that sleeps until a tick it worked out, so no time passing
+// between the reckoning and the wait is slept twice. On the manual clock the
+// waiter counts in sleeperCount until the event is set or the tick comes.
+DWORD waitForEventUntil(HANDLE event, DWORD tick);
 
 // Milliseconds since start-up, wrapping past 0xFFFFFFFF.
 DWORD GetTickCount();

@@ -70,7 +70,7 @@ struct CREATESTRUCTW {
 #define WM_SETTEXT 0x000C
 #define WM_GETTEXT 0x000D
 #define WM_GETTEXTLENGTH 0x000E
-#define WM_PAINT 0x000F
+// WM_PAINT: platform/core/messagePost.h, which the display layer posts it through.
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014

@@ -56,10 +56,38 @@ TEST_P(streaming, readerGivesTheWholeDecodesFramesOneAtATime)
 
 INSTANTIATE_TEST_SUITE_P(foreignFiles, streaming,
                          testing::Combine(testing::ValuesIn(foreignGifs()),
-                                          testing::Values(rules::standard, rules::classic)),
+                                          testing::Values(rules::standard, rules::classic, rules::gif89a)),
                          [](const testing::TestParamInfo<streaming::ParamType>& info) {
                              return testName(std::get<0>(info.param)) + "_" + rulesName(std::get<1>(info.param));
                          });
+
+// Every play shows the same frames: a first image that covers the canvas
+// and is put back by disposal 3 (or 4) saves the cleared canvas on every
+// play, not the pixels the play before ended on.
+TEST(rewind, everyPlayShowsTheFirstPlaysFrames)
+{
+    for (std::uint8_t disposal : {3, 4}) {
+        SCOPED_TRACE(int(disposal));
+        gifWriter w;
+        w.header().screen({.width = 2, .height = 1, .globalTable = gifGrayPalette(4)}).loopForever();
+        w.graphicControl({.disposalMethod = disposal, .delayTime = 10}).image({.width = 2, .height = 1}, {1, 2});
+        w.graphicControl({.disposalMethod = 1, .delayTime = 10}).image({.width = 1, .height = 1}, {3});
+        w.graphicControl({.delayTime = 10}).image({.left = 1, .width = 1, .height = 1}, {0});
+        w.trailer();
+        for (rules ruleSet : {rules::standard, rules::gif89a}) {
+            SCOPED_TRACE(rulesName(ruleSet));
+            pellandor::frameReader reader(w.bytes.data(), w.bytes.size(), ruleSet);
+            const std::vector<pellandor::frame> first = readPlay(reader);
+            ASSERT_EQ(first.size(), 3u);
+            // After the put-back the canvas is transparent again beside the second image.
+            EXPECT_EQ(first[1].rgba[7], 0) << "the right pixel of frame 1";
+            for (int play = 2; play <= 3; ++play) {
+                reader.rewind();
+                EXPECT_EQ(firstFrameDifference(readPlay(reader), first), "") << "play " << play;
+            }
+        }
+    }
+}
 
 namespace {
 

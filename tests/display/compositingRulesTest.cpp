@@ -158,6 +158,21 @@ std::vector<uint8_t> interlacedColumn()
         .bytes;
 }
 
+// The 1 x 5 interlaced column of interlacedColumn, its data ending after the
+// first two stored rows (image rows 0 and 4: R and Y); with a transparent
+// index (5, which it does not use) when `transparent`.
+std::vector<uint8_t> cutInterlacedColumn(bool transparent = false)
+{
+    gifWriter w;
+    w.header().screen({.width = 1, .height = 5, .globalTable = testPalette(), .backgroundIndex = 3});
+    if (transparent)
+        w.graphicControl({.transparencyFlag = 1, .transparentIndex = 5});
+    return w.imageDescriptor({.width = 1, .height = 5, .interlaceFlag = 1})
+        .imageData(3, gifLzwEncode({0, 4}, {.minimumCodeSize = 3}))
+        .trailer()
+        .bytes;
+}
+
 // A full green image, then a 3 x 1 blue one whose data ends after two pixels.
 std::vector<uint8_t> shortData()
 {
@@ -193,16 +208,20 @@ std::vector<ruleCase> ruleCases()
          stripGif({{.indices = {0, 1, 2}, .localTable = cyanYellow}}),
          {"CYK"},
          {{"CYK", 100, 1}}},
-        {"an image with no table at all draws nothing",
+        {"an image with no table at all is opaque black (classic: the last local table's colours)",
          stripGif({{.indices = {0, 1, 2}, .localTable = cyanYellow}, {.indices = {1, 1, 1}}},
                   {.globalTable = false}),
          {"CYK", "YYY"},
-         {{"CYK", 100, 1}, {"CYK", 100, 1}},
+         {{"CYK", 100, 1}, {"KKK", 100, 1}},
          {.globalTable = false}},
-        {"an image reaching past the screen is clipped to it",
+        {"a first image reaching past the screen grows the canvas (classic: clipped to the screen)",
          stripGif({{.indices = {0, 1}, .left = 2}}),
          {"WWR"},
-         {{"..R", 100, 1}}},
+         {{"..RG", 100, 1}}},
+        {"a later image reaching past the canvas is clipped to it",
+         stripGif({{.indices = {0, 0, 0}}, {.indices = {1, 2}, .left = 2}}),
+         {"RRR", "WWG"},
+         {{"RRR", 100, 1}, {"RRG", 100, 1}}},
         {"disposal 0 leaves the image for the next frame",
          stripGif({{.indices = {0, 0, 0}, .disposal = 0}, {.indices = {2}, .left = 1}}),
          {"RRR", "WBW"},
@@ -211,7 +230,14 @@ std::vector<ruleCase> ruleCases()
          stripGif({{.indices = {0, 0, 0}, .disposal = 1}, {.indices = {2}, .left = 1}}),
          {"RRR", "RBR"},
          {{"RRR", 100, 1}, {"RBR", 100, 1}}},
-        {"disposals 4 to 7 leave the image for the next frame",
+        {"disposal 4 puts back what the rectangle held, like 3; 7 leaves the image",
+         stripGif({{.indices = {0, 0, 0}, .disposal = 1},
+                   {.indices = {1}, .left = 1, .disposal = 4},
+                   {.indices = {2}, .left = 2, .disposal = 7},
+                   {.indices = {3}, .left = 0}}),
+         {"RRR", "RGR", "RRB", "WRR"},
+         {{"RRR", 100, 1}, {"RGR", 100, 1}, {"RRB", 100, 1}, {"WRB", 100, 1}}},
+        {"disposals 4 to 7 before an image covering their rectangle",
          stripGif({{.indices = {0, 0, 0}, .disposal = 4},
                    {.indices = {1, 1, 1}, .disposal = 7},
                    {.indices = {2}, .left = 1}}),
@@ -271,6 +297,16 @@ std::vector<ruleCase> ruleCases()
          interlacedColumn(),
          {"R/G/B/W/Y"},
          {{"R/G/B/W/Y", 0, 1}},
+         {.width = 1, .height = 5}},
+        {"a cut interlaced first image: each row not decoded is the decoded row above (classic: black)",
+         cutInterlacedColumn(),
+         {"K/K/K/K/K"},
+         {{"R/R/R/R/Y", 0, 1}},
+         {.width = 1, .height = 5}},
+        {"a cut interlaced first image with a transparent index is not filled",
+         cutInterlacedColumn(true),
+         {"K/K/K/K/K"},
+         {{"R/./././Y", 0, 1}},
          {.width = 1, .height = 5}},
         {"data that ends early draws the pixels it has and leaves the rest of the rectangle",
          shortData(),
@@ -446,6 +482,13 @@ TEST(compositingRules, aCanvasUsedBeforeShowsNothingOfItsPastFrames)
         {"a first image of no pixels", stripGif({{.indices = {}}, {.indices = {2}, .left = 2}})},
         {"a covering first image",
          stripGif({{.indices = {0, 1, 2}}, {.indices = {1}, .disposal = 2}, {.indices = {2}}})},
+        {"a covering first image with disposal 3, which puts back the cleared canvas",
+         stripGif({{.indices = {0, 1, 2}, .disposal = 3},
+                   {.indices = {2}, .disposal = 1},
+                   {.indices = {1}, .left = 2}})},
+        {"a covering first image with disposal 4, read as 3", stripGif({{.indices = {0, 1, 2}, .disposal = 4},
+                                                                        {.indices = {2}, .disposal = 1},
+                                                                        {.indices = {1}, .left = 2}})},
     };
     // Every pixel opaque, so anything left of it shows.
     const std::vector<uint8_t> opaque = stripGif({{.indices = {3, 3, 3}}});

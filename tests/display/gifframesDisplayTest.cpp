@@ -132,13 +132,13 @@ TEST(gifframesRender, failuresAndBadUsage)
     std::string gif = writeTempGif(twoFrames());
     fs::path folder = fs::path(gif).parent_path();
 
-    // A missing file: the component's message, an index saying so, status 1.
+    // A missing file: the one line every command gives for it, status 1,
+    // and no output folder made.
     runResult missing = runGifframes("render " + (folder / "none.gif").string() + " " + (folder / "m").string() +
                                      " --rules classic");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "error: Could not load gif.\n");
-    EXPECT_EQ(readText(folder / "m" / "frames.json"),
-              "{\n  \"frameCount\": 0,\n  \"result\": 0,\n  \"frames\": []\n}\n");
+    EXPECT_EQ(missing.err, "gifframes: " + (folder / "none.gif").string() + ": no such file\n");
+    EXPECT_FALSE(fs::exists(folder / "m"));
 
     // Output that cannot be written leaves nothing that looks complete.
     std::ofstream(folder / "plainFile") << "x";
@@ -362,4 +362,144 @@ TEST(gifframesRender, showsItsProgressOnATerminalAndClearsIt)
     const std::string cleared = "\r" + std::string(22, ' ') + "\r";
     ASSERT_GE(shown.size(), cleared.size());
     EXPECT_EQ(shown.substr(shown.size() - cleared.size()), cleared);
+}
+
+namespace {
+
+// Five frames on a 24 x 16 transparent screen: the first three each add an
+// 8 x 8 image along the top with a local table of 64 colours of its own,
+// index 0 transparent (so the canvas holds up to 189 colours and
+// transparent pixels); the fourth fills the bottom half with 127 more
+// (over 256: written in direct colour); the fifth covers the screen with
+// one colour.
+std::vector<uint8_t> manyColours()
+{
+    gifWriter w;
+    w.header().screen({.width = 24, .height = 16, .globalTable = testPalette()});
+    for (int k = 0; k < 4; ++k) {
+        const int colours = k < 3 ? 64 : 128;
+        const uint16_t width = k < 3 ? 8 : 24;
+        std::vector<gifColor> table;
+        for (int c = 0; c < colours; ++c)
+            table.push_back({uint8_t(c * 2 + k), uint8_t(80 * k), uint8_t(255 - c)});
+        std::vector<uint8_t> indices;
+        for (int i = 0; i < width * 8; ++i)
+            indices.push_back(uint8_t(i % colours));
+        w.graphicControl({.disposalMethod = 1, .transparencyFlag = 1, .delayTime = 3, .transparentIndex = 0});
+        w.image({.left = uint16_t(k < 3 ? 8 * k : 0),
+                 .top = uint16_t(k < 3 ? 0 : 8),
+                 .width = width,
+                 .height = 8,
+                 .localTable = table},
+                indices);
+    }
+    w.graphicControl({.delayTime = 3});
+    w.image({.width = 24, .height = 16}, std::vector<uint8_t>(24 * 16, 1));
+    return w.trailer().bytes;
+}
+
+std::vector<uint8_t> fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+// Each frame is encoded on its own, so the threads that encode them change
+// nothing in the files; under both rule sets and with a zoom.
+TEST(gifframesRender, writesTheSameFilesWhateverTheNumberOfThreads)
+{
+    std::string gif = writeTempGif(manyColours());
+    const fs::path folder = fs::path(gif).parent_path();
+    for (const char* options : {"", " --zoom 3", " --rules classic"}) {
+        SCOPED_TRACE(options);
+        std::vector<std::vector<uint8_t>> firstRun;
+        for (const char* threads : {"1", "2", "8"}) {
+            const fs::path out = folder / (std::string("threads-") + threads);
+            fs::remove_all(out);
+            runResult run = runGifframes("render " + gif + " " + out.string() + options + " --threads " + threads);
+            ASSERT_EQ(run.status, 0) << run.err;
+            std::vector<std::vector<uint8_t>> files;
+            for (int f = 0; f < 5; ++f)
+                files.push_back(fileBytes(out / ("frame-00" + std::to_string(f) + ".png")));
+            EXPECT_FALSE(files.back().empty());
+            if (firstRun.empty())
+                firstRun = files;
+            for (int f = 0; f < 5; ++f)
+                EXPECT_TRUE(files[size_t(f)] == firstRun[size_t(f)]) << threads << " threads, frame " << f;
+        }
+    }
+}
+
+// Indexed where the colours fit in 256, direct colour past that; --png-rgba
+// writes every frame as RGBA (RGB under the classic rules), decoding to the
+// same pixels; --png-level changes the bytes, never the pixels.
+TEST(gifframesRender, indexedAndDirectFramesDecodeAlike)
+{
+    std::string gif = writeTempGif(manyColours());
+    const fs::path folder = fs::path(gif).parent_path();
+    const struct {
+        const char* rules;
+        std::vector<int> chosen; // colour type of each frame unless told
+        int direct;              // the colour type under --png-rgba
+    } cases[] = {{"standard", {3, 3, 3, 6, 3}, 6}, {"classic", {3, 3, 3, 2, 3}, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rules);
+        const std::string common = " --rules " + std::string(c.rules);
+        const fs::path chosen = folder / "chosen", direct = folder / "direct", smallest = folder / "smallest";
+        for (const fs::path& out : {chosen, direct, smallest})
+            fs::remove_all(out);
+        ASSERT_EQ(runGifframes("render " + gif + " " + chosen.string() + common).status, 0);
+        ASSERT_EQ(runGifframes("render " + gif + " " + direct.string() + common + " --png-rgba").status, 0);
+        ASSERT_EQ(runGifframes("render " + gif + " " + smallest.string() + common + " --png-level 12").status, 0);
+        for (int f = 0; f < 5; ++f) {
+            SCOPED_TRACE(f);
+            const std::string name = "frame-00" + std::to_string(f) + ".png";
+            const pngPicture a = readPngRgba((chosen / name).string()), b = readPngRgba((direct / name).string()),
+                             s = readPngRgba((smallest / name).string());
+            ASSERT_EQ(a.problem, "");
+            EXPECT_EQ(a.colourType, c.chosen[size_t(f)]);
+            EXPECT_EQ(b.colourType, c.direct);
+            EXPECT_TRUE(a.rgba == b.rgba);
+            EXPECT_TRUE(a.rgba == s.rgba);
+        }
+    }
+}
+
+TEST(gifframesRender, refusesBadOutputOptions)
+{
+    std::string gif = writeTempGif(twoFrames());
+    const fs::path out = fs::path(gif).parent_path() / "refused";
+    for (const char* options :
+         {" --threads 0", " --threads x", " --threads", " --png-level 13", " --png-level -1"}) {
+        runResult run = runGifframes("render " + gif + " " + out.string() + options);
+        EXPECT_EQ(run.status, 2) << options;
+        EXPECT_FALSE(fs::exists(out)) << options;
+    }
+}
+
+TEST(gifframesAnimate, framesThatKeepTheirOwnDelayArePassedAtTheirDeadlines)
+{
+    // 20 ms red, 100 ms green, for ever. Between the deadlines the tick
+    // passes (every 100 ms) draw the window again without moving on.
+    const std::vector<uint8_t> bytes = gifWriter()
+                                           .header()
+                                           .screen({.width = 1, .height = 1, .globalTable = testPalette()})
+                                           .loopForever()
+                                           .graphicControl({.delayTime = 2})
+                                           .image({}, {0})
+                                           .graphicControl({.delayTime = 10})
+                                           .image({}, {1})
+                                           .trailer()
+                                           .bytes;
+    std::string gif = writeTempGif(bytes);
+    runResult run = runGifframes("animate " + gif + " --ticks 6");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "pass 0 at 0 ms: frame 0, paint no\n"
+                       "pass 1 at 20 ms: frame 1, paint yes\n"
+                       "pass 2 at 100 ms: frame 1, paint no\n"
+                       "pass 3 at 120 ms: frame 0, paint yes\n"
+                       "pass 4 at 140 ms: frame 1, paint yes\n"
+                       "pass 5 at 200 ms: frame 1, paint no\n");
 }

@@ -67,10 +67,10 @@ TEST_F(standardDisplayer, buildsEachFrameWhenReachedIntoOneBitmap)
     EXPECT_EQ(tick(), "RRSS/RRSS");
     advanceClock(199);
     EXPECT_EQ(tick(), "RRSS/RRSS");
-    EXPECT_EQ(d.standardFrames.shownFrame, 0);
+    EXPECT_EQ(d.standardFrames.sequence.shownFrame, 0);
     advanceClock(1);
     tick(); // the time is up: frame 1 is built now, and drawn on the next visit
-    EXPECT_EQ(d.standardFrames.shownFrame, 1);
+    EXPECT_EQ(d.standardFrames.sequence.shownFrame, 1);
     EXPECT_EQ(tick(), "GGSS/GGSS");
     EXPECT_EQ(d.currentFrame, 1);
 }
@@ -99,6 +99,61 @@ TEST_F(standardDisplayer, followsThePlaysAndKeepsTheLastFrame)
         }
         EXPECT_EQ(shown, c.shown);
     }
+}
+
+// Every play shows the first play's frames, at zoom 1 (where a new play
+// starts from frame 0 as kept) and 2, after the loop restarts and after a
+// jump back to frame 0 (Home in play): here a first image that covers the
+// screen is put back by disposal 3, so the canvas beside the second image
+// is transparent again and the window shows.
+TEST(standardDisplayerReplay, everyPlayShowsTheFirstPlaysFrames)
+{
+    gifWriter w;
+    w.header().screen({.width = 2, .height = 1, .globalTable = testPalette(), .backgroundIndex = 3}).loopForever();
+    w.graphicControl({.disposalMethod = 3, .delayTime = 20}).image({.width = 2, .height = 1}, {0, 1});
+    w.graphicControl({.disposalMethod = 1, .delayTime = 20}).image({.width = 1, .height = 1}, {2});
+    w.graphicControl({.delayTime = 20}).image({.left = 1, .width = 1, .height = 1}, {4});
+    const std::vector<uint8_t> gif = w.trailer().bytes;
+    setManualClock(true);
+    const struct {
+        gifRules rules;
+        int32_t zoom;
+    } cases[] = {{gifRules::standard, 1}, {gifRules::standard, 2}, {gifRules::gif89a, 1}};
+    for (const auto& c : cases) {
+        const gifRules rules = c.rules;
+        const int32_t zoom = c.zoom;
+        SCOPED_TRACE(std::string(gifRulesName(rules)) + ", zoom " + std::to_string(zoom));
+        messageRecorder quiet;
+        testSurface window(6, 2);
+        gifDisplayer d(initialDecodeCapacity);
+        d.rules = rules;
+        ASSERT_EQ(loadGif(d, gif, window.dc, 1, zoom, 0, 0), 1);
+        d.frameStartTick = GetTickCount();
+        // The screen's two pixels as the window shows them, frame after frame.
+        auto shown = [&] {
+            d.drawTick();
+            const std::string row = dcLetters(window.dc, 0, 0, 2 * zoom, 1)[0];
+            return std::string{row[0], row[size_t(zoom)]};
+        };
+        std::string plays;
+        for (int frame = 0; frame < 9; ++frame) {
+            plays += shown() + " ";
+            advanceClock(200);
+            d.drawTick();
+        }
+        EXPECT_EQ(plays, "RG BS BY RG BS BY RG BS BY ");
+        d.goToFrame(0);
+        d.frameStartTick = GetTickCount();
+        std::string again;
+        for (int frame = 0; frame < 3; ++frame) {
+            again += shown() + " ";
+            advanceClock(200);
+            d.drawTick();
+        }
+        EXPECT_EQ(again, "RG BS BY ") << "after going back to frame 0";
+        d.releaseResources();
+    }
+    setManualClock(false);
 }
 
 TEST_F(standardDisplayer, goesToAnyFrameForwardsOrBackAndTellsItsDelay)
@@ -135,7 +190,7 @@ std::vector<uint32_t> bitmapPixels(HBITMAP bitmap, int32_t width, int32_t height
 // each opaque canvas pixel as a zoom x zoom square, the snapshot elsewhere.
 std::vector<uint32_t> repaintedWhole(const gifDisplayer& d)
 {
-    const gifStandardCompositor& c = d.standardFrames.compositor;
+    const gifStandardCompositor& c = d.standardFrames.sequence.compositor;
     const int32_t width = int32_t(c.width) * d.zoom, height = int32_t(c.height) * d.zoom;
     std::vector<uint32_t> under;
     accessBitmapPixels(d.snapshotBitmap, false, [&](const surfacePixels& surface) {
@@ -251,21 +306,21 @@ TEST(standardDisplayerFrames, atZoomOneTheCanvasIsTheFrameBitmapsOwnPixels)
         BITMAP frame{};
         ASSERT_EQ(GetObjectW(d.frameBitmaps[0], sizeof frame, &frame), int(sizeof frame));
         EXPECT_NE(frame.bmBits, nullptr);
-        EXPECT_EQ(d.standardFrames.compositor.pixels, frame.bmBits);
-        EXPECT_TRUE(d.standardFrames.compositor.ownPixels.empty());
+        EXPECT_EQ(d.standardFrames.sequence.compositor.pixels, frame.bmBits);
+        EXPECT_TRUE(d.standardFrames.sequence.compositor.ownPixels.empty());
         d.frameStartTick = GetTickCount();
         for (size_t tick = 0; tick < 3 * c.steps.size(); ++tick) {
             SCOPED_TRACE(tick);
             const std::vector<uint32_t> shown = bitmapPixels(d.frameBitmaps[0], 4, 3);
-            ASSERT_EQ(shown, std::vector<uint32_t>(d.standardFrames.compositor.pixels,
-                                                   d.standardFrames.compositor.pixels + 12));
+            ASSERT_EQ(shown, std::vector<uint32_t>(d.standardFrames.sequence.compositor.pixels,
+                                                   d.standardFrames.sequence.compositor.pixels + 12));
             advanceClock(100);
             d.drawTick(); // copies the frame shown, then builds the next
             ASSERT_EQ(windowPixels(window.bitmap, 2, 1, 4, 3), shown);
         }
         d.releaseResources();
-        EXPECT_EQ(d.standardFrames.compositor.pixels, nullptr);
-        EXPECT_EQ(d.standardFrameBits, nullptr);
+        EXPECT_EQ(d.standardFrames.sequence.compositor.pixels, nullptr);
+        EXPECT_EQ(d.standardFrames.frameBits(), nullptr);
     }
     setManualClock(false);
 }
@@ -283,8 +338,8 @@ TEST(standardDisplayerFrames, atZoomOneNoFramesKeepTheCanvasInTheCompositorsMemo
     loadGif(d, noImages, window.dc, 1, 1, 0, 0);
     EXPECT_EQ(d.frameCount, 0);
     EXPECT_EQ(d.frameBitmaps[0], nullptr);
-    EXPECT_EQ(d.standardFrameBits, nullptr);
-    const gifStandardCompositor& c = d.standardFrames.compositor;
+    EXPECT_EQ(d.standardFrames.frameBits(), nullptr);
+    const gifStandardCompositor& c = d.standardFrames.sequence.compositor;
     EXPECT_EQ(c.pixelCount(), 6u);
     EXPECT_EQ(c.pixels, c.ownPixels.data());
     d.releaseResources();

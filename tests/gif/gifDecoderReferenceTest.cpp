@@ -1,8 +1,9 @@
-// decompress against referenceDecompress, the plain decoder made of the
+// decompress against gifReferenceDecompress, the plain decoder made of the
 // decoder's own parts: the same result, indices and messages on every image
 // of every GIF file in the tree, and on generated streams at the edges of the
-// decode rules. Each pair of decoders is reused from case to case, so what
-// one decode leaves behind would show in the next.
+// decode rules, under the decode edges of both rule sets. Each pair of
+// decoders is reused from case to case, so what one decode leaves behind
+// would show in the next.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "gif/gifDecompressor.h"
 #include "gif/gifReader.h"
+#include "tests/gif/gifReferenceDecoder.h"
 #include "tests/gif/gifTestSupport.h"
 #include "tests/malformed/validFixtures.h"
 
@@ -27,7 +29,7 @@ lzwOutcome decodeBy(decodePath path, gifDecompressor& decoder, const uint8_t* da
     lzwOutcome outcome;
     outcome.result = path == decodePath::fast
                          ? decoder.decompress(data, length, &indices, &count, minimumCodeSize)
-                         : decoder.referenceDecompress(data, length, &indices, &count, minimumCodeSize);
+                         : gifReferenceDecompress(decoder, data, length, &indices, &count, minimumCodeSize);
     EXPECT_NE(indices, nullptr);
     if (indices)
         outcome.indices.assign(indices, indices + count);
@@ -44,7 +46,11 @@ lzwOutcome decodeBy(decodePath path, gifDecompressor& decoder, const uint8_t* da
 struct decoderPair {
     gifDecompressor fast;
     gifDecompressor reference;
-    explicit decoderPair(uint32_t capacity) : fast(capacity), reference(capacity) { }
+    decoderPair(uint32_t capacity, gifRules rules) : fast(capacity), reference(capacity)
+    {
+        fast.lzwEdges = lzwEdgesOf(rules);
+        reference.lzwEdges = fast.lzwEdges;
+    }
 
     void expectAgreement(const std::vector<uint8_t>& data, uint16_t minimumCodeSize, uint32_t limit = 0)
     {
@@ -73,31 +79,33 @@ TEST(gifDecoderReference, agreesOnEveryImageOfEveryGifInTheTree)
         uint32_t largest = 1;
         for (uint32_t i = 0; i < reader.indexBufferLengths.size(); ++i)
             largest = std::max(largest, reader.indexBufferLengths.at(i));
-        decoderPair pair(largest);
-        for (uint32_t i = 0; i < reader.imageData.size(); ++i) {
-            SCOPED_TRACE(::testing::Message() << "image " << i);
-            std::vector<uint8_t> data(reader.imageData.at(i),
-                                      reader.imageData.at(i) + reader.imageDataSizes.at(i));
-            pair.expectAgreement(data, *reader.minimumCodeSizes.at(i));
+        for (gifRules rules : {gifRules::classic, gifRules::standard}) {
+            decoderPair pair(largest, rules);
+            for (uint32_t i = 0; i < reader.imageData.size(); ++i) {
+                SCOPED_TRACE(::testing::Message() << gifRulesName(rules) << ", image " << i);
+                std::vector<uint8_t> data(reader.imageData.at(i),
+                                          reader.imageData.at(i) + reader.imageDataSizes.at(i));
+                pair.expectAgreement(data, *reader.minimumCodeSizes.at(i));
+            }
         }
     }
 }
 
 // Codes packed with the decoder's width rule, then an end code (or not).
-std::vector<uint8_t> withEnd(uint16_t minimumCodeSize, std::vector<uint32_t> codes, bool end)
+std::vector<uint8_t> withEnd(uint16_t minimumCodeSize, const gifLzwEdges& edges, std::vector<uint32_t> codes,
+                             bool end)
 {
-    uint32_t roots = minimumCodeSize >= 2 && minimumCodeSize <= 7 ? 1u << minimumCodeSize : 256;
     if (end)
-        codes.push_back(roots + 1);
-    return packWithWidthRule(minimumCodeSize, codes);
+        codes.push_back(lzwCodeWidths(minimumCodeSize, edges).endCode());
+    return packWithWidthRule(minimumCodeSize, codes, edges);
 }
 
 // The first `count` codes of a run of root 0 that names each entry as soon
 // as it exists: strings of 1, 2, 3... bytes, with no clear code, so the table
 // fills and stays full (GIF's deferred clear).
-std::vector<uint32_t> growingRun(uint16_t minimumCodeSize, int count)
+std::vector<uint32_t> growingRun(uint16_t minimumCodeSize, const gifLzwEdges& edges, int count)
 {
-    uint32_t roots = minimumCodeSize >= 2 && minimumCodeSize <= 7 ? 1u << minimumCodeSize : 256;
+    uint32_t roots = lzwCodeWidths(minimumCodeSize, edges).rootCount();
     std::vector<uint32_t> codes = {roots, 0};
     for (int i = 0; i < count; ++i)
         codes.push_back(std::min<uint32_t>(roots + 2 + i, 4095));
@@ -120,23 +128,34 @@ TEST(gifDecoderReference, agreesAtTheEdgesOfTheDecodeRules)
         {"data cut inside a code", 0.002, 0, 2000, true},
     };
     std::mt19937 random(12);
-    decoderPair pair(64); // small, so both grow their output
-    for (uint16_t minimumCodeSize = 1; minimumCodeSize <= 11; ++minimumCodeSize) {
-        for (const edgeCase& c : cases) {
-            SCOPED_TRACE(::testing::Message() << c.what << ", minimum code size " << minimumCodeSize);
-            // Random streams carry no end code: they end with the data.
-            std::vector<uint8_t> data =
-                randomCodeStream(random, minimumCodeSize, c.codes, c.clearRate, c.strayRate);
-            if (c.cut && data.size() > 1)
-                data.resize(data.size() - 1 - random() % (data.size() / 2));
-            pair.expectAgreement(data, minimumCodeSize);
-            pair.expectAgreement(data, minimumCodeSize, uint32_t(random() % 5000) + 1); // a cap on the output
-        }
-        SCOPED_TRACE(::testing::Message() << "long runs, minimum code size " << minimumCodeSize);
-        for (bool end : {true, false}) {
-            pair.expectAgreement(withEnd(minimumCodeSize, growingRun(minimumCodeSize, 300), end), minimumCodeSize);
-            pair.expectAgreement(withEnd(minimumCodeSize, growingRun(minimumCodeSize, 5000), end),
-                                 minimumCodeSize);
+    for (gifRules rules : {gifRules::classic, gifRules::standard}) {
+        decoderPair pair(64, rules); // small, so both grow their output
+        const gifLzwEdges edges = pair.fast.lzwEdges;
+        for (uint16_t minimumCodeSize = 0; minimumCodeSize <= 11; ++minimumCodeSize) {
+            for (const edgeCase& c : cases) {
+                SCOPED_TRACE(::testing::Message() << gifRulesName(rules) << ", " << c.what
+                                                  << ", minimum code size " << minimumCodeSize);
+                // Random streams carry no end code: they end with the data.
+                std::vector<uint8_t> data =
+                    randomCodeStream(random, minimumCodeSize, c.codes, c.clearRate, c.strayRate, edges);
+                if (c.cut && data.size() > 1)
+                    data.resize(data.size() - 1 - random() % (data.size() / 2));
+                pair.expectAgreement(data, minimumCodeSize);
+                pair.expectAgreement(data, minimumCodeSize, uint32_t(random() % 5000) + 1); // a cap on the output
+            }
+            SCOPED_TRACE(::testing::Message()
+                         << gifRulesName(rules) << ", long runs, minimum code size " << minimumCodeSize);
+            // The long run past a full table is slow to grow into under
+            // ASan: the classic pass takes it at full length, and the random
+            // full tables above take a full table under both.
+            const std::vector<int> counts =
+                rules == gifRules::classic ? std::vector<int>{300, 5000} : std::vector<int>{300};
+            for (bool end : {true, false}) {
+                for (int count : counts)
+                    pair.expectAgreement(
+                        withEnd(minimumCodeSize, edges, growingRun(minimumCodeSize, edges, count), end),
+                        minimumCodeSize);
+            }
         }
     }
 }
@@ -148,12 +167,15 @@ TEST(gifDecoderReference, agreesOnTheSmallestStreams)
         {0x8C, 0x0B}, {0xCC, 0x0B}, {0xCC, 0x5F}, {0xA4, 0x0A},
         {0x49, 0x01}, {0x04, 0x00}, {0xFF},       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
     };
-    decoderPair pair(16);
-    for (uint16_t minimumCodeSize : {0, 1, 2, 3, 8, 12, 15, 16, 40}) {
-        for (const std::vector<uint8_t>& data : streams) {
-            SCOPED_TRACE(::testing::Message() << data.size() << " bytes, minimum code size " << minimumCodeSize);
-            pair.expectAgreement(data, minimumCodeSize);
-            pair.expectAgreement(data, minimumCodeSize, 2);
+    for (gifRules rules : {gifRules::classic, gifRules::standard}) {
+        decoderPair pair(16, rules);
+        for (uint16_t minimumCodeSize : {0, 1, 2, 3, 8, 9, 11, 12, 15, 16, 40}) {
+            for (const std::vector<uint8_t>& data : streams) {
+                SCOPED_TRACE(::testing::Message() << gifRulesName(rules) << ", " << data.size()
+                                                  << " bytes, minimum code size " << minimumCodeSize);
+                pair.expectAgreement(data, minimumCodeSize);
+                pair.expectAgreement(data, minimumCodeSize, 2);
+            }
         }
     }
 }

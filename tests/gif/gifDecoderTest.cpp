@@ -240,24 +240,31 @@ TEST(gifDecompressor, decodesWhatTheEncoderWritesInEveryStreamShape)
 }
 
 // Random code streams, valid and damaged, for every kind of minimum code
-// size (the GIF ones, the small and large ones that fall back to 256 roots,
-// and widths beyond the 64-bit buffer), against the reference decoder.
+// size (the GIF ones, the small and large ones that fall back to 256 roots
+// under classic rules, and widths beyond the 64-bit buffer), against the
+// reference decoder, under the decode edges of both rule sets.
 TEST(gifDecompressor, agreesWithTheReferenceOnRandomCodeStreams)
 {
     std::mt19937 random(5);
-    gifDecompressor decoder(512);
-    for (uint16_t minimumCodeSize : {2, 3, 4, 5, 6, 7, 8, 0, 1, 9, 11, 12, 15, 16, 20, 60, 100}) {
-        for (int round = 0; round < 12; ++round) {
-            SCOPED_TRACE(::testing::Message() << "minimum code size " << minimumCodeSize << ", round " << round);
-            int codes = int(random() % 9000) + 1;
-            double clearRate = round % 3 == 0 ? 0.0 : 0.0005 * (round % 4);
-            double strayRate = round % 2 ? 0.0 : 0.0004;
-            std::vector<uint8_t> data = randomCodeStream(random, minimumCodeSize, codes, clearRate, strayRate);
-            if (round % 5 == 4 && !data.empty())
-                data.resize(random() % data.size()); // cut short
-            uint32_t limit = round % 4 == 3 ? uint32_t(random() % 20000) + 1 : 0;
-            decoder.outputLimit = limit;
-            ASSERT_EQ(decode(decoder, data, minimumCodeSize), referenceDecode(data, minimumCodeSize, limit));
+    for (gifRules rules : {gifRules::classic, gifRules::standard}) {
+        gifDecompressor decoder(512);
+        decoder.lzwEdges = lzwEdgesOf(rules);
+        for (uint16_t minimumCodeSize : {2, 3, 4, 5, 6, 7, 8, 0, 1, 9, 11, 12, 15, 16, 20, 60, 100}) {
+            for (int round = 0; round < 12; ++round) {
+                SCOPED_TRACE(::testing::Message() << gifRulesName(rules) << ", minimum code size "
+                                                  << minimumCodeSize << ", round " << round);
+                int codes = int(random() % 9000) + 1;
+                double clearRate = round % 3 == 0 ? 0.0 : 0.0005 * (round % 4);
+                double strayRate = round % 2 ? 0.0 : 0.0004;
+                std::vector<uint8_t> data =
+                    randomCodeStream(random, minimumCodeSize, codes, clearRate, strayRate, decoder.lzwEdges);
+                if (round % 5 == 4 && !data.empty())
+                    data.resize(random() % data.size()); // cut short
+                uint32_t limit = round % 4 == 3 ? uint32_t(random() % 20000) + 1 : 0;
+                decoder.outputLimit = limit;
+                ASSERT_EQ(decode(decoder, data, minimumCodeSize),
+                          referenceDecode(data, minimumCodeSize, limit, decoder.lzwEdges));
+            }
         }
     }
 }

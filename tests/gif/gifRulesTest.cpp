@@ -31,8 +31,9 @@ gifWriter& delayed(gifWriter& w, uint16_t delay)
     return square(w);
 }
 
-// The codes clear, 1, 7, 7, end for a 2 x 2 image of code size 2: three
-// indices, then the second 7 is past the table.
+// The codes clear, 1, 7, 7, end for a 2 x 2 image of code size 2. Classic:
+// three indices (the first 7, past the next free slot 6, read as 6), then
+// the second 7 is past the table; standard: one index, ended at the first 7.
 gifWriter& damagedSquare(gifWriter& w)
 {
     w.imageDescriptor({.width = 2, .height = 2});
@@ -46,6 +47,32 @@ std::vector<uint8_t> loopStream(const std::string& identifier, uint16_t loops)
                          {{1, uint8_t(loops), uint8_t(loops >> 8)}});
     delayed(w, 10);
     return delayed(w, 10).trailer().bytes;
+}
+
+// Two loop extensions before the images: NETSCAPE2.0 counts of `first`
+// then `second`, the second's sub-block `secondBlock` bytes long (the count
+// then zero padding past 3).
+std::vector<uint8_t> twoLoops(uint16_t first, uint16_t second, size_t secondBlock = 3)
+{
+    std::vector<uint8_t> block = {1, uint8_t(second), uint8_t(second >> 8)};
+    block.resize(secondBlock, 0);
+    gifWriter w;
+    start(w).application("NETSCAPE", "2.0", {{1, uint8_t(first), uint8_t(first >> 8)}});
+    w.application("NETSCAPE", "2.0", {block});
+    delayed(w, 10);
+    return delayed(w, 10).trailer().bytes;
+}
+
+// One image with a local table of 4 entries (12 bytes), the stream cut
+// `cut` bytes into what follows its descriptor.
+std::vector<uint8_t> cutAfterDescriptor(size_t cut)
+{
+    gifWriter w;
+    start(w).graphicControl({.delayTime = 3});
+    const size_t descriptorEnd = w.bytes.size() + 10;
+    w.image({.width = 2, .height = 2, .localTable = gifGrayPalette(4)}, fourPixels).trailer();
+    w.bytes.resize(descriptorEnd + cut);
+    return w.bytes;
 }
 
 std::vector<uint8_t> manyImages(int count)
@@ -185,7 +212,7 @@ TEST(gifReaderRules, eachStreamUnderEveryRuleSet)
          "result 1, images 4/1/1, plays 1", "result 1, images 4/1/1 8/0/2, plays 1",
          "image 1: the stream ends inside"},
         {"a code past the table", damaged.bytes, "result 0, images 4/1/1 3/0/-, plays 1",
-         "result 1, images 4/1/1 3/0/-, plays 1", "image 1: damaged data after 3 of 4 pixels"},
+         "result 1, images 4/1/1 1/0/-, plays 1", "image 1: damaged data after 1 of 4 pixels"},
         {"more pixels than the image", extraPixels.bytes, "result 1, images 5/1/-, plays 1",
          "result 1, images 4/1/-, plays 1", "image 0: data holds more"},
         {"an image without data", emptyImage.bytes, "result 0, images, plays 1",
@@ -196,6 +223,16 @@ TEST(gifReaderRules, eachStreamUnderEveryRuleSet)
          "without a trailer"},
         {"a stray byte between images ends the standard walk", strayByte.bytes, "result 1, images 4/1/-, plays 1",
          "result 1, images 4/1/-, plays 1", "unknown block (byte 0) at offset"},
+        {"two loop extensions: the last counts", twoLoops(3, 1), "result 1, images 4/1/10 4/1/10, plays 1",
+         "result 1, images 4/1/10 4/1/10, plays 2", ""},
+        {"a loop extension whose sub-block is not 3 bytes is ignored", twoLoops(3, 1, 5),
+         "result 1, images 4/1/10 4/1/10, plays 1", "result 1, images 4/1/10 4/1/10, plays 4", ""},
+        {"the stream ends inside the local colour table: the image is a frame with no data", cutAfterDescriptor(7),
+         "result 0, images, plays 1", "result 1, images 0/0/3, plays 1",
+         "image 0: the stream ends inside the local colour table"},
+        {"the stream ends before the image's code size: the image is a frame with no data", cutAfterDescriptor(12),
+         "result 0, images, plays 1", "result 1, images 0/0/3, plays 1",
+         "image 0: the stream ends before the image's data"},
         {"past the pixel budget: later images left out", manyImages(3),
          "result 1, images 4/1/1 4/1/1 4/1/1, plays 1", "result 1, images 4/1/1 4/1/1, plays 1",
          "image 2: its pixels would pass the budget of 11", 11},
@@ -265,11 +302,10 @@ TEST(gifReaderRules, decodeImageGivesTheIndicesAndWarnsOnce)
         gifDecodedImage second = reader.decodeImage(1);
         EXPECT_EQ(std::vector<uint8_t>(second.indices, second.indices + second.length), fourPixels);
         gifDecodedImage third = reader.decodeImage(2);
-        EXPECT_EQ(std::vector<uint8_t>(third.indices, third.indices + third.length),
-                  (std::vector<uint8_t>{1, 1, 1}));
+        EXPECT_EQ(std::vector<uint8_t>(third.indices, third.indices + third.length), (std::vector<uint8_t>{1}));
         EXPECT_EQ(third.result, 0);
     }
-    EXPECT_EQ(reader.warnings, (std::vector<std::string>{"image 2: damaged data after 3 of 4 pixels "
+    EXPECT_EQ(reader.warnings, (std::vector<std::string>{"image 2: damaged data after 1 of 4 pixels "
                                                          "(gifDecompressor - error - no string at: 7)"}));
     EXPECT_EQ(reader.decodeResults.at(2), 0);
     gifDecodedImage missing = reader.decodeImage(3);

@@ -1,11 +1,12 @@
-// The GIF tests' helpers: allocation failures, the reference decoder and the
-// random code streams.
+// The GIF tests' helpers: allocation failures, the width of every code, the
+// plain decoder and the random code streams.
 #include "tests/gif/gifTestSupport.h"
 
 #include <ostream>
 #include <string>
 
 #include "gif/gifMemory.h"
+#include "gif/gifReader.h"
 
 namespace {
 std::function<bool(uint64_t, size_t)> currentRule;
@@ -38,45 +39,80 @@ std::function<bool(uint64_t, size_t)> failingAllocations::all()
     return [](uint64_t, size_t) { return true; };
 }
 
-namespace {
-struct widthRule {
-    uint32_t rootCount;
-    uint16_t initialWidth;
-    explicit widthRule(uint16_t minimumCodeSize)
-        : rootCount(minimumCodeSize >= 2 && minimumCodeSize <= 7 ? 1u << minimumCodeSize : 256),
-          initialWidth(uint16_t(minimumCodeSize + 1))
-    {
-    }
-    static bool growsAt(uint64_t tableSize)
-    {
-        return tableSize >= 4 && tableSize <= 2048 && (tableSize & (tableSize - 1)) == 0;
-    }
-    static uint32_t mask(uint16_t width) { return width >= 16 ? 0xFFFFu : (1u << width) - 1; }
-};
-} // namespace
+gifLzwEdges lzwEdgesOf(gifRules rules)
+{
+    // Every parse sets them, even one that finds no header.
+    gifReader reader(16);
+    reader.rules = rules;
+    reader.parseStream(nullptr, 0);
+    return reader.lzwEdges;
+}
 
-lzwOutcome referenceDecode(const std::vector<uint8_t>& data, uint16_t minimumCodeSize, uint32_t limit)
+lzwCodeWidths::lzwCodeWidths(uint16_t minimumCodeSize, const gifLzwEdges& edges)
+    : roots(edges.anyMinimumCodeSize                       ? 1u << (minimumCodeSize < 16 ? minimumCodeSize : 16)
+            : minimumCodeSize >= 2 && minimumCodeSize <= 7 ? 1u << minimumCodeSize
+                                                           : 256),
+      firstWidth(uint16_t(minimumCodeSize + 1)), anySize(edges.anyMinimumCodeSize), size(roots + 2),
+      current(firstWidth), first(true)
+{
+}
+
+void lzwCodeWidths::take(uint32_t code)
+{
+    if (code == roots) {
+        size = roots + 2;
+        current = firstWidth;
+        first = true;
+        return;
+    }
+    if (code == roots + 1)
+        return;
+    if (!first)
+        ++size;
+    if (anySize) {
+        // Wide enough for the next free code, the one a code may name next.
+        while (current < 12 && (size >> current) != 0)
+            ++current;
+    } else if (!first && size >= 4 && size <= 2048 && (size & (size - 1)) == 0) {
+        ++current;
+    }
+    first = false;
+}
+
+uint32_t lzwCodeWidths::mask() const { return current >= 16 ? 0xFFFFu : (1u << current) - 1; }
+
+lzwOutcome referenceDecode(const std::vector<uint8_t>& data, uint16_t minimumCodeSize, uint32_t limit,
+                           const gifLzwEdges& edges)
 {
     lzwOutcome outcome;
     outcome.result = 1;
-    widthRule rule(minimumCodeSize);
-    const uint32_t clearCode = rule.rootCount;
-    const uint32_t endCode = rule.rootCount + 1;
+    if (edges.anyMinimumCodeSize && minimumCodeSize > 11) {
+        outcome.result = 0;
+        outcome.messages.push_back(
+            {"gifDecompressor", "LZW minimum code size " + std::to_string(minimumCodeSize) + " is above 11"});
+        return outcome;
+    }
+    lzwCodeWidths widths(minimumCodeSize, edges);
+    const uint32_t clearCode = widths.clearCode();
+    const uint32_t endCode = widths.endCode();
     std::vector<std::vector<uint8_t>> table;
-    uint16_t width = rule.initialWidth;
     uint64_t position = 0;
     const uint64_t totalBits = uint64_t(data.size()) * 8;
 
     auto roots = [&] {
         table.clear();
-        for (uint32_t code = 0; code < rule.rootCount; ++code)
+        for (uint32_t code = 0; code < widths.rootCount(); ++code)
             table.push_back({uint8_t(code)});
         table.push_back({uint8_t(clearCode), uint8_t(clearCode >> 8)});
         table.push_back({uint8_t(endCode), uint8_t(endCode >> 8)});
-        width = rule.initialWidth;
     };
-    auto read = [&] {
-        uint32_t code = 0;
+    // Reads the next code into `code`; false when, taking complete codes
+    // only, it runs past the data.
+    auto read = [&](uint32_t& code) {
+        const uint16_t width = widths.width();
+        if (edges.completeCodesOnly && position + width > totalBits)
+            return false;
+        code = 0;
         int bitsRead = width < 16 ? width : 16;
         for (int bit = 0; bit < bitsRead; ++bit) {
             uint64_t at = position + bit;
@@ -84,7 +120,7 @@ lzwOutcome referenceDecode(const std::vector<uint8_t>& data, uint16_t minimumCod
                 code |= 1u << bit;
         }
         position += width;
-        return code;
+        return true;
     };
     auto emit = [&](const std::vector<uint8_t>& text) {
         for (uint8_t byte : text)
@@ -99,9 +135,12 @@ lzwOutcome referenceDecode(const std::vector<uint8_t>& data, uint16_t minimumCod
     // true when the first code ends decoding
     auto first = [&] {
         for (;;) {
-            uint32_t code = read();
+            uint32_t code;
+            if (!read(code))
+                return true;
             if (code == clearCode) {
                 roots();
+                widths.take(code);
                 continue;
             }
             if (code == endCode)
@@ -112,6 +151,7 @@ lzwOutcome referenceDecode(const std::vector<uint8_t>& data, uint16_t minimumCod
             }
             emit(table[code]);
             previous = code;
+            widths.take(code);
             return false;
         }
     };
@@ -119,12 +159,18 @@ lzwOutcome referenceDecode(const std::vector<uint8_t>& data, uint16_t minimumCod
     roots();
     bool done = first();
     while (!done) {
-        uint32_t code = read();
+        uint32_t code;
+        if (!read(code))
+            break;
         if (code == clearCode) {
             roots();
+            widths.take(code);
             done = first();
         } else if (code == endCode) {
             done = true;
+        } else if (code > table.size() && edges.endsAtCodePastNextSlot) {
+            missing(code);
+            break;
         } else {
             if (code < table.size()) {
                 emit(table[code]);
@@ -146,8 +192,7 @@ lzwOutcome referenceDecode(const std::vector<uint8_t>& data, uint16_t minimumCod
                 emit(entry);
             }
             previous = code;
-            if (widthRule::growsAt(table.size()))
-                ++width;
+            widths.take(code);
         }
         if (position >= totalBits)
             done = true;
@@ -170,71 +215,46 @@ std::vector<uint8_t> packCodes(const std::vector<std::pair<uint32_t, uint16_t>>&
     return bytes;
 }
 
-std::vector<uint8_t> packWithWidthRule(uint16_t minimumCodeSize, const std::vector<uint32_t>& codes)
+std::vector<uint8_t> packWithWidthRule(uint16_t minimumCodeSize, const std::vector<uint32_t>& codes,
+                                       const gifLzwEdges& edges)
 {
-    widthRule rule(minimumCodeSize);
+    lzwCodeWidths widths(minimumCodeSize, edges);
     std::vector<std::pair<uint32_t, uint16_t>> packed;
-    uint64_t tableSize = rule.rootCount + 2;
-    uint16_t width = rule.initialWidth;
-    bool first = true;
     for (uint32_t code : codes) {
-        packed.push_back({code, width});
-        if (code == rule.rootCount) {
-            tableSize = rule.rootCount + 2;
-            width = rule.initialWidth;
-            first = true;
-        } else if (first) {
-            first = false;
-        } else {
-            ++tableSize;
-            if (widthRule::growsAt(tableSize))
-                ++width;
-        }
+        packed.push_back({code, widths.width()});
+        widths.take(code);
     }
     return packCodes(packed);
 }
 
 std::vector<uint8_t> randomCodeStream(std::mt19937& random, uint16_t minimumCodeSize, int codes, double clearRate,
-                                      double strayRate)
+                                      double strayRate, const gifLzwEdges& edges)
 {
-    widthRule rule(minimumCodeSize);
+    lzwCodeWidths widths(minimumCodeSize, edges);
     std::uniform_real_distribution<double> chance(0, 1);
     std::vector<std::pair<uint32_t, uint16_t>> packed;
-    uint64_t tableSize = rule.rootCount + 2;
-    uint16_t width = rule.initialWidth;
-    bool first = true;
     auto pick = [&](uint64_t below) {
         return uint32_t(std::uniform_int_distribution<uint64_t>(0, below - 1)(random));
     };
-    auto push = [&](uint32_t code) { packed.push_back({code, width}); };
+    const uint32_t roots = widths.rootCount();
     for (int i = 0; i < codes; ++i) {
-        uint32_t mask = widthRule::mask(width);
-        if (chance(random) < clearRate) {
-            push(rule.rootCount);
-            tableSize = rule.rootCount + 2;
-            width = rule.initialWidth;
-            first = true;
-            continue;
-        }
+        const uint32_t mask = widths.mask();
+        const uint64_t tableSize = widths.tableSize();
         uint32_t code;
-        if (chance(random) < strayRate && tableSize < mask) {
+        if (chance(random) < clearRate) {
+            code = widths.clearCode();
+        } else if (chance(random) < strayRate && tableSize < mask) {
             code = uint32_t(tableSize) + 1 + pick(mask - tableSize);
-        } else if (first) {
-            code = pick(rule.rootCount < mask + 1 ? rule.rootCount : mask + 1);
+        } else if (widths.atFirstCode()) {
+            code = pick(roots < mask + 1 ? roots : mask + 1);
         } else {
             uint64_t span = tableSize + 1 < uint64_t(mask) + 1 ? tableSize + 1 : uint64_t(mask) + 1;
             do
                 code = pick(span);
-            while (code == rule.rootCount || code == rule.rootCount + 1);
+            while (code == roots || code == roots + 1);
         }
-        push(code);
-        if (first) {
-            first = false;
-        } else {
-            ++tableSize;
-            if (widthRule::growsAt(tableSize))
-                ++width;
-        }
+        packed.push_back({code, widths.width()});
+        widths.take(code);
     }
     return packCodes(packed);
 }

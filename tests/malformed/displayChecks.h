@@ -76,12 +76,12 @@ struct compositeRun {
     uint64_t canvasPixelLimit = gifDefaultCanvasPixelLimit; // of the standard compositor
 };
 
-// Under standard rules, after buildStandardFrame: the displayed frames cover
+// Under standard rules, after the standard frames are built: the displayed frames cover
 // every image once, in order; the canvas is the logical screen; only frame 0
 // is built, into the one frame bitmap. The first thing found wrong, or "".
 inline std::string checkStandardFrames(const gifDisplayer& d, int32_t built)
 {
-    const gifFrameSequence& sequence = d.standardFrames;
+    const gifFrameSequence& sequence = d.standardFrames.sequence;
     if (uint64_t(d.screenDescriptor.width) * d.screenDescriptor.height > sequence.compositor.canvasPixelLimit) {
         if (!sequence.frames.empty() || sequence.compositor.pixels || built != 0 || d.frameCount != 0)
             return "a logical screen past the canvas limit was given a canvas or frames";
@@ -101,8 +101,8 @@ inline std::string checkStandardFrames(const gifDisplayer& d, int32_t built)
         (screenPixels > 0 && !sequence.compositor.pixels))
         return "the canvas is not the logical screen";
     if (built != (sequence.frames.empty() ? 0 : 1) || d.frameCount != int32_t(sequence.frames.size()))
-        return "buildStandardFrame returned " + std::to_string(built) + " for " +
-               std::to_string(sequence.frames.size()) + " frames";
+        return "buildFrame returned " + std::to_string(built) + " for " + std::to_string(sequence.frames.size()) +
+               " frames";
     if (!sequence.frames.empty() && sequence.shownFrame != 0)
         return "the first frame is not the one shown after the build";
     for (int32_t g = 1; g < gifFrameSlots; ++g)
@@ -155,14 +155,14 @@ inline std::string compositeAndRelease(std::vector<uint8_t> stream, const compos
         d.originY = run.origin;
         d.targetDc = backdrop;
         d.rules = run.rules;
-        d.standardFrames.compositor.canvasPixelLimit = run.canvasPixelLimit;
+        d.standardFrames.sequence.compositor.canvasPixelLimit = run.canvasPixelLimit;
         int32_t parsed = d.parseStream(stream.data(), uint32_t(stream.size()));
         problem = run.rules == gifRules::standard ? checkStandardModel(d, parsed, capture.messages())
                                                   : checkParsedModel(d, parsed, capture.messages());
         if (!problem.empty())
             problem = "after the parse: " + problem;
         if (problem.empty() && run.rules == gifRules::standard) {
-            problem = checkStandardFrames(d, d.buildStandardFrame());
+            problem = checkStandardFrames(d, d.standardFrames.buildFrame());
             for (int tick = 0; tick < run.animationTicks && problem.empty(); ++tick) {
                 d.frameStartTick = GetTickCount() - 1000000;
                 d.drawTick();

@@ -77,9 +77,12 @@ inline size_t blockSize(const void* block, size_t expected)
     return expected;
 }
 
-// Index values an LZW stream of this minimum code size can produce: the roots.
-inline uint32_t rootCountFor(uint16_t minimumCodeSize)
+// Index values an LZW stream of this minimum code size can produce: the
+// roots, of which a byte holds 256 at most.
+inline uint32_t rootCountFor(uint16_t minimumCodeSize, const gifLzwEdges& edges = {})
 {
+    if (edges.anyMinimumCodeSize && minimumCodeSize < 8)
+        return 1u << minimumCodeSize;
     return minimumCodeSize >= 2 && minimumCodeSize <= 7 ? 1u << minimumCodeSize : 256;
 }
 
@@ -91,7 +94,7 @@ inline bool isDecoderCaption(const std::string& caption)
 // A decoder's hand-over: result, buffer and length, and the messages the
 // decode showed. Every failure shows exactly one decoder message.
 inline std::string checkDecode(int32_t result, const uint8_t* buffer, uint32_t length, uint16_t minimumCodeSize,
-                               const std::vector<shownMessage>& messages)
+                               const std::vector<shownMessage>& messages, const gifLzwEdges& edges = {})
 {
     if (result != 0 && result != 1)
         return "decode result " + std::to_string(result);
@@ -100,7 +103,7 @@ inline std::string checkDecode(int32_t result, const uint8_t* buffer, uint32_t l
     size_t size = blockSize(buffer, length ? length : 1);
     if (size != (length ? length : 1))
         return "index buffer of " + std::to_string(size) + " bytes for " + std::to_string(length) + " indices";
-    uint32_t roots = rootCountFor(minimumCodeSize);
+    uint32_t roots = rootCountFor(minimumCodeSize, edges);
     for (uint32_t i = 0; i < length; ++i)
         if (buffer[i] >= roots)
             return "index " + std::to_string(buffer[i]) + " at " + std::to_string(i) + " is no root";

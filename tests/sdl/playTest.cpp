@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -235,6 +236,8 @@ TEST(gifframesPlay, aFolderStandsForTheGifsInItInNameOrder)
     for (const char* name : {"b.gif", "A.GIF"})
         std::filesystem::copy_file(writeStill("playTestWide.gif", 900, 20, 0), folder + "/" + name);
     std::ofstream(folder + "/notes.txt") << "not a GIF";
+    // A fifo named like a GIF is no file to show: opening it would wait for ever.
+    ASSERT_EQ(mkfifo((folder + "/c.gif").c_str(), 0600), 0);
     runningViewer viewer(server, {folder, "--zoom", "1"});
     ASSERT_NE(viewer.window, "");
     EXPECT_NE(viewer.status().find("| A.GIF [1/2]"), std::string::npos) << viewer.status();

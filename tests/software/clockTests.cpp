@@ -1,6 +1,7 @@
 // The manual clock: the tick holds still until advanced, sleepers wake when
 // their time has come and not before, a loop thread can be stepped one pass
-// at a time, and the tick wraps past 0xFFFFFFFF.
+// at a time, the tick wraps past 0xFFFFFFFF, and events end timed waits
+// early.
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -96,6 +97,84 @@ TEST_F(manualClock, switchingBackToRealTimeWakesEverySleeper)
     setManualClock(false);
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
     CloseHandle(thread);
+}
+
+// A thread waiting on an event until a tick: what the wait returned, kept
+// for the test to read once the thread has ended.
+struct eventWait {
+    HANDLE event = nullptr;
+    DWORD tick = 0;
+    DWORD result = 0;
+};
+
+DWORD waitOnEvent(LPVOID parameter)
+{
+    auto wait = static_cast<eventWait*>(parameter);
+    wait->result = waitForEventUntil(wait->event, wait->tick);
+    return 0;
+}
+
+TEST_F(manualClock, anEventEndsAWaitBeforeItsTickAndTheTickEndsItOtherwise)
+{
+    // Per case: the event set while the thread waits, or the clock moved on
+    // to the tick; what the wait returns, and whether the event is still set
+    // after it (a wait that finds it set at once tells).
+    const struct {
+        const char* name;
+        BOOL manualReset;
+        bool setEvent;
+        DWORD result;
+        bool stillSet;
+    } cases[] = {
+        {"set, auto reset", FALSE, true, WAIT_OBJECT_0, false},
+        {"set, manual reset", TRUE, true, WAIT_OBJECT_0, true},
+        {"the tick came", FALSE, false, WAIT_TIMEOUT, false},
+    };
+    setClockTick(1000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        eventWait wait{CreateEventW(nullptr, c.manualReset, FALSE, nullptr), GetTickCount() + 100};
+        HANDLE thread = CreateThread(nullptr, 0, waitOnEvent, &wait, 0, nullptr);
+        ASSERT_TRUE(waitForSleepers(1));
+        advanceClock(99);
+        EXPECT_EQ(sleeperCount(), 1);
+        if (c.setEvent) {
+            EXPECT_TRUE(SetEvent(wait.event));
+            EXPECT_EQ(sleeperCount(), 0); // out of the count before it even runs
+        } else {
+            advanceClock(1);
+        }
+        EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+        EXPECT_EQ(wait.result, c.result);
+        EXPECT_EQ(waitForEventUntil(wait.event, GetTickCount()), c.stillSet ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
+        CloseHandle(thread);
+        CloseHandle(wait.event);
+    }
+}
+
+TEST_F(manualClock, anEventSetBeforeTheWaitOrATickPassedEndsItAtOnce)
+{
+    HANDLE event = CreateEventW(nullptr, FALSE, TRUE, nullptr);
+    setClockTick(0xFFFFFFF0u);
+    EXPECT_EQ(waitForEventUntil(event, 0x10u), WAIT_OBJECT_0);      // set from the start, across the wrap
+    EXPECT_EQ(waitForEventUntil(event, 0xFFFFFFF0u), WAIT_TIMEOUT); // the tick is now
+    EXPECT_EQ(waitForEventUntil(event, 0xFFFFFF00u), WAIT_TIMEOUT); // already passed
+    EXPECT_EQ(sleeperCount(), 0);
+    EXPECT_EQ(waitForEventUntil(nullptr, 0x10u), WAIT_FAILED);
+    EXPECT_EQ(SetEvent(nullptr), FALSE);
+    EXPECT_EQ(CreateEventW(nullptr, FALSE, FALSE, u"named"), nullptr);
+    CloseHandle(event);
+}
+
+TEST(realClock, anEventWakesARealTimeWait)
+{
+    eventWait wait{CreateEventW(nullptr, FALSE, FALSE, nullptr), GetTickCount() + 60000};
+    HANDLE thread = CreateThread(nullptr, 0, waitOnEvent, &wait, 0, nullptr);
+    SetEvent(wait.event);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(wait.result, WAIT_OBJECT_0);
+    CloseHandle(thread);
+    CloseHandle(wait.event);
 }
 
 TEST(realClock, theTickIsMonotonic)

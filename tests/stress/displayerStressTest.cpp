@@ -14,6 +14,7 @@
 
 #include "display/gifDisplayer.h"
 #include "platform/software/clock.h"
+#include "platform/windowCalls.h"
 #include "platform/software/surfaceAccess.h"
 #include "tools/gifwrite/gifWriter.h"
 

@@ -7,15 +7,15 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
-
-std::string quoted(const std::string& text)
+std::string shellQuoted(const std::string& text)
 {
     std::string out = "'";
     for (char c : text)
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
 }
+
+namespace {
 
 std::string takeText(const std::filesystem::path& path)
 {
@@ -31,14 +31,15 @@ std::string takeText(const std::filesystem::path& path)
 } // namespace
 
 commandResult runCommand(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::filesystem::path& scratch)
+                         const std::filesystem::path& scratch, const std::string& feed)
 {
     const std::filesystem::path out = scratch / "command-stdout.txt", err = scratch / "command-stderr.txt",
                                 status = scratch / "command-status.txt";
-    std::string line = quoted(program);
+    std::string line = feed.empty() ? shellQuoted(program) : feed + " | " + shellQuoted(program);
     for (const std::string& a : arguments)
-        line += " " + quoted(a);
-    line += " >" + quoted(out.string()) + " 2>" + quoted(err.string()) + "; echo $? >" + quoted(status.string());
+        line += " " + shellQuoted(a);
+    line += " >" + shellQuoted(out.string()) + " 2>" + shellQuoted(err.string()) + "; echo $? >" +
+            shellQuoted(status.string());
     commandResult result;
     const bool ran = std::system(line.c_str()) == 0;
     const std::string code = takeText(status);

@@ -179,3 +179,24 @@ TEST(contactSheet, encodesItselfAsOnePngOrSaysWhyNot)
     EXPECT_FALSE(contactSheet(100000, 1000, 1000, 0, false).encode(png, error));
     EXPECT_EQ(error, "the contact sheet would be too large");
 }
+
+// A frame larger than its cell (a thumbnail) is shrunk to it, each cell
+// pixel taken from the frame pixel it falls on.
+TEST(contactSheet, shrinksAFrameLargerThanItsCellByTheNearestPixel)
+{
+    contactSheet sheet(1, 2, 2, 10, false);
+    // 4 x 4 RGB, each pixel's red its x + 10 y.
+    std::vector<uint8_t> frame(4 * 4 * 3, 0);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            frame[size_t(y * 4 + x) * 3] = uint8_t(x + 10 * y);
+    sheet.place(0, {frame.data(), 4 * 3, 4, 4, sheetPixels::rgb}, 10);
+    const int32_t left = sheet.layout.cellLeft(0), top = sheet.layout.cellTop(0);
+    auto red = [&](int32_t x, int32_t y) {
+        return sheet.pixels[(size_t(top + y) * size_t(sheet.layout.width) + size_t(left + x)) * 3];
+    };
+    EXPECT_EQ(red(0, 0), 0);
+    EXPECT_EQ(red(1, 0), 2);
+    EXPECT_EQ(red(0, 1), 20);
+    EXPECT_EQ(red(1, 1), 22);
+}

@@ -570,3 +570,89 @@ TEST_F(gifframesProgram, versionAndHelpGoToStandardOutputWithStatusZero)
         EXPECT_EQ(r.out, "");
     }
 }
+
+// Per displayed frame: the file's delay, how long it is shown (a delay of
+// 10 ms or less held for 100 ms, as browsers do) and when it starts; and
+// the length of one play.
+TEST_F(gifframesProgram, infoGivesEachFramesDelayAndStartAndTheLengthOfOnePlay)
+{
+    gifWriter w;
+    w.header().screen({.width = 2, .height = 1, .globalTable = gifGrayPalette(2)});
+    for (uint16_t delay : {0, 5, 20})
+        w.graphicControl({.delayTime = delay}).image({.width = 2, .height = 1}, {0, 1});
+    runResult r = run({"info", "--lines", file("delays.gif", w.trailer().bytes).string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(
+        r.out.find("\"frameCount\":3,\"durationMs\":350,\"frames\":["
+                   "{\"index\":0,\"delayMs\":0,\"shownMs\":100,\"startMs\":0,\"firstImage\":0,\"imageCount\":1},"
+                   "{\"index\":1,\"delayMs\":50,\"shownMs\":50,\"startMs\":100,\"firstImage\":1,\"imageCount\":1},"
+                   "{\"index\":2,\"delayMs\":200,\"shownMs\":200,\"startMs\":150,\"firstImage\":2,"
+                   "\"imageCount\":1}]"),
+        std::string::npos)
+        << r.out;
+}
+
+// -q leaves out the warnings and the component's messages, never an error
+// or the document, and changes no exit status.
+TEST_F(gifframesProgram, quietLeavesOutWarningsAndMessagesButNotErrors)
+{
+    const std::string gif = file("failing.gif", gifWithFailingImage(1)).string();
+    for (const char* rules : {"standard", "classic"}) {
+        SCOPED_TRACE(rules);
+        runResult loud = run({"info", gif, "--rules", rules});
+        runResult quiet = run({"info", "-q", gif, "--rules", rules});
+        EXPECT_NE(loud.err, "");
+        EXPECT_EQ(quiet.status, loud.status);
+        EXPECT_EQ(quiet.out, loud.out);
+        // What stays is the failure of the load, if there is one.
+        for (const std::string& line : lines(quiet.err))
+            EXPECT_EQ(line, "gifframes: " + gif + ": the last image did not decode");
+        EXPECT_EQ(quiet.err.empty(), loud.status == 0) << quiet.err;
+    }
+    runResult missing = run({"info", "--quiet", (dir / "missing.gif").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "gifframes: " + (dir / "missing.gif").string() + ": no such file\n");
+}
+
+// Each command's bad line names the argument at fault and what was
+// expected, then gives the usage line; nothing goes to standard output.
+TEST_F(gifframesProgram, usageErrorsNameTheArgumentAndWhatWasExpected)
+{
+    const std::string gif = file("two.gif", twoImageGif()).string();
+    struct badLine {
+        std::vector<std::string> args;
+        std::string first; // the first line on standard error
+    };
+    const std::vector<badLine> cases = {
+        {{}, "gifframes: missing COMMAND"},
+        {{"info", gif, "b.gif"},
+         "gifframes info: 'b.gif': one FILE without --lines; expected FILE, or FILE... --lines"},
+        {{"info", "--bogus", gif},
+         "gifframes info: '--bogus': unknown option; expected one of --lines, --rules, -q/--quiet"},
+        {{"info", gif, "--rules=browser"},
+         "gifframes info: '--rules=browser': expected classic, standard or gif89a"},
+        {{"indices", gif}, "gifframes indices: missing DIR; expected FILE DIR"},
+        {{"bench", gif, "--repeat=0"},
+         "gifframes bench: '--repeat=0': expected a whole number of passes from 1 to 1000000"},
+        {{"render", gif, "out", "--zoom", "17"},
+         "gifframes render: '--zoom 17': expected a whole number from 1 to 16"},
+        {{"render", gif, "out", "--thumb", "big"},
+         "gifframes render: '--thumb big': expected WxH, each side a whole number from 1 to 8192"},
+        {{"animate", gif}, "gifframes animate: --ticks N is needed: the number of passes to make"},
+        {{"animate", gif, "--ticks"}, "gifframes animate: '--ticks': needs a value: a whole number of passes"},
+        {{"help", "info", "render"}, "gifframes help: 'render': one argument too many; expected COMMAND"},
+    };
+    for (const badLine& c : cases) {
+        std::string shown;
+        for (const std::string& a : c.args)
+            shown += a + " ";
+        SCOPED_TRACE(shown);
+        runResult r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        const std::vector<std::string> said = lines(r.err);
+        ASSERT_GE(said.size(), 2u) << r.err;
+        EXPECT_EQ(said[0], c.first);
+        EXPECT_EQ(said[1].rfind("usage: gifframes ", 0), 0u) << r.err;
+    }
+}

@@ -278,3 +278,30 @@ TEST(gifwriteQuantizer, ditheringKeepsTheAverageColourOfEveryBlock)
         EXPECT_LT(error / blocks, c.bound);
     }
 }
+
+// The run writer gives the very bytes the encoder gives for the run's
+// pixels, through each table state: short runs, the widening points, a full
+// table cleared or frozen, and the end code left out.
+TEST(gifwriteLzw, runDataEqualsTheEncodedRun)
+{
+    struct runCase {
+        uint64_t count;
+        gifLzwOptions options;
+    };
+    const runCase cases[] = {
+        {0, {.minimumCodeSize = 2}},
+        {1, {.minimumCodeSize = 2}},
+        {2, {.minimumCodeSize = 2}},
+        {3, {.minimumCodeSize = 2}},
+        {21, {.minimumCodeSize = 2}},
+        {5000, {.minimumCodeSize = 8}},
+        {9000000, {.minimumCodeSize = 2}},
+        {9000000, {.minimumCodeSize = 2, .clearWhenFull = false}},
+        {9000000, {.minimumCodeSize = 8, .clearWhenFull = false, .endCode = false}},
+        {100, {.minimumCodeSize = 4, .clearAtStart = false}},
+    };
+    for (const runCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " pixels, code size " + std::to_string(c.options.minimumCodeSize));
+        EXPECT_EQ(gifLzwRun(c.count, c.options), gifLzwEncode(std::vector<uint8_t>(c.count, 0), c.options));
+    }
+}

@@ -79,20 +79,23 @@ TEST_F(programStart, animateSaysSoWhenItsThreadCannotStart)
 {
     const std::string gif = writeGif();
     // The guard outside: under the limit not even it could start a child.
-    commandResult run = runCommand("timeout",
-                                   {"60", "setpriv", std::string("--reuid=") + unusedUser,
-                                    std::string("--regid=") + unusedUser, "--clear-groups", "prlimit", "--nproc=1",
-                                    "--", GIFFRAMES_PATH, "animate", gif, "--ticks", "3"},
-                                   dir);
+    // A leak checker's own thread at exit (sanitizer builds) is denied by the
+    // limit too, so it is told not to check.
+    commandResult run =
+        runCommand("timeout",
+                   {"60", "setpriv", std::string("--reuid=") + unusedUser, std::string("--regid=") + unusedUser,
+                    "--clear-groups", "env", "ASAN_OPTIONS=detect_leaks=0", "prlimit", "--nproc=1", "--",
+                    GIFFRAMES_PATH, "animate", gif, "--ticks", "3"},
+                   dir);
     EXPECT_EQ(run.status, 1) << run.err;
-    // (A leak checker that follows may fail for want of a thread too.)
     EXPECT_EQ(run.err.rfind("gifframes: animate: the animation thread could not be started\n", 0), 0u) << run.err;
     EXPECT_EQ(run.out, "");
 
     // With the thread it runs as ever.
     run = runCommand(GIFFRAMES_PATH, {"animate", gif, "--ticks", "3"}, dir);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "pass 0: frame 0, paint no\npass 1: frame 0, paint yes\npass 2: frame 1, paint yes\n");
+    EXPECT_EQ(run.out, "pass 0 at 0 ms: frame 0, paint no\npass 1 at 100 ms: frame 1, paint yes\n"
+                       "pass 2 at 200 ms: frame 0, paint yes\n");
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // The folder writer's system calls (see folderWriter.h): openat, unlinkat,
-// renameat and fsync on a folder opened by descriptor.
+// renameat, fsync, syncfs and flock on a folder opened by descriptor.
 #include "tools/fileOutput/folderWriter.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,8 @@ const char* describe(fileError error)
         return "cannot rename the file";
     case fileError::notListed:
         return "cannot read the folder";
+    case fileError::notLocked:
+        return "cannot lock the folder";
     }
     return "unknown error";
 }
@@ -131,6 +134,14 @@ fileOutcome folderWriter::rename(const std::string& from, const std::string& to)
     return {};
 }
 
+fileOutcome folderWriter::syncFiles()
+{
+    errno = 0;
+    if (::syncfs(descriptor) != 0)
+        return failed(fileError::notSynced);
+    return {};
+}
+
 fileOutcome folderWriter::sync()
 {
     errno = 0;
@@ -162,6 +173,17 @@ fileOutcome folderWriter::list(std::vector<std::string>& names)
     fileOutcome outcome = errno ? failed(fileError::notListed) : fileOutcome{};
     ::closedir(folder);
     return outcome;
+}
+
+fileOutcome folderWriter::lock()
+{
+    for (;;) {
+        errno = 0;
+        if (::flock(descriptor, LOCK_EX) == 0)
+            return {};
+        if (errno != EINTR)
+            return failed(fileError::notLocked);
+    }
 }
 
 fileOutcome writeWholeFile(const std::filesystem::path& path, const void* bytes, size_t length)

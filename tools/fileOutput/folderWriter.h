@@ -24,6 +24,7 @@ enum class fileError {
     notSynced,       // the bytes could not be flushed to the disk
     notRenamed,      // the staged file could not take its final name
     notListed,       // the folder's names could not be read
+    notLocked,       // the folder's lock could not be taken
 };
 
 struct fileOutcome {
@@ -59,8 +60,16 @@ public:
     fileOutcome remove(const std::string& name);
     // Flushes the folder's own entries (the renames) to the disk.
     fileOutcome sync();
+    // Flushes every file written in the folder, and whatever else the
+    // folder's file system holds unwritten, to the disk in one call: one
+    // wait instead of one per file for a folder of many files.
+    fileOutcome syncFiles();
     // The names in the folder, "." and ".." left out.
     fileOutcome list(std::vector<std::string>& names);
+    // Takes the folder's exclusive lock (flock on its descriptor), waiting
+    // while another process holds it; it is given back when the folder is
+    // closed, so a run that dies leaves no lock behind.
+    fileOutcome lock();
 
 private:
     int descriptor = -1;

@@ -2,7 +2,8 @@
 // lets the real animation thread make N passes against an in-memory window
 // (a memory surface to draw on, a hidden window for the paint messages), on
 // the manual clock, so it runs at once and the same way every time. Prints,
-// per pass, the frame the pass drew and whether it posted a paint message.
+// per pass, the frame the pass drew and whether it posted a paint message,
+// and, where frames keep their own delay, when the pass came.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -11,12 +12,13 @@
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
 #include "platform/software/clock.h"
+#include "platform/windowCalls.h"
+#include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
+#include "tools/gifframes/gifSummary.h"
 
 namespace {
-
-const char* const animateUsage = "animate FILE --ticks N [--zoom Z] [--at X,Y] [--rules classic|standard]";
 
 LRESULT paintTarget(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -39,6 +41,14 @@ int32_t upcomingFrame(const gifDisplayer& d)
     int32_t frame = d.currentFrame;
     ReleaseMutex(animationMutex);
     return frame;
+}
+
+// The clock moved on to the sleeping thread's wake-up (`fallback` ms on
+// when none is known).
+void advanceToNextWake(DWORD fallback)
+{
+    DWORD wake = 0;
+    advanceClock(nextSleeperWake(wake) ? DWORD(wake - GetTickCount()) : fallback);
 }
 
 bool threadRunning()
@@ -66,6 +76,15 @@ int runAnimate(int argc, char** argv)
         return line.refuse("--ticks N is needed: the number of passes to make");
     const std::vector<std::string>& positional = line.words();
     const std::string& file = positional[0];
+    std::vector<uint8_t> stream;
+    if (!readGifStream(file, placement.rules, stream))
+        return 1;
+    const screenSize screen = screenSizeOf(stream);
+    uint64_t framePixels = 0;
+    if (std::string problem; !frameSizeFits(screen.width, screen.height, placement, framePixels, problem)) {
+        reportProblem(file, problem);
+        return 1;
+    }
 
     setManualClock(true);
     WNDCLASSW windowClass{};
@@ -82,11 +101,17 @@ int runAnimate(int argc, char** argv)
 
     gifDisplayer d(initialDecodeCapacity);
     d.rules = placement.rules;
-    int32_t result = d.load(widen(file), dc, 1, window, placement.zoom, placement.x, placement.y);
+    int32_t result = d.loadStream(stream.data(), uint32_t(stream.size()), dc, 1, window, placement.zoom,
+                                  placement.x, placement.y);
     takePaint();
 
     // startAnimation begins at frame 0 and its thread makes the first pass
-    // at once; every further pass is one tick of the clock.
+    // at once; every further pass is the thread's next wake-up: one tick of
+    // the clock on, or, where frames keep their own delay, the earliest
+    // frame deadline when that comes first. There the pass shows the frame
+    // it moved on to, and the report says when it came.
+    const bool ownDelays = d.switches().framesKeepTheirOwnDelay;
+    const DWORD start = GetTickCount();
     int32_t frame = 0;
     d.startAnimation();
     // The system may refuse the thread (a process limit): without it the
@@ -94,10 +119,17 @@ int runAnimate(int argc, char** argv)
     const bool started = threadRunning();
     for (int64_t pass = 0; started && pass < ticks; ++pass) {
         if (pass > 0)
-            advanceClock(d.tickPeriod);
+            advanceToNextWake(d.tickPeriod);
         waitForSleepers(1);
-        std::printf("pass %lld: frame %d, paint %s\n", static_cast<long long>(pass), int(frame),
-                    takePaint() ? "yes" : "no");
+        const bool painted = takePaint();
+        if (ownDelays) {
+            frame = upcomingFrame(d);
+            std::printf("pass %lld at %lu ms: frame %d, paint %s\n", static_cast<long long>(pass),
+                        static_cast<unsigned long>(GetTickCount() - start), int(frame), painted ? "yes" : "no");
+        } else {
+            std::printf("pass %lld: frame %d, paint %s\n", static_cast<long long>(pass), int(frame),
+                        painted ? "yes" : "no");
+        }
         frame = upcomingFrame(d);
     }
 

@@ -1,4 +1,4 @@
-// gifframes bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard]:
+// gifframes bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard|gif89a]:
 // reads each file once, then parses and decodes it from memory N times
 // (default 20), each pass with parseStream on a freshly constructed reader
 // (construction and destruction are not timed) and, under standard rules,
@@ -11,22 +11,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/core/messageBox.h"
 #include "tools/gifframes/benchFigures.h"
 #include "tools/gifframes/commandLine.h"
+#include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/loadBench.h"
 #include "tools/gifframes/rulesOption.h"
 
 namespace {
-
-const char* benchUsage = "bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard]";
 
 struct fileFigures {
     std::string file;
@@ -36,25 +33,6 @@ struct fileFigures {
     int messagesPerPass = 0;
     double medianSeconds = 0;
 };
-
-bool readWhole(const std::string& path, gifRules rules, std::vector<uint8_t>& bytes)
-{
-    std::string where;
-    if (!checkInputFile(path, where))
-        return false;
-    std::ifstream in(where, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        reportProblem(path, "cannot be read");
-        return false;
-    }
-    std::string problem = headerProblem(bytes.data(), bytes.size(), rules);
-    if (!problem.empty()) {
-        reportProblem(path, problem);
-        return false;
-    }
-    return true;
-}
 
 // One pass: parse and decode on a fresh reader; returns the seconds taken.
 double onePass(fileFigures& f, gifRules rules, bool keepFigures)
@@ -104,7 +82,7 @@ int runBench(int argc, char** argv)
         files.back().file = name;
     }
     for (fileFigures& f : files)
-        if (!readWhole(f.file, rules, f.bytes))
+        if (!readGifStream(f.file, rules, f.bytes))
             return 1;
     if (wholeLoad) {
         std::vector<loadBenchInput> inputs;

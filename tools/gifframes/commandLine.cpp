@@ -6,7 +6,8 @@
 
 #include "tools/gifframes/commands.h"
 
-commandLine::commandLine(std::string command, std::string usage) : command(std::move(command)), usage(std::move(usage))
+commandLine::commandLine(std::string command, std::string usage)
+    : command(std::move(command)), usage(std::move(usage))
 {
     flag("--quiet", quietAsked, 'q');
 }

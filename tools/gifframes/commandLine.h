@@ -35,7 +35,8 @@ public:
     // --name VALUE or --name=VALUE: `take` turns the value into the
     // command's setting and returns false when it cannot; `expected` says
     // what the option takes ("a whole number from 1 to 16").
-    void option(const std::string& name, const std::string& expected, std::function<bool(const std::string&)> take);
+    void option(const std::string& name, const std::string& expected,
+                std::function<bool(const std::string&)> take);
     // The positional words in order, one name each ("FILE", "DIR"); with
     // `lastRepeats` the last may be given any number of times (at least once).
     void positionals(std::vector<std::string> names, bool lastRepeats = false);

@@ -142,22 +142,27 @@ void contactSheet::place(int32_t index, const sheetFrame& frame, int32_t delayMs
     if (index < 0 || index >= layout.frameCount || pixels.empty())
         return;
     const int32_t left = layout.cellLeft(index), top = layout.cellTop(index);
-    const int32_t width = std::min(frame.width, layout.frameWidth);
-    const int32_t height = frame.pixels ? std::min(frame.height, layout.frameHeight) : 0;
+    // A frame that fits its cell is copied pixel for pixel; a larger one
+    // is shrunk to the cell (nearest pixel), the thumbnail render asked for.
+    const bool fits = frame.width <= layout.frameWidth && frame.height <= layout.frameHeight;
+    const int32_t width = fits ? frame.width : layout.frameWidth;
+    const int32_t height = !frame.pixels ? 0 : fits ? frame.height : layout.frameHeight;
     for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(frame.pixels) + size_t(y) * frame.rowBytes;
+        const int64_t fromY = fits ? y : int64_t(y) * frame.height / height;
+        const uint8_t* row = static_cast<const uint8_t*>(frame.pixels) + size_t(fromY) * frame.rowBytes;
         for (int32_t x = 0; x < width; ++x) {
+            const size_t fromX = fits ? size_t(x) : size_t(int64_t(x) * frame.width / width);
             uint8_t* to = pixel(left + x, top + y);
             uint8_t rgba[4] = {0, 0, 0, 0xFF};
             if (frame.layout == sheetPixels::xrgbWords) {
                 uint32_t word;
-                std::memcpy(&word, row + 4 * size_t(x), 4);
+                std::memcpy(&word, row + 4 * fromX, 4);
                 rgba[0] = uint8_t(word >> 16);
                 rgba[1] = uint8_t(word >> 8);
                 rgba[2] = uint8_t(word);
             } else {
                 const size_t size = frame.layout == sheetPixels::rgba ? 4 : 3;
-                std::copy_n(row + size * size_t(x), size, rgba);
+                std::copy_n(row + size * fromX, size, rgba);
             }
             std::copy_n(rgba, size_t(channels), to);
         }

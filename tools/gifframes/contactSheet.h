@@ -66,14 +66,14 @@ struct contactSheet {
     static constexpr uint8_t inkRgb[3] = {0xF0, 0xF0, 0xF0};
 
     // A sheet for `frameCount` frames of frameWidth x frameHeight (larger
-    // frames are clipped to it) with delays of at most `longestDelayMs`;
+    // frames are shrunk to it) with delays of at most `longestDelayMs`;
     // `withAlpha` makes it RGBA. Every cell starts empty.
     contactSheet(int32_t frameCount, int32_t frameWidth, int32_t frameHeight, int32_t longestDelayMs,
                  bool withAlpha);
     virtual ~contactSheet() = default;
 
-    // Copies frame `index`'s pixels into its cell and writes its label
-    // beneath; a frame without pixels (one that was not built) gets the label alone.
+    // Copies frame `index`'s pixels into its cell (shrunk to the cell when
+    // larger) and writes its label beneath; a frame without pixels (one that was not built) gets the label alone.
     void place(int32_t index, const sheetFrame& frame, int32_t delayMs);
 
     // Encodes the sheet as a PNG with the frames' PNG writer into `png`.

@@ -3,15 +3,13 @@
 // from decodeImage.
 #include "tools/gifframes/gifSummary.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "frames/frameSchedule.h"
-#include "platform/core/wideString.h"
-#include "platform/posix/devicePath.h"
+#include "frames/standardCompositor.h"
 #include "tools/gifframes/commands.h"
+#include "tools/gifframes/inputFile.h"
 
 namespace {
 
@@ -60,6 +58,32 @@ void numberOrNull(jsonWriter& json, const std::optional<T>& value)
         json.null();
 }
 
+// One play's length, then per displayed frame its delay as the file says,
+// how long it is shown while playing (playbackDelayMs) and when it starts,
+// counted from the start of the play.
+void writeDisplayedFrames(jsonWriter& json, const std::vector<gifDisplayedFrame>& frames)
+{
+    int64_t durationMs = 0;
+    for (const gifDisplayedFrame& frame : frames)
+        durationMs += playbackDelayMs(frame.delayMs);
+    json.field("durationMs", durationMs);
+    json.key("frames");
+    json.beginArray();
+    int64_t startMs = 0;
+    for (size_t k = 0; k < frames.size(); ++k) {
+        json.beginObject();
+        json.field("index", int64_t(k));
+        json.field("delayMs", int64_t(frames[k].delayMs));
+        json.field("shownMs", int64_t(playbackDelayMs(frames[k].delayMs)));
+        json.field("startMs", startMs);
+        json.field("firstImage", int64_t(frames[k].firstImage));
+        json.field("imageCount", int64_t(frames[k].imageCount));
+        json.endObject();
+        startMs += playbackDelayMs(frames[k].delayMs);
+    }
+    json.endArray();
+}
+
 } // namespace
 
 uint32_t countedImages(const gifReader& r)
@@ -72,27 +96,21 @@ uint32_t countedImages(const gifReader& r)
     return n;
 }
 
-std::string inputFileProblem(const std::string& path, std::string& where)
+bool readGifFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem)
 {
-    where = hostPath(widen(path).c_str());
-    std::error_code error;
-    std::filesystem::file_status status = std::filesystem::status(where, error);
-    if (!std::filesystem::exists(status))
-        return "no such file";
-    if (std::filesystem::is_directory(status))
-        return "is a directory, not a GIF file";
-    if (!std::filesystem::is_regular_file(status))
-        return "not a regular file";
-    errno = 0;
-    std::ifstream probe(where, std::ios::binary);
-    if (!probe)
-        return std::string("cannot be read: ") + (errno ? std::strerror(errno) : "open failed");
-    return "";
+    if (!readInputFile(path, bytes, problem)) {
+        reportProblem(path, problem);
+        return false;
+    }
+    return true;
 }
 
-bool checkInputFile(const std::string& path, std::string& where)
+bool readGifStream(const std::string& path, gifRules rules, std::vector<uint8_t>& bytes)
 {
-    std::string problem = inputFileProblem(path, where);
+    std::string problem;
+    if (!readGifFile(path, bytes, problem))
+        return false;
+    problem = headerProblem(bytes.data(), bytes.size(), rules);
     if (!problem.empty())
         reportProblem(path, problem);
     return problem.empty();
@@ -102,20 +120,26 @@ bool loadGif(const std::string& path, gifRules rules, loadedGif& loaded)
 {
     loaded.path = path;
     loaded.rules = rules;
-    loaded.inputProblem = inputFileProblem(path, loaded.hostPath);
-    if (!loaded.inputProblem.empty()) {
-        reportProblem(path, loaded.inputProblem);
+    std::vector<uint8_t> bytes;
+    if (!readGifFile(path, bytes, loaded.inputProblem))
         return false;
-    }
-    std::error_code error;
-    loaded.fileSize = std::filesystem::file_size(loaded.hostPath, error);
+    loadGifStream(path, bytes, rules, loaded);
+    return true;
+}
+
+void loadGifStream(const std::string& path, const std::vector<uint8_t>& bytes, gifRules rules, loadedGif& loaded)
+{
+    loaded.path = path;
+    loaded.rules = rules;
+    loaded.fileSize = bytes.size();
     loaded.reader = std::make_unique<gifReader>(initialDecodeCapacity);
     loaded.reader->rules = rules;
-    loaded.result = loaded.reader->loadFile(widen(path));
+    loaded.result = loaded.reader->parseStream(bytes.data(), uint32_t(bytes.size()));
+    if (loaded.reader->switches().readsLikeBrowsers && loaded.result == 1)
+        loaded.canvasProblem = gifCanvasLimitProblem(*loaded.reader, gifDefaultCanvasPixelLimit);
     findDecodeResults(loaded);
     for (const std::string& warning : loaded.reader->warnings)
         reportWarning(path, warning);
-    return true;
 }
 
 void writeInfo(jsonWriter& json, const loadedGif& loaded)
@@ -130,9 +154,14 @@ void writeInfoMembers(jsonWriter& json, const loadedGif& loaded)
     const gifReader& r = *loaded.reader;
     const gifScreenDescriptor& s = r.screenDescriptor;
     const bool standard = r.switches().readsLikeBrowsers;
+    // The header's six bytes when they are text ("GIF89a", "GIF90a"); null
+    // for a file too short or not a GIF at all, so no raw bytes reach the
+    // document.
     json.key("version");
-    if (loaded.fileSize >= 6)
-        json.string(std::string_view(reinterpret_cast<const char*>(r.header), 6));
+    const std::string_view header(reinterpret_cast<const char*>(r.header), 6);
+    if (loaded.fileSize >= 6 &&
+        std::all_of(header.begin(), header.end(), [](char c) { return c > 0x20 && c < 0x7F; }))
+        json.string(header);
     else
         json.null();
     json.field("width", int64_t(s.width));
@@ -146,9 +175,12 @@ void writeInfoMembers(jsonWriter& json, const loadedGif& loaded)
         json.key("rules");
         json.string(gifRulesName(loaded.rules));
         json.field("plays", int64_t(r.plays));
+        // No canvas, no frames: as render, play and the library show it.
         std::vector<gifDisplayedFrame> frames;
-        scheduleFrames(r, r.loopExtension, frames);
+        if (loaded.canvasProblem.empty())
+            scheduleFrames(r, r.loopExtension, frames);
         json.field("frameCount", int64_t(frames.size()));
+        writeDisplayedFrames(json, frames);
         for (size_t k = 0; k < frames.size(); ++k)
             frameOfImage.insert(frameOfImage.end(), frames[k].imageCount, int64_t(k));
     }
@@ -186,6 +218,8 @@ void writeInfoMembers(jsonWriter& json, const loadedGif& loaded)
         json.beginArray();
         for (const std::string& warning : r.warnings)
             json.string(warning);
+        if (!loaded.canvasProblem.empty())
+            json.string(loaded.canvasProblem);
         json.endArray();
     }
 }
@@ -235,6 +269,8 @@ std::string headerProblem(const uint8_t* bytes, uint64_t length, gifRules rules)
 
 std::string whyNotLoaded(const loadedGif& loaded)
 {
+    if (!loaded.canvasProblem.empty())
+        return loaded.canvasProblem;
     const gifReader& r = *loaded.reader;
     std::string problem = headerProblem(r.header, loaded.fileSize, loaded.rules);
     if (!problem.empty())
@@ -253,7 +289,7 @@ std::string whyNotLoaded(const loadedGif& loaded)
 
 int loadStatus(const loadedGif& loaded)
 {
-    if (loaded.result == 1)
+    if (loaded.result == 1 && loaded.canvasProblem.empty())
         return 0;
     reportProblem(loaded.path, whyNotLoaded(loaded));
     return 1;

@@ -1,7 +1,6 @@
 // What the reporting commands share: loading a file the way the component
-// does under either rule set (after checking that it is a readable file at
-// all), the result of each image's decoding, and the JSON description of the
-// loaded model that `info` prints and `indices` stores as info.json.
+// does under either rule set (once it was read whole, see inputFile.h), the result of each image's decoding, and
+// the JSON description of the loaded model that `info` prints and `indices` stores as info.json.
 #pragma once
 
 #include <cstdint>
@@ -17,13 +16,15 @@
 // The decoder's initial output buffer, as the program's displayers have it.
 
 struct loadedGif {
-    std::string path;     // as given
-    std::string hostPath; // where it is on this machine
+    std::string path; // as given
     uint64_t fileSize = 0;
     gifRules rules = gifRules::classic;
     std::unique_ptr<gifReader> reader;
     int32_t result = 0;       // what loadFile returned
     std::string inputProblem; // why the file could not be loaded at all, when it could not
+    // Read like browsers: why no frame can be shown (the canvas is past the
+    // canvas limit), reported once as the reason it did not load; else "".
+    std::string canvasProblem;
     // Per counted image: what its decoding returned and the indices it gave
     // (classic: the index buffer's length; standard: decodeImage's length);
     // empty when the image was not decoded (a classic parse stopped before
@@ -34,20 +35,24 @@ struct loadedGif {
     virtual ~loadedGif() = default;
 };
 
-// Checks that `path` (a host path, or a device path under the data root) is
-// a readable regular file; on success `where` is its host path, otherwise a
-// one-line message has been written.
-bool checkInputFile(const std::string& path, std::string& where);
-// The same check, silent: why the file cannot be read ("no such file", ...),
-// or "" when it can.
-std::string inputFileProblem(const std::string& path, std::string& where);
+// Reads `path` ("-": standard input) whole, as readInputFile does; when it
+// cannot, reports "gifframes: PATH: PROBLEM" and returns false.
+bool readGifFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem);
 
-// Checks that `path` is a readable regular file (else writes a one-line
-// message, keeps it in inputProblem and returns false), then loads it with gifReader::loadFile under
-// `rules`. Classic: the component's messages go to standard error as they
-// are raised. Standard: every image is decoded once for its result, then
-// the reader's warnings go to standard error, one line each.
+// readGifFile, then headerProblem under `rules`: false, after one line on
+// standard error, for a file that cannot be read or does not begin a GIF
+// stream the rules read. For the commands that show frames: they never
+// start on what is not a GIF.
+bool readGifStream(const std::string& path, gifRules rules, std::vector<uint8_t>& bytes);
+
+// Reads `path` with readGifFile (keeping the problem in inputProblem when
+// it cannot), then parses it under `rules`. Classic: the component's
+// messages go to standard error as they are raised. Standard: every image
+// is decoded once for its result, then the reader's warnings go to
+// standard error, one line each (neither under -q).
 bool loadGif(const std::string& path, gifRules rules, loadedGif& loaded);
+// The same on bytes already read (`path` names them in messages).
+void loadGifStream(const std::string& path, const std::vector<uint8_t>& bytes, gifRules rules, loadedGif& loaded);
 
 // The images the parser counted: those with a descriptor, a code size and data.
 uint32_t countedImages(const gifReader& reader);
@@ -74,5 +79,6 @@ std::string whyNotLoaded(const loadedGif& loaded);
 
 // The exit status of a command that loaded the file: 0 when loadFile
 // returned 1 (standard: the header and screen were read and at least one
-// image was listed); else 1, with whyNotLoaded reported first.
+// image was listed) and the canvas is within its limit; else 1, with
+// whyNotLoaded reported first.
 int loadStatus(const loadedGif& loaded);

@@ -1,4 +1,4 @@
-// gifframes indices FILE DIR [--rules classic|standard]: the decoded index
+// gifframes indices FILE DIR [--rules classic|standard|gif89a]: the decoded index
 // bytes of every counted image in DIR/image-NNN.idx (NNN from 000) and the
 // info document in DIR/info.json, written as an outputFolder: info.json goes
 // in place last and marks a complete output. Classic: the bytes exactly as
@@ -6,6 +6,7 @@
 // its usable indices (at most width x height).
 #include <algorithm>
 
+#include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/outputFolder.h"
@@ -14,7 +15,7 @@
 int runIndices(int argc, char** argv)
 {
     gifRules rules = defaultCommandRules;
-    commandLine line("indices", "indices FILE DIR [--rules classic|standard] [-q]");
+    commandLine line("indices", indicesUsage);
     addRulesOption(line, rules);
     line.positionals({"FILE", "DIR"});
     if (!line.parse(argc, argv))
@@ -25,6 +26,9 @@ int runIndices(int argc, char** argv)
         return 1;
 
     outputFolder out(positional[1]);
+    out.owns = [](const std::string& name) {
+        return name == "info.json" || isNumberedName(name, "image-", ".idx");
+    };
     if (!out.create())
         return 1;
     gifReader& r = *loaded.reader;

@@ -1,9 +1,9 @@
-// gifframes info FILE [--rules classic|standard]: loads the file as the
+// gifframes info FILE [--rules classic|standard|gif89a]: loads the file as the
 // component does and prints one JSON document describing the model (see
 // gifSummary.h). Exit status 0 when the load returned 1, else 1 (the
 // document is still printed).
 //
-// gifframes info FILE... --lines [--rules classic|standard]: one compact
+// gifframes info FILE... --lines [--rules classic|standard|gif89a]: one compact
 // document a line for each file in turn, a file that fails included (see
 // writeInfoLine), each written as soon as it is known, so that batches can
 // be split among processes and their outputs joined. Exit status 0 when
@@ -16,14 +16,12 @@
 #include <cstring>
 
 #include "tools/gifframes/commandLine.h"
+#include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/rulesOption.h"
 
 namespace {
-
-const char* const infoUsage =
-    "info FILE [--rules classic|standard] | info FILE... --lines [--rules classic|standard]";
 
 // One line in one write call, past standard output's buffer: processes
 // sharing an output file then never interleave inside each other's lines.

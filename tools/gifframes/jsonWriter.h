@@ -24,7 +24,10 @@ public:
     void key(std::string_view name);
     void number(int64_t value);
     void number(double value);
-    void string(std::string_view value); // bytes above 0x7F are taken as Latin-1
+    // UTF-8 is written as it stands; a byte that is not part of a
+    // well-formed UTF-8 sequence is written as the escape of U+DC80 + the
+    // byte (\udce9 for 0xE9), so the bytes can be had back whole.
+    void string(std::string_view value);
     void null();
     void boolean(bool value);
     // A key and its whole-number value, the tool's commonest member.

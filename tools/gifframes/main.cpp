@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 
 #ifndef PELLANDOR_VERSION
@@ -22,35 +23,44 @@ struct command {
 };
 
 const command commands[] = {
-    {"info", "info FILE [--rules classic|standard] | info FILE... --lines [--rules classic|standard]",
-     "Loads FILE and prints one JSON document: the stream's version, logical\n"
-     "screen and global table, what the load returned, and one object per image\n"
-     "(place, size, tables, graphic control, decode result); under the standard\n"
-     "rules also the plays, the displayed frames and the warnings. With --lines,\n"
+    {"info", infoUsage,
+     "Loads FILE (\"-\": standard input) and prints one JSON document: the stream's\n"
+     "version, logical screen and global table, what the load returned, and one\n"
+     "object per image (place, size, tables, graphic control, decode result);\n"
+     "under the standard rules also the plays, the length of one play and the\n"
+     "displayed frames (delay, time shown, start), and the warnings. With --lines,\n"
      "one compact document a line for each FILE, for batches.",
      runInfo},
-    {"indices", "indices FILE DIR [--rules classic|standard]",
+    {"indices", indicesUsage,
      "Writes each image's decoded index bytes, in stored row order, as\n"
      "DIR/image-NNN.idx, and the info document as DIR/info.json, written last.",
      runIndices},
-    {"bench", "bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard]",
+    {"bench", benchUsage,
      "Parses and decodes each file from memory N times (default 20) and reports\n"
      "the median time per pass and the decoded megabytes per second; with --load,\n"
      "whole loads, every frame composited, in megapixels per second.",
      runBench},
-    {"render",
-     "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard] [--sheet FILE.png]",
+    {"render", renderUsage,
      "Writes every frame as DIR/frame-NNN.png plus DIR/frames.json: under the\n"
      "standard rules each displayed frame, RGBA, transparent where nothing was\n"
      "drawn (or over --backdrop); under the classic rules every built frame as\n"
-     "the program loads it, onto a backdrop (white unless told). --sheet also\n"
-     "writes one contact sheet of every frame with its index and delay.",
+     "the program loads it, onto a backdrop (white unless told). --max-frames\n"
+     "writes the first N frames only. --sheet also writes one contact sheet of\n"
+     "every frame with its index and delay, each frame a thumbnail within --thumb\n"
+     "(unless told, as large as lets the sheet fit in 8192 x 8192).\n"
+     "A frame whose colours fit in 256 is written as an indexed PNG (with its\n"
+     "transparency), decoding to the same pixels; --png-rgba writes every frame\n"
+     "in direct colour. Frames are encoded on --threads threads (one per core\n"
+     "unless told), deflated at --png-level 0 to 12 (4 unless told).\n"
+     "DIR - writes the frames one after another to standard output instead, as\n"
+     "PAM images (ImageMagick: pam:-, ffmpeg: -f pam_pipe -i -) or with\n"
+     "--stream-format png as PNGs (ffmpeg: -f png_pipe -i -).",
      runRender},
-    {"animate", "animate FILE --ticks N [--zoom Z] [--at X,Y] [--rules classic|standard]",
+    {"animate", animateUsage,
      "Runs the animation thread on a manual clock against an in-memory window and\n"
      "prints, per pass, the frame drawn and whether a repaint was posted.",
      runAnimate},
-    {"play", "play FILE|FOLDER... [--zoom Z] [--rules classic|standard]",
+    {"play", playUsage,
      "Shows the files (a folder: the GIFs in it, by name) one at a time in a\n"
      "desktop window sized to the animation.\n"
      "Keys: N or PageDown next file, P or PageUp previous, Space pause, Left and\n"
@@ -65,8 +75,9 @@ void printUsageLines(FILE* stream)
     for (const command& c : commands)
         std::fprintf(stream, "%s gifframes %s\n", &c == commands ? "" : "      ", c.usage);
     std::fprintf(stream, "       gifframes help COMMAND | COMMAND --help | --version\n"
-                         "Every command takes -q/--quiet (no warnings or progress), --opt=value as\n"
-                         "well as --opt value, and -- before file names that begin with '-'.\n");
+                         "The rules are standard unless told. Every command takes -q/--quiet (no\n"
+                         "warnings or progress), --opt=value as well as --opt value, and -- before\n"
+                         "file names that begin with '-'; FILE - is standard input.\n");
 }
 
 int usageAll(FILE* stream, int status)
@@ -102,8 +113,10 @@ int runHelp(int argc, char** argv)
 {
     if (argc == 1)
         return usageAll(stdout, 0);
-    if (argc > 2)
+    if (argc > 2) {
+        std::fprintf(stderr, "gifframes help: '%s': one argument too many; expected COMMAND\n", argv[2]);
         return usageError("help COMMAND");
+    }
     const command* c = findCommand(argv[1]);
     return c ? printCommandHelp(*c) : unknownCommand(argv[1]);
 }
@@ -112,8 +125,10 @@ int runHelp(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
+    if (argc < 2) {
+        std::fprintf(stderr, "gifframes: missing COMMAND\n");
         return usageAll(stderr, 2);
+    }
     if (asksForHelp(argv[1]))
         return usageAll(stdout, 0);
     if (std::strcmp(argv[1], "--version") == 0) {

@@ -17,17 +17,17 @@
 #include "platform/platform.h"
 #include "platform/window/screen/screen.h"
 #include "platform/window/windowSystem.h"
+#include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/inputFile.h"
 #include "tools/gifframes/viewerPicture.h"
 #include "tools/gifframes/viewerStatus.h"
 #include "tools/gifframes/viewerView.h"
 
 namespace {
 
-const char* const playUsage =
-    "play FILE|FOLDER... [--zoom Z] [--rules classic|standard] [--speed F] [--min-delay MS]";
 // The window is never smaller than this, whatever the picture.
 constexpr int32_t smallestContentWidth = 320;
 constexpr int32_t smallestContentHeight = 120;
@@ -53,6 +53,10 @@ struct viewer {
     int32_t plays = 1;   // the play under way, counting from 1
     int32_t lastFrame = 0;
     int status = 0; // 1 once a file failed
+    // "-" among the files: standard input, read once.
+    bool standardInputRead = false;
+    std::vector<uint8_t> standardInput;
+    std::string standardInputProblem;
 
     // The view: fitting follows the window's size; an explicit zoom stays.
     bool fitting = true;
@@ -189,12 +193,30 @@ void screenChanged(viewer& v)
 
 // ---- Showing a file --------------------------------------------------------
 
+// The bytes of `path`, read whole (see inputFile.h); standard input is read
+// once and kept, so it can be shown again.
+bool readShownFile(viewer& v, const std::string& path, std::vector<uint8_t>& bytes, std::string& problem)
+{
+    if (!isStandardStream(path))
+        return readInputFile(path, bytes, problem);
+    if (!v.standardInputRead) {
+        v.standardInputRead = true;
+        if (!readInputFile(path, v.standardInput, v.standardInputProblem))
+            v.standardInput.clear();
+    }
+    bytes = v.standardInput;
+    problem = v.standardInputProblem;
+    return problem.empty();
+}
+
 // Shows the current file from `frame`, or its error in the status line; the
 // window is sized for it.
 void showCurrent(viewer& v, int32_t frame)
 {
     const std::string& path = v.files[v.current];
-    v.problem = v.picture.open(path, v.rules, v.timing, v.dc, v.window);
+    std::vector<uint8_t> stream;
+    if (readShownFile(v, path, stream, v.problem))
+        v.problem = v.picture.open(path, stream, v.rules, v.timing, v.dc, v.window);
     if (!v.problem.empty()) {
         reportProblem(path, v.problem);
         v.status = 1;
@@ -438,7 +460,9 @@ void addFilesNamedBy(const std::string& word, std::vector<std::string>& files)
         std::string ending = entry.path().extension().string();
         std::transform(ending.begin(), ending.end(), ending.begin(),
                        [](unsigned char c) { return char(std::tolower(c)); });
-        if (ending == ".gif" && !entry.is_directory(error))
+        // Regular files only: a fifo or device named like a GIF is never
+        // opened, so nothing in a folder can make the viewer wait.
+        if (ending == ".gif" && entry.is_regular_file(error))
             gifs.push_back(entry.path().string());
     }
     std::sort(gifs.begin(), gifs.end());
@@ -484,10 +508,14 @@ int runPlay(int argc, char** argv)
     viewer v;
     if (!parsePlayArguments(argc, argv, v))
         return usageStatus;
-    // One file that cannot be shown: refused before any window opens. In a
-    // list it is shown with its error in turn.
+    // One file that cannot be read or is no GIF: refused before any window
+    // opens. In a list it is shown with its error in turn.
     if (v.files.size() == 1) {
-        if (std::string problem = viewerProblemOf(v.files[0], v.rules); !problem.empty()) {
+        std::vector<uint8_t> stream;
+        std::string problem;
+        if (readShownFile(v, v.files[0], stream, problem))
+            problem = headerProblem(stream.data(), stream.size(), v.rules);
+        if (!problem.empty()) {
             reportProblem(v.files[0], problem);
             return 1;
         }

@@ -1,126 +1,174 @@
-// The PNG output of `gifframes render`, through libpng: one 8-bit RGB or RGBA
-// image per call, encoded row by row into memory.
+// gifframes' PNG output (see pngWriter.h): a frame's pixels turned into the
+// rows of an indexed or direct-colour image for pngEncoder.
 #include "tools/gifframes/pngWriter.h"
 
-#include <png.h>
-
-#include <csetjmp>
 #include <cstring>
-#include <functional>
-#include <new>
-#include <vector>
+
+#include "frames/rgbaPixel.h"
+#include "tools/gifframes/framePam.h"
 
 namespace {
 
-void onPngError(png_structp png, png_const_charp message)
+// A pixel value's red, green, blue and alpha, whichever layout it is in.
+void pixelBytes(uint32_t value, framePixelLayout layout, uint8_t bytes[4])
 {
-    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
-    longjmp(png_jmpbuf(png), 1);
+    if (layout == framePixelLayout::rgba) {
+        rgbaBytes(value, bytes);
+        return;
+    }
+    bytes[0] = uint8_t(value >> 16);
+    bytes[1] = uint8_t(value >> 8);
+    bytes[2] = uint8_t(value);
+    bytes[3] = 255;
 }
 
-void onPngWarning(png_structp, png_const_charp) { }
+// The fewest bits an index that PNG allows for `count` entries: a frame of
+// few colours deflates from a half, a quarter or an eighth of the bytes.
+uint8_t indexBits(size_t count) { return count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8; }
 
-void appendToVector(png_structp png, png_bytep data, png_size_t length)
+// `width` collected indices as one row of `depth`-bit entries, through
+// `remap` unless it is null, packed from the high bits.
+void packIndices(const uint8_t* from, size_t width, uint8_t depth, const uint8_t* remap, uint8_t* row)
 {
-    auto* bytes = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    bool grown = true;
-    try {
-        bytes->insert(bytes->end(), data, data + length);
-    } catch (const std::bad_alloc&) {
-        grown = false; // no exception may cross libpng's C frames
+    if (depth == 8) {
+        if (!remap)
+            std::memcpy(row, from, width);
+        else
+            for (size_t x = 0; x < width; ++x)
+                row[x] = remap[from[x]];
+        return;
     }
-    if (!grown)
-        png_error(png, "out of memory");
+    const unsigned perByte = 8u / depth;
+    for (size_t x = 0; x < width; ++row) {
+        unsigned byte = 0;
+        for (unsigned k = 0; k < perByte; ++k, ++x) {
+            byte <<= depth;
+            if (x < width)
+                byte |= remap ? remap[from[x]] : from[x];
+        }
+        *row = uint8_t(byte);
+    }
 }
 
-void flushNothing(png_structp) { }
-
-// Everything libpng may jump over lives here, outside the setjmp frame.
-struct pngTarget {
-    std::vector<uint8_t>* output = nullptr;
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    std::vector<png_byte> row;
-
-    ~pngTarget()
-    {
-        if (png)
-            png_destroy_write_struct(&png, info ? &info : nullptr);
-    }
-};
-
-// Fills one row of the image's bytes, `y` from the top.
-using rowFiller = std::function<void(int32_t y, png_byte* row)>;
-
-bool writeRows(pngTarget& target, int32_t width, int32_t height, int colourType, const rowFiller& fill)
+// The indexed form of a frame whose colours `palette` has collected. The
+// entries that are not opaque go first, so tRNS lists only them; `remap`
+// takes a collected index to its entry.
+pngLayout indexedLayout(const framePixels& frame, const framePalette& palette, uint8_t remap[256])
 {
-    if (setjmp(png_jmpbuf(target.png)))
-        return false;
-    png_set_write_fn(target.png, target.output, appendToVector, flushNothing);
-    png_set_IHDR(target.png, target.info, png_uint_32(width), png_uint_32(height), 8, colourType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(target.png, target.info);
-    for (int32_t y = 0; y < height; ++y) {
-        fill(y, target.row.data());
-        png_write_row(target.png, target.row.data());
-    }
-    png_write_end(target.png, target.info);
+    const size_t count = palette.colours.size();
+    pngLayout layout{frame.width, frame.height, pngColourType::indexed, indexBits(count), {}, {}};
+    layout.palette.resize(3 * count);
+    size_t next = 0;
+    for (int pass = 0; pass < 2; ++pass) // the translucent entries, then the opaque ones
+        for (size_t i = 0; i < count; ++i) {
+            uint8_t bytes[4];
+            pixelBytes(palette.colours[i], frame.layout, bytes);
+            if ((bytes[3] != 255) != (pass == 0))
+                continue;
+            remap[i] = uint8_t(next);
+            std::memcpy(&layout.palette[3 * next], bytes, 3);
+            if (pass == 0)
+                layout.alphas.push_back(bytes[3]);
+            ++next;
+        }
+    // An RGBA frame keeps its alpha channel, even when every pixel is
+    // opaque: one entry that says so.
+    if (frame.layout == framePixelLayout::rgba && layout.alphas.empty())
+        layout.alphas.push_back(255);
+    return layout;
+}
+
+bool identity(const uint8_t remap[256], size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (remap[i] != i)
+            return false;
     return true;
 }
 
-bool encodePng(int32_t width, int32_t height, int colourType, size_t channels, const rowFiller& fill,
-               std::vector<uint8_t>& png, std::string& error)
+bool badFrame(const framePixels& frame)
 {
-    png.clear();
-    pngTarget target;
-    target.row.resize(channels * size_t(width));
-    target.output = &png;
-    target.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
-    if (target.png)
-        target.info = png_create_info_struct(target.png);
-    if (!target.png || !target.info) {
-        error = "out of memory";
-        return false;
-    }
-    return writeRows(target, width, height, colourType, fill);
+    return !frame.pixels || frame.width <= 0 || frame.height <= 0 || frame.pitch < size_t(frame.width);
 }
 
 } // namespace
 
-bool encodeRgbPng(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, std::vector<uint8_t>& png,
-                  std::string& error)
+framePngEncoder::framePngEncoder(const pngSettings& chosen) : settings(chosen), encoder(chosen.level) { }
+
+bool framePngEncoder::encode(const framePixels& frame, std::vector<uint8_t>& png, std::string& error)
 {
-    if (width <= 0 || height <= 0 || pitch < width) {
+    if (settings.pam)
+        return encodeFramePam(frame, png, error);
+    if (badFrame(frame)) {
         png.clear();
         error = "no pixels to write";
         return false;
     }
-    return encodePng(
-        width, height, PNG_COLOR_TYPE_RGB, 3,
-        [&](int32_t y, png_byte* row) {
-            const uint32_t* source = pixels + size_t(y) * size_t(pitch);
-            for (int32_t x = 0; x < width; ++x) {
-                row[3 * size_t(x)] = png_byte(source[x] >> 16);
-                row[3 * size_t(x) + 1] = png_byte(source[x] >> 8);
-                row[3 * size_t(x) + 2] = png_byte(source[x]);
+    if (!settings.direct && palette.collect(frame.pixels, frame.width, frame.height, frame.pitch)) {
+        uint8_t remap[256];
+        const pngLayout layout = indexedLayout(frame, palette, remap);
+        const uint8_t* indices = palette.indices.data();
+        const size_t width = size_t(frame.width);
+        const uint8_t* through = identity(remap, palette.colours.size()) ? nullptr : remap;
+        return encoder.encode(
+            layout,
+            [&](int32_t y, uint8_t* row) {
+                packIndices(indices + size_t(y) * width, width, layout.bitDepth, through, row);
+            },
+            png, error);
+    }
+    if (frame.layout == framePixelLayout::rgba) {
+        // The canvas pixel's bytes are an RGBA row as they stand.
+        return encoder.encode(
+            {frame.width, frame.height, pngColourType::rgba, 8, {}, {}},
+            [&](int32_t y, uint8_t* row) {
+                std::memcpy(row, frame.pixels + size_t(y) * frame.pitch, size_t(frame.width) * 4);
+            },
+            png, error);
+    }
+    return encoder.encode(
+        {frame.width, frame.height, pngColourType::rgb, 8, {}, {}},
+        [&](int32_t y, uint8_t* row) {
+            const uint32_t* from = frame.pixels + size_t(y) * frame.pitch;
+            for (int32_t x = 0; x < frame.width; ++x, row += 3) {
+                row[0] = uint8_t(from[x] >> 16);
+                row[1] = uint8_t(from[x] >> 8);
+                row[2] = uint8_t(from[x]);
             }
         },
         png, error);
 }
 
+bool encodeFramePng(const framePixels& frame, const pngSettings& settings, std::vector<uint8_t>& png,
+                    std::string& error)
+{
+    framePngEncoder encoder(settings);
+    return encoder.encode(frame, png, error);
+}
+
+bool encodeRgbPng(const uint32_t* pixels, int32_t width, int32_t height, int32_t pitch, std::vector<uint8_t>& png,
+                  std::string& error)
+{
+    pngSettings direct;
+    direct.direct = true;
+    return encodeFramePng({pixels, width, height, size_t(pitch < 0 ? 0 : pitch), framePixelLayout::xrgb}, direct,
+                          png, error);
+}
+
 bool encodeBytePng(const uint8_t* bytes, int32_t width, int32_t height, int32_t channels, size_t rowBytes,
                    std::vector<uint8_t>& png, std::string& error)
 {
-    if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) ||
+    if (!bytes || width <= 0 || height <= 0 || (channels != 3 && channels != 4) ||
         rowBytes < size_t(width) * size_t(channels)) {
         png.clear();
         error = "no pixels to write";
         return false;
     }
-    return encodePng(
-        width, height, channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, size_t(channels),
-        [&](int32_t y, png_byte* row) {
-            std::memcpy(row, bytes + size_t(y) * rowBytes, size_t(width) * channels);
+    pngEncoder encoder(defaultPngLevel);
+    return encoder.encode(
+        {width, height, channels == 4 ? pngColourType::rgba : pngColourType::rgb, 8, {}, {}},
+        [&](int32_t y, uint8_t* row) {
+            std::memcpy(row, bytes + size_t(y) * rowBytes, size_t(width) * size_t(channels));
         },
         png, error);
 }

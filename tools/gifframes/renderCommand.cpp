@@ -1,13 +1,18 @@
 // gifframes render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]
-// [--rules classic|standard] [--sheet FILE.png], written as an outputFolder: frames.json goes in
-// place last and marks a complete output.
+// [--rules classic|standard|gif89a] [--sheet FILE.png] [--threads N] [--png-level N]
+// [--png-rgba], written as an outputFolder: frames.json goes in place last
+// and marks a complete output.
 //
 // Classic: loads FILE into a displayer whose target is a backdrop surface
 // (white unless told) just large enough for the snapshot, and writes every
-// built frame as DIR/frame-NNN.png (W*Z by H*Z, 8-bit RGB).
+// built frame as DIR/frame-NNN.png (W*Z by H*Z, opaque: 8-bit RGB, or
+// indexed when its colours fit in 256).
 // Standard: steps through the displayed frames one at a time on one canvas
-// and writes each as DIR/frame-NNN.png (W*Z by H*Z, 8-bit RGBA, alpha 0 where
-// the canvas is transparent, or flattened onto --backdrop when given).
+// and writes each as DIR/frame-NNN.png (W*Z by H*Z, 8-bit RGBA or indexed
+// with its alpha, alpha 0 where the canvas is transparent, or flattened
+// onto --backdrop when given). --png-rgba keeps every frame in direct colour.
+// The frames are encoded on --threads threads (pngOutputOptions.h) and
+// written in order (frameOutputQueue.h).
 // --sheet FILE.png also writes every frame into one contact sheet
 // (sheetOutput.h); on a terminal, standard error shows which frame is being
 // written.
@@ -21,36 +26,38 @@
 #include "display/memorySurface.h"
 #include "frames/frameSequence.h"
 #include "frames/rgbaPixel.h"
+#include "platform/fileCalls.h"
+#include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
+#include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/jsonWriter.h"
 #include "tools/gifframes/outputFolder.h"
-#include "tools/gifframes/pngWriter.h"
+#include "tools/gifframes/frameOutputQueue.h"
+#include "tools/gifframes/pngOutputOptions.h"
 #include "tools/gifframes/progressLine.h"
 #include "tools/gifframes/sheetOutput.h"
 
 namespace {
 
-const char* const renderUsage =
-    "render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard] [--sheet FILE.png]";
+// What bounds a render's output.
+struct renderLimits {
+    uint64_t maxFrames = UINT64_MAX; // --max-frames: the frames written are the first N
+};
 
-// The logical screen size from the file's header, so the backdrop can be
-// made before load takes its snapshot; 0 x 0 when the file has none. Read
-// with the platform's file calls, so paths mean what they mean to load.
-void readScreenSize(const std::string& path, uint32_t& width, uint32_t& height)
+// Before the first frame: the contact sheet made, or refused with
+// `out.problem` set, so nothing is rendered for a sheet that cannot be.
+// (The progress line, on a terminal, tells the number of frames before the
+// first is written: "rendering frame 1 of N".)
+bool beginFrames(uint32_t frames, int32_t width, int32_t height, uint32_t longestDelayMs, bool withAlpha,
+                 outputFolder& out, sheetRequest& sheet)
 {
-    width = height = 0;
-    HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
-    uint8_t header[10];
-    DWORD got = 0;
-    if (ReadFile(file, header, sizeof header, &got, nullptr) && got == sizeof header) {
-        width = uint32_t(header[6]) | uint32_t(header[7]) << 8;
-        height = uint32_t(header[8]) | uint32_t(header[9]) << 8;
+    if (!sheet.begin(int32_t(std::min<uint32_t>(frames, INT32_MAX)), width, height,
+                     int32_t(std::min<uint32_t>(longestDelayMs, INT32_MAX)), withAlpha)) {
+        out.problem = sheet.problem;
+        return false;
     }
-    CloseHandle(file);
+    return true;
 }
 
 // The progress line of the frames' output, silent under -q.
@@ -80,36 +87,39 @@ struct backdropSurface {
     ~backdropSurface() { freeMemorySurface(bitmap, dc, saved); }
 };
 
-// Frame g of `d` as the PNG `name` of `out`, and into the sheet.
-bool writeFrame(const gifDisplayer& d, int32_t g, outputFolder& out, const std::string& name, sheetRequest& sheet)
+// Frame g of `d` into a slot of `queue` as the PNG `name`, and into the
+// sheet. False once the queue has stopped.
+bool queueFrame(const gifDisplayer& d, int32_t g, frameOutputQueue& queue, const std::string& name,
+                sheetRequest& sheet)
 {
     // The bitmap exists, so the platform could allocate it: its size fits
     // in memory and in the 32-bit byte count of GetBitmapBits.
     int32_t width = int32_t(d.screenDescriptor.width * int64_t(d.zoom));
     int32_t height = int32_t(d.screenDescriptor.height * int64_t(d.zoom));
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-    LONG bytes = LONG(pixels.size() * 4);
-    std::string why;
-    std::vector<uint8_t> png;
-    if (GetBitmapBits(d.frameBitmaps[g], bytes, pixels.data()) != bytes)
-        why = "cannot read the frame's pixels";
-    else if (encodeRgbPng(pixels.data(), width, height, width, png, why)) {
-        sheet.add(g, {pixels.data(), size_t(width) * 4, width, height, sheetPixels::xrgbWords}, d.frameDelays[g]);
-        return out.write(name, png.data(), png.size());
-    }
-    out.problem = "cannot write " + name + ": " + why;
-    return false;
+    frameSlot* slot = queue.take(size_t(width) * size_t(height));
+    if (!slot)
+        return false;
+    slot->name = name;
+    slot->frame = {slot->pixels.data(), width, height, size_t(width), framePixelLayout::xrgb};
+    LONG bytes = LONG(slot->pixels.size() * 4);
+    if (GetBitmapBits(d.frameBitmaps[g], bytes, slot->pixels.data()) != bytes)
+        slot->error = "cannot read the frame's pixels"; // reported when the frame is due
+    else
+        sheet.add(g, {slot->pixels.data(), size_t(width) * 4, width, height, sheetPixels::xrgbWords},
+                  d.frameDelays[g]);
+    queue.submit(slot);
+    return true;
 }
 
-std::string framesDocument(const gifDisplayer& d, int32_t result)
+std::string framesDocument(const gifDisplayer& d, int32_t frameCount, int32_t result)
 {
     jsonWriter json;
     json.beginObject();
-    json.field("frameCount", int64_t(d.frameCount));
+    json.field("frameCount", int64_t(frameCount));
     json.field("result", int64_t(result));
     json.key("frames");
     json.beginArray();
-    for (int32_t g = 0; g < d.frameCount; ++g) {
+    for (int32_t g = 0; g < frameCount; ++g) {
         json.beginObject();
         json.field("index", int64_t(g));
         json.key("built");
@@ -122,23 +132,29 @@ std::string framesDocument(const gifDisplayer& d, int32_t result)
     return json.finished();
 }
 
-// The canvas at the zoom, flattened onto `backdrop` when there is one, into
-// `rgba` (sized once, reused for every frame).
+// The part `area` of the canvas at the zoom, flattened onto `backdrop`
+// when there is one, into the frame `rgba` (sized by the caller).
 void zoomedCanvas(const gifStandardCompositor& compositor, int32_t zoom, std::optional<COLORREF> backdrop,
-                  std::vector<uint32_t>& rgba)
+                  const gifCanvasRect& area, std::vector<uint32_t>& rgba)
 {
     const size_t width = size_t(compositor.width) * zoom;
-    rgba.resize(width * compositor.height * zoom);
+    const size_t left = size_t(area.left) * zoom, across = size_t(area.width) * zoom;
     const uint32_t under = backdrop
                                ? rgbaPixel(GetRValue(*backdrop), GetGValue(*backdrop), GetBValue(*backdrop), 255)
                                : transparentPixel;
-    for (uint32_t y = 0; y < compositor.height; ++y) {
+    for (uint32_t y = area.top; y < area.top + area.height; ++y) {
         const uint32_t* from = compositor.pixels + size_t(y) * compositor.width;
         uint32_t* line = rgba.data() + size_t(y) * zoom * width;
-        for (uint32_t x = 0; x < compositor.width; ++x)
+        if (zoom == 1 && !backdrop) {
+            // The canvas holds opaque pixels and all-zero transparent ones
+            // (frames/rgbaPixel.h): at 1:1 with no backdrop it is the frame.
+            std::copy_n(from + area.left, area.width, line + area.left);
+            continue;
+        }
+        for (uint32_t x = area.left; x < area.left + area.width; ++x)
             std::fill_n(line + size_t(x) * zoom, zoom, rgbaOpaque(from[x]) ? from[x] : under);
         for (int32_t copy = 1; copy < zoom; ++copy)
-            std::copy_n(line, width, line + size_t(copy) * width);
+            std::copy_n(line + left, across, line + size_t(copy) * width + left);
     }
 }
 
@@ -171,44 +187,63 @@ std::string standardFramesDocument(const gifFrameSequence& sequence, int32_t res
 // Rules that read like browsers (standard, gif89a): every displayed frame,
 // built one after another on the one canvas, so memory does not grow with
 // the number of frames.
-int32_t renderStandard(const std::string& file, gifRules rules, int32_t zoom, std::optional<COLORREF> backdrop,
-                       outputFolder& out, sheetRequest& sheet)
+int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stream, gifRules rules, int32_t zoom,
+                       std::optional<COLORREF> backdrop, const renderLimits& limits, outputFolder& out,
+                       sheetRequest& sheet, const pngOutputOptions& output)
 {
     gifReader reader(initialDecodeCapacity);
     reader.rules = rules;
-    int32_t result = reader.loadFile(widen(file));
+    int32_t result = reader.parseStream(stream.data(), uint32_t(stream.size()));
     if (result != 1)
         reportProblem(file, "did not load");
     gifFrameSequence sequence;
     sequence.open(reader);
+    if (sequence.frames.size() > limits.maxFrames) {
+        reportWarning(file, "writing the first " + std::to_string(limits.maxFrames) + " of " +
+                                std::to_string(sequence.frames.size()) + " frames (--max-frames)");
+        sequence.frames.resize(limits.maxFrames);
+    }
+    const std::string over = gifCanvasLimitProblem(reader, sequence.compositor.canvasPixelLimit);
+    if (result == 1 && !over.empty()) {
+        // Nothing is written: the folder, once finished, holds no frames.json.
+        reportProblem(file, over);
+        return 0;
+    }
     const int32_t frameWidth = int32_t(sequence.width() * zoom), frameHeight = int32_t(sequence.height() * zoom);
     uint32_t longestDelay = 0;
     for (const gifDisplayedFrame& frame : sequence.frames)
         longestDelay = std::max(longestDelay, frame.delayMs);
-    sheet.begin(int32_t(sequence.frameCount()), frameWidth, frameHeight, int32_t(longestDelay), true);
+    const bool begun = beginFrames(sequence.frameCount(), frameWidth, frameHeight, longestDelay, true, out, sheet);
     progressLine progress = framesProgress(sequence.frameCount());
-    std::vector<uint32_t> rgba;
-    std::vector<uint8_t> png;
-    bool ok = true;
-    while (ok && sequence.next()) {
+    frameOutputQueue queue(out, output.settings, output.threads);
+    // What each slot's pixels lack of the canvas: every change since the
+    // frame it holds, all of it for a slot not used yet. A screen's frames
+    // change a little at a time, so a frame costs its changes, not a copy.
+    const gifCanvasRect wholeCanvas = {0, 0, sequence.width(), sequence.height()};
+    std::vector<gifCanvasRect> stale(queue.slotCount(), wholeCanvas);
+    while (begun && sequence.next()) {
         progress.update(sequence.shownFrame + 1);
-        zoomedCanvas(sequence.compositor, zoom, backdrop, rgba);
-        const std::string name = numberedFileName("frame-", uint32_t(sequence.shownFrame), ".png");
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(rgba.data());
-        std::string why;
-        ok = encodeBytePng(bytes, frameWidth, frameHeight, 4, size_t(frameWidth) * 4, png, why);
-        if (ok) {
-            sheet.add(sequence.shownFrame,
-                      {bytes, size_t(frameWidth) * 4, frameWidth, frameHeight, sheetPixels::rgba},
-                      int32_t(sequence.frames[size_t(sequence.shownFrame)].delayMs));
-            ok = out.write(name, png.data(), png.size());
-        } else {
-            out.problem = "cannot write " + name + ": " + why;
-        }
+        const gifCanvasRect changed = sequence.compositor.takeChanged().area;
+        for (gifCanvasRect& area : stale)
+            growToInclude(area, changed);
+        frameSlot* slot = queue.take(size_t(frameWidth) * size_t(frameHeight));
+        if (!slot)
+            break;
+        zoomedCanvas(sequence.compositor, zoom, backdrop, stale[slot->id], slot->pixels);
+        stale[slot->id] = {};
+        slot->name = numberedFileName("frame-", uint32_t(sequence.shownFrame), ".png");
+        slot->frame = {slot->pixels.data(), frameWidth, frameHeight, size_t(frameWidth), framePixelLayout::rgba};
+        sheet.add(sequence.shownFrame,
+                  {reinterpret_cast<const uint8_t*>(slot->pixels.data()), size_t(frameWidth) * 4, frameWidth,
+                   frameHeight, sheetPixels::rgba},
+                  int32_t(sequence.frames[size_t(sequence.shownFrame)].delayMs));
+        queue.submit(slot);
     }
+    bool ok = queue.finish() && begun;
     progress.clear();
     ok = ok && sheet.write(out);
-    if (ok) {
+    // A stream of frames has no marker: its end is the end of the stream.
+    if (ok && !out.streaming) {
         std::string document = standardFramesDocument(sequence, result);
         out.write("frames.json", document.data(), document.size());
     }
@@ -216,33 +251,45 @@ int32_t renderStandard(const std::string& file, gifRules rules, int32_t zoom, st
 }
 
 // Classic rules: the displayer's frames as the program builds them, over the backdrop.
-int32_t renderClassic(const std::string& file, const displayPlacement& placement, COLORREF backdrop,
-                      outputFolder& out, sheetRequest& sheet)
+int32_t renderClassic(const std::string& file, const std::vector<uint8_t>& stream,
+                      const displayPlacement& placement, COLORREF backdrop, const renderLimits& limits,
+                      outputFolder& out, sheetRequest& sheet, const pngOutputOptions& output)
 {
     // The backdrop is as large as the snapshot load takes: (X + W * Z) by
-    // (Y + H * Z), with the zoom as load stores it (1 for anything below).
-    uint32_t width, height;
-    readScreenSize(file, width, height);
-    int64_t zoom = placement.zoom <= 1 ? 1 : placement.zoom;
+    // (Y + H * Z), which frameSizeFits has checked.
+    const screenSize screen = screenSizeOf(stream);
+    const uint32_t width = screen.width, height = screen.height;
+    const int64_t zoom = placement.zoom;
     backdropSurface target(placement.x + int64_t(width) * zoom, placement.y + int64_t(height) * zoom, backdrop);
 
     gifDisplayer d(initialDecodeCapacity);
-    int32_t result = d.load(widen(file), target.dc, 1, nullptr, placement.zoom, placement.x, placement.y);
+    int32_t result = d.loadStream(stream.data(), uint32_t(stream.size()), target.dc, 1, nullptr, placement.zoom,
+                                  placement.x, placement.y);
 
-    bool ok = true;
-    sheet.begin(d.frameCount, int32_t(width * zoom), int32_t(height * zoom),
-                d.frameCount > 0 ? int32_t(*std::max_element(d.frameDelays, d.frameDelays + d.frameCount)) : 0,
-                false);
-    progressLine progress = framesProgress(d.frameCount);
-    for (int32_t g = 0; ok && g < d.frameCount; ++g) {
+    // The handheld builds every frame at load (128 at most); --max-frames
+    // bounds what is written.
+    int32_t frames = d.frameCount;
+    if (uint64_t(frames) > limits.maxFrames) {
+        reportWarning(file, "writing the first " + std::to_string(limits.maxFrames) + " of " +
+                                std::to_string(frames) + " frames (--max-frames)");
+        frames = int32_t(limits.maxFrames);
+    }
+    const bool begun =
+        beginFrames(uint32_t(std::max(frames, 0)), int32_t(width * zoom), int32_t(height * zoom),
+                    frames > 0 ? *std::max_element(d.frameDelays, d.frameDelays + frames) : 0, false, out, sheet);
+    progressLine progress = framesProgress(frames);
+    frameOutputQueue queue(out, output.settings, output.threads);
+    bool going = begun;
+    for (int32_t g = 0; going && g < frames; ++g) {
         progress.update(g + 1);
         if (d.frameBitmaps[g])
-            ok = writeFrame(d, g, out, numberedFileName("frame-", uint32_t(g), ".png"), sheet);
+            going = queueFrame(d, g, queue, numberedFileName("frame-", uint32_t(g), ".png"), sheet);
     }
+    bool ok = queue.finish() && begun;
     progress.clear();
     ok = ok && sheet.write(out);
-    if (ok) {
-        std::string document = framesDocument(d, result);
+    if (ok && !out.streaming) {
+        std::string document = framesDocument(d, frames, result);
         out.write("frames.json", document.data(), document.size());
     }
     d.releaseResources();
@@ -265,20 +312,55 @@ int runRender(int argc, char** argv)
         backdrop = RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb));
         return true;
     });
-    sheet.addOption(line);
+    sheet.addOptions(line);
+    renderLimits limits;
+    line.option("--max-frames", "a whole number of frames from 1 up", [&](const std::string& value) {
+        return parseWholeIn(value, uint64_t(1), UINT64_MAX, limits.maxFrames);
+    });
+    pngOutputOptions output;
+    output.addOptions(line);
+    bool streamPng = false;
+    line.option("--stream-format", "pam or png (the frames' format when DIR is -)", [&](const std::string& value) {
+        streamPng = value == "png";
+        return value == "pam" || value == "png";
+    });
     line.positionals({"FILE", "DIR"});
     if (!line.parse(argc, argv))
         return usageStatus;
     const std::vector<std::string>& positional = line.words();
     const std::string& file = positional[0];
+    // The file is read and its frames' size checked before the output
+    // folder is touched: a bad file or zoom leaves nothing behind.
+    std::vector<uint8_t> stream;
+    if (!readGifStream(file, placement.rules, stream))
+        return 1;
+    const screenSize screen = canvasSizeOf(stream, placement.rules);
+    uint64_t framePixels = 0;
+    if (std::string problem; !frameSizeFits(screen.width, screen.height, placement, framePixels, problem)) {
+        reportProblem(file, problem);
+        return 1;
+    }
     outputFolder out(positional[1]);
+    // DIR "-": the frames one after another on standard output, PAM
+    // images unless told (ImageMagick and ffmpeg both read a stream of
+    // them), or PNGs (ffmpeg's png_pipe).
+    out.standardOutputAllowed = true;
+    output.settings.pam = positional[1] == "-" && !streamPng;
+    out.owns = [&sheet](const std::string& name) {
+        return name == "frames.json" || isNumberedName(name, "frame-", ".png") || sheet.isNamed(name);
+    };
     if (!out.create())
         return 1;
+    if (std::string problem = sheet.nameProblem(out); !problem.empty()) {
+        reportProblem(out.dir.string(), problem);
+        return 1;
+    }
 
     const int32_t result =
         gifSwitchesOf(placement.rules).readsLikeBrowsers
-            ? renderStandard(file, placement.rules, placement.zoom <= 1 ? 1 : placement.zoom, backdrop, out, sheet)
-            : renderClassic(file, placement, backdrop.value_or(RGB(255, 255, 255)), out, sheet);
+            ? renderStandard(file, stream, placement.rules, placement.zoom, backdrop, limits, out, sheet, output)
+            : renderClassic(file, stream, placement, backdrop.value_or(RGB(255, 255, 255)), limits, out, sheet,
+                            output);
     if (!out.finish("frames.json", "frame-", ".png"))
         return 1;
     return result == 1 ? 0 : 1;

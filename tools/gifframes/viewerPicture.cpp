@@ -3,13 +3,11 @@
 #include "tools/gifframes/viewerPicture.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <memory>
 
 #include "display/memorySurface.h"
 #include "platform/platform.h"
+#include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/gifSummary.h"
 
 namespace {
@@ -48,16 +46,13 @@ void withAnimationLock(Step step)
         ReleaseMutex(mutex);
 }
 
-// The logical screen's size from the first bytes of `path`, read by the
-// component's own parser; 0 x 0 when the file has none to tell.
-viewSize logicalScreenOf(const std::string& path)
+// Why a stream that did not show failed, as the other commands say it.
+std::string whyNotShown(const std::string& path, const std::vector<uint8_t>& stream, gifRules rules)
 {
-    uint8_t bytes[13] = {};
-    std::ifstream in(path, std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-    gifReader reader(16);
-    reader.parseStream(bytes, uint32_t(in.gcount()));
-    return {int32_t(reader.screenDescriptor.width), int32_t(reader.screenDescriptor.height)};
+    loadedGif probe;
+    loadGifStream(path, stream, rules, probe);
+    std::string problem = whyNotLoaded(probe);
+    return problem.empty() ? "the file could not be shown" : problem;
 }
 
 bool tableHolds(const uint8_t* table, uint32_t colour)
@@ -90,38 +85,16 @@ void fill(HDC dc, viewSize size, uint32_t colour)
 
 } // namespace
 
-std::string viewerProblemOf(const std::string& path, gifRules rules)
-{
-    loadedGif probe;
-    probe.path = path;
-    probe.rules = rules;
-    if (std::string problem = inputFileProblem(path, probe.hostPath); !problem.empty())
-        return problem;
-    std::error_code error;
-    probe.fileSize = std::filesystem::file_size(probe.hostPath, error);
-    probe.reader = std::make_unique<gifReader>(initialDecodeCapacity);
-    probe.reader->rules = rules;
-    {
-        quietMessages quiet;
-        probe.result = probe.reader->loadFile(widen(path));
-    }
-    if (probe.result != 1)
-        return whyNotLoaded(probe);
-    const gifScreenDescriptor& screen = probe.reader->screenDescriptor;
-    if (uint64_t(screen.width) * screen.height > largestPicturePixels)
-        return "the picture is too large to show";
-    return "";
-}
-
-std::string viewerPicture::open(const std::string& path, gifRules rules, const viewerTiming& timing,
-                                HDC reference, HWND window)
+std::string viewerPicture::open(const std::string& path, const std::vector<uint8_t>& stream, gifRules rules,
+                                const viewerTiming& timing, HDC reference, HWND window)
 {
     close();
-    const viewSize size = logicalScreenOf(path);
-    if (size.width <= 0 || size.height <= 0 || uint64_t(size.width) * uint64_t(size.height) > largestPicturePixels) {
-        std::string problem = viewerProblemOf(path, rules);
-        return problem.empty() ? "the picture has no size to show" : problem;
-    }
+    const screenSize canvas = canvasSizeOf(stream, rules);
+    const viewSize size = {int32_t(canvas.width), int32_t(canvas.height)};
+    if (size.width <= 0 || size.height <= 0)
+        return whyNotShown(path, stream, rules);
+    if (uint64_t(size.width) * uint64_t(size.height) > largestPicturePixels)
+        return "the picture is too large to show";
     createMemorySurface(reference, size.width, size.height, bitmap, dc, saved);
     if (!bitmap) {
         close();
@@ -131,15 +104,17 @@ std::string viewerPicture::open(const std::string& path, gifRules rules, const v
         fill(dc, size, candidate);
         auto* loading = new gifDisplayer(initialDecodeCapacity);
         loading->rules = rules;
-        int32_t result;
+        bool loaded;
         {
             quietMessages quiet;
-            result = loading->load(widen(path), dc, 1, window, 1, 0, 0);
+            // A load that leaves no frame (a canvas past its limit) failed too.
+            loaded = loading->loadStream(stream.data(), uint32_t(stream.size()), dc, 1, window, 1, 0, 0) == 1 &&
+                     loading->frameCount > 0;
         }
         // Should every candidate be in the file's tables, the last serves:
         // those pixels of the picture then show as its background too.
         const bool last = candidate == transparentCandidates[std::size(transparentCandidates) - 1];
-        if (result == 1 && (last || !anyTableHolds(*loading, candidate))) {
+        if (loaded && (last || !anyTableHolds(*loading, candidate))) {
             displayer = loading;
             pictureSize = size;
             transparent = candidate;
@@ -148,14 +123,11 @@ std::string viewerPicture::open(const std::string& path, gifRules rules, const v
         }
         loading->releaseResources();
         delete loading;
-        if (result != 1) {
-            close();
-            std::string problem = viewerProblemOf(path, rules);
-            return problem.empty() ? "the file could not be shown" : problem;
-        }
+        if (!loaded)
+            break;
     }
     close();
-    return "the file could not be shown";
+    return whyNotShown(path, stream, rules);
 }
 
 void viewerPicture::close()
@@ -177,10 +149,12 @@ void viewerPicture::startAt(int32_t frame, bool playing)
     frame = std::clamp(frame, 0, std::max(displayer->frameCount - 1, 0));
     if (playing) {
         // Registered again, going on from `frame` with its full delay.
+        // Its full delay counts from now: the frame is drawn now.
         displayer->startAnimation();
         withAnimationLock([&] {
             displayer->goToFrame(frame);
             displayer->frameStartTick = GetTickCount();
+            displayer->copyShownFrame();
         });
         return;
     }

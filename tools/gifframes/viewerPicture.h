@@ -24,10 +24,6 @@ struct viewerFrame {
     uint32_t delayMs = 0;         // the frame's delay as the file gives it
 };
 
-// Why the file at `path` cannot be shown under `rules`, or "" when it can;
-// says nothing itself (a file refused before a window opens says it once).
-std::string viewerProblemOf(const std::string& path, gifRules rules);
-
 class viewerPicture {
 public:
     viewerPicture() = default;
@@ -35,11 +31,11 @@ public:
     viewerPicture(const viewerPicture&) = delete;
     viewerPicture& operator=(const viewerPicture&) = delete;
 
-    // Loads `path` for the window `window` (whose context `reference` the
-    // bitmap is made compatible with): "" when it shows, else why not. What
-    // was shown before is closed first.
-    std::string open(const std::string& path, gifRules rules, const viewerTiming& timing, HDC reference,
-                     HWND window);
+    // Loads `stream`, the bytes of `path`, for the window `window` (whose
+    // context `reference` the bitmap is made compatible with): "" when it
+    // shows, else why not. What was shown before is closed first.
+    std::string open(const std::string& path, const std::vector<uint8_t>& stream, gifRules rules,
+                     const viewerTiming& timing, HDC reference, HWND window);
     void close();
     bool shown() const { return displayer != nullptr; }
     // The GIF's logical screen (0 x 0 when none is shown).

@@ -1,7 +1,8 @@
 // The animations of the benchmark set that are drawn straight in a small
 // fixed palette, the way screen recorders, dashboards, one-bit drawings and
 // sprite animations come to users: a screen recording, a 1000-frame
-// dashboard, a two-colour maze and sprites over a still scene.
+// dashboard, a two-colour maze, sprites over a still scene, and a counter
+// of as many frames as asked for.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -232,6 +233,22 @@ std::vector<uint8_t> makeDashboard(uint32_t width, uint32_t height, int frameCou
             scene.fillDisc(liveX + 180 + 18 * std::cos(a), liveY + 62 + 18 * std::sin(a), 4,
                            dot == f % 8 ? alarm : dim);
         }
+        frame.pixels = scene.pixels;
+    };
+    return encodeChangedRectangles(width, height, palette, frameCount, 4, paint);
+}
+
+std::vector<uint8_t> makeCounter(uint32_t width, uint32_t height, int frameCount)
+{
+    enum : uint8_t { night, panel, orange, dim };
+    const std::vector<gifColor> palette = {
+        {20, 24, 40}, {40, 48, 72}, {240, 150, 40}, {60, 66, 96}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
+        {0, 0, 0},    {0, 0, 0},    {0, 0, 0},      {0, 0, 0},    {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {255, 0, 255}};
+    indexCanvas scene(width, height, night);
+    scene.fill(4, 4, int(width) - 8, int(height) - 8, panel);
+    auto paint = [&](int f, indexCanvas& frame) {
+        for (int d = 0, value = f; d < 6; ++d, value /= 10)
+            sevenSegmentDigit(scene, 10 + 5 * 26 - d * 26, 12, value % 10, orange, dim);
         frame.pixels = scene.pixels;
     };
     return encodeChangedRectangles(width, height, palette, frameCount, 4, paint);

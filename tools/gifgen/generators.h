@@ -32,3 +32,5 @@ std::vector<uint8_t> makeSprites(uint32_t width, uint32_t height, int frames, ui
 // Beyond the classic rules' 128 blocks (under bench/standard/).
 std::vector<uint8_t> makeScreenRecording(uint32_t width, uint32_t height, int frames, uint32_t seed);
 std::vector<uint8_t> makeDashboard(uint32_t width, uint32_t height, int frames, uint32_t seed);
+// A six-digit counter, one frame per value from 0 (at least 176 x 60).
+std::vector<uint8_t> makeCounter(uint32_t width, uint32_t height, int frames);

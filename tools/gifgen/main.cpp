@@ -1,6 +1,8 @@
 // gifgen: writes the demo animations and the benchmark set under a data
 // folder, e.g. `gifgen data` from the top of the source tree. The output is
 // the same on every run, so the committed files can be rebuilt and compared.
+// The render benchmark's inputs are too large to commit: they are written
+// only when named, e.g. `gifgen /tmp/x render/`.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +18,7 @@ namespace {
 struct outputFile {
     const char* path; // under the data folder
     std::function<std::vector<uint8_t>()> make;
+    bool onDemand = false; // written only when NAME picks it, never committed
 };
 
 const std::vector<outputFile>& outputs()
@@ -35,6 +38,9 @@ const std::vector<outputFile>& outputs()
         {"bench/standard/still-87a-640x480.gif", [] { return makePhoto(640, 480, 81, "GIF87a"); }},
         {"bench/standard/screen-recording-1280x720.gif", [] { return makeScreenRecording(1280, 720, 320, 91); }},
         {"bench/standard/dashboard-1000-800x600.gif", [] { return makeDashboard(800, 600, 1000, 101); }},
+        // The inputs of bench/render.sh.
+        {"render/screen-recording-330-1280x720.gif", [] { return makeScreenRecording(1280, 720, 330, 91); }, true},
+        {"render/counter-100000-180x64.gif", [] { return makeCounter(180, 64, 100000); }, true},
     };
     return files;
 }
@@ -47,13 +53,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: gifgen DATA_DIR [NAME]\n  writes");
         for (const outputFile& f : outputs())
             std::fprintf(stderr, " %s", f.path);
-        std::fprintf(stderr, "\n  under DATA_DIR; NAME writes only the files whose path contains it\n");
+        std::fprintf(stderr, "\n  under DATA_DIR; NAME writes only the files whose path contains it (the render/\n"
+                             "  files are written only when named)\n");
         return 2;
     }
     std::filesystem::path root = argv[1];
     int written = 0;
     for (const outputFile& f : outputs()) {
-        if (argc == 3 && !std::strstr(f.path, argv[2]))
+        if (argc == 3 ? !std::strstr(f.path, argv[2]) : f.onDemand)
             continue;
         std::vector<uint8_t> bytes = f.make();
         // Made new beside the old file and renamed onto it: a link planted

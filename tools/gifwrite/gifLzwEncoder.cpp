@@ -5,6 +5,7 @@
 #include "tools/gifwrite/gifLzwEncoder.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -144,6 +145,57 @@ std::vector<gifCode> gifLzwCodes(const std::vector<uint8_t>& indices, const gifL
 std::vector<uint8_t> gifLzwEncode(const std::vector<uint8_t>& indices, const gifLzwOptions& options)
 {
     return gifPackCodes(gifLzwCodes(indices, options));
+}
+
+// gifLzwCodes on a run of zeros, a string at a time: the encoder's longest
+// string is then the newest entry (one longer than the one before), so each
+// code sends the longest string the run still holds.
+std::vector<uint8_t> gifLzwRun(uint64_t count, const gifLzwOptions& options)
+{
+    const int size = options.minimumCodeSize;
+    if (size < 2 || size > 8)
+        misuse("minimum code size must be 2..8");
+    const uint16_t clearCode = uint16_t(1u << size);
+    const uint16_t endCode = uint16_t(clearCode + 1);
+    const int initialWidth = size + 1;
+    std::vector<gifCode> out;
+    uint32_t nextCode = clearCode + 2;
+    int width = initialWidth;
+    bool frozen = false;
+    uint64_t longest = 1; // the longest run string in the table: the root, then each new entry
+    auto codeOf = [&](uint64_t length) { return uint16_t(length == 1 ? 0 : clearCode + length); };
+    if (options.clearAtStart)
+        out.push_back({clearCode, uint8_t(width)});
+    uint64_t left = count;
+    while (left > 0) {
+        const uint64_t length = std::min(left, longest);
+        left -= length;
+        out.push_back({codeOf(length), uint8_t(width)});
+        if (left == 0) {
+            if (!frozen && nextCode + 1 > (1u << width) && width < maxWidth && nextCode < tableLimit)
+                ++width;
+            break;
+        }
+        if (frozen)
+            continue;
+        ++nextCode;
+        ++longest;
+        if (nextCode > (1u << width) && width < maxWidth)
+            ++width;
+        if (nextCode == tableLimit) {
+            if (options.clearWhenFull) {
+                out.push_back({clearCode, uint8_t(width)});
+                nextCode = clearCode + 2;
+                width = initialWidth;
+                longest = 1;
+            } else {
+                frozen = true;
+            }
+        }
+    }
+    if (options.endCode)
+        out.push_back({endCode, uint8_t(width)});
+    return gifPackCodes(out);
 }
 
 int gifMinimumCodeSizeFor(const std::vector<uint8_t>& indices)

@@ -32,5 +32,12 @@ std::vector<gifCode> gifLzwCodes(const std::vector<uint8_t>& indices, const gifL
 // gifPackCodes(gifLzwCodes(...)): the image's LZW data, before it is cut into sub-blocks.
 std::vector<uint8_t> gifLzwEncode(const std::vector<uint8_t>& indices, const gifLzwOptions& options = {});
 
+// The LZW data of `count` pixels all of index 0, as gifLzwEncode would give
+// them under `options`, without holding the pixels: a run of 4 billion
+// pixels is about 1.6 MB of data with a deferred clear (each 12-bit code then
+// stands for some 4,000 pixels), which is what the largest image GIF can
+// describe costs a reader that keeps it.
+std::vector<uint8_t> gifLzwRun(uint64_t count, const gifLzwOptions& options = {});
+
 // The smallest minimum code size (at least 2) whose roots hold every index.
 int gifMinimumCodeSizeFor(const std::vector<uint8_t>& indices);

@@ -1,10 +1,10 @@
 // 8-bit colour indices turned into 32-bit pixels through a 256-entry colour
 // table: the inner loop of every 8-bit image the software GDI draws
 // (SetDIBitsToDevice, StretchDIBits) and of every image the GIF layer's
-// compositor paints. It lives in the platform's core because both reach the
-// core and the core depends on nothing: pure computation, no OS, no surface,
-// so the compositor gets it without the GDI and the GDI without the
-// component. platform/platform.h gathers it with the other core services.
+// compositor paints. It lives in a library of its own below both, which
+// depends on nothing: pure computation, no OS, no surface, so the compositor
+// gets it without the GDI and the GDI without the component. Its door is
+// platform/colourRows.h.
 //
 // The widest way the processor offers is chosen once, at run time (the build
 // targets the baseline processor, while the machines that draw most have

@@ -1,5 +1,5 @@
-// Where a frame differs from the one before it, for the standard displayer:
-// the copies made of a frame then cover only that part.
+// Where one canvas differs from another: a reader that keeps copies of
+// frames (the standard displayer) then copies only that part.
 #pragma once
 
 #include <cstdint>

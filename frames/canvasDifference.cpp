@@ -1,7 +1,7 @@
 // Finding where two frames differ: matching stretches of a row are passed
 // over a block at a time by memcmp, at memory speed, and only the span
 // between a row's first and last difference is written.
-#include "display/canvasDifference.h"
+#include "frames/canvasDifference.h"
 
 #include <algorithm>
 #include <cstring>

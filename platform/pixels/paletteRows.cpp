@@ -1,6 +1,6 @@
 // The colour-table lookup of 8-bit rows, opaque and over what is there, with
 // vector paths chosen at run time.
-#include "platform/core/paletteRows.h"
+#include "platform/pixels/paletteRows.h"
 
 #include <cstring>
 

@@ -1,0 +1,246 @@
+// Incremental input: the bytes gathered as they come, their block layout
+// walked as they come (so the decoder knows, at the cost of each byte once,
+// when another image is complete), and a frameReader opened on the complete
+// blocks. When the caller asks for a frame the reader cannot settle yet and
+// more images have come complete, the bytes are parsed again, longer, into a
+// new gif reader that the reader's frame sequence takes over: its canvas,
+// and so the frames already built, stay, and the next frame is drawn on it
+// with the new reader's images. Once the stream has ended the whole of it is
+// parsed, as a reader on the whole stream would parse it, so the last frames
+// are exactly that reader's.
+#include <new>
+
+#include "frames/frameSchedule.h"
+#include "pellandor/readerState.h"
+#include "pellandor/streamWalk.h"
+
+struct __attribute__((visibility("hidden"))) pellandor::streamDecoder::state {
+    rules ruleSet = rules::standard;
+    limits bounds;
+    std::vector<std::uint8_t> bytes;
+    streamWalk walk;
+    bool finished = false;
+    std::unique_ptr<frameReader> reader; // on the bytes parsed last; null before the first parse
+    std::uint32_t imagesParsed = 0;      // complete images when they were parsed last
+    bool wholeParsed = false;            // the last parse was of the whole, ended stream
+    std::string problem;                 // the decoder's own failure (memory), before any reader
+    result status = result::ok;
+
+    // The reader's insides, which the decoder, its friend, takes over.
+    static frameReader::state* of(const frameReader& reader) { return reader.self.get(); }
+};
+
+namespace pellandor {
+namespace {
+
+const std::string noDecoder = "no decoder: moved from, or out of memory";
+const std::vector<std::string> noWarnings;
+
+// The classic rules build every frame at load, from the whole stream.
+bool classicRules(rules ruleSet) { return !gifSwitchesOf(gifRulesOf(ruleSet)).readsLikeBrowsers; }
+
+bool streamEnded(const streamDecoder::state& s) { return s.finished || s.walk.ended() || s.walk.notAGif(); }
+
+// Whether frame `k` of the last parse is the frame the whole stream has: all
+// of them once the whole stream was parsed; before that, with every image a
+// frame, each frame of complete images; with images grouped by their delays,
+// a frame that ends at an image with a delay (a frame boundary no later image
+// can move). Classic frames come from the whole stream only.
+bool settled(const frameReader::state& r, bool wholeParsed, std::int32_t k)
+{
+    if (k >= r.frames)
+        return false;
+    if (wholeParsed)
+        return true;
+    if (r.displayer || !r.reader)
+        return false;
+    if (r.reader->switches().everyImageIsAFrame)
+        return true;
+    const gifDisplayedFrame& f = r.sequence.frames[std::size_t(k)];
+    const std::uint32_t last = f.firstImage + f.imageCount - 1;
+    const gifGraphicControl* control =
+        last < r.reader->graphicControls.size() ? r.reader->graphicControls.at(last) : nullptr;
+    return control && control->delayTime != 0;
+}
+
+// The reader's frame sequence on `length` bytes parsed again, its canvas kept.
+void reparse(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length, bool whole)
+{
+    frameReader::state fresh;
+    fresh.ruleSet = self.ruleSet;
+    fresh.bounds = self.bounds;
+    if (!parseStandard(fresh, bytes, length)) {
+        self.fail(fresh.status, fresh.problem);
+        self.passedLimit = fresh.passedLimit;
+        return;
+    }
+    // The kept image is compared with the next one by its indices alone,
+    // which stay valid, but a new reader is a new stream: paint it whole.
+    self.sequence.compositor.forgetLastImage();
+    self.reader = std::move(fresh.reader);
+    gifReader& reader = *self.reader;
+    self.sequence.reader = &reader;
+    self.sequence.plays = reader.plays;
+    self.sequence.loopExtension = reader.loopExtension;
+    scheduleFrames(reader, reader.loopExtension, self.sequence.frames);
+    self.plays = reader.plays;
+    self.frames = std::int32_t(self.sequence.frameCount());
+    // A prefix's own warnings (a missing trailer) are not the stream's; the
+    // whole stream's are.
+    if (whole)
+        self.warnings.insert(self.warnings.end(), reader.warnings.begin(), reader.warnings.end());
+    self.readerWarningsSeen = reader.warnings.size();
+    framedWithinLimits(self);
+}
+
+void parseAgain(streamDecoder::state& s, std::size_t length)
+{
+    if (length > UINT32_MAX) {
+        s.status = result::badArgument;
+        s.problem = "a stream of 4 GiB or more";
+        return;
+    }
+    const bool whole = length == s.bytes.size() && streamEnded(s);
+    if (!s.reader) {
+        s.reader = std::make_unique<frameReader>(s.bytes.data(), length, s.ruleSet, s.bounds);
+        if (frameReader::state* r = streamDecoder::state::of(*s.reader))
+            r->seekInterval = INT32_MAX; // a decoder does not seek: nothing saved
+    } else if (frameReader::state* r = streamDecoder::state::of(*s.reader)) {
+        reparse(*r, s.bytes.data(), std::uint32_t(length), whole);
+    }
+    s.imagesParsed = s.walk.completeImages();
+    s.wholeParsed = whole;
+}
+
+} // namespace
+
+streamDecoder::streamDecoder(rules ruleSet) : streamDecoder(ruleSet, limits()) { }
+
+streamDecoder::streamDecoder(rules ruleSet, const limits& bounds)
+{
+    try {
+        self = std::make_unique<state>();
+        self->ruleSet = ruleSet;
+        self->bounds = bounds;
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+streamDecoder::~streamDecoder() = default;
+streamDecoder::streamDecoder(streamDecoder&&) noexcept = default;
+streamDecoder& streamDecoder::operator=(streamDecoder&&) noexcept = default;
+
+result streamDecoder::append(const std::uint8_t* bytes, std::size_t length)
+{
+    if (!self)
+        return result::outOfMemory;
+    if (!bytes && length > 0)
+        return result::badArgument;
+    if (self->finished || length == 0)
+        return result::ok;
+    try {
+        self->bytes.insert(self->bytes.end(), bytes, bytes + length);
+    } catch (const std::bad_alloc&) {
+        self->status = result::outOfMemory;
+        self->problem = "out of memory";
+        return result::outOfMemory;
+    }
+    self->walk.walk(self->bytes.data(), self->bytes.size());
+    return result::ok;
+}
+
+void streamDecoder::finish()
+{
+    if (self)
+        self->finished = true;
+}
+
+result streamDecoder::advance()
+{
+    if (!self)
+        return result::outOfMemory;
+    state& s = *self;
+    try {
+        for (;;) {
+            if (s.status != result::ok)
+                return s.status;
+            if (s.reader) {
+                if (!s.reader->problem().empty())
+                    return s.reader->status();
+                if (settled(*state::of(*s.reader), s.wholeParsed, s.reader->index() + 1))
+                    return s.reader->advance() ? result::ok : s.reader->status();
+            }
+            if (streamEnded(s)) {
+                if (s.wholeParsed)
+                    return result::end;
+                parseAgain(s, s.bytes.size());
+            } else if (s.walk.completeImages() > s.imagesParsed && !classicRules(s.ruleSet)) {
+                parseAgain(s, s.walk.completeEnd());
+            } else {
+                return result::needMoreData;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        s.status = result::outOfMemory;
+        s.problem = "out of memory";
+        return s.status;
+    }
+}
+
+result streamDecoder::next(frame& out)
+{
+    const result r = advance();
+    if (r == result::ok) {
+        try {
+            copyFrame(*state::of(*self->reader), out);
+        } catch (const std::bad_alloc&) {
+            return result::outOfMemory;
+        }
+    }
+    return r;
+}
+
+std::int32_t streamDecoder::width() const
+{
+    return !self ? 0 : self->reader ? self->reader->width() : self->walk.screenWidth();
+}
+
+std::int32_t streamDecoder::height() const
+{
+    return !self ? 0 : self->reader ? self->reader->height() : self->walk.screenHeight();
+}
+std::int32_t streamDecoder::plays() const { return self && self->reader ? self->reader->plays() : 1; }
+std::int32_t streamDecoder::frameCount() const { return self && self->reader ? self->reader->frameCount() : 0; }
+std::int32_t streamDecoder::index() const { return self && self->reader ? self->reader->index() : -1; }
+const std::uint8_t* streamDecoder::canvas() const
+{
+    return self && self->reader ? self->reader->canvas() : nullptr;
+}
+rect streamDecoder::changed() const { return self && self->reader ? self->reader->changed() : rect{0, 0, 0, 0}; }
+std::int32_t streamDecoder::delayMs() const { return self && self->reader ? self->reader->delayMs() : 0; }
+
+const std::string& streamDecoder::problem() const
+{
+    if (!self)
+        return noDecoder;
+    return self->reader && self->status == result::ok ? self->reader->problem() : self->problem;
+}
+
+result streamDecoder::status() const
+{
+    if (!self)
+        return result::outOfMemory;
+    return self->reader && self->status == result::ok ? self->reader->status() : self->status;
+}
+
+limit streamDecoder::passedLimit() const
+{
+    return self && self->reader ? self->reader->passedLimit() : limit::none;
+}
+
+const std::vector<std::string>& streamDecoder::warnings() const
+{
+    return self && self->reader ? self->reader->warnings() : noWarnings;
+}
+
+} // namespace pellandor

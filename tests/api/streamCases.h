@@ -1,0 +1,24 @@
+// The streams the tests of the C interface, incremental input and seeking
+// run over: every foreign fixture, and a generated 60-frame animation long
+// enough for the reader's saved canvases to matter, mixing every disposal,
+// transparency and images of part of the screen. Each with its whole-buffer
+// frames as frameReader gives them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pellandor/animation.h"
+
+struct streamCase {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+
+// The generated animation: 24 x 16, 60 frames.
+std::vector<std::uint8_t> longAnimation();
+std::vector<streamCase> streamCases();
+// frameReader's frames of the whole stream, standard rules.
+std::vector<pellandor::frame> wholeFrames(const std::vector<std::uint8_t>& bytes);
+// Test parameters print as the stream's name.
+void PrintTo(const streamCase& c, std::ostream* out);

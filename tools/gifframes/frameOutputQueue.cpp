@@ -1,0 +1,112 @@
+// The worker threads and the in-order writing of render's frames (see
+// frameOutputQueue.h).
+#include "tools/gifframes/frameOutputQueue.h"
+
+#include <algorithm>
+
+int defaultEncodingThreads()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores ? int(cores) : 1;
+}
+
+frameOutputQueue::frameOutputQueue(outputFolder& folder, const pngSettings& chosen, int threads)
+    : out(folder), settings(chosen)
+{
+    threads = std::max(threads, 1);
+    // Two slots beyond one per worker: the caller fills the next frame
+    // while every worker encodes, and one written frame's slot is on its
+    // way back.
+    for (int i = 0; i < threads + 2; ++i) {
+        slots.push_back(std::make_unique<frameSlot>());
+        slots.back()->id = size_t(i);
+        freeSlots.push_back(slots.back().get());
+    }
+    for (int i = 0; i < threads; ++i)
+        workers.emplace_back([this] { runWorker(); });
+}
+
+frameOutputQueue::~frameOutputQueue() { finish(); }
+
+frameSlot* frameOutputQueue::take(size_t pixelCount)
+{
+    std::unique_lock<std::mutex> held(lock);
+    slotFreed.wait(held, [&] { return failed || !freeSlots.empty(); });
+    if (failed)
+        return nullptr;
+    frameSlot* slot = freeSlots.back();
+    freeSlots.pop_back();
+    held.unlock();
+    slot->pixels.resize(pixelCount);
+    slot->encoded = false;
+    slot->error.clear();
+    return slot;
+}
+
+void frameOutputQueue::submit(frameSlot* slot)
+{
+    std::lock_guard<std::mutex> held(lock);
+    waiting.push_back(slot);
+    inOrder.push_back(slot);
+    work.notify_one();
+}
+
+void frameOutputQueue::runWorker()
+{
+    framePngEncoder encoder(settings);
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+        work.wait(held, [&] { return closing || !waiting.empty(); });
+        if (waiting.empty())
+            return; // closing, and nothing left to encode
+        frameSlot* slot = waiting.front();
+        waiting.pop_front();
+        held.unlock();
+        // A slot that comes with an error (its pixels could not be had)
+        // is only reported, in its turn.
+        if (slot->error.empty() && !encoder.encode(slot->frame, slot->png, slot->error) && slot->error.empty())
+            slot->error = "cannot be encoded";
+        held.lock();
+        slot->encoded = true;
+        if (!writing)
+            writeDue(held);
+    }
+}
+
+void frameOutputQueue::writeDue(std::unique_lock<std::mutex>& held)
+{
+    writing = true;
+    while (!inOrder.empty() && inOrder.front()->encoded) {
+        frameSlot* slot = inOrder.front();
+        inOrder.pop_front();
+        // After a failure the frames still due are dropped, unwritten.
+        bool ok = !failed;
+        if (ok) {
+            held.unlock();
+            if (!slot->error.empty()) {
+                out.problem = "cannot write " + slot->name + ": " + slot->error;
+                ok = false;
+            } else {
+                ok = out.write(slot->name, slot->png.data(), slot->png.size());
+            }
+            held.lock();
+        }
+        failed = failed || !ok;
+        freeSlots.push_back(slot);
+        slotFreed.notify_all();
+    }
+    writing = false;
+}
+
+bool frameOutputQueue::finish()
+{
+    {
+        std::lock_guard<std::mutex> held(lock);
+        closing = true;
+        work.notify_all();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    workers.clear();
+    return !failed;
+}
