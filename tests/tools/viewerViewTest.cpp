@@ -18,11 +18,11 @@ TEST(viewerView, theFittingScaleIsTheLargestWholeZoomElseTheFractionThatFits)
         viewSize picture, area;
         double scale;
     } cases[] = {
-        {{20, 10}, {1008, 680}, 16},      // capped at the largest zoom
-        {{200, 100}, {1264, 936}, 6},     // the tighter direction decides
-        {{200, 100}, {500, 260}, 2},      // exactly twice, not more
-        {{200, 100}, {200, 100}, 1},      // its own size
-        {{200, 100}, {160, 80}, 0.8},     // smaller than the picture: the fraction
+        {{20, 10}, {1008, 680}, 16},  // capped at the largest zoom
+        {{200, 100}, {1264, 936}, 6}, // the tighter direction decides
+        {{200, 100}, {500, 260}, 2},  // exactly twice, not more
+        {{200, 100}, {200, 100}, 1},  // its own size
+        {{200, 100}, {160, 80}, 0.8}, // smaller than the picture: the fraction
         {{2000, 1000}, {1008, 680}, 0.504},
         {{1600, 1200}, {1008, 680}, 680.0 / 1200},
         {{65535, 1}, {100, 100}, 1.0 / 64}, // never below the smallest scale
@@ -40,8 +40,18 @@ TEST(viewerView, zoomStepsGoByWholeZoomsAndByHalvesBelowOne)
         int direction;
         double to;
     } cases[] = {
-        {1, 1, 2},    {2, 1, 3},     {15, 1, 16}, {16, 1, 16},     {2, -1, 1},       {1, -1, 0.5},
-        {0.5, 1, 1},  {0.8, 1, 1},   {0.8, -1, 0.5}, {0.5, -1, 0.25}, {2.5, 1, 3},    {2.5, -1, 2},
+        {1, 1, 2},
+        {2, 1, 3},
+        {15, 1, 16},
+        {16, 1, 16},
+        {2, -1, 1},
+        {1, -1, 0.5},
+        {0.5, 1, 1},
+        {0.8, 1, 1},
+        {0.8, -1, 0.5},
+        {0.5, -1, 0.25},
+        {2.5, 1, 3},
+        {2.5, -1, 2},
         {1.0 / 64, -1, 1.0 / 64},
     };
     for (const stepCase& c : cases)
@@ -85,7 +95,8 @@ paintedWindow paint(viewPlace place, viewLook look, viewSize size)
 {
     static const uint32_t picture[2] = {0xFF0000, 0x123456};
     paintedWindow out{std::vector<uint32_t>(size_t(size.width * size.height), 1), size.width};
-    viewPaint(viewPicture{picture, {2, 1}, 0x123456}, place, look, viewTarget{out.pixels.data(), size, size.width});
+    viewPaint(viewPicture{picture, {2, 1}, 0x123456}, place, look,
+              viewTarget{out.pixels.data(), size, size.width});
     return out;
 }
 
@@ -172,8 +183,9 @@ TEST(viewerStatus, whatMattersComesFirstAndTheNameIsShortenedInTheMiddle)
     status.warnings = 3;
     status.index = 1;
     status.files = 4;
-    EXPECT_EQ(viewStatusLine(status, 10000, tenPerCharacter),
-              "frame 3 of 5 | 80 ms | 79% | play 2 | paused | speed 2 | damaged: 3 warnings | holiday-beach.gif [2/4]");
+    EXPECT_EQ(
+        viewStatusLine(status, 10000, tenPerCharacter),
+        "frame 3 of 5 | 80 ms | 79% | play 2 | paused | speed 2 | damaged: 3 warnings | holiday-beach.gif [2/4]");
     status.warnings = 1;
     EXPECT_NE(viewStatusLine(status, 10000, tenPerCharacter).find("damaged: 1 warning |"), std::string::npos);
     status.problem = "not a GIF file";

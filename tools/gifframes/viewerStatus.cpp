@@ -36,7 +36,8 @@ std::string leadingParts(const viewStatus& status)
     if (status.speed != 1)
         line += " | " + speedText(status.speed);
     if (status.warnings > 0)
-        line += " | damaged: " + std::to_string(status.warnings) + (status.warnings == 1 ? " warning" : " warnings");
+        line +=
+            " | damaged: " + std::to_string(status.warnings) + (status.warnings == 1 ? " warning" : " warnings");
     return line + " | ";
 }
 

@@ -15,10 +15,10 @@ struct viewStatus {
     bool paused = false;
     double speed = 1; // shown when not 1
     size_t warnings = 0;
-    std::string name;      // the file's name, without its folder
-    size_t index = 0;      // of the file in the list, from 0
-    size_t files = 1;      // in the list
-    std::string problem;   // why the file is not shown ("" when it is)
+    std::string name;    // the file's name, without its folder
+    size_t index = 0;    // of the file in the list, from 0
+    size_t files = 1;    // in the list
+    std::string problem; // why the file is not shown ("" when it is)
 };
 
 // How wide a text is drawn, in pixels.

@@ -99,7 +99,8 @@ double viewZoomStep(double scale, int direction)
 {
     double next;
     if (direction > 0)
-        next = scale >= 1 ? std::floor(scale + 1e-9) + 1 : std::min(1.0, std::exp2(std::floor(std::log2(scale) + 1e-9) + 1));
+        next = scale >= 1 ? std::floor(scale + 1e-9) + 1
+                          : std::min(1.0, std::exp2(std::floor(std::log2(scale) + 1e-9) + 1));
     else
         next = scale > 1 ? std::ceil(scale - 1e-9) - 1 : std::exp2(std::ceil(std::log2(scale) - 1e-9) - 1);
     return std::clamp(next, viewSmallestScale, double(viewLargestZoom));
@@ -158,7 +159,8 @@ void viewPaint(const viewPicture& picture, viewPlace place, const viewLook& look
     const bool blend = look.smooth && !isWholeZoom(place.scale);
     const std::vector<axisSample> columns =
         axisSamples(fromX, toX, place.left, place.scale, picture.size.width, blend);
-    const std::vector<axisSample> rows = axisSamples(fromY, toY, place.top, place.scale, picture.size.height, blend);
+    const std::vector<axisSample> rows =
+        axisSamples(fromY, toY, place.top, place.scale, picture.size.height, blend);
     const uint32_t transparent = picture.transparent;
     for (int32_t y = fromY; y < toY; ++y) {
         const axisSample& row = rows[size_t(y - fromY)];
