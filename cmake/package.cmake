@@ -1,21 +1,88 @@
-# scripts/package: the install as one Debian package, pellandor_<version>_<arch>.deb,
-# made by CPack. Its Depends come from dpkg-shlibdeps (the Debian packages of
-# the shared libraries the programs load), plus the font the screen's text
-# is drawn in. The development files come with it: the window layers'
-# -dev packages are only suggested, needed by programs that link those layers.
+# scripts/package: the install as Debian splits a library and its programs,
+# four packages made by CPack from the install's components:
+#   libpellandor1      the shared library (component runtime)
+#   libpellandor-dev   headers, static library, CMake package, pkg-config
+#   pellandor-tools    gifframes, without the viewer: no SDL
+#   pellandor-viewer   gifframes play's viewer and pellandorppc with its data
+# Each has the copyright file and changelog Debian policy asks for under
+# /usr/share/doc/<package>; pellandor-tools has gifframes's manual page.
+# Depends come from dpkg-shlibdeps (the packages of the shared libraries each
+# one's programs load), plus the packages of our own they run or need.
+# Installed folders are 0755 whatever the builder's umask (install.cmake,
+# and scripts/package sets its own umask too).
+set(PELLANDOR_MAINTAINER "Pellandor Maintainers <maintainers@pellandor.org>" CACHE STRING
+  "The Debian packages' Maintainer field")
+
+set(pellandorPackages runtime libpellandor1 development libpellandor-dev tools pellandor-tools viewer pellandor-viewer)
+
+# The copyright file (machine-readable, the MIT licence indented as the
+# format asks) and the changelog, gzipped as policy wants (-n: no name or
+# time stamp, so the package is the same from build to build).
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licenseText)
+string(REGEX REPLACE "\n\n" "\n.\n" licenseText "${licenseText}")
+string(REGEX REPLACE "\n([^\n])" "\n \\1" licenseText "\n${licenseText}")
+string(STRIP "${licenseText}" licenseText)
+set(PELLANDOR_LICENSE_TEXT " ${licenseText}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/copyright.in ${PROJECT_BINARY_DIR}/debian/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
+find_program(PELLANDOR_GZIP gzip REQUIRED)
+execute_process(COMMAND ${PELLANDOR_GZIP} -9nf ${PROJECT_BINARY_DIR}/debian/changelog)
+execute_process(COMMAND ${PELLANDOR_GZIP} -9nc ${PROJECT_SOURCE_DIR}/docs/gifframes.1
+  OUTPUT_FILE ${PROJECT_BINARY_DIR}/debian/gifframes.1.gz)
+
+while(pellandorPackages)
+  list(POP_FRONT pellandorPackages component package)
+  string(TOUPPER ${component} upper)
+  set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${package})
+  set(CPACK_DEBIAN_${upper}_FILE_NAME DEB-DEFAULT)
+  install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package} COMPONENT ${component})
+endwhile()
+if(PELLANDOR_BUILD_TOOLS)
+  install(FILES ${PROJECT_BINARY_DIR}/debian/gifframes.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tools)
+endif()
+
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL runtime development)
+if(PELLANDOR_BUILD_TOOLS)
+  list(APPEND CPACK_COMPONENTS_ALL tools viewer)
+endif()
 set(CPACK_PACKAGE_NAME pellandor)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Pellandor")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "GIF89a decoding and animation component, gifframes and PellandorPPC")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "The component's headers, static libraries, CMake package and pkg-config file;\n"
-  "gifframes, the command-line tool and desktop GIF viewer; and PellandorPPC, the\n"
-  "emulated handheld program, with its demo files.")
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Pellandor developers <pellandor@localhost>")
-set(CPACK_DEBIAN_PACKAGE_SECTION libdevel)
+set(CPACK_PACKAGE_CONTACT "${PELLANDOR_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PELLANDOR_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cmake, pkg-config, libsdl2-dev, libsdl2-ttf-dev, libx11-dev")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://pellandor.org")
+set(pellandorExact "(= ${PROJECT_VERSION})")
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "GIF decoding and animation library
+ libpellandor decodes GIF87a and GIF89a animations as browsers show them (or as
+ the Pellandor handheld did), frame by frame or whole, from files, memory or
+ bytes as they arrive, with seeking, premultiplied BGRA frames and the
+ rectangle each frame changed. This package holds the shared library.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libpellandor1 ${pellandorExact}")
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SUGGESTS "cmake, pkg-config")
+set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "GIF decoding and animation library (development files)
+ The headers <pellandor/pellandor.h> (C) and <pellandor/animation.h> (C++), the
+ static library (position-independent, so it may go into a plugin), the CMake
+ package Pellandor and the pkg-config file pellandor.pc.")
+
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SUGGESTS "pellandor-viewer")
+set(CPACK_COMPONENT_TOOLS_DESCRIPTION "GIF animation inspector and renderer
+ gifframes prints a GIF's structure and frames, writes its frames as PNG files
+ or its images' colour indices, and times decoding. Needs no display: the
+ viewer behind 'gifframes play' is in pellandor-viewer.")
+
+set(CPACK_DEBIAN_VIEWER_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_VIEWER_PACKAGE_DEPENDS "pellandor-tools ${pellandorExact}, fonts-dejavu-core")
+set(CPACK_COMPONENT_VIEWER_DESCRIPTION "GIF animation viewer and the PellandorPPC program
+ The desktop window of 'gifframes play', and PellandorPPC, the emulated
+ handheld program, with its demo files.")
 include(CPack)

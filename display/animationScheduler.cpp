@@ -29,16 +29,16 @@ namespace {
 
 bool keepsOwnDelay(const gifDisplayer& displayer) { return displayer.switches().framesKeepTheirOwnDelay; }
 
-// One visit of the thread. With its own delays, a frame just moved on to is
-// copied to the window at once: it is shown from its deadline on.
+// One visit of the thread. With its own delays the frame moves on first and
+// is then copied to the window: a frame is shown from its deadline on.
 void visit(gifDisplayer& displayer)
 {
     if (!keepsOwnDelay(displayer)) {
         displayer.drawTick();
         return;
     }
-    if (displayer.drawTickMovingOn())
-        displayer.copyShownFrame();
+    displayer.moveOnWhenDue();
+    displayer.copyShownFrame();
 }
 
 // Whether tick `a` comes before tick `b`, both seen from `now` (within 2^31 ms ahead).
@@ -154,18 +154,21 @@ void gifDisplayer::copyShownFrame()
                frameHeight, SRCCOPY);
 }
 
-void gifDisplayer::drawTick() { drawTickMovingOn(); }
-
-bool gifDisplayer::drawTickMovingOn()
+void gifDisplayer::drawTick()
 {
     copyShownFrame();
+    moveOnWhenDue();
+}
+
+void gifDisplayer::moveOnWhenDue()
+{
     gifShownFrames& frames = shownFrames();
     const DWORD now = GetTickCount();
     const uint32_t delay = frames.shownFrameDelay();
     if (uint32_t(now - frameStartTick) < delay)
-        return false;
+        return;
     if (!frames.moveOn())
-        return false;
+        return;
     // The next frame's time begins when this one's ran out, so a late pass
     // catches up one frame at a time instead of drifting. With their own
     // delays, a frame reached more than its whole delay late is shown for
@@ -175,7 +178,6 @@ bool gifDisplayer::drawTickMovingOn()
     if (keepsOwnDelay(*this) && uint32_t(now - frameStartTick) >= frames.shownFrameDelay())
         frameStartTick = now;
     PostMessageW(targetWindow, WM_PAINT, 0, 0);
-    return true;
 }
 
 bool gifDisplayer::nextDeadline(DWORD& tick) const

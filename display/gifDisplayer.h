@@ -75,8 +75,9 @@ public:
     // One visit of the animation thread, with animationMutex held: copies the
     // current frame to targetDc and moves on when its delay has run out.
     void drawTick();
-    // drawTick, telling whether the animation moved on to another frame.
-    bool drawTickMovingOn();
+    // The second half of drawTick: moves on when the frame's delay has run
+    // out, posting the paint message.
+    void moveOnWhenDue();
     // The frame on show copied to targetDc at the origin.
     void copyShownFrame();
     // With framesKeepTheirOwnDelay: when the frame on show is due to give way

@@ -12,7 +12,10 @@
 // The benchmark set's animations and stills, and the 320-frame 1280 x 720
 // screen recording whose frames change little.
 inline const char* const apiBenchFiles[] = {
-    "anim-320x240.gif", "anim-640x480.gif", "sprites-400x300.gif", "photo-1m.gif",
+    "anim-320x240.gif",
+    "anim-640x480.gif",
+    "sprites-400x300.gif",
+    "photo-1m.gif",
     "standard/screen-recording-1280x720.gif",
 };
 

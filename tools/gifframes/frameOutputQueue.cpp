@@ -3,6 +3,23 @@
 #include "tools/gifframes/frameOutputQueue.h"
 
 #include <algorithm>
+#include <new>
+
+namespace {
+
+// The slot's frame encoded; no exception leaves a worker thread, where it
+// would end the program.
+bool encodeCaught(framePngEncoder& encoder, frameSlot& slot)
+{
+    try {
+        return encoder.encode(slot.frame, slot.png, slot.error);
+    } catch (const std::bad_alloc&) {
+        slot.error = "out of memory";
+        return false;
+    }
+}
+
+} // namespace
 
 int defaultEncodingThreads()
 {
@@ -64,7 +81,7 @@ void frameOutputQueue::runWorker()
         held.unlock();
         // A slot that comes with an error (its pixels could not be had)
         // is only reported, in its turn.
-        if (slot->error.empty() && !encoder.encode(slot->frame, slot->png, slot->error) && slot->error.empty())
+        if (slot->error.empty() && !encodeCaught(encoder, *slot) && slot->error.empty())
             slot->error = "cannot be encoded";
         held.lock();
         slot->encoded = true;
@@ -87,7 +104,12 @@ void frameOutputQueue::writeDue(std::unique_lock<std::mutex>& held)
                 out.problem = "cannot write " + slot->name + ": " + slot->error;
                 ok = false;
             } else {
-                ok = out.write(slot->name, slot->png.data(), slot->png.size());
+                try {
+                    ok = out.write(slot->name, slot->png.data(), slot->png.size());
+                } catch (const std::bad_alloc&) {
+                    out.problem = "cannot write " + slot->name + ": out of memory";
+                    ok = false;
+                }
             }
             held.lock();
         }

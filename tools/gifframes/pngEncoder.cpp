@@ -145,7 +145,6 @@ void pngEncoder::filterRows(const pngLayout& layout, const pngRowFiller& fill, s
         // row: the one whose bytes, read as signed, have the smallest sum
         // of magnitudes. A row equal to the one above is all zeros under
         // Up, the best there is.
-        const uint8_t* chosen = nullptr;
         uint8_t filter = up;
         if (std::memcmp(row.data(), above.data(), rowBytes) == 0) {
             std::memset(out + 1, 0, rowBytes);
@@ -154,7 +153,7 @@ void pngEncoder::filterRows(const pngLayout& layout, const pngRowFiller& fill, s
             upFilter(row.data(), above.data(), rowBytes, candidates[1].data());
             averageFilter(row.data(), above.data(), rowBytes, pixelBytes, candidates[2].data());
             paethFilter(row.data(), above.data(), rowBytes, pixelBytes, candidates[3].data());
-            chosen = row.data();
+            const uint8_t* chosen = row.data();
             filter = none;
             uint64_t best = sumOfMagnitudes(row.data(), rowBytes);
             for (uint8_t f = sub; f <= paeth; ++f) {

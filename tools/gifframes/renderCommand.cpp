@@ -1,7 +1,7 @@
-// gifframes render FILE DIR [--zoom Z] [--at X,Y] [--backdrop RRGGBB]
-// [--rules classic|standard|gif89a] [--sheet FILE.png] [--threads N] [--png-level N]
-// [--png-rgba], written as an outputFolder: frames.json goes in place last
-// and marks a complete output.
+// gifframes render FILE DIR|- (the options in commandUsage.h), written as
+// an outputFolder: frames.json goes in place last and marks a complete
+// output. FILE is read whole and the frame size checked (displayCommands.h)
+// before the folder is touched.
 //
 // Classic: loads FILE into a displayer whose target is a backdrop surface
 // (white unless told) just large enough for the snapshot, and writes every
@@ -12,10 +12,12 @@
 // with its alpha, alpha 0 where the canvas is transparent, or flattened
 // onto --backdrop when given). --png-rgba keeps every frame in direct colour.
 // The frames are encoded on --threads threads (pngOutputOptions.h) and
-// written in order (frameOutputQueue.h).
+// written in order (frameOutputQueue.h); --max-frames N writes the first N.
+// DIR "-" writes them to standard output one after another instead, as PAM
+// images (framePam.h) or, with --stream-format png, as the PNGs.
 // --sheet FILE.png also writes every frame into one contact sheet
-// (sheetOutput.h); on a terminal, standard error shows which frame is being
-// written.
+// (sheetOutput.h), laid out before the first frame; on a terminal, standard
+// error shows which frame is being written.
 #include <algorithm>
 #include <filesystem>
 #include <optional>
