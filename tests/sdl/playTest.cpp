@@ -582,6 +582,22 @@ TEST(gifframesPlay, aFileThatCannotBeShownIsRefusedBeforeAnyWindowOpens)
     }
 }
 
+TEST(gifframesPlay, speedAndLeastDelayFromTheCommandLineAndTheBracketKeys)
+{
+    if (!viewerToolsInstalled())
+        GTEST_SKIP() << "Xvfb, xwd or xdotool is not installed";
+    xvfbSession server;
+    ASSERT_TRUE(server.start(1024, 768));
+    runningViewer viewer(server,
+                         {writeStill("playTestWide.gif", 900, 20, 0), "--speed", "2", "--min-delay", "20"});
+    ASSERT_NE(viewer.window, "");
+    EXPECT_NE(viewer.status().find("| speed 2 |"), std::string::npos) << viewer.status();
+    EXPECT_TRUE(viewer.press("bracketleft", "| play 1 | playTestWide.gif")) << viewer.status();
+    EXPECT_TRUE(viewer.press("bracketleft", "| speed 0.5 |"));
+    EXPECT_TRUE(viewer.press("bracketright", "| play 1 | playTestWide.gif")) << viewer.status();
+    EXPECT_TRUE(viewer.press("bracketright", "| speed 2 |"));
+}
+
 TEST(gifframesPlay, withoutADisplayOrWithBadArgumentsItSaysSo)
 {
     // No server: the run has no DISPLAY at all.
@@ -597,6 +613,9 @@ TEST(gifframesPlay, withoutADisplayOrWithBadArgumentsItSaysSo)
         {{"play", gif, "--zoom", "0"}, 2},
         {{"play", gif, "--zoom", "2x"}, 2},
         {{"play", gif, "--loud"}, 2},
+        {{"play", gif, "--speed", "0"}, 2},
+        {{"play", gif, "--speed", "fast"}, 2},
+        {{"play", gif, "--min-delay", "-5"}, 2},
     };
     for (const playCase& c : cases) {
         std::vector<std::string> argv = {GIFFRAMES_PATH};

@@ -205,4 +205,8 @@ viewPicture viewerPicture::pixels()
     return viewPicture{copy.data(), pictureSize, transparent};
 }
 
-void viewerPicture::retime(const viewerTiming&) { }
+void viewerPicture::retime(const viewerTiming& timing)
+{
+    if (displayer)
+        withAnimationLock([&] { displayer->playback = {timing.speed, timing.minimumDelayMs}; });
+}
