@@ -1,5 +1,6 @@
 // The API tests' shared helpers.
 #include "tests/api/apiFixtures.h"
+#include "tests/support/fileRead.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,11 +21,7 @@ std::vector<std::string> foreignGifs()
     return names;
 }
 
-std::vector<std::uint8_t> fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<std::uint8_t> fileBytes(const fs::path& path) { return readBytes(path); }
 
 const char* rulesName(pellandor::rules rules)
 {

@@ -17,19 +17,12 @@
 #include "tests/support/pamRead.h"
 #include "tests/support/pngRead.h"
 #include "tests/support/scratchFolder.h"
+#include "tests/support/fileRead.h"
 
 namespace fs = std::filesystem;
 using pellandor::rules;
 
 namespace {
-
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The integer after "name": in a JSON document, each time it occurs, in order.
 std::vector<std::int64_t> jsonIntegers(const std::string& json, const std::string& name)

@@ -19,6 +19,7 @@
 #include <iterator>
 
 #include "tools/gifwrite/gifWriter.h"
+#include "tests/support/fileRead.h"
 
 namespace {
 
@@ -57,12 +58,6 @@ bool nobodyCanRunTheTool()
 // Runs as nobody only where that means something: as root, and where nobody
 // can reach the tool.
 bool dropsToNobody() { return geteuid() == 0 && nobodyCanRunTheTool(); }
-
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class gifframesBadInput : public testing::Test {
 protected:
@@ -231,7 +226,8 @@ TEST_F(gifframesBadInput, filesThatCannotBeLoadedGiveOneLineAndStatusOne)
             // complete output of a GIF.
             for (const char* marker : {"info.json", "frames.json"}) {
                 if (fs::exists(out / marker)) {
-                    EXPECT_NE(slurp(out / marker).find("\"result\": 0"), std::string::npos) << slurp(out / marker);
+                    EXPECT_NE(readText(out / marker).find("\"result\": 0"), std::string::npos)
+                        << readText(out / marker);
                 }
             }
         }
@@ -266,17 +262,17 @@ TEST_F(gifframesBadInput, anOutputFolderThatCannotBeWrittenLeavesNothingLookingC
             SCOPED_TRACE(std::string(command) + " running out of room part-way");
             fs::path out = root / (std::string("full-") + command);
             ASSERT_EQ(run({command, good.string(), out.string()}).status, 0);
-            std::string earlierMarker = slurp(out / marker);
+            std::string earlierMarker = readText(out / marker);
             const char* firstNumbered = std::string(command) == "indices" ? "image-000.idx" : "frame-000.png";
-            std::string earlierFirst = slurp(out / firstNumbered);
+            std::string earlierFirst = readText(out / firstNumbered);
             ASSERT_NE(earlierFirst, "");
             toolRun r = run({command, good.string(), out.string()}, {.fileSizeLimit = 20});
             EXPECT_EQ(r.status, 1);
             EXPECT_TRUE(oneLine(r.err));
             EXPECT_EQ(leftovers(out), std::vector<std::string>{});
             if (fs::exists(out / marker)) {
-                EXPECT_EQ(slurp(out / marker), earlierMarker);
-                EXPECT_EQ(slurp(out / firstNumbered), earlierFirst);
+                EXPECT_EQ(readText(out / marker), earlierMarker);
+                EXPECT_EQ(readText(out / firstNumbered), earlierFirst);
             }
             fs::path fresh = root / (std::string("fresh-") + command);
             r = run({command, good.string(), fresh.string()}, {.fileSizeLimit = 20});
@@ -349,7 +345,7 @@ TEST_F(gifframesBadInput, entriesPlantedInTheOutputFolderNeverRedirectItsFiles)
 
                 toolRun r = run({c.command, good.string(), out.string()});
 
-                EXPECT_EQ(slurp(outside / "victim"), victimText);
+                EXPECT_EQ(readText(outside / "victim"), victimText);
                 EXPECT_TRUE(fs::is_empty(outside / "folder"));
                 EXPECT_FALSE(fs::exists(fs::symlink_status(outside / "nothing")));
                 if (r.status == 0) {

@@ -10,6 +10,7 @@
 
 #include "tests/display/displayFixtures.h"
 #include "tests/support/pngRead.h"
+#include "tests/support/fileRead.h"
 
 namespace fs = std::filesystem;
 
@@ -36,14 +37,6 @@ runResult runGifframes(const std::string& arguments)
     result.out = os.str();
     result.err = es.str();
     return result;
-}
-
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // An 8-bit RGB PNG as rows of 0x00RRGGBB.
@@ -398,12 +391,6 @@ std::vector<uint8_t> manyColours()
     return w.trailer().bytes;
 }
 
-std::vector<uint8_t> fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 } // namespace
 
 // Each frame is encoded on its own, so the threads that encode them change
@@ -422,7 +409,7 @@ TEST(gifframesRender, writesTheSameFilesWhateverTheNumberOfThreads)
             ASSERT_EQ(run.status, 0) << run.err;
             std::vector<std::vector<uint8_t>> files;
             for (int f = 0; f < 5; ++f)
-                files.push_back(fileBytes(out / ("frame-00" + std::to_string(f) + ".png")));
+                files.push_back(readBytes(out / ("frame-00" + std::to_string(f) + ".png")));
             EXPECT_FALSE(files.back().empty());
             if (firstRun.empty())
                 firstRun = files;

@@ -11,6 +11,7 @@
 
 #include "gif/gifDecompressor.h"
 #include "tests/support/messageRecorder.h"
+#include "tests/support/fileRead.h"
 
 namespace fs = std::filesystem;
 
@@ -99,12 +100,6 @@ walkedFile walk(const std::vector<uint8_t>& s)
         }
     }
     return out;
-}
-
-std::vector<uint8_t> readBytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace

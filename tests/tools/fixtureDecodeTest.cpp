@@ -12,6 +12,7 @@
 #include "gif/gifReader.h"
 #include "tests/support/messageRecorder.h"
 #include "tools/gifwrite/gifWriter.h"
+#include "tests/support/fileRead.h"
 
 namespace fs = std::filesystem;
 
@@ -20,12 +21,6 @@ namespace {
 const fs::path sourceRoot = SOURCE_ROOT;
 const fs::path foreign = sourceRoot / "tests/fixtures/foreign";
 const gifColor magenta = {255, 0, 255}; // transparent pixels in the pictures
-
-std::vector<uint8_t> readBytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A binary PPM (P6, maxval 255).
 gifRgbImage readPpm(const fs::path& p)

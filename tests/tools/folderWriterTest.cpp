@@ -10,16 +10,11 @@
 #include <iterator>
 
 #include "tools/fileOutput/folderWriter.h"
+#include "tests/support/fileRead.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class folderWriterTest : public testing::Test {
 protected:
@@ -69,9 +64,9 @@ TEST_F(folderWriterTest, aWholeFileReplacesWhatIsPlantedUnderItsNamesAndNeverWri
             fileOutcome outcome = writeWholeFile(dir / "out.gif", bytes.data(), bytes.size());
             EXPECT_TRUE(outcome.ok()) << outcome.message();
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "out.gif")));
-            EXPECT_EQ(slurp(dir / "out.gif"), bytes);
+            EXPECT_EQ(readText(dir / "out.gif"), bytes);
             EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "out.gif.tmp")));
-            EXPECT_EQ(slurp(dir / "victim"), "victim");
+            EXPECT_EQ(readText(dir / "victim"), "victim");
             EXPECT_TRUE(fs::is_empty(dir / "folder"));
             EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "nothing")));
         }

@@ -19,18 +19,11 @@
 #include "tests/support/pngRead.h"
 #include "tests/support/scratchFolder.h"
 #include "tools/gifwrite/gifWriter.h"
+#include "tests/support/fileRead.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // `frames` frames of 3 x 2, each a different colour, 30 ms apart.
 std::vector<uint8_t> animationOf(int frames)

@@ -12,6 +12,7 @@
 
 #include "tools/gifwrite/gifWriter.h"
 #include "tests/support/scratchFolder.h"
+#include "tests/support/fileRead.h"
 
 namespace fs = std::filesystem;
 
@@ -22,14 +23,6 @@ struct runResult {
     std::string out;
     std::string err;
 };
-
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
 {

@@ -22,6 +22,7 @@
 #include "tests/support/pngRead.h"
 #include "tools/gifwrite/gifLzwEncoder.h"
 #include "tools/gifwrite/gifWriter.h"
+#include "tests/support/fileRead.h"
 
 namespace fs = std::filesystem;
 
@@ -75,14 +76,6 @@ std::vector<manifestRow> readManifest(const char* manifest = "standard-frames.ts
                         fields[4], rules, pictures});
     }
     return rows;
-}
-
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::string pixelText(const uint8_t* p)

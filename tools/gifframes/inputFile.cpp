@@ -1,4 +1,7 @@
-// Reading a command's input file whole and bounded (see inputFile.h).
+// Reading a command's input file whole and bounded (see inputFile.h): a
+// regular file through the platform's checked whole-file read, which every
+// reader of GIF files shares; standard input, a pipe or a device here, in
+// blocks, since it tells no size.
 #include "tools/gifframes/inputFile.h"
 
 #include <fcntl.h>
@@ -11,6 +14,7 @@
 
 #include "platform/core/wideString.h"
 #include "platform/posix/devicePath.h"
+#include "platform/posix/wholeFile.h"
 
 namespace {
 
@@ -52,33 +56,24 @@ ssize_t readSome(int descriptor, uint8_t* to, size_t room)
     }
 }
 
-// Reads `descriptor` to its end into `bytes`, past `limit` never. A regular
-// file (`expected` its size) goes into one buffer of that size and a byte
-// more, which shows the end. A stream goes into blocks of 1 MiB that are
-// joined at its end, so memory is the stream once and a block, never a
-// buffer doubled and copied; one byte past the limit tells it is too large.
-bool readToEnd(int descriptor, bool regular, uint64_t expected, uint64_t limit, std::vector<uint8_t>& bytes,
-               std::string& problem)
+// Reads a stream to its end into `bytes`, past `limit` never: in blocks of
+// 1 MiB joined at its end, so memory is the stream once and a block, never
+// a buffer doubled and copied; a byte past the limit tells it is too large.
+bool readStream(int descriptor, uint64_t limit, std::vector<uint8_t>& bytes, std::string& problem)
 {
     constexpr size_t blockBytes = size_t(1) << 20;
     std::vector<std::vector<uint8_t>> blocks;
     uint64_t total = 0;
     for (;;) {
-        if (blocks.empty() || blocks.back().size() == blocks.back().capacity()) {
-            if (total > limit) {
-                problem = tooLarge(limit);
-                return false;
-            }
-            // The first block of a regular file is its size and a byte more;
-            // a file that grew while it was read goes on in blocks.
+        if (blocks.empty() || blocks.back().size() == blockBytes) {
             blocks.emplace_back();
-            blocks.back().reserve(regular && blocks.size() == 1 ? size_t(expected) + 1 : blockBytes);
+            blocks.back().reserve(blockBytes);
         }
         std::vector<uint8_t>& block = blocks.back();
-        const size_t room = size_t(std::min<uint64_t>(block.capacity() - block.size(), limit + 1 - total));
+        const size_t room = size_t(std::min<uint64_t>(blockBytes - block.size(), limit + 1 - total));
         const size_t used = block.size();
         block.resize(used + room);
-        const ssize_t n = readSome(descriptor, block.data() + used, room);
+        const ssize_t n = room ? readSome(descriptor, block.data() + used, room) : 0;
         block.resize(used + size_t(std::max<ssize_t>(n, 0)));
         if (n < 0) {
             problem = std::string("cannot be read: ") + std::strerror(errno);
@@ -91,10 +86,6 @@ bool readToEnd(int descriptor, bool regular, uint64_t expected, uint64_t limit, 
     if (total > limit) {
         problem = tooLarge(limit);
         return false;
-    }
-    if (blocks.size() == 1) {
-        bytes = std::move(blocks.front());
-        return true;
     }
     bytes.clear();
     bytes.reserve(size_t(total));
@@ -112,44 +103,62 @@ std::string whereIs(const std::string& name)
     return !name.empty() && name[0] == '\\' ? hostPath(widen(name).c_str()) : name;
 }
 
+// The kind of entry `name` is, into `mode`; "" when it can be read, else why not.
+std::string lookAt(const std::string& name, mode_t& mode)
+{
+    struct stat status;
+    const bool found =
+        isStandardStream(name) ? ::fstat(STDIN_FILENO, &status) == 0 : ::stat(whereIs(name).c_str(), &status) == 0;
+    if (!found)
+        return openProblem(errno);
+    mode = status.st_mode;
+    return kindProblem(mode);
+}
+
 } // namespace
 
 std::string inputFileProblem(const std::string& name)
 {
-    struct stat status;
-    if (isStandardStream(name))
-        return ::fstat(0, &status) == 0 ? kindProblem(status.st_mode) : openProblem(errno);
-    if (::stat(whereIs(name).c_str(), &status) != 0)
-        return openProblem(errno);
-    return kindProblem(status.st_mode);
+    mode_t mode = 0;
+    return lookAt(name, mode);
 }
 
 bool readInputFile(const std::string& name, std::vector<uint8_t>& bytes, std::string& problem, uint64_t limit)
 {
     bytes.clear();
     // Looked at before it is opened, so a socket is named as one and a
-    // folder is never opened; looked at again once open, so what is read
-    // is what was checked.
-    problem = inputFileProblem(name);
+    // folder is never opened.
+    mode_t mode = 0;
+    problem = lookAt(name, mode);
     if (!problem.empty())
         return false;
     const bool standard = isStandardStream(name);
-    const int descriptor = standard ? 0 : ::open(whereIs(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (!standard && S_ISREG(mode)) {
+        // Too large before anything is read, or one buffer of its size.
+        const wholeFileOutcome read = readWholeFile(whereIs(name), limit, [&](uint64_t size) {
+            bytes.resize(size_t(size) + 1);
+            return bytes.data();
+        });
+        if (!read.ok()) {
+            bytes.clear();
+            problem = read.status == wholeFileStatus::tooLarge ? tooLarge(limit) : read.problem(limit);
+            return false;
+        }
+        bytes.resize(size_t(read.size));
+        return true;
+    }
+    // A pipe or a device: opened as it is (a named fifo waits for its
+    // writer, as it does for any reader) and looked at again once open, so
+    // what is read is what was checked.
+    const int descriptor =
+        standard ? STDIN_FILENO : ::open(whereIs(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {
         problem = openProblem(errno);
         return false;
     }
     struct stat status;
-    bool ok = ::fstat(descriptor, &status) == 0;
-    problem = ok ? kindProblem(status.st_mode) : openProblem(errno);
-    ok = ok && problem.empty();
-    // A regular file says its size: too large before anything is read.
-    const uint64_t expected = ok && S_ISREG(status.st_mode) ? uint64_t(status.st_size) : 0;
-    if (ok && expected > limit) {
-        problem = tooLarge(limit);
-        ok = false;
-    }
-    ok = ok && readToEnd(descriptor, S_ISREG(status.st_mode), expected, limit, bytes, problem);
+    problem = ::fstat(descriptor, &status) == 0 ? kindProblem(status.st_mode) : openProblem(errno);
+    const bool ok = problem.empty() && readStream(descriptor, limit, bytes, problem);
     if (!standard)
         ::close(descriptor);
     if (!ok)

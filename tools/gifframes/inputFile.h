@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
-// The most a command reads of one file: the size the GIF layer reads whole.
-constexpr uint64_t largestInputBytes = uint64_t(1) << 29; // 512 MiB
+#include "gif/gifLimits.h"
+
+// The most a command reads of one file: what the GIF layer reads whole.
+constexpr uint64_t largestInputBytes = gifLimits{}.fileBytes;
 
 // The name that stands for standard input.
 inline bool isStandardStream(const std::string& name) { return name == "-"; }
