@@ -23,19 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "frames/canvasRect.h"
 #include "frames/paletteRow.h"
 #include "gif/gifReader.h"
-
-// A rectangle of the canvas, already clipped to it.
-struct gifCanvasRect {
-    uint32_t left = 0;
-    uint32_t top = 0;
-    uint32_t width = 0;
-    uint32_t height = 0;
-};
-
-// `box` grown to take in `rect` too (an empty one adds nothing).
-void growToInclude(gifCanvasRect& box, const gifCanvasRect& rect);
 
 // What changed on the canvas since it was last asked.
 struct gifCanvasChange {

@@ -159,4 +159,13 @@ bool advanceClassic(frameReader::state& self)
     return true;
 }
 
+void releaseClassicFrame(frameReader::state& self)
+{
+    if (!self.displayer || self.index < 0 || std::size_t(self.index) >= self.builtFrames.size())
+        return;
+    gifDisplayer& d = *self.displayer;
+    const int32_t g = self.builtFrames[std::size_t(self.index)];
+    freeMemorySurface(d.frameBitmaps[g], d.frameDcs[g], d.frameSavedObjects[g]);
+}
+
 } // namespace pellandor

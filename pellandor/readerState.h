@@ -94,6 +94,9 @@ bool nextStandard(frameReader::state& self, frame& out);
 void openClassic(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length);
 bool advanceClassic(frameReader::state& self);
 bool nextClassic(frameReader::state& self, frame& out);
+// Classic: gives back the bitmap of the frame next() gave last, for a
+// caller that keeps the frames itself and never rewinds.
+void releaseClassicFrame(frameReader::state& self);
 // The frame on the canvas (the compositor's or the classic copy) into `out`.
 void copyFrame(const frameReader::state& self, frame& out);
 // After the open: how often the frames are saved for seeking.

@@ -491,7 +491,7 @@ TEST(gifframesPlay, bCyclesTheBackgroundUnderTransparentPixels)
         uint32_t pixel = 0;
         xvfbSession::pollUntil([&] {
             xwdImage shot;
-            pixel = server.screenshot(&shot) ? shot.at(atX, atY) : 0;
+            pixel = server.screenshot(&shot) && atX < shot.width && atY < shot.height ? shot.at(atX, atY) : 0;
             return pixel == wanted;
         });
         return pixel;

@@ -20,6 +20,7 @@
 #include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/limitOptions.h"
 #include "tools/gifframes/loadBench.h"
 #include "tools/gifframes/rulesOption.h"
 
@@ -39,6 +40,7 @@ double onePass(fileFigures& f, gifRules rules, bool keepFigures)
 {
     gifReader reader(initialDecodeCapacity);
     reader.rules = rules;
+    reader.limits = commandLimits();
     int before = messagesRaised;
     uint64_t indexBytes = 0;
     auto start = std::chrono::steady_clock::now();
@@ -55,6 +57,8 @@ double onePass(fileFigures& f, gifRules rules, bool keepFigures)
         f.indexBytes = indexBytes;
         for (const std::string& warning : reader.warnings)
             reportWarning(f.file, warning);
+        if (!reader.limitPassed.empty())
+            reportProblem(f.file, withLimitOption(reader.limitPassed));
     }
     return std::chrono::duration<double>(end - start).count();
 }
@@ -73,6 +77,7 @@ int runBench(int argc, char** argv)
     line.flag("--json", asJson);
     line.flag("--load", wholeLoad);
     addRulesOption(line, rules);
+    declareLimitOptions(line);
     line.positionals({"FILE"}, true);
     if (!line.parse(argc, argv))
         return usageStatus;

@@ -9,6 +9,7 @@
 #include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/limitOptions.h"
 #include "tools/gifframes/outputFolder.h"
 #include "tools/gifframes/rulesOption.h"
 
@@ -17,6 +18,7 @@ int runIndices(int argc, char** argv)
     gifRules rules = defaultCommandRules;
     commandLine line("indices", indicesUsage);
     addRulesOption(line, rules);
+    declareLimitOptions(line);
     line.positionals({"FILE", "DIR"});
     if (!line.parse(argc, argv))
         return usageStatus;

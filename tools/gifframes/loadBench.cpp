@@ -16,8 +16,10 @@
 #include "display/memorySurface.h"
 #include "frames/frameSequence.h"
 #include "tools/gifframes/benchFigures.h"
+#include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/jsonWriter.h"
+#include "tools/gifframes/limitOptions.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ struct loadOutcome {
     uint32_t screenWidth = 0, screenHeight = 0;
     uint32_t framesBuilt = 0;
     uint64_t indexBytes = 0;
+    std::string limitPassed; // the limit that stopped the load, if one did
 };
 
 uint32_t framesBuiltBy(const gifDisplayer& d)
@@ -46,12 +49,17 @@ double classicLoad(const std::vector<uint8_t>& stream, HDC target, loadOutcome& 
     d.originX = d.originY = 0;
     d.targetDc = target;
     d.targetWindow = nullptr;
+    d.limits = commandLimits();
     auto start = std::chrono::steady_clock::now();
     int32_t result = d.parseStream(stream.data(), uint32_t(stream.size()));
-    if (result == 1)
-        result = d.buildFrames(1);
+    if (result == 1) {
+        // As the displayer's load does: nothing built past the limits.
+        d.limitPassed = d.framesWithinLimits(1);
+        result = d.limitPassed.empty() ? d.buildFrames(1) : 0;
+    }
     auto end = std::chrono::steady_clock::now();
     outcome.result = result;
+    outcome.limitPassed = d.limitPassed;
     outcome.screenWidth = d.screenDescriptor.width;
     outcome.screenHeight = d.screenDescriptor.height;
     outcome.framesBuilt = framesBuiltBy(d);
@@ -67,6 +75,7 @@ double standardLoad(const std::vector<uint8_t>& stream, HDC, loadOutcome& outcom
 {
     gifReader reader(initialDecodeCapacity);
     reader.rules = gifRules::standard;
+    reader.limits = commandLimits();
     auto start = std::chrono::steady_clock::now();
     int32_t result = reader.parseStream(stream.data(), uint32_t(stream.size()));
     gifFrameSequence sequence;
@@ -76,6 +85,7 @@ double standardLoad(const std::vector<uint8_t>& stream, HDC, loadOutcome& outcom
         ++built;
     auto end = std::chrono::steady_clock::now();
     outcome.result = result;
+    outcome.limitPassed = reader.limitPassed;
     outcome.screenWidth = reader.screenDescriptor.width;
     outcome.screenHeight = reader.screenDescriptor.height;
     outcome.framesBuilt = built;
@@ -191,7 +201,9 @@ int runLoadBench(const std::vector<loadBenchInput>& inputs, gifRules rules, int 
         total.frames += f.frames;
         total.screenPixels += f.screenPixels;
         total.outcome.indexBytes += f.outcome.indexBytes;
-        allLoaded = allLoaded && f.outcome.result == 1;
+        allLoaded = allLoaded && f.outcome.result == 1 && f.outcome.limitPassed.empty();
+        if (!f.outcome.limitPassed.empty())
+            reportProblem(f.input->file, withLimitOption(f.outcome.limitPassed));
     }
 
     if (asJson) {

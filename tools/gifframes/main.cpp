@@ -77,7 +77,10 @@ void printUsageLines(FILE* stream)
     std::fprintf(stream, "       gifframes help COMMAND | COMMAND --help | --version\n"
                          "The rules are standard unless told. Every command takes -q/--quiet (no\n"
                          "warnings or progress), --opt=value as well as --opt value, and -- before\n"
-                         "file names that begin with '-'; FILE - is standard input.\n");
+                         "file names that begin with '-'; FILE - is standard input. Every command\n"
+                         "also takes the limits a file may cost (the defaults keep any command under\n"
+                         "1 GiB): --max-file-bytes, --max-image-pixels, --max-pixels, --max-images\n"
+                         "and --max-output-bytes N; a file past one is refused, naming it.\n");
 }
 
 int usageAll(FILE* stream, int status)

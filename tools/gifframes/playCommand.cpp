@@ -22,6 +22,7 @@
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/inputFile.h"
+#include "tools/gifframes/limitOptions.h"
 #include "tools/gifframes/viewerPicture.h"
 #include "tools/gifframes/viewerStatus.h"
 #include "tools/gifframes/viewerView.h"
@@ -479,6 +480,7 @@ bool parsePlayArguments(int argc, char** argv, viewer& v)
     placement.zoom = 0;
     commandLine line("play", playUsage);
     addPlacementOptions(line, placement, false);
+    declareLimitOptions(line);
     line.option("--speed", "a speed from 1/16 to 16 (2 plays twice as fast)", [&v](const std::string& value) {
         char* end = nullptr;
         double speed = std::strtod(value.c_str(), &end);

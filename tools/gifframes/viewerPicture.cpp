@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/limitOptions.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ std::string viewerPicture::open(const std::string& path, const std::vector<uint8
         fill(dc, size, candidate);
         auto* loading = new gifDisplayer(initialDecodeCapacity);
         loading->rules = rules;
+        loading->limits = commandLimits();
         bool loaded;
         {
             quietMessages quiet;
