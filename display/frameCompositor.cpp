@@ -264,12 +264,7 @@ int32_t gifClassicFrameSet::finishLoad(int32_t parseResult, int32_t allFrames)
         MessageBoxW(nullptr, u"Could not load gif.", u"error", messageStyle);
         return parseResult;
     }
-    displayer.limitPassed = displayer.framesWithinLimits(allFrames);
-    if (!displayer.limitPassed.empty()) {
-        MessageBoxW(nullptr, widen(displayer.limitPassed).c_str(), u"error", messageStyle);
-        return 0;
-    }
-    const int32_t result = displayer.buildFrames(allFrames);
+    const int32_t result = displayer.buildFramesWithinLimits(allFrames);
     if (result == 1)
         displayer.loaded = 1;
     return result;
@@ -296,6 +291,15 @@ std::string gifDisplayer::framesWithinLimits(int32_t allFrames) const
     return gifLimitPassed("outputBytes", limits.outputBytes,
                           std::to_string(frames) + " frames of " + gifExtentText(frameWidth, frameHeight) +
                               " pixels with the snapshot and " + std::to_string(indices) + " bytes of indices");
+}
+
+int32_t gifDisplayer::buildFramesWithinLimits(int32_t allFrames)
+{
+    limitPassed = framesWithinLimits(allFrames);
+    if (limitPassed.empty())
+        return buildFrames(allFrames);
+    MessageBoxW(nullptr, widen(limitPassed).c_str(), u"error", messageStyle);
+    return 0;
 }
 
 int32_t gifDisplayer::buildFrames(int32_t allFrames)

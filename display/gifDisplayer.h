@@ -55,6 +55,10 @@ public:
     // decoded indices, the frames at the zoom, the snapshot and a working
     // canvas) is within limits.outputBytes, else the limit's message.
     std::string framesWithinLimits(int32_t allFrames) const;
+    // buildFrames once they are within limits; past them, the limit's
+    // message box ("limit outputBytes (N) passed: ...", kept in
+    // limitPassed) and 0. Called by load.
+    int32_t buildFramesWithinLimits(int32_t allFrames);
     // Composites the decoded images into frame bitmaps (classic rules); called by load.
     int32_t buildFrames(int32_t allFrames);
     // The frames the displayer shows: the classic frame set, or the standard

@@ -161,14 +161,12 @@ public:
     std::vector<uint32_t> ownPixels; // the canvas when the layout gives no pixels
     size_t pixelCount() const { return size_t(width) * height; }
 
-    // What the image drawn last asks for once it has been shown (the
-    // displayer's restart from a kept frame 0 sets them), and what
-    // takeChanged gives next.
+private:
+    // What the image drawn last asks for once it has been shown (keepCanvas
+    // keeps them, putBackCanvas puts them back), and what takeChanged gives next.
     uint16_t pendingDisposal = 0;
     gifCanvasRect pendingRect;
     gifCanvasChange changed;
-
-private:
     std::vector<uint32_t> savedRect; // the canvas under pendingRect before the image, for disposal 3
     bool clearPending = false;       // the canvas is to be cleared before the next image is drawn
 

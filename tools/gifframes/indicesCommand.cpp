@@ -26,6 +26,9 @@ int runIndices(int argc, char** argv)
     loadedGif loaded;
     if (!loadGif(positional[0], rules, loaded))
         return 1;
+    // What is not a GIF at all gets no output folder, as in render.
+    if (!headerProblem(loaded.reader->header, loaded.fileSize, rules).empty())
+        return loadStatus(loaded);
 
     outputFolder out(positional[1]);
     out.owns = [](const std::string& name) {

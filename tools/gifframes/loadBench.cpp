@@ -52,11 +52,8 @@ double classicLoad(const std::vector<uint8_t>& stream, HDC target, loadOutcome& 
     d.limits = commandLimits();
     auto start = std::chrono::steady_clock::now();
     int32_t result = d.parseStream(stream.data(), uint32_t(stream.size()));
-    if (result == 1) {
-        // As the displayer's load does: nothing built past the limits.
-        d.limitPassed = d.framesWithinLimits(1);
-        result = d.limitPassed.empty() ? d.buildFrames(1) : 0;
-    }
+    if (result == 1)
+        result = d.buildFramesWithinLimits(1);
     auto end = std::chrono::steady_clock::now();
     outcome.result = result;
     outcome.limitPassed = d.limitPassed;
