@@ -119,6 +119,10 @@ public:
     // 1 after a load that returned 1, until releaseResources: a second load
     // then returns 1 at once instead of parsing into a filled model.
     int32_t loaded;
+    // The threads a classic load decodes its images on (frames/decodeAhead.h),
+    // unless `ahead` is given: the machine's cores unless told; 1 decodes on
+    // the loading thread alone. The workers end before load returns.
+    int32_t loadThreads;
     // The frames under each kind of rule set; shownFrames picks one.
     gifClassicFrameSet classicFrames;
     gifStandardFrameSequence standardFrames;

@@ -7,7 +7,7 @@ inline constexpr const char* infoUsage = "info FILE [--rules classic|standard|gi
                                          "               | info FILE... --lines [--rules classic|standard|gif89a]";
 inline constexpr const char* indicesUsage = "indices FILE DIR [--rules classic|standard|gif89a]";
 inline constexpr const char* benchUsage =
-    "bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard|gif89a]";
+    "bench FILE... [--repeat N] [--json] [--load] [--threads N] [--rules classic|standard|gif89a]";
 inline constexpr const char* renderUsage =
     "render FILE DIR|- [--zoom Z] [--at X,Y] [--backdrop RRGGBB] [--rules classic|standard|gif89a]\n"
     "                 [--max-frames N] [--sheet FILE.png [--thumb WxH]] [--threads N] [--png-level N]\n"
