@@ -88,6 +88,16 @@ public:
     // to the next. False when nothing is due (the last play is over, or the
     // displayer keeps the animation tick).
     bool nextDeadline(DWORD& tick) const;
+    // How a viewer plays the frames' delays: none shorter than
+    // minimumDelayMs, then `speed` times as fast. The defaults keep the
+    // delays as the rule set has them.
+    struct playbackPace {
+        double speed = 1;
+        uint32_t minimumDelayMs = 0;
+    };
+    playbackPace playback;
+    // The shown frame's delay as played (with animationMutex held once registered).
+    uint32_t playedDelay() const;
 
     HDC targetDc;
     HWND targetWindow;

@@ -14,4 +14,5 @@ inline constexpr const char* renderUsage =
     "                 [--png-rgba] [--stream-format pam|png]";
 inline constexpr const char* animateUsage =
     "animate FILE --ticks N [--zoom Z] [--at X,Y] [--rules classic|standard|gif89a]";
-inline constexpr const char* playUsage = "play FILE|FOLDER... [--zoom Z] [--rules classic|standard|gif89a]";
+inline constexpr const char* playUsage =
+    "play FILE|FOLDER... [--zoom Z] [--rules classic|standard|gif89a] [--speed F] [--min-delay MS]";
