@@ -134,6 +134,13 @@ public:
     // the standard walk leaves the image that passes it and the images after
     // it out; the classic load refuses the stream. Empty when none did.
     std::string limitPassed;
+    // Where images decoded on other threads come from: decodeImage and the
+    // classic decoding take each image from it when it has that one next
+    // (beginning it again where the reader asks out of order), and decode on
+    // this thread when it has not. Null (the default): every image is
+    // decoded here. Not owned; a standard reader's images keep coming from
+    // it until its end(), which must come before the reader's lists go.
+    gifImageAhead* ahead;
 
     // Filled by a standard parse (and decodeImage); a classic parse leaves
     // plays 1, loopExtension false and warnings empty.
@@ -189,6 +196,13 @@ private:
     void warnImage(uint32_t image, const std::string& text);
     int32_t appendGraphicControl(const uint8_t* raw);
     void dropImageFrom(uint32_t images);
+    // Standard: image `image` from `ahead` into the decoder's block (the
+    // block it replaces given back); false, nothing changed, when it has
+    // no such image.
+    bool takeFromAhead(uint32_t image, gifAheadImage& got);
+    // Classic: the images counted decoded into indexBuffers, in order, each
+    // one's boxes shown after its decode; the last image's result.
+    int32_t decodeCounted(int32_t imageCount);
 
     // Working state of a standard parse: whether lastRawGraphicControl is a
     // control read since the last image, and the pixels of the images listed.

@@ -143,6 +143,13 @@ struct limits {
     std::uint64_t heldBytes = std::uint64_t(3) << 28; // 768 MiB
     // loadAnimation: the file's bytes (they are held while it is read).
     std::uint64_t fileBytes = std::uint64_t(1) << 29; // 512 MiB
+    // The threads one call may decode images on at once: with more than 1,
+    // images are decoded ahead of the frames on that many threads besides
+    // the caller's (at most two images in flight a thread, counted in
+    // heldBytes), and every frame and warning is the same as on one. 1: the
+    // caller's thread alone. Any thread a call starts has ended when it
+    // returns, or when its frameReader is destroyed.
+    std::uint32_t threads = 1;
 };
 
 // The bytes are read during the call and not kept.

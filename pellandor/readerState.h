@@ -11,6 +11,7 @@
 
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
+#include "frames/decodeAhead.h"
 #include "frames/frameSequence.h"
 #include "gif/gifReader.h"
 #include "pellandor/animation.h"
@@ -56,6 +57,10 @@ struct __attribute__((visibility("hidden"))) pellandor::frameReader::state {
     std::int32_t seekInterval = 0;       // 0: not planned yet
     bool seeks = false;                  // asked to seek once: canvases are saved from then on
     std::vector<savedFrame> savedFrames; // by frame, the earliest first
+
+    // With bounds.threads above 1: the workers the reader or the displayer
+    // takes its images from. Last, so it stops before what it reads goes.
+    std::unique_ptr<gifDecodeAhead> ahead;
 
     state() = default;
     state(const state&) = delete;
@@ -113,6 +118,9 @@ const std::uint8_t* canvasOf(const frameReader::state& self);
 std::string screenWithinLimits(const gifReader& parsed, const limits& bounds);
 std::string imagesWithinLimits(const gifReader& parsed, const limits& bounds);
 std::string framesWithinLimits(std::uint64_t frames, const gifReader& parsed, const limits& bounds);
+// The decode-ahead `self` asks for (bounds.threads above 1), given to
+// `reader`; none otherwise.
+void startDecodeAhead(frameReader::state& self, gifReader& reader);
 std::string heldWithinLimits(std::uint64_t bytes, const std::string& what, const limits& bounds);
 // What the GIF layer checks as it reads for the library: the images' count
 // and pixels together, as the walk goes (the library checks the rest itself,

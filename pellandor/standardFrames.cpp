@@ -24,7 +24,9 @@ std::uint64_t standardHeldBytes(const frameReader::state& self)
         if (control && control->disposalMethod == 3)
             saved = std::max(saved, pixels * 4);
     }
-    return std::uint64_t(self.sequence.width()) * self.sequence.height() * 4 + saved + largest;
+    // Decoding ahead, every thread holds up to two images besides.
+    const std::uint64_t ahead = self.bounds.threads > 1 ? std::uint64_t(self.bounds.threads) * 2 : 0;
+    return std::uint64_t(self.sequence.width()) * self.sequence.height() * 4 + saved + largest * (1 + ahead);
 }
 
 } // namespace
@@ -87,7 +89,8 @@ void openStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint
     // The caller's frame limit is the canvas's: one warning, whichever says it.
     self.sequence.compositor.canvasPixelLimit = self.bounds.pixelsPerFrame;
     self.sequence.open(*self.reader);
-    framedWithinLimits(self);
+    if (framedWithinLimits(self))
+        startDecodeAhead(self, *self.reader);
 }
 
 bool advanceStandard(frameReader::state& self)

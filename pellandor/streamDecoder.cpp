@@ -122,7 +122,7 @@ streamDecoder::streamDecoder(rules ruleSet, const limits& bounds)
         self = std::make_unique<state>();
         self->ruleSet = ruleSet;
         self->bounds = bounds;
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
     }
 }
 
@@ -140,9 +140,9 @@ result streamDecoder::append(const std::uint8_t* bytes, std::size_t length)
         return result::ok;
     try {
         self->bytes.insert(self->bytes.end(), bytes, bytes + length);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         self->status = result::outOfMemory;
-        self->problem = "out of memory";
+        self->problem = problemOfException();
         return result::outOfMemory;
     }
     self->walk.walk(self->bytes.data(), self->bytes.size());
@@ -180,9 +180,9 @@ result streamDecoder::advance()
                 return result::needMoreData;
             }
         }
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         s.status = result::outOfMemory;
-        s.problem = "out of memory";
+        s.problem = problemOfException();
         return s.status;
     }
 }
@@ -193,7 +193,7 @@ result streamDecoder::next(frame& out)
     if (r == result::ok) {
         try {
             copyFrame(*state::of(*self->reader), out);
-        } catch (const std::bad_alloc&) {
+        } catch (...) {
             return result::outOfMemory;
         }
     }
