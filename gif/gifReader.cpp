@@ -99,12 +99,8 @@ int32_t gifReader::loadFile(wideString path)
     return result;
 }
 
-int32_t gifReader::parseStream(const uint8_t* data, uint32_t length)
+void gifReader::startParse(const uint8_t* data, uint32_t length, size_t expectedPartBytes)
 {
-    // The cursor is this parse's own: the caller's (loadFile's) comes back.
-    const uint8_t* savedData = streamData;
-    uint32_t savedLength = streamLength;
-    uint32_t savedPosition = readPosition;
     streamData = data;
     streamLength = length;
     readPosition = 0;
@@ -114,12 +110,21 @@ int32_t gifReader::parseStream(const uint8_t* data, uint32_t length)
     controlPending = false;
     pixelsListed = 0;
     limitPassed.clear();
+    keepPartsFor(switches().readsLikeBrowsers, expectedPartBytes);
+    lzwEdges = {switches().lzwCompleteCodesOnly, switches().lzwEndsAtCodePastNextSlot,
+                switches().lzwAnyMinimumCodeSize};
+}
+
+int32_t gifReader::parseStream(const uint8_t* data, uint32_t length)
+{
+    // The cursor is this parse's own: the caller's (loadFile's) comes back.
+    const uint8_t* savedData = streamData;
+    uint32_t savedLength = streamLength;
+    uint32_t savedPosition = readPosition;
     // Under standard rules the parts come from one arena; the joined data,
     // the largest of them, never passes the stream's length, and takes no
     // room there at all when it is joined in the stream's own block.
-    keepPartsFor(switches().readsLikeBrowsers, streamInOwnBlock() ? 0 : length);
-    lzwEdges = {switches().lzwCompleteCodesOnly, switches().lzwEndsAtCodePastNextSlot,
-                switches().lzwAnyMinimumCodeSize};
+    startParse(data, length, streamInOwnBlock() ? 0 : length);
 
     int32_t result = parseScreen();
     if (result == 1)

@@ -261,8 +261,11 @@ private:
 // copy: the caller's may go once append returns) and, each time the caller
 // asks for a frame that has come complete since, reads them again from the
 // start (the frames already built stay on the canvas and are not built
-// again). Under classic rules the handheld builds every frame at load: the
-// frames come once the stream has ended.
+// again). The limits are checked on what has come: a stream that a reader
+// on the whole of it refuses the decoder refuses too, once the bytes that
+// show it are in, having given the frames before them. Under classic rules
+// the handheld builds every frame at load: the frames come once the stream
+// has ended.
 class PELLANDOR_EXPORT streamDecoder {
 public:
     explicit streamDecoder(rules = rules::standard);

@@ -93,6 +93,12 @@ void openStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint
 // against the limits on the screen and the images (false, self failed, when
 // it was refused); the frames counted against the limits on them.
 bool parseStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length);
+// The parts of parseStandard: a gif reader for the rule set and the limits
+// in self.reader; and its parse's outcome (parsed, as parseStream returns
+// it, of those bytes) taken in and checked.
+void prepareStandard(frameReader::state& self);
+bool parsedWithinLimits(frameReader::state& self, std::int32_t parsed, const std::uint8_t* bytes,
+                        std::uint32_t length);
 bool framedWithinLimits(frameReader::state& self);
 bool advanceStandard(frameReader::state& self);
 bool nextStandard(frameReader::state& self, frame& out);

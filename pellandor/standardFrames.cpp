@@ -31,7 +31,7 @@ std::uint64_t standardHeldBytes(const frameReader::state& self)
 
 } // namespace
 
-bool parseStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length)
+void prepareStandard(frameReader::state& self)
 {
     self.reader = std::make_unique<gifReader>(initialDecodeCapacity);
     gifReader& reader = *self.reader;
@@ -40,7 +40,18 @@ bool parseStandard(frameReader::state& self, const std::uint8_t* bytes, std::uin
     // When each image is a frame, the walk stops at the frames limit as it reads too.
     if (reader.switches().everyImageIsAFrame)
         reader.limits.images = std::min(self.bounds.images, self.bounds.frames);
-    const int32_t parsed = reader.parseStream(bytes, length);
+}
+
+bool parseStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length)
+{
+    prepareStandard(self);
+    return parsedWithinLimits(self, self.reader->parseStream(bytes, length), bytes, length);
+}
+
+bool parsedWithinLimits(frameReader::state& self, std::int32_t parsed, const std::uint8_t* bytes,
+                        std::uint32_t length)
+{
+    gifReader& reader = *self.reader;
     self.warnings = reader.warnings;
     self.readerWarningsSeen = reader.warnings.size();
     self.width = reader.screenDescriptor.width;
