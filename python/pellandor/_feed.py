@@ -81,19 +81,21 @@ class Feed:
         while True:
             with self._lock:
                 handle = self._live()
-                if self._canvas is None:
+                canvas = self._canvas
+                if canvas is None:
+                    # Before the screen descriptor is known, an empty canvas
+                    # asks the decoder whether more bytes are needed or why
+                    # it stopped.
                     info = Info()
-                    result = lib.pellandor_decoder_info(handle, ctypes.byref(info))
-                    if result == Result.NEED_MORE_DATA:
-                        return
-                    if result != Result.OK:
-                        raise decoder_error(result, handle)
-                    self._canvas = _canvas.Canvas(info.width, info.height)
-                result = lib.pellandor_decoder_next_into(handle, self._canvas.address, self._canvas.stride,
+                    if lib.pellandor_decoder_info(handle, ctypes.byref(info)) == Result.OK:
+                        canvas = self._canvas = _canvas.Canvas(info.width, info.height)
+                    else:
+                        canvas = _canvas.Canvas(0, 0)
+                result = lib.pellandor_decoder_next_into(handle, canvas.address, canvas.stride,
                                                          ctypes.byref(self._painted))
-                if result == Result.OK:
-                    frame = self._canvas.frame(self._painted)
-                elif result == Result.NEED_MORE_DATA:
+                if result == Result.OK and canvas is self._canvas:
+                    frame = canvas.frame(self._painted)
+                elif result in (Result.NEED_MORE_DATA, Result.OK):
                     return
                 elif result == Result.END:
                     self.ended = True
