@@ -115,6 +115,7 @@ void openClassic(frameReader::state& self, const std::uint8_t* bytes, std::uint3
     int32_t result;
     {
         boxesAsWarnings caught(self.warnings);
+        d.loadThreads = int32_t(std::min<std::uint32_t>(self.bounds.threads, 256));
         result = d.loadStream(bytes, length, self.window->dc, 1, nullptr, 1, 0, 0);
     }
     for (int32_t g = 0; g < d.frameCount; ++g)

@@ -11,7 +11,8 @@
 // and writes each as DIR/frame-NNN.png (W*Z by H*Z, 8-bit RGBA or indexed
 // with its alpha, alpha 0 where the canvas is transparent, or flattened
 // onto --backdrop when given). --png-rgba keeps every frame in direct colour.
-// The frames are encoded on --threads threads (pngOutputOptions.h) and
+// The images are decoded and the frames encoded on --threads threads
+// (pngOutputOptions.h; the images ahead of the canvas, frames/decodeAhead.h) and
 // written in order (frameOutputQueue.h); --max-frames N writes the first N.
 // DIR "-" writes them to standard output one after another instead, as PAM
 // images (framePam.h) or, with --stream-format png, as the PNGs.
@@ -26,6 +27,7 @@
 
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
+#include "frames/decodeAhead.h"
 #include "frames/frameSequence.h"
 #include "frames/rgbaPixel.h"
 #include "platform/fileCalls.h"
@@ -205,6 +207,8 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
     }
     if (result != 1)
         reportProblem(file, "did not load");
+    // The images are decoded ahead of the canvas on the encoding threads' count.
+    const std::unique_ptr<gifDecodeAhead> ahead = gifDecodeAheadFor(reader, uint32_t(output.threads));
     gifFrameSequence sequence;
     sequence.open(reader);
     if (sequence.frames.size() > limits.maxFrames) {
@@ -273,6 +277,7 @@ int32_t renderClassic(const std::string& file, const std::vector<uint8_t>& strea
 
     gifDisplayer d(initialDecodeCapacity);
     d.limits = commandLimits();
+    d.loadThreads = output.threads;
     int32_t result = d.loadStream(stream.data(), uint32_t(stream.size()), target.dc, 1, nullptr, placement.zoom,
                                   placement.x, placement.y);
     if (!d.limitPassed.empty()) {
