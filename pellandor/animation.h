@@ -257,11 +257,19 @@ private:
 
 // Incremental input: the stream's bytes taken as they come, each frame given
 // as soon as the bytes for it are in, and exactly the frames a frameReader
-// on the whole stream gives. The decoder keeps the bytes it was given (a
-// copy: the caller's may go once append returns) and, each time the caller
-// asks for a frame that has come complete since, parses the blocks that have
-// come since it last did, each block once (the frames already built stay on
-// the canvas and are not built again). The limits are checked on what has come: a stream that a reader
+// on the whole stream gives. The decoder copies the bytes it is given (the
+// caller's may go once append returns) and, each time the caller asks for a
+// frame that has come complete since, parses the blocks that have come since
+// it last did, each block once (the frames already built stay on the canvas
+// and are not built again). What it holds of the input: the bytes of the
+// blocks not parsed yet (a block still coming, or blocks come since the last
+// frame asked for) and, parsed, each image's compressed data without its
+// sub-block framing (a frame may need an earlier image's again only through
+// its indices, which the canvas keeps, but the data stays with the images'
+// list until the decoder goes); the bytes of parsed blocks are let go of.
+// Under classic rules, and should a parse in pieces ever read the blocks
+// unlike the block walk before any byte was let go of, every byte is kept
+// and the stream parsed whole. The limits are checked on what has come: a stream that a reader
 // on the whole of it refuses the decoder refuses too, once the bytes that
 // show it are in, having given the frames before them. Under classic rules
 // the handheld builds every frame at load: the frames come once the stream

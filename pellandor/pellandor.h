@@ -226,10 +226,12 @@ PELLANDOR_EXPORT pellandor_result pellandor_reader_image(pellandor_reader* reade
 
 /* Incremental input: a decoder that takes the stream's bytes as they come
  * and gives each frame as soon as the bytes for it are in; its frames are
- * exactly those of a reader on the whole stream. It keeps the bytes it has
- * been given (it copies them: the caller may free them once append returns),
- * and, each time a frame has come complete that the caller asks for, parses
- * the blocks that have come since it last did, each block once. The limits are checked on what has come: a stream
+ * exactly those of a reader on the whole stream. It copies the bytes it is
+ * given (the caller may free them once append returns) and, each time a
+ * frame has come complete that the caller asks for, parses the blocks that
+ * have come since it last did, each block once; then it lets go of their
+ * bytes, keeping of them each image's compressed data (what the C++
+ * streamDecoder says in full). The limits are checked on what has come: a stream
  * a reader refuses is refused, once the bytes that show it are in, after the frames before them. */
 typedef struct pellandor_decoder pellandor_decoder;
 

@@ -6,10 +6,15 @@
 // blocks (its walk taken up where it stopped, so each block is parsed once)
 // and the frames are scheduled again; the canvas, and so the frames already
 // built, stay. Once the stream has ended the walk ends as a whole parse's
-// does, so the last frames are exactly a whole-stream reader's. Should the
-// gif reader ever stop elsewhere than the block walk says the complete
-// blocks end, the decoder falls back to parsing the bytes again from the
-// start each time, into a new gif reader the frame sequence takes over.
+// does, so the last frames are exactly a whole-stream reader's. The bytes of
+// the blocks the gif reader has taken in are let go of (it copied what it
+// needs), so the decoder holds the blocks still to come, not a second copy
+// of the stream: that copy's growth and page faults made input in pieces
+// cost twice a whole-buffer decode. Should the gif reader ever stop
+// elsewhere than the block walk says the complete blocks end (no limit
+// passed) before any byte was let go of, the decoder falls back to parsing
+// the bytes again from the start each time, into a new gif reader the frame
+// sequence takes over; after, it stops as damaged.
 #include <new>
 
 #include "frames/frameSchedule.h"
@@ -19,8 +24,9 @@
 struct __attribute__((visibility("hidden"))) pellandor::streamDecoder::state {
     rules ruleSet = rules::standard;
     limits bounds;
-    std::vector<std::uint8_t> bytes;
-    streamWalk walk;
+    std::vector<std::uint8_t> bytes; // the stream's bytes from `dropped` on
+    std::size_t dropped = 0;         // the first bytes, let go of once the gif reader took them in
+    streamWalk walk;                 // on `bytes`: its positions count from `dropped`
     bool finished = false;
     std::unique_ptr<frameReader> reader; // on the bytes parsed last; null before the first parse
     std::uint32_t imagesParsed = 0;      // complete images when they were parsed last
@@ -101,6 +107,18 @@ void reparse(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t 
     framedWithinLimits(self);
 }
 
+// What the gif reader has taken in (every complete block, each image's data
+// copied into its own memory) let go of: only the blocks still coming stay,
+// so the decoder holds what is to come, not the stream again. The tail moves
+// to the front of the same buffer, which keeps its size.
+void dropWalked(streamDecoder::state& s, frameReader::state& r, std::uint32_t length)
+{
+    s.bytes.erase(s.bytes.begin(), s.bytes.begin() + std::ptrdiff_t(length));
+    s.walk.forget(length);
+    r.reader->forgetStreamBefore(length);
+    s.dropped += length;
+}
+
 // The reader's gif reader walked on over the blocks that have come since it
 // last walked (a reader made for it, its walk begun, at the first call),
 // and its frames scheduled again; the canvas and the frames built stay.
@@ -122,10 +140,17 @@ bool walkOn(streamDecoder::state& s, std::uint32_t length, bool whole)
     frameReader::state& r = *streamDecoder::state::of(*s.reader);
     std::uint32_t stopped = 0;
     const std::int32_t parsed = r.reader->continueStream(s.bytes.data(), length, whole, stopped);
-    if (!whole && stopped != length)
-        return false;
+    if (!whole && stopped != length && r.reader->limitPassed.empty()) {
+        if (s.dropped == 0)
+            return false;
+        // The bytes a parse from the start would need are gone.
+        r.fail(result::damaged, "the stream's blocks could not be read as they came");
+        return true;
+    }
     if (!parsedWithinLimits(r, parsed, s.bytes.data(), length))
         return true;
+    if (!whole)
+        dropWalked(s, r, length);
     gifReader& reader = *r.reader;
     if (!r.sequence.reader) {
         r.sequence.compositor.canvasPixelLimit = r.bounds.pixelsPerFrame;
