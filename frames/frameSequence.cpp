@@ -34,9 +34,13 @@ bool gifFrameSequence::next()
     if (!reader || shownFrame + 1 >= int32_t(frames.size()))
         return false;
     const gifDisplayedFrame& frame = frames[size_t(shownFrame + 1)];
-    for (uint32_t i = 0; i < frame.imageCount; ++i)
+    firstImageCovered = false;
+    for (uint32_t i = 0; i < frame.imageCount; ++i) {
         if (compositor.drawImage(*reader, frame.firstImage + i) != 1)
             result = 0;
+        if (i == 0)
+            firstImageCovered = compositor.coveredCanvas;
+    }
     ++shownFrame;
     return true;
 }

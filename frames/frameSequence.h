@@ -48,6 +48,10 @@ public:
     bool loopExtension = false;
     std::vector<gifDisplayedFrame> frames;
     int32_t shownFrame = -1; // the frame on the canvas; -1 before the first
+    // The shown frame's first image covered the canvas (see
+    // gifStandardCompositor::coveredCanvas): the frame is built the same
+    // from a cleared canvas as from the frame before it.
+    bool firstImageCovered = false;
     // 1 while every image drawn since open was clean, else 0.
     int32_t result = 1;
     gifStandardCompositor compositor; // compositor.pixels: the shown frame's

@@ -352,6 +352,7 @@ int32_t gifStandardCompositor::drawImage(gifReader& reader, uint32_t image)
     pendingDisposal = disposalOf(control, switches);
     pendingRect = rect;
 
+    coveredCanvas = false;
     if (descriptor.width == 0 || descriptor.height == 0) {
         settleClear(false);
         if (pendingDisposal == 3)
@@ -380,8 +381,9 @@ int32_t gifStandardCompositor::drawImage(gifReader& reader, uint32_t image)
     // canvas cleared for a new play that is the cleared canvas, never the
     // last play's pixels, so the canvas is cleared even beneath a covering
     // image.
-    settleClear(palette && decoded.indices && pendingDisposal != 3 &&
-                coversCanvas(descriptor, control, decoded.length));
+    coveredCanvas =
+        palette && decoded.indices && pendingDisposal != 3 && coversCanvas(descriptor, control, decoded.length);
+    settleClear(coveredCanvas);
     if (pendingDisposal == 3)
         saveRect(rect);
     if (palette && decoded.indices && decoded.length > 0) {

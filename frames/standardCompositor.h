@@ -151,6 +151,11 @@ public:
     // the canvas has changes not yet taken.
     bool putBackCanvas(const gifKeptCanvas& kept, const gifCanvasRect& area);
 
+    // Whether the image drawn last painted every canvas pixel opaquely and
+    // is not to be put back by disposal 3: the canvas then holds that image
+    // alone, whatever lay beneath, and so does the frame it starts.
+    bool coveredCanvas = false;
+
     uint64_t canvasPixelLimit = gifDefaultCanvasPixelLimit;
     gifCanvasLayout layout; // read by begin, which a new layout needs
     uint32_t width = 0;

@@ -200,13 +200,19 @@ public:
     std::int32_t delayMs() const;
 
     // Frame `target` (from 0) on the canvas, as stepping there from frame 0
-    // would build it, at the cost of the frames since the nearest saved
-    // canvas before it. From its first seek on, the reader saves the canvas
-    // of every seekInterval()-th frame as it passes it (32 MiB of them at
-    // most; a reader only stepped through saves nothing), so a seek costs at
-    // most seekInterval() - 1 frames once the reader has passed the frame,
-    // and at first the frames since the furthest one it reached; a seek
-    // forward to the next frame or back to frame 0 costs one frame. Under
+    // would build it, at the cost of the frames since the nearest start at
+    // or before it: the frame the reader is on, a saved canvas, or a key
+    // frame, which needs none (its first image covers the whole canvas
+    // opaquely and is not put back by disposal 3, or the image before it is
+    // disposed of by clearing the whole canvas). From its first seek on, the
+    // reader saves the canvas of every seekInterval()-th frame as it passes
+    // it (32 MiB of them at most; a reader only stepped through saves
+    // nothing), so a seek costs at most seekInterval() - 1 frames once the
+    // reader has passed the frame, and at first the frames since the
+    // furthest one it reached or the nearest key frame; a seek forward to
+    // the next frame or back to frame 0 costs one frame. A frame that looks
+    // like a key frame in the file but whose first image's data falls short
+    // costs one frame more, once. Under
     // classic every frame is built at load: a seek costs a copy. False, the
     // reader where it was, for a frame past the end or a reader that has
     // stopped.

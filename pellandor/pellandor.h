@@ -181,11 +181,17 @@ PELLANDOR_EXPORT pellandor_result pellandor_reader_next(pellandor_reader* reader
 PELLANDOR_EXPORT pellandor_result pellandor_reader_next_into(pellandor_reader* reader, uint8_t* pixels,
                                                              size_t stride, pellandor_frame* frame);
 /* Frame `index` on the reader's canvas, exactly as stepping there gives it.
- * Cost: the frames between the nearest saved canvas at or before it and it.
- * From its first seek on, the reader saves a canvas every seek_interval
- * frames as it first passes them (at most 32 MiB of them), so a seek builds at most seek_interval - 1
+ * Cost: the frames from the nearest start at or before it to it, a start
+ * being the frame the reader is on, a saved canvas, or a key frame, which
+ * needs no saved canvas: one whose first image covers the whole canvas
+ * opaquely (and is not put back by disposal 3), or that follows an image
+ * whose disposal clears the whole canvas. From its first seek on, the
+ * reader saves a canvas every seek_interval frames as it first passes them
+ * (at most 32 MiB of them), so a seek builds at most seek_interval - 1
  * frames once the reader has been there, and at first the frames since the
- * furthest it reached; seeking to the next frame or to frame 0 builds one.
+ * furthest it reached or the nearest key frame; seeking to the next frame
+ * or to frame 0 builds one. A frame the file makes look like a key frame
+ * whose first image's data falls short is built once more than that.
  * Classic rules: every frame is built at load, a seek is a copy.
  * PELLANDOR_BAD_ARGUMENT for an index past the last frame. */
 PELLANDOR_EXPORT pellandor_result pellandor_reader_seek(pellandor_reader* reader, int32_t index,

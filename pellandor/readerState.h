@@ -57,6 +57,15 @@ struct __attribute__((visibility("hidden"))) pellandor::frameReader::state {
     std::int32_t seekInterval = 0;       // 0: not planned yet
     bool seeks = false;                  // asked to seek once: canvases are saved from then on
     std::vector<savedFrame> savedFrames; // by frame, the earliest first
+    // Key frames, which a seek builds from a cleared canvas: by frame, 1 a
+    // frame seen to be one as it was built, 0 one seen not to be, -1 (or
+    // past the end) not built since the first seek.
+    std::vector<std::int8_t> keyFrames;
+    // The latest frame up to the one on the canvas that a seek can start
+    // from (a key frame or a saved canvas): a canvas is saved seekInterval
+    // frames after it. INT32_MAX while a frame that may be a key frame is
+    // built, to be checked: nothing is saved from it.
+    std::int32_t lastStart = -1;
 
     // With bounds.threads above 1: the workers the reader or the displayer
     // takes its images from. Last, so it stops before what it reads goes.

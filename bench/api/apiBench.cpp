@@ -1,8 +1,9 @@
 // The library API's costs: every frame stepped on the reader's canvas (the
 // C++ reader and the C interface, both linked statically), the same stream
-// fed to the incremental decoder in 4 KiB pieces, and on the screen
-// recording a seek back to its middle frame against stepping there from
-// frame 0. apiSharedBench runs the C pass through the shared library.
+// fed to the incremental decoder in 4 KiB pieces, a fresh reader's first
+// seek to the middle frame (from the nearest key frame) against stepping
+// there, and on the screen recording a seek back to its middle frame against
+// stepping there from frame 0. apiSharedBench runs the C pass through the shared library.
 #include "bench/api/apiCases.h"
 #include "bench/common/benchFiles.h"
 #include "pellandor/animation.h"
@@ -81,6 +82,33 @@ void stepToMiddle(benchmark::State& state)
     }
 }
 
+// A reader's first seek, to the middle frame of a file: the frames since the
+// nearest key frame (none saved yet), against stepping there.
+void firstSeekToMiddle(benchmark::State& state, const char* name)
+{
+    const std::vector<std::uint8_t> bytes = readBenchFile(name);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pellandor::frameReader reader(bytes.data(), bytes.size());
+        state.ResumeTiming();
+        reader.seek(reader.frameCount() / 2);
+        benchmark::DoNotOptimize(reader.canvas());
+    }
+}
+
+void firstStepToMiddle(benchmark::State& state, const char* name)
+{
+    const std::vector<std::uint8_t> bytes = readBenchFile(name);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pellandor::frameReader reader(bytes.data(), bytes.size());
+        state.ResumeTiming();
+        for (std::int32_t i = 0, middle = reader.frameCount() / 2; i <= middle; ++i)
+            reader.advance();
+        benchmark::DoNotOptimize(reader.canvas());
+    }
+}
+
 const bool registered = [] {
     for (const char* name : apiBenchFiles) {
         benchmark::RegisterBenchmark((std::string("cppReader/") + name).c_str(), cppReader, name)
@@ -88,6 +116,10 @@ const bool registered = [] {
         benchmark::RegisterBenchmark((std::string("cInterfaceStatic/") + name).c_str(), cInterfaceStatic, name)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("incremental4KiB/") + name).c_str(), incremental4KiB, name)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("firstSeekToMiddle/") + name).c_str(), firstSeekToMiddle, name)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("firstStepToMiddle/") + name).c_str(), firstStepToMiddle, name)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("seekToMiddle/screen-recording", seekToMiddle)->Unit(benchmark::kMillisecond);

@@ -53,7 +53,8 @@ std::vector<std::vector<std::int32_t>> seekOrders(std::int32_t frames)
 TEST_P(seeking, everyFrameBySeekingIsTheFrameByStepping)
 {
     const streamCase& stream = GetParam();
-    for (pellandor::rules rules : {pellandor::rules::standard, pellandor::rules::classic}) {
+    for (pellandor::rules rules :
+         {pellandor::rules::standard, pellandor::rules::classic, pellandor::rules::gif89a}) {
         SCOPED_TRACE(rulesName(rules));
         const std::vector<pellandor::frame> want = framesOf(stream.bytes, rules);
         for (const std::vector<std::int32_t>& order : seekOrders(std::int32_t(want.size()))) {
