@@ -8,7 +8,7 @@
 #include "gif/gifMemory.h"
 #include "gif/gifReader.h"
 
-std::atomic<uint32_t> gifDecodeAhead::bytesPerWorker{64 * 1024};
+std::atomic<uint32_t> gifDecodeAhead::bytesPerWorker{256 * 1024};
 
 gifDecodeAhead::gifDecodeAhead(uint32_t threads, uint32_t perThread)
     : threads(std::max<uint32_t>(threads, 1)),
@@ -126,9 +126,15 @@ bool gifDecodeAhead::take(uint32_t image, gifAheadImage& out)
     if (!listed || image != nextToTake || image >= imageEnd)
         return false;
     slot& waiting = slots[image % window];
-    if (nextToDecode == image)
-        decodeNext(*decoders.front(), lock); // no worker has begun it: decoded here, without waiting
-    imageReady.wait(lock, [&] { return waiting.ready; });
+    // Rather than wait, this thread decodes the next image no worker has
+    // begun (this one, when none has): it sleeps only once every image in
+    // the window is taken by a worker.
+    while (!waiting.ready) {
+        if (workWaiting())
+            decodeNext(*decoders.front(), lock);
+        else
+            imageReady.wait(lock, [&] { return waiting.ready || workWaiting(); });
+    }
     waiting.ready = false;
     if (waiting.failed) {
         // The window stops here: the reader decodes this image and begins again after it.

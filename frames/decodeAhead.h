@@ -3,9 +3,9 @@
 // its own, and the decoded images wait in a bounded window (at most
 // `perThread` images a thread decoded and not yet taken) until the reader
 // takes them, one by one and in order, so the frames come out exactly as
-// they do on one thread. The reader's thread is one of the `threads`: an
-// image no worker has started on when it is due is decoded there, so the
-// reader never waits for a worker that has not begun. A worker costs its
+// they do on one thread. The reader's thread is one of the `threads`: while
+// the image it takes is not ready, it decodes the next image no worker has
+// begun, so it sleeps only when every image in the window is being decoded. A worker costs its
 // start, so only as many start as the stream's image data gives
 // bytesPerWorker each (none for one image: the reader decodes it alone).
 // Destroying it (or end()) stops and joins every worker. Threads through

@@ -36,7 +36,11 @@ struct limitCase {
 const limitCase cases[] = {
     {"within every limit", gifLimits{}, 5, 1, ""},
     {"images", {.images = 3}, 3, 0, "limit images (3) passed: more than 3 images"},
-    {"pixels per image", {.pixelsPerImage = 15}, 0, 0, "limit pixelsPerImage (15) passed: image 0 of 4 x 4 pixels"},
+    {"pixels per image",
+     {.pixelsPerImage = 15},
+     0,
+     0,
+     "limit pixelsPerImage (15) passed: image 0 of 4 x 4 pixels"},
     {"decoded pixels", {.decodedPixels = 40}, 2, 1, "limit decodedPixels (40) passed"},
     {"output bytes", {.outputBytes = 80}, 5, 0, "limit outputBytes (80) passed: 5 images of up to 80 pixels"},
 };
@@ -60,7 +64,8 @@ TEST(gifLayerLimits, theStandardWalkStopsAndTheClassicParseRefuses)
             EXPECT_EQ(reader.limitPassed.empty(), !standardPasses);
             if (standardPasses) {
                 ASSERT_FALSE(reader.warnings.empty());
-                EXPECT_NE(reader.warnings.back().find("it and the images after it are left out"), std::string::npos);
+                EXPECT_NE(reader.warnings.back().find("it and the images after it are left out"),
+                          std::string::npos);
             }
         }
         {
