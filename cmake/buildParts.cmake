@@ -3,6 +3,8 @@
 #   PELLANDOR_BUILD_TOOLS  gifframes and its viewer, installed
 #   PELLANDOR_BUILD_APP    pellandorppc with its demo files, installed
 #   PELLANDOR_BUILD_BENCH  the benchmarks under bench/
+#   PELLANDOR_BUILD_PYTHON the Python module pellandor, installed (and its
+#                          tests, with the others')
 #   PELLANDOR_BUILD_FUZZ   the fuzz targets' replay runners (PELLANDOR_FUZZ=ON
 #                          under clang makes them libFuzzer binaries too)
 # Each defaults to on when this is the top-level project and off when another
@@ -18,6 +20,7 @@ option(PELLANDOR_BUILD_TESTS "Build the test suites (needs GoogleTest)" ${pellan
 option(PELLANDOR_BUILD_TOOLS "Build and install gifframes and its viewer" ${pellandorDefault})
 option(PELLANDOR_BUILD_APP "Build and install pellandorppc and its demo files" ${pellandorDefault})
 option(PELLANDOR_BUILD_BENCH "Build the benchmarks" ${pellandorDefault})
+option(PELLANDOR_BUILD_PYTHON "Install the Python module pellandor (ctypes, nothing compiled)" ${pellandorDefault})
 option(PELLANDOR_FUZZ "Build the fuzz targets as libFuzzer binaries too (needs clang)" OFF)
 option(PELLANDOR_BUILD_FUZZ "Build the fuzz targets' replay runners" ${pellandorDefault})
 if(PELLANDOR_FUZZ)

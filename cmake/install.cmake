@@ -50,6 +50,9 @@ install(FILES ${PROJECT_BINARY_DIR}/pellandor.pc DESTINATION ${CMAKE_INSTALL_LIB
 if(PELLANDOR_BUILD_TOOLS AND TARGET gifframes)
   install(TARGETS gifframes RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
   install(TARGETS gifframes-play RUNTIME DESTINATION ${PELLANDOR_INSTALL_LIBEXECDIR} COMPONENT viewer)
+  # The viewer's desktop entry, which also makes it a program for image/gif.
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/gifframes/gifframes-play.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT viewer)
 endif()
 if(PELLANDOR_BUILD_APP AND TARGET pellandorppc)
   install(TARGETS pellandorppc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT viewer)

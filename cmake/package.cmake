@@ -4,6 +4,8 @@
 #   libpellandor-dev   headers, static library, CMake package, pkg-config
 #   pellandor-tools    gifframes, without the viewer: no SDL
 #   pellandor-viewer   gifframes play's viewer and pellandorppc with its data
+#   python3-pellandor  the Python module (component python; plain Python, so
+#                      Architecture: all)
 # Each has the copyright file and changelog Debian policy asks for under
 # /usr/share/doc/<package>; pellandor-tools has gifframes's manual page.
 # Depends come from dpkg-shlibdeps (the packages of the shared libraries each
@@ -13,7 +15,7 @@
 set(PELLANDOR_MAINTAINER "Pellandor Maintainers <maintainers@pellandor.org>" CACHE STRING
   "The Debian packages' Maintainer field")
 
-set(pellandorPackages runtime libpellandor1 development libpellandor-dev tools pellandor-tools viewer pellandor-viewer)
+set(pellandorPackages runtime libpellandor1 development libpellandor-dev tools pellandor-tools viewer pellandor-viewer python python3-pellandor)
 
 # The copyright file (machine-readable, the MIT licence indented as the
 # format asks) and the changelog, gzipped as policy wants (-n: no name or
@@ -47,6 +49,9 @@ set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime development)
 if(PELLANDOR_BUILD_TOOLS)
   list(APPEND CPACK_COMPONENTS_ALL tools viewer)
+endif()
+if(PELLANDOR_BUILD_PYTHON)
+  list(APPEND CPACK_COMPONENTS_ALL python)
 endif()
 set(CPACK_PACKAGE_NAME pellandor)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -85,4 +90,13 @@ set(CPACK_DEBIAN_VIEWER_PACKAGE_DEPENDS "pellandor-tools ${pellandorExact}, font
 set(CPACK_COMPONENT_VIEWER_DESCRIPTION "GIF animation viewer and the PellandorPPC program
  The desktop window of 'gifframes play', and PellandorPPC, the emulated
  handheld program, with its demo files.")
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "libpellandor1 ${pellandorExact}, python3, python3-numpy")
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-distributed")
+set(CPACK_COMPONENT_PYTHON_DESCRIPTION "GIF decoding and animation library (Python 3 module)
+ The module pellandor: a GIF's frames as NumPy arrays, from files, bytes or
+ bytes as they arrive, with seeking, the rectangle each frame changed and
+ the animation's description, over libpellandor through ctypes. Threads
+ decode in parallel.")
 include(CPack)

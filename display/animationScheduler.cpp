@@ -19,6 +19,7 @@
 // same step that sets animationThread to null, so no handle is left behind
 // and no later startAnimation can see a handle that is being closed.
 #include <algorithm>
+#include <cmath>
 
 #include "display/framePainter.h"
 #include "display/gifDisplayer.h"
@@ -164,7 +165,7 @@ void gifDisplayer::moveOnWhenDue()
 {
     gifShownFrames& frames = shownFrames();
     const DWORD now = GetTickCount();
-    const uint32_t delay = frames.shownFrameDelay();
+    const uint32_t delay = playedDelay();
     if (uint32_t(now - frameStartTick) < delay)
         return;
     if (!frames.moveOn())
@@ -175,9 +176,17 @@ void gifDisplayer::moveOnWhenDue()
     // its whole delay from now instead: a stalled animation goes on at its
     // pace rather than rushing through the frames it missed.
     frameStartTick += delay;
-    if (keepsOwnDelay(*this) && uint32_t(now - frameStartTick) >= frames.shownFrameDelay())
+    if (keepsOwnDelay(*this) && uint32_t(now - frameStartTick) >= playedDelay())
         frameStartTick = now;
     PostMessageW(targetWindow, WM_PAINT, 0, 0);
+}
+
+uint32_t gifDisplayer::playedDelay() const
+{
+    const uint32_t delay = std::max(shownFrames().shownFrameDelay(), playback.minimumDelayMs);
+    if (playback.speed == 1)
+        return delay;
+    return uint32_t(std::min(std::llround(double(delay) / playback.speed), static_cast<long long>(UINT32_MAX)));
 }
 
 bool gifDisplayer::nextDeadline(DWORD& tick) const
@@ -186,6 +195,6 @@ bool gifDisplayer::nextDeadline(DWORD& tick) const
     if (!keepsOwnDelay(*this) || !frames.playsOn())
         return false;
     // At least 1 ms: a frame of no time at all would keep the thread awake.
-    tick = frameStartTick + std::max<uint32_t>(frames.shownFrameDelay(), 1);
+    tick = frameStartTick + std::max<uint32_t>(playedDelay(), 1);
     return true;
 }

@@ -3,10 +3,12 @@
 // the palette, transparency and disposal rules applied, and its delay.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "display/framePainter.h"
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
+#include "frames/decodeAhead.h"
 
 namespace {
 
@@ -226,13 +228,46 @@ bool applyDisposal(const gifDisplayer& d, int32_t g, const frameExtents& extents
 
 } // namespace
 
+namespace {
+
+// For one load's parse: a classic displayer's images decoded ahead on its
+// loadThreads threads, unless a caller gave it a decode-ahead of its own.
+// Standard images are decoded as their frames are shown: none there.
+class loadDecodeAhead {
+public:
+    explicit loadDecodeAhead(gifDisplayer& d)
+        : displayer(d), own(d.ahead || d.switches().readsLikeBrowsers
+                                ? nullptr
+                                : gifDecodeAheadFor(d, uint32_t(std::max<int32_t>(d.loadThreads, 1))))
+    {
+    }
+    ~loadDecodeAhead()
+    {
+        if (own)
+            displayer.ahead = nullptr;
+    }
+    loadDecodeAhead(const loadDecodeAhead&) = delete;
+    loadDecodeAhead& operator=(const loadDecodeAhead&) = delete;
+
+private:
+    gifDisplayer& displayer;
+    std::unique_ptr<gifDecodeAhead> own;
+};
+
+} // namespace
+
 int32_t gifDisplayer::load(wideString path, HDC dc, int32_t allFrames, HWND window, int32_t zoomFactor, int32_t x,
                            int32_t y)
 {
     if (loaded)
         return 1;
     placeTarget(dc, window, zoomFactor, x, y);
-    return finishLoad(loadFile(std::move(path)), allFrames);
+    int32_t parsed;
+    {
+        loadDecodeAhead decodeAhead(*this);
+        parsed = loadFile(std::move(path));
+    }
+    return finishLoad(parsed, allFrames);
 }
 
 int32_t gifDisplayer::loadStream(const uint8_t* data, uint32_t length, HDC dc, int32_t allFrames, HWND window,
@@ -241,7 +276,12 @@ int32_t gifDisplayer::loadStream(const uint8_t* data, uint32_t length, HDC dc, i
     if (loaded)
         return 1;
     placeTarget(dc, window, zoomFactor, x, y);
-    return finishLoad(parseStream(data, length), allFrames);
+    int32_t parsed;
+    {
+        loadDecodeAhead decodeAhead(*this);
+        parsed = parseStream(data, length);
+    }
+    return finishLoad(parsed, allFrames);
 }
 
 void gifDisplayer::placeTarget(HDC dc, HWND window, int32_t zoomFactor, int32_t x, int32_t y)
@@ -264,12 +304,7 @@ int32_t gifClassicFrameSet::finishLoad(int32_t parseResult, int32_t allFrames)
         MessageBoxW(nullptr, u"Could not load gif.", u"error", messageStyle);
         return parseResult;
     }
-    displayer.limitPassed = displayer.framesWithinLimits(allFrames);
-    if (!displayer.limitPassed.empty()) {
-        MessageBoxW(nullptr, widen(displayer.limitPassed).c_str(), u"error", messageStyle);
-        return 0;
-    }
-    const int32_t result = displayer.buildFrames(allFrames);
+    const int32_t result = displayer.buildFramesWithinLimits(allFrames);
     if (result == 1)
         displayer.loaded = 1;
     return result;
@@ -296,6 +331,15 @@ std::string gifDisplayer::framesWithinLimits(int32_t allFrames) const
     return gifLimitPassed("outputBytes", limits.outputBytes,
                           std::to_string(frames) + " frames of " + gifExtentText(frameWidth, frameHeight) +
                               " pixels with the snapshot and " + std::to_string(indices) + " bytes of indices");
+}
+
+int32_t gifDisplayer::buildFramesWithinLimits(int32_t allFrames)
+{
+    limitPassed = framesWithinLimits(allFrames);
+    if (limitPassed.empty())
+        return buildFrames(allFrames);
+    MessageBoxW(nullptr, widen(limitPassed).c_str(), u"error", messageStyle);
+    return 0;
 }
 
 int32_t gifDisplayer::buildFrames(int32_t allFrames)

@@ -55,6 +55,10 @@ public:
     // decoded indices, the frames at the zoom, the snapshot and a working
     // canvas) is within limits.outputBytes, else the limit's message.
     std::string framesWithinLimits(int32_t allFrames) const;
+    // buildFrames once they are within limits; past them, the limit's
+    // message box ("limit outputBytes (N) passed: ...", kept in
+    // limitPassed) and 0. Called by load.
+    int32_t buildFramesWithinLimits(int32_t allFrames);
     // Composites the decoded images into frame bitmaps (classic rules); called by load.
     int32_t buildFrames(int32_t allFrames);
     // The frames the displayer shows: the classic frame set, or the standard
@@ -84,6 +88,16 @@ public:
     // to the next. False when nothing is due (the last play is over, or the
     // displayer keeps the animation tick).
     bool nextDeadline(DWORD& tick) const;
+    // How a viewer plays the frames' delays: none shorter than
+    // minimumDelayMs, then `speed` times as fast. The defaults keep the
+    // delays as the rule set has them.
+    struct playbackPace {
+        double speed = 1;
+        uint32_t minimumDelayMs = 0;
+    };
+    playbackPace playback;
+    // The shown frame's delay as played (with animationMutex held once registered).
+    uint32_t playedDelay() const;
 
     HDC targetDc;
     HWND targetWindow;
@@ -105,6 +119,10 @@ public:
     // 1 after a load that returned 1, until releaseResources: a second load
     // then returns 1 at once instead of parsing into a filled model.
     int32_t loaded;
+    // The threads a classic load decodes its images on (frames/decodeAhead.h),
+    // unless `ahead` is given: the machine's cores unless told; 1 decodes on
+    // the loading thread alone. The workers end before load returns.
+    int32_t loadThreads;
     // The frames under each kind of rule set; shownFrames picks one.
     gifClassicFrameSet classicFrames;
     gifStandardFrameSequence standardFrames;

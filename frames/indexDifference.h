@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "frames/standardCompositor.h"
+#include "frames/canvasRect.h"
 #include "frames/storedRows.h"
+#include "gif/gifPartDefenitions.h"
 
 // Indices [first, end) of a row.
 struct gifIndexStretch {

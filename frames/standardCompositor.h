@@ -23,19 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "frames/canvasRect.h"
 #include "frames/paletteRow.h"
 #include "gif/gifReader.h"
-
-// A rectangle of the canvas, already clipped to it.
-struct gifCanvasRect {
-    uint32_t left = 0;
-    uint32_t top = 0;
-    uint32_t width = 0;
-    uint32_t height = 0;
-};
-
-// `box` grown to take in `rect` too (an empty one adds nothing).
-void growToInclude(gifCanvasRect& box, const gifCanvasRect& rect);
 
 // What changed on the canvas since it was last asked.
 struct gifCanvasChange {
@@ -171,14 +161,12 @@ public:
     std::vector<uint32_t> ownPixels; // the canvas when the layout gives no pixels
     size_t pixelCount() const { return size_t(width) * height; }
 
-    // What the image drawn last asks for once it has been shown (the
-    // displayer's restart from a kept frame 0 sets them), and what
-    // takeChanged gives next.
+private:
+    // What the image drawn last asks for once it has been shown (keepCanvas
+    // keeps them, putBackCanvas puts them back), and what takeChanged gives next.
     uint16_t pendingDisposal = 0;
     gifCanvasRect pendingRect;
     gifCanvasChange changed;
-
-private:
     std::vector<uint32_t> savedRect; // the canvas under pendingRect before the image, for disposal 3
     bool clearPending = false;       // the canvas is to be cleared before the next image is drawn
 

@@ -15,7 +15,7 @@ gifDecompressor::gifDecompressor(uint32_t initialCapacity)
     : clearCode(0), endCode(0), codeWidth(0), bitPosition(0), outputBuffer(nullptr),
       outputCapacity(initialCapacity), outputLength(0), codeBuffer(nullptr), codeBufferLength(2),
       previousCodeBuffer(nullptr), previousCodeBufferLength(2), initOk(0), outputLimit(0), recordProblems(false),
-      codeTable(nullptr), codeTableEntries(0), outputAllocated(0), outputPristine(0)
+      messageLog(nullptr), codeTable(nullptr), codeTableEntries(0), outputAllocated(0), outputPristine(0)
 {
     strings.setGrowBy(1);
     stringLengths.setGrowBy(1);
@@ -162,6 +162,10 @@ wideString gifDecompressor::numberToText(int32_t value)
 
 void gifDecompressor::showMessage(LPCWSTR text, LPCWSTR caption)
 {
+    if (messageLog) {
+        messageLog->emplace_back(text, caption);
+        return;
+    }
     if (!recordProblems) {
         MessageBoxW(nullptr, text, caption, MB_TOPMOST | MB_SETFOREGROUND);
         return;

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <string>
 
+#include "gif/gifImageAhead.h"
 #include "platform/containers.h"
 
 // The initial output capacity in bytes that the program gives every
@@ -138,6 +139,10 @@ public:
     // also empties recordedProblem before each decode.
     bool recordProblems;
     std::string recordedProblem; // the first problem recorded: its text, after its caption when that ends in ':'
+    // Set by a decode on a thread that must show no box (a worker decoding
+    // ahead of the reader): every box goes here instead, in order, for the
+    // reader to show. Takes precedence over recordProblems.
+    gifMessageLog* messageLog;
     // The edges every later decode takes (see gifLzwEdges); set by the reader.
     gifLzwEdges lzwEdges;
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "gif/gifDecompressorOutput.h"
+#include "gif/gifImageAhead.h"
 #include "gif/gifMemory.h"
 #include "platform/fileCalls.h"
 
@@ -30,14 +31,6 @@ gifScreenDescriptor decodeScreenDescriptor(const uint8_t* raw)
 
 uint64_t pixelsOf(const gifImageDescriptor& descriptor) { return uint64_t(descriptor.width) * descriptor.height; }
 
-// What an image can show, plus one: an image whose stream carries more
-// pixels still comes out longer than width x height.
-uint32_t outputLimitFor(const gifImageDescriptor& descriptor)
-{
-    uint64_t limit = pixelsOf(descriptor) + 1;
-    return limit > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(limit);
-}
-
 // The signatures a rule set reads: "GIF89a"; read like browsers, "GIF87a" too.
 bool signatureAccepted(const uint8_t* header, const uint8_t* expected, const gifSwitches& switches)
 {
@@ -51,9 +44,9 @@ bool signatureAccepted(const uint8_t* header, const uint8_t* expected, const gif
 
 gifReader::gifReader(uint32_t initialCapacity)
     : gifPartDefenitions(), gifDecompressor(initialCapacity), rules(gifRules::classic), limits(gifLimits::none()),
-      pixelBudget(limits.decodedPixels), listsOnly(false), plays(1), loopExtension(false), streamData(nullptr),
-      streamLength(0), readPosition(0), controlPending(false), pixelsListed(0), ownStreamBlock(nullptr),
-      streamAdopted(false)
+      pixelBudget(limits.decodedPixels), listsOnly(false), ahead(nullptr), plays(1), loopExtension(false),
+      streamData(nullptr), streamLength(0), readPosition(0), controlPending(false), pixelsListed(0),
+      ownStreamBlock(nullptr), streamAdopted(false)
 {
 }
 
@@ -106,12 +99,8 @@ int32_t gifReader::loadFile(wideString path)
     return result;
 }
 
-int32_t gifReader::parseStream(const uint8_t* data, uint32_t length)
+void gifReader::startParse(const uint8_t* data, uint32_t length, size_t expectedPartBytes)
 {
-    // The cursor is this parse's own: the caller's (loadFile's) comes back.
-    const uint8_t* savedData = streamData;
-    uint32_t savedLength = streamLength;
-    uint32_t savedPosition = readPosition;
     streamData = data;
     streamLength = length;
     readPosition = 0;
@@ -121,12 +110,21 @@ int32_t gifReader::parseStream(const uint8_t* data, uint32_t length)
     controlPending = false;
     pixelsListed = 0;
     limitPassed.clear();
+    keepPartsFor(switches().readsLikeBrowsers, expectedPartBytes);
+    lzwEdges = {switches().lzwCompleteCodesOnly, switches().lzwEndsAtCodePastNextSlot,
+                switches().lzwAnyMinimumCodeSize};
+}
+
+int32_t gifReader::parseStream(const uint8_t* data, uint32_t length)
+{
+    // The cursor is this parse's own: the caller's (loadFile's) comes back.
+    const uint8_t* savedData = streamData;
+    uint32_t savedLength = streamLength;
+    uint32_t savedPosition = readPosition;
     // Under standard rules the parts come from one arena; the joined data,
     // the largest of them, never passes the stream's length, and takes no
     // room there at all when it is joined in the stream's own block.
-    keepPartsFor(switches().readsLikeBrowsers, streamInOwnBlock() ? 0 : length);
-    lzwEdges = {switches().lzwCompleteCodesOnly, switches().lzwEndsAtCodePastNextSlot,
-                switches().lzwAnyMinimumCodeSize};
+    startParse(data, length, streamInOwnBlock() ? 0 : length);
 
     int32_t result = parseScreen();
     if (result == 1)
@@ -203,17 +201,26 @@ int32_t gifReader::walkClassic()
         return 0;
     }
 
+    return decodeCounted(imageCount);
+}
+
+int32_t gifReader::decodeCounted(int32_t imageCount)
+{
     // Decoding: the result is the last image's. An image that yields no
     // buffer keeps its place with a null entry of length 0. The parse's own
     // messages go through the decoder's showMessage, as the decoder's do.
+    if (ahead)
+        ahead->begin(*this, 0);
     int32_t result = 0;
-    uint32_t savedLimit = outputLimit;
     for (int32_t image = 0; image < imageCount; ++image) {
-        uint8_t* indices = nullptr;
-        uint32_t indexLength = 0;
-        outputLimit = outputLimitFor(*imageDescriptors.at(image));
-        int32_t decoded = decompress(imageData.at(image), imageDataSizes.at(image), &indices, &indexLength,
-                                     *minimumCodeSizes.at(image));
+        gifAheadImage got;
+        if (!ahead || !ahead->take(uint32_t(image), got))
+            gifDecodeListedImage(*this, uint32_t(image), *this, got, false);
+        for (const auto& [text, caption] : got.messages)
+            showMessage(text.c_str(), caption.c_str());
+        uint8_t* indices = got.block;
+        uint32_t indexLength = got.decoded;
+        const int32_t decoded = got.sound;
         if (decoded == 0)
             showMessage(u"Decompression of giff failed.", u"error");
         if (!indices) {
@@ -225,7 +232,8 @@ int32_t gifReader::walkClassic()
         decodeResults.append(decoded);
         result = decoded;
     }
-    outputLimit = savedLimit;
+    if (ahead)
+        ahead->end();
     return result;
 }
 
@@ -301,28 +309,23 @@ gifDecodedImage gifReader::decodeImage(uint32_t image)
         return {indexBuffers.at(image), length, decodeResults.at(image)};
     }
 
+    gifAheadImage got;
+    if (!takeFromAhead(image, got))
+        gifDecodeListedImage(*this, image, *this, got, false);
     uint32_t length = 0;
     int32_t result = 1;
     std::string problem;
     if (pixels > 0 && imageDataSizes.at(image) == 0) {
         result = 0;
         problem = "has no image data";
-    } else if (pixels > 0) {
-        const uint32_t savedLimit = outputLimit;
-        const bool savedRecording = recordProblems;
-        outputLimit = outputLimitFor(descriptor);
-        recordProblems = true;
-        recordedProblem.clear();
-        int32_t sound = decompressHeld(imageData.at(image), imageDataSizes.at(image), *minimumCodeSizes.at(image));
-        outputLimit = savedLimit;
-        recordProblems = savedRecording;
-        const uint32_t decoded = outputLength;
+    } else if (got.ran) {
+        const uint32_t decoded = got.decoded;
         length = uint32_t(std::min<uint64_t>(decoded, pixels));
         // Built only for a problem: a clean image allocates nothing here.
         auto counted = [&] { return std::to_string(length) + " of " + std::to_string(pixels) + " pixels"; };
-        if (sound != 1) {
+        if (got.sound != 1) {
             result = 0;
-            problem = "damaged data after " + counted() + " (" + recordedProblem + ")";
+            problem = "damaged data after " + counted() + " (" + got.problem + ")";
         } else if (decoded < pixels) {
             result = 0;
             problem = "data ends before the image is complete (" + counted() + ")";
@@ -337,6 +340,26 @@ gifDecodedImage gifReader::decodeImage(uint32_t image)
             warnImage(image, problem);
     }
     return {outputBuffer, length, result};
+}
+
+bool gifReader::takeFromAhead(uint32_t image, gifAheadImage& got)
+{
+    if (!ahead)
+        return false;
+    if (!ahead->take(image, got)) {
+        ahead->begin(*this, image);
+        if (!ahead->take(image, got))
+            return false;
+    }
+    if (got.ran) {
+        ahead->giveBack(outputBuffer, outputAllocated);
+        gifDetachOutput(*this);
+        outputBuffer = got.block;
+        outputAllocated = got.usable;
+        outputLength = got.decoded;
+        got.block = nullptr;
+    }
+    return true;
 }
 
 bool gifReader::keepDecodedIndices(const gifDecodedImage& decoded, gifKeptIndices& kept)

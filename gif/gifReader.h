@@ -95,6 +95,18 @@ public:
     // last image decoded. Standard: 1 when the header and the screen
     // descriptor were read and at least one image was listed, else 0.
     int32_t parseStream(const uint8_t* data, uint32_t length);
+    // A stream parsed as its bytes come (rules that read like browsers):
+    // beginStream reads the header, the screen descriptor and the global
+    // table from the first `length` bytes (0 while they are not all there:
+    // call again with more); continueStream walks on over the blocks that
+    // have come since, `data` being the same stream's first `length` bytes
+    // wherever they now lie (its image data is copied, as parseStream's is).
+    // Until `last` the walk stops where the bytes do, quietly, at the end of
+    // the blocks it could read whole; with `last` it ends as parseStream's
+    // does. Returns what parseStream would for the bytes walked, and where
+    // the walk stopped (a caller that gives whole blocks gets `length`).
+    int32_t beginStream(const uint8_t* data, uint32_t length);
+    int32_t continueStream(const uint8_t* data, uint32_t length, bool last, uint32_t& stoppedAt);
     // Reads one block at readPosition into the model and returns its marker
     // byte (0x3B, 0x2C, 0xF9, 0xFE, 0x01, 0xFF; under standard rules 0x21
     // for an extension of any other label), overBudget or noBlock.
@@ -134,6 +146,13 @@ public:
     // the standard walk leaves the image that passes it and the images after
     // it out; the classic load refuses the stream. Empty when none did.
     std::string limitPassed;
+    // Where images decoded on other threads come from: decodeImage and the
+    // classic decoding take each image from it when it has that one next
+    // (beginning it again where the reader asks out of order), and decode on
+    // this thread when it has not. Null (the default): every image is
+    // decoded here. Not owned; a standard reader's images keep coming from
+    // it until its end(), which must come before the reader's lists go.
+    gifImageAhead* ahead;
 
     // Filled by a standard parse (and decodeImage); a classic parse leaves
     // plays 1, loopExtension false and warnings empty.
@@ -179,6 +198,10 @@ private:
     std::string classicWithinLimits() const;
 
     // The parts of parseStream.
+    // A parse's start: the cursor on `data`, the model's stream-wide values
+    // as a new stream has them, the parts' memory and the decoder's edges
+    // as the rule set reads them.
+    void startParse(const uint8_t* data, uint32_t length, size_t expectedPartBytes);
     int32_t parseScreen();
     int32_t walkClassic();
     int32_t walkStandard();
@@ -189,10 +212,18 @@ private:
     void warnImage(uint32_t image, const std::string& text);
     int32_t appendGraphicControl(const uint8_t* raw);
     void dropImageFrom(uint32_t images);
+    // Standard: image `image` from `ahead` into the decoder's block (the
+    // block it replaces given back); false, nothing changed, when it has
+    // no such image.
+    bool takeFromAhead(uint32_t image, gifAheadImage& got);
+    // Classic: the images counted decoded into indexBuffers, in order, each
+    // one's boxes shown after its decode; the last image's result.
+    int32_t decodeCounted(int32_t imageCount);
 
     // Working state of a standard parse: whether lastRawGraphicControl is a
     // control read since the last image, and the pixels of the images listed.
     bool controlPending;
+    uint32_t streamWalked = 0; // continueStream: where the walk goes on from
     uint64_t pixelsListed;
     // While loadFile's standard parse runs: the block (see gifPartArena)
     // holding the file's bytes, which the parse may take into the part

@@ -31,10 +31,14 @@ animation decodeAnimation(const std::uint8_t* bytes, std::size_t length, rules r
 {
     try {
         frameReader reader(bytes, length, ruleSet, bounds);
+        // Under classic rules each frame's bitmap is given back once it is
+        // copied out, so the frames move from the reader to the result:
+        // beside what the reader holds, one frame more at most.
+        const bool handsFramesOver = reader.self && reader.self->displayer;
         if (reader.self && reader.problem().empty()) {
-            // Every frame is kept beside what the reader holds.
             const std::uint64_t frames = std::uint64_t(reader.frameCount());
-            const std::uint64_t kept = frames * std::uint64_t(reader.width()) * std::uint64_t(reader.height()) * 4;
+            const std::uint64_t frameBytes = std::uint64_t(reader.width()) * std::uint64_t(reader.height()) * 4;
+            const std::uint64_t kept = handsFramesOver ? frameBytes : frames * frameBytes;
             const std::string over = heldWithinLimits(
                 reader.self->heldBytes + kept, std::to_string(frames) + " frames kept and the reader", bounds);
             if (!over.empty())
@@ -44,8 +48,11 @@ animation decodeAnimation(const std::uint8_t* bytes, std::size_t length, rules r
         if (reader.problem().empty())
             result.frames.reserve(std::size_t(reader.frameCount()));
         frame next{};
-        while (reader.next(next))
+        while (reader.next(next)) {
             result.frames.push_back(std::move(next));
+            if (handsFramesOver)
+                releaseClassicFrame(*reader.self);
+        }
         result.ok = reader.problem().empty() && !result.frames.empty();
         result.warnings = reader.warnings();
         if (!result.ok && result.warnings.empty())

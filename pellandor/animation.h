@@ -143,6 +143,13 @@ struct limits {
     std::uint64_t heldBytes = std::uint64_t(3) << 28; // 768 MiB
     // loadAnimation: the file's bytes (they are held while it is read).
     std::uint64_t fileBytes = std::uint64_t(1) << 29; // 512 MiB
+    // The threads one call may decode images on at once: with more than 1,
+    // images are decoded ahead of the frames on that many threads besides
+    // the caller's (at most two images in flight a thread, counted in
+    // heldBytes), and every frame and warning is the same as on one. 1: the
+    // caller's thread alone. Any thread a call starts has ended when it
+    // returns, or when its frameReader is destroyed.
+    std::uint32_t threads = 1;
 };
 
 // The bytes are read during the call and not kept.
@@ -252,10 +259,13 @@ private:
 // as soon as the bytes for it are in, and exactly the frames a frameReader
 // on the whole stream gives. The decoder keeps the bytes it was given (a
 // copy: the caller's may go once append returns) and, each time the caller
-// asks for a frame that has come complete since, reads them again from the
-// start (the frames already built stay on the canvas and are not built
-// again). Under classic rules the handheld builds every frame at load: the
-// frames come once the stream has ended.
+// asks for a frame that has come complete since, parses the blocks that have
+// come since it last did, each block once (the frames already built stay on
+// the canvas and are not built again). The limits are checked on what has come: a stream that a reader
+// on the whole of it refuses the decoder refuses too, once the bytes that
+// show it are in, having given the frames before them. Under classic rules
+// the handheld builds every frame at load: the frames come once the stream
+// has ended.
 class PELLANDOR_EXPORT streamDecoder {
 public:
     explicit streamDecoder(rules = rules::standard);

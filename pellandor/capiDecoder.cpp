@@ -113,4 +113,18 @@ const char* pellandor_decoder_problem(const pellandor_decoder* d)
     return d ? d->decoder.problem().c_str() : "no decoder";
 }
 
+pellandor_result pellandor_decoder_status(const pellandor_decoder* d)
+{
+    return d ? pellandor_result(d->decoder.status()) : PELLANDOR_BAD_ARGUMENT;
+}
+
+size_t pellandor_decoder_warning_count(const pellandor_decoder* d) { return d ? d->decoder.warnings().size() : 0; }
+
+const char* pellandor_decoder_warning(const pellandor_decoder* d, size_t index)
+{
+    if (!d || index >= d->decoder.warnings().size())
+        return nullptr;
+    return d->decoder.warnings()[index].c_str();
+}
+
 } // extern "C"

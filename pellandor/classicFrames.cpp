@@ -115,6 +115,7 @@ void openClassic(frameReader::state& self, const std::uint8_t* bytes, std::uint3
     int32_t result;
     {
         boxesAsWarnings caught(self.warnings);
+        d.loadThreads = int32_t(std::min<std::uint32_t>(self.bounds.threads, 256));
         result = d.loadStream(bytes, length, self.window->dc, 1, nullptr, 1, 0, 0);
     }
     for (int32_t g = 0; g < d.frameCount; ++g)
@@ -157,6 +158,15 @@ bool advanceClassic(frameReader::state& self)
     self.delay = std::int32_t(d.frameDelays[g]);
     self.index = std::int32_t(next);
     return true;
+}
+
+void releaseClassicFrame(frameReader::state& self)
+{
+    if (!self.displayer || self.index < 0 || std::size_t(self.index) >= self.builtFrames.size())
+        return;
+    gifDisplayer& d = *self.displayer;
+    const int32_t g = self.builtFrames[std::size_t(self.index)];
+    freeMemorySurface(d.frameBitmaps[g], d.frameDcs[g], d.frameSavedObjects[g]);
 }
 
 } // namespace pellandor

@@ -56,8 +56,8 @@ bool frameReader::advance()
         return false;
     try {
         return builtAtLoad(*self) ? advanceClassic(*self) : advanceStandard(*self);
-    } catch (const std::bad_alloc&) {
-        self->fail(result::outOfMemory, "out of memory");
+    } catch (...) {
+        self->fail(result::outOfMemory, problemOfException());
         return false;
     }
 }

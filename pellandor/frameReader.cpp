@@ -47,6 +47,11 @@ gifRules gifRulesOf(rules ruleSet)
     return gifRules::standard;
 }
 
+void startDecodeAhead(frameReader::state& self, gifReader& reader)
+{
+    self.ahead = gifDecodeAheadFor(reader, self.bounds.threads);
+}
+
 frameReader::state::~state()
 {
     if (displayer)

@@ -86,7 +86,7 @@ void saveForSeeking(frameReader::state& self)
         // then steps from further back.
         if (self.sequence.compositor.takeSnapshot(saved.canvas))
             self.savedFrames.push_back(std::move(saved));
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
     }
 }
 
@@ -107,8 +107,8 @@ bool frameReader::seek(std::int32_t target)
         }
         self->change = wholeFrame(*self);
         return reached;
-    } catch (const std::bad_alloc&) {
-        self->fail(result::outOfMemory, "out of memory");
+    } catch (...) {
+        self->fail(result::outOfMemory, problemOfException());
         return false;
     }
 }

@@ -45,8 +45,8 @@ bool frameReader::image(std::int32_t number, struct image& out)
         out.delayMs = control ? std::int32_t(control->delayTime) * 10 : 0;
         out.frame = self->sequence.frameOfImage(n);
         return true;
-    } catch (const std::bad_alloc&) {
-        self->fail(result::outOfMemory, "out of memory");
+    } catch (...) {
+        self->fail(result::outOfMemory, problemOfException());
         return false;
     }
 }

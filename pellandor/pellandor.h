@@ -20,9 +20,17 @@
 #define PELLANDOR_EXPORT
 #endif
 
+/* The library's version as this header knows it; pellandor_version gives
+ * the loaded library's, "MAJOR.MINOR.PATCH". */
+#define PELLANDOR_VERSION_MAJOR 1
+#define PELLANDOR_VERSION_MINOR 0
+#define PELLANDOR_VERSION_PATCH 0
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+PELLANDOR_EXPORT const char* pellandor_version(void);
 
 /* How a call ended. The values are stable: new ones are added at the end. */
 typedef enum pellandor_result {
@@ -105,6 +113,9 @@ typedef struct pellandor_options {
     pellandor_rules rules;
     pellandor_format format;
     pellandor_limits limits;
+    /* Threads a reader may decode images on ahead of its frames (1: its
+     * caller's alone; the C++ interface's limits::threads). */
+    uint32_t threads;
 } pellandor_options;
 
 /* The defaults: standard rules, RGBA, limits that admit any ordinary GIF. */
@@ -217,8 +228,9 @@ PELLANDOR_EXPORT pellandor_result pellandor_reader_image(pellandor_reader* reade
  * and gives each frame as soon as the bytes for it are in; its frames are
  * exactly those of a reader on the whole stream. It keeps the bytes it has
  * been given (it copies them: the caller may free them once append returns),
- * and parses them again each time a frame has come complete that the
- * caller asks for. */
+ * and, each time a frame has come complete that the caller asks for, parses
+ * the blocks that have come since it last did, each block once. The limits are checked on what has come: a stream
+ * a reader refuses is refused, once the bytes that show it are in, after the frames before them. */
 typedef struct pellandor_decoder pellandor_decoder;
 
 /* options may be null. Null only when memory runs out. */
@@ -241,8 +253,13 @@ PELLANDOR_EXPORT pellandor_result pellandor_decoder_next_into(pellandor_decoder*
 /* The size and frames known so far (PELLANDOR_NEED_MORE_DATA before the
  * screen descriptor has come). */
 PELLANDOR_EXPORT pellandor_result pellandor_decoder_info(const pellandor_decoder* decoder, pellandor_info* info);
+/* As the reader's: PELLANDOR_OK while the decoder is sound, else why it
+ * stopped, the limit passed, the reason as text, and the warnings so far. */
+PELLANDOR_EXPORT pellandor_result pellandor_decoder_status(const pellandor_decoder* decoder);
 PELLANDOR_EXPORT pellandor_limit pellandor_decoder_limit(const pellandor_decoder* decoder);
 PELLANDOR_EXPORT const char* pellandor_decoder_problem(const pellandor_decoder* decoder);
+PELLANDOR_EXPORT size_t pellandor_decoder_warning_count(const pellandor_decoder* decoder);
+PELLANDOR_EXPORT const char* pellandor_decoder_warning(const pellandor_decoder* decoder, size_t index);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -11,6 +11,7 @@
 
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
+#include "frames/decodeAhead.h"
 #include "frames/frameSequence.h"
 #include "gif/gifReader.h"
 #include "pellandor/animation.h"
@@ -57,6 +58,10 @@ struct __attribute__((visibility("hidden"))) pellandor::frameReader::state {
     bool seeks = false;                  // asked to seek once: canvases are saved from then on
     std::vector<savedFrame> savedFrames; // by frame, the earliest first
 
+    // With bounds.threads above 1: the workers the reader or the displayer
+    // takes its images from. Last, so it stops before what it reads goes.
+    std::unique_ptr<gifDecodeAhead> ahead;
+
     state() = default;
     state(const state&) = delete;
     state& operator=(const state&) = delete;
@@ -88,12 +93,21 @@ void openStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint
 // against the limits on the screen and the images (false, self failed, when
 // it was refused); the frames counted against the limits on them.
 bool parseStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length);
+// The parts of parseStandard: a gif reader for the rule set and the limits
+// in self.reader; and its parse's outcome (parsed, as parseStream returns
+// it, of those bytes) taken in and checked.
+void prepareStandard(frameReader::state& self);
+bool parsedWithinLimits(frameReader::state& self, std::int32_t parsed, const std::uint8_t* bytes,
+                        std::uint32_t length);
 bool framedWithinLimits(frameReader::state& self);
 bool advanceStandard(frameReader::state& self);
 bool nextStandard(frameReader::state& self, frame& out);
 void openClassic(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length);
 bool advanceClassic(frameReader::state& self);
 bool nextClassic(frameReader::state& self, frame& out);
+// Classic: gives back the bitmap of the frame next() gave last, for a
+// caller that keeps the frames itself and never rewinds.
+void releaseClassicFrame(frameReader::state& self);
 // The frame on the canvas (the compositor's or the classic copy) into `out`.
 void copyFrame(const frameReader::state& self, frame& out);
 // After the open: how often the frames are saved for seeking.
@@ -110,6 +124,9 @@ const std::uint8_t* canvasOf(const frameReader::state& self);
 std::string screenWithinLimits(const gifReader& parsed, const limits& bounds);
 std::string imagesWithinLimits(const gifReader& parsed, const limits& bounds);
 std::string framesWithinLimits(std::uint64_t frames, const gifReader& parsed, const limits& bounds);
+// The decode-ahead `self` asks for (bounds.threads above 1), given to
+// `reader`; none otherwise.
+void startDecodeAhead(frameReader::state& self, gifReader& reader);
 std::string heldWithinLimits(std::uint64_t bytes, const std::string& what, const limits& bounds);
 // What the GIF layer checks as it reads for the library: the images' count
 // and pixels together, as the walk goes (the library checks the rest itself,

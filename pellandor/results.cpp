@@ -23,6 +23,8 @@ constexpr namedLimit limitNames[] = {
 
 } // namespace
 
+extern "C" const char* pellandor_version(void) { return PELLANDOR_VERSION_TEXT; }
+
 extern "C" const char* pellandor_result_name(pellandor_result result)
 {
     static const char* const names[] = {"ok",          "end",         "needMoreData", "notAGif",

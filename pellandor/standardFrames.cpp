@@ -24,12 +24,14 @@ std::uint64_t standardHeldBytes(const frameReader::state& self)
         if (control && control->disposalMethod == 3)
             saved = std::max(saved, pixels * 4);
     }
-    return std::uint64_t(self.sequence.width()) * self.sequence.height() * 4 + saved + largest;
+    // Decoding ahead, every thread holds up to two images besides.
+    const std::uint64_t ahead = self.bounds.threads > 1 ? std::uint64_t(self.bounds.threads) * 2 : 0;
+    return std::uint64_t(self.sequence.width()) * self.sequence.height() * 4 + saved + largest * (1 + ahead);
 }
 
 } // namespace
 
-bool parseStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length)
+void prepareStandard(frameReader::state& self)
 {
     self.reader = std::make_unique<gifReader>(initialDecodeCapacity);
     gifReader& reader = *self.reader;
@@ -38,7 +40,18 @@ bool parseStandard(frameReader::state& self, const std::uint8_t* bytes, std::uin
     // When each image is a frame, the walk stops at the frames limit as it reads too.
     if (reader.switches().everyImageIsAFrame)
         reader.limits.images = std::min(self.bounds.images, self.bounds.frames);
-    const int32_t parsed = reader.parseStream(bytes, length);
+}
+
+bool parseStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t length)
+{
+    prepareStandard(self);
+    return parsedWithinLimits(self, self.reader->parseStream(bytes, length), bytes, length);
+}
+
+bool parsedWithinLimits(frameReader::state& self, std::int32_t parsed, const std::uint8_t* bytes,
+                        std::uint32_t length)
+{
+    gifReader& reader = *self.reader;
     self.warnings = reader.warnings;
     self.readerWarningsSeen = reader.warnings.size();
     self.width = reader.screenDescriptor.width;
@@ -87,7 +100,8 @@ void openStandard(frameReader::state& self, const std::uint8_t* bytes, std::uint
     // The caller's frame limit is the canvas's: one warning, whichever says it.
     self.sequence.compositor.canvasPixelLimit = self.bounds.pixelsPerFrame;
     self.sequence.open(*self.reader);
-    framedWithinLimits(self);
+    if (framedWithinLimits(self))
+        startDecodeAhead(self, *self.reader);
 }
 
 bool advanceStandard(frameReader::state& self)

@@ -1,13 +1,15 @@
 // Incremental input: the bytes gathered as they come, their block layout
 // walked as they come (so the decoder knows, at the cost of each byte once,
-// when another image is complete), and a frameReader opened on the complete
-// blocks. When the caller asks for a frame the reader cannot settle yet and
-// more images have come complete, the bytes are parsed again, longer, into a
-// new gif reader that the reader's frame sequence takes over: its canvas,
-// and so the frames already built, stay, and the next frame is drawn on it
-// with the new reader's images. Once the stream has ended the whole of it is
-// parsed, as a reader on the whole stream would parse it, so the last frames
-// are exactly that reader's.
+// when another image is complete), and a frameReader on the complete blocks.
+// When the caller asks for a frame the reader cannot settle yet and more
+// images have come complete, the reader's gif reader walks on over the new
+// blocks (its walk taken up where it stopped, so each block is parsed once)
+// and the frames are scheduled again; the canvas, and so the frames already
+// built, stay. Once the stream has ended the walk ends as a whole parse's
+// does, so the last frames are exactly a whole-stream reader's. Should the
+// gif reader ever stop elsewhere than the block walk says the complete
+// blocks end, the decoder falls back to parsing the bytes again from the
+// start each time, into a new gif reader the frame sequence takes over.
 #include <new>
 
 #include "frames/frameSchedule.h"
@@ -26,8 +28,14 @@ struct __attribute__((visibility("hidden"))) pellandor::streamDecoder::state {
     std::string problem;                 // the decoder's own failure (memory), before any reader
     result status = result::ok;
 
+    bool piecewise = true; // the gif reader takes the blocks as they come (see walkOn)
+
     // The reader's insides, which the decoder, its friend, takes over.
     static frameReader::state* of(const frameReader& reader) { return reader.self.get(); }
+    static void give(frameReader& reader, std::unique_ptr<frameReader::state> insides)
+    {
+        reader.self = std::move(insides);
+    }
 };
 
 namespace pellandor {
@@ -93,6 +101,45 @@ void reparse(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t 
     framedWithinLimits(self);
 }
 
+// The reader's gif reader walked on over the blocks that have come since it
+// last walked (a reader made for it, its walk begun, at the first call),
+// and its frames scheduled again; the canvas and the frames built stay.
+// False when the gif reader's walk did not end where the block walk said the
+// complete blocks do: the two read the blocks differently, and the decoder
+// parses from the start from then on.
+bool walkOn(streamDecoder::state& s, std::uint32_t length, bool whole)
+{
+    if (!s.reader) {
+        auto insides = std::make_unique<frameReader::state>();
+        insides->ruleSet = s.ruleSet;
+        insides->bounds = s.bounds;
+        insides->seekInterval = INT32_MAX; // a decoder does not seek: nothing saved
+        prepareStandard(*insides);
+        insides->reader->beginStream(s.bytes.data(), length);
+        s.reader = std::make_unique<frameReader>(nullptr, 0, s.ruleSet, s.bounds);
+        streamDecoder::state::give(*s.reader, std::move(insides));
+    }
+    frameReader::state& r = *streamDecoder::state::of(*s.reader);
+    std::uint32_t stopped = 0;
+    const std::int32_t parsed = r.reader->continueStream(s.bytes.data(), length, whole, stopped);
+    if (!whole && stopped != length)
+        return false;
+    if (!parsedWithinLimits(r, parsed, s.bytes.data(), length))
+        return true;
+    gifReader& reader = *r.reader;
+    if (!r.sequence.reader) {
+        r.sequence.compositor.canvasPixelLimit = r.bounds.pixelsPerFrame;
+        r.sequence.open(reader);
+    } else {
+        r.sequence.plays = reader.plays;
+        r.sequence.loopExtension = reader.loopExtension;
+        scheduleFrames(reader, reader.loopExtension, r.sequence.frames);
+    }
+    r.frames = std::int32_t(r.sequence.frameCount());
+    framedWithinLimits(r);
+    return true;
+}
+
 void parseAgain(streamDecoder::state& s, std::size_t length)
 {
     if (length > UINT32_MAX) {
@@ -101,6 +148,13 @@ void parseAgain(streamDecoder::state& s, std::size_t length)
         return;
     }
     const bool whole = length == s.bytes.size() && streamEnded(s);
+    s.imagesParsed = s.walk.completeImages();
+    s.wholeParsed = whole;
+    if (s.piecewise && !classicRules(s.ruleSet)) {
+        if (walkOn(s, std::uint32_t(length), whole))
+            return;
+        s.piecewise = false;
+    }
     if (!s.reader) {
         s.reader = std::make_unique<frameReader>(s.bytes.data(), length, s.ruleSet, s.bounds);
         if (frameReader::state* r = streamDecoder::state::of(*s.reader))
@@ -108,8 +162,6 @@ void parseAgain(streamDecoder::state& s, std::size_t length)
     } else if (frameReader::state* r = streamDecoder::state::of(*s.reader)) {
         reparse(*r, s.bytes.data(), std::uint32_t(length), whole);
     }
-    s.imagesParsed = s.walk.completeImages();
-    s.wholeParsed = whole;
 }
 
 } // namespace
@@ -122,7 +174,7 @@ streamDecoder::streamDecoder(rules ruleSet, const limits& bounds)
         self = std::make_unique<state>();
         self->ruleSet = ruleSet;
         self->bounds = bounds;
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
     }
 }
 
@@ -140,9 +192,9 @@ result streamDecoder::append(const std::uint8_t* bytes, std::size_t length)
         return result::ok;
     try {
         self->bytes.insert(self->bytes.end(), bytes, bytes + length);
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         self->status = result::outOfMemory;
-        self->problem = "out of memory";
+        self->problem = problemOfException();
         return result::outOfMemory;
     }
     self->walk.walk(self->bytes.data(), self->bytes.size());
@@ -180,9 +232,9 @@ result streamDecoder::advance()
                 return result::needMoreData;
             }
         }
-    } catch (const std::bad_alloc&) {
+    } catch (...) {
         s.status = result::outOfMemory;
-        s.problem = "out of memory";
+        s.problem = problemOfException();
         return s.status;
     }
 }
@@ -193,7 +245,7 @@ result streamDecoder::next(frame& out)
     if (r == result::ok) {
         try {
             copyFrame(*state::of(*self->reader), out);
-        } catch (const std::bad_alloc&) {
+        } catch (...) {
             return result::outOfMemory;
         }
     }

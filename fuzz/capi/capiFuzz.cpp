@@ -4,8 +4,9 @@
 // 4096 bytes, or all at once); the rest is the stream. The reader steps
 // through every frame, each also painted from its changed rectangle into a
 // buffer of the target's own, then seeks back to frames in a scrambled order,
-// and decodes every image; the decoder, fed in pieces, must give the same
-// frames, and say the end once. Checked: equal frames everywhere, changed
+// and decodes every image; the decoder, fed in pieces, must end as the
+// reader does and, for a stream the reader reads to its end, give the same
+// frames. Checked: equal frames everywhere, changed
 // rectangles inside the frame, every result a named code.
 #include <cstdint>
 #include <cstdio>
@@ -64,7 +65,7 @@ using frameList = std::vector<std::vector<std::uint8_t>>;
 
 // Every frame by stepping, checked against its painted copy; then seeks.
 frameList readerFrames(const std::uint8_t* bytes, std::size_t length, const pellandor_options& options,
-                       bool& ended)
+                       pellandor_result& last)
 {
     pellandor_reader* reader = nullptr;
     const pellandor_result opened = pellandor_reader_open_bytes(bytes, length, &options, &reader);
@@ -73,7 +74,10 @@ frameList readerFrames(const std::uint8_t* bytes, std::size_t length, const pell
     pellandor_info info{};
     pellandor_reader_info(reader, &info);
     frameList frames;
-    const std::size_t frameBytes = std::size_t(info.width) * std::size_t(info.height) * 4;
+    // A reader that failed to open says the screen it read, which may be
+    // far past the limits: a frame's buffer only for one that opened.
+    const std::size_t frameBytes =
+        opened == PELLANDOR_OK ? std::size_t(info.width) * std::size_t(info.height) * 4 : 0;
     std::vector<std::uint8_t> painted(frameBytes);
     pellandor_reader* painter = nullptr;
     pellandor_reader_open_bytes(bytes, length, &options, &painter);
@@ -88,7 +92,7 @@ frameList readerFrames(const std::uint8_t* bytes, std::size_t length, const pell
         check(painted == frames.back(), "a frame painted from its changes differs");
     }
     checkNamed(r);
-    ended = r == PELLANDOR_END;
+    last = r;
     check(opened != PELLANDOR_OK || r == PELLANDOR_END || frames.size() < std::size_t(info.frame_count),
           "a reader stopped early without a reason");
     for (std::size_t k = 0; r == PELLANDOR_END && k < frames.size(); ++k) {
@@ -109,7 +113,7 @@ frameList readerFrames(const std::uint8_t* bytes, std::size_t length, const pell
 }
 
 frameList decoderFrames(const std::uint8_t* bytes, std::size_t length, const pellandor_options& options,
-                        std::size_t piece)
+                        std::size_t piece, pellandor_result& last)
 {
     pellandor_decoder* decoder = pellandor_decoder_new(&options);
     check(decoder != nullptr, "no decoder");
@@ -131,6 +135,7 @@ frameList decoderFrames(const std::uint8_t* bytes, std::size_t length, const pel
         } else if (r == PELLANDOR_NEED_MORE_DATA) {
             pellandor_decoder_finish(decoder);
         } else {
+            last = r;
             break;
         }
     }
@@ -145,14 +150,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const pellandor_options options = smallOptions(data[0]);
-    bool ended = false;
-    const frameList whole = readerFrames(data + 1, size - 1, options, ended);
-    const frameList pieces = decoderFrames(data + 1, size - 1, options, pieceSize(data[0]));
-    // A stream the reader reads to its end the decoder gives whole; one it
-    // fails on, the decoder fails on too, at the latest where it does.
-    check(ended ? pieces.size() == whole.size() : pieces.size() <= whole.size(),
-          "the decoder's frames are not the reader's");
-    for (std::size_t f = 0; f < pieces.size(); ++f)
-        check(pieces[f] == whole[f], "a frame from pieces differs");
+    pellandor_result wholeEnd = PELLANDOR_OK, piecesEnd = PELLANDOR_OK;
+    const frameList whole = readerFrames(data + 1, size - 1, options, wholeEnd);
+    const frameList pieces = decoderFrames(data + 1, size - 1, options, pieceSize(data[0]), piecesEnd);
+    // A stream the reader reads to its end the decoder gives whole. One the
+    // reader refuses the decoder refuses too, for the same kind of reason,
+    // once it has the bytes that show it: the frames before those it gives
+    // (a limit is checked on what has come), which is why they go unchecked.
+    check(piecesEnd == wholeEnd, "the decoder ends otherwise than the reader");
+    if (wholeEnd == PELLANDOR_END) {
+        check(pieces.size() == whole.size(), "the decoder gives another number of frames");
+        for (std::size_t f = 0; f < pieces.size(); ++f)
+            check(pieces[f] == whole[f], "a frame from pieces differs");
+    }
     return 0;
 }

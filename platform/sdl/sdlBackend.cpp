@@ -1,6 +1,9 @@
 // The SDL2 screen backend: one desktop window showing the emulated screen
 // through its window surface, scaled down (bilinear) only when the desktop is
-// too small. Input comes from SDL's event queue; wakes and presents from
+// too small, or, once resizing is allowed, taking whatever size the user
+// gives the window (the screen follows it). The window opens centred on its
+// display and, when the screen changes size, keeps its place, moving only
+// as far as it must to stay wholly on the display. Input comes from SDL's event queue; wakes and presents from
 // other threads arrive there as user events, so the owner thread only ever
 // waits in one place.
 #include "platform/sdl/sdlBackend.h"
@@ -34,6 +37,9 @@ struct sdlState {
     std::deque<inputEvent> pending;
     std::string title = "PellandorPPC";
     int32_t screenWidth = 0, screenHeight = 0;
+    bool resizable = false;  // the screen follows the window's size
+    bool fullScreen = false; // asked for by the program
+    SDL_Rect windowed{};     // the window's place and size before full screen
 
     // Shared with presenting and waking threads, under `lock`.
     std::mutex lock;
@@ -51,16 +57,24 @@ sdlState& state()
     return instance;
 }
 
-// Owner thread: the desktop area the window may take.
+// Owner thread: the part of the window's display (the first before there is
+// a window) the window may take.
+SDL_Rect displayArea(const sdlState& s)
+{
+    int display = s.window ? std::max(SDL_GetWindowDisplayIndex(s.window), 0) : 0;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0)
+        return usable;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.w > 0 && mode.h > 0)
+        return SDL_Rect{0, 0, mode.w, mode.h};
+    return SDL_Rect{0, 0, INT32_MAX / 2, INT32_MAX / 2};
+}
+
 sdlWindowSize desktopArea()
 {
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
-        return {usable.w, usable.h};
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0 && mode.h > 0)
-        return {mode.w, mode.h};
-    return {INT32_MAX / 2, INT32_MAX / 2};
+    SDL_Rect area = displayArea(state());
+    return {area.w, area.h};
 }
 
 sdlWindowSize currentWindowSize(sdlState& s)
@@ -111,11 +125,44 @@ void showFrame(sdlState& s)
     SDL_UpdateWindowSurface(s.window);
 }
 
+// Puts the window at `size`: centred on its display before it was ever
+// shown, else where it is, moved only as far as it must to lie wholly on
+// the display (its frame too, where the desktop says how wide that is).
+void placeWindow(sdlState& s, sdlWindowSize size)
+{
+    SDL_SetWindowSize(s.window, size.width, size.height);
+    SDL_Rect area = displayArea(s);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(s.window, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    int x, y;
+    if (SDL_GetWindowFlags(s.window) & SDL_WINDOW_HIDDEN) {
+        x = area.x + (area.w - size.width) / 2;
+        y = area.y + (area.h - size.height) / 2;
+    } else {
+        SDL_GetWindowPosition(s.window, &x, &y);
+    }
+    sdlPlacement placed = sdlKeepOnDisplay(
+        {x, y}, size, sdlArea{area.x + left, area.y + top, area.w - left - right, area.h - top - bottom});
+    SDL_SetWindowPosition(s.window, placed.x, placed.y);
+}
+
 void fitWindow(sdlState& s)
 {
+    if (s.fullScreen)
+        return;
     sdlWindowSize area = desktopArea();
     sdlWindowSize size = sdlFitScreen(s.screenWidth, s.screenHeight, area.width, area.height);
-    SDL_SetWindowSize(s.window, size.width, size.height);
+    if (s.resizable) {
+        // Cut to the room rather than scaled: the screen takes the size the
+        // window could have, so it is shown pixel for pixel.
+        size = {std::min(s.screenWidth, std::max<int32_t>(area.width - sdlDecorationWidth, 1)),
+                std::min(s.screenHeight, std::max<int32_t>(area.height - sdlDecorationHeight, 1))};
+        if (size.width != s.screenWidth || size.height != s.screenHeight)
+            s.pending.push_back(
+                inputEvent{inputKind::resized, 0, 0, false, false, false, size.width, size.height});
+    }
+    placeWindow(s, size);
 }
 
 // Where no display is found, SDL falls back to drivers that show nothing
@@ -361,9 +408,23 @@ void translate(sdlState& s, const SDL_Event& e)
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             s.pending.push_back(inputEvent{inputKind::quit});
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            sdlWindowSize size = currentWindowSize(s);
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && s.resizable &&
+                (size.width != s.screenWidth || size.height != s.screenHeight))
+                s.pending.push_back(
+                    inputEvent{inputKind::resized, 0, 0, false, false, false, size.width, size.height});
             showFrame(s);
         }
         break;
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID || e.wheel.y == 0)
+            break;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        mouseEvent(s, inputKind::wheel, x, y, 0);
+        s.pending.back().wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        break;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         if (e.key.keysym.sym == SDLK_F2) {
@@ -456,6 +517,46 @@ bool sdlWaitInput(inputEvent* event, uint32_t timeoutMs)
     }
 }
 
+void sdlAllowResizing(bool allow)
+{
+    sdlState& s = state();
+    s.resizable = allow;
+    if (!s.window)
+        return;
+    SDL_SetWindowResizable(s.window, allow ? SDL_TRUE : SDL_FALSE);
+    if (allow)
+        SDL_SetWindowMinimumSize(s.window, 160, 120);
+}
+
+// Full screen as the desktop's window manager makes it, and, for a desktop
+// without one (which leaves the window as it was), the window itself made
+// borderless over the whole display; back again, the window where it was.
+bool sdlSetFullScreen(bool on)
+{
+    sdlState& s = state();
+    if (!s.window || on == s.fullScreen)
+        return s.window != nullptr;
+    if (on) {
+        SDL_GetWindowPosition(s.window, &s.windowed.x, &s.windowed.y);
+        SDL_GetWindowSize(s.window, &s.windowed.w, &s.windowed.h);
+        SDL_Rect display;
+        if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(s.window), 0), &display) != 0)
+            return false;
+        s.fullScreen = true;
+        SDL_SetWindowBordered(s.window, SDL_FALSE);
+        SDL_SetWindowPosition(s.window, display.x, display.y);
+        SDL_SetWindowSize(s.window, display.w, display.h);
+        SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return true;
+    }
+    s.fullScreen = false;
+    SDL_SetWindowFullscreen(s.window, 0);
+    SDL_SetWindowBordered(s.window, SDL_TRUE);
+    SDL_SetWindowSize(s.window, s.windowed.w, s.windowed.h);
+    SDL_SetWindowPosition(s.window, s.windowed.x, s.windowed.y);
+    return true;
+}
+
 bool sdlDesktopArea(int32_t* width, int32_t* height)
 {
     if (!state().window)
@@ -481,7 +582,17 @@ const screenBackend sdlScreenBackend = {
     sdlRaise,
     sdlInstanceScope,
     sdlDesktopArea,
+    sdlAllowResizing,
+    sdlSetFullScreen,
 };
+
+sdlPlacement sdlKeepOnDisplay(sdlPlacement at, sdlWindowSize size, sdlArea area)
+{
+    auto keep = [](int64_t position, int64_t extent, int64_t start, int64_t room) {
+        return int32_t(std::max(std::min(position, start + room - extent), start));
+    };
+    return {keep(at.x, size.width, area.x, area.width), keep(at.y, size.height, area.y, area.height)};
+}
 
 sdlWindowSize sdlFitScreen(int32_t screenWidth, int32_t screenHeight, int32_t desktopWidth, int32_t desktopHeight)
 {

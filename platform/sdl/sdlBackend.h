@@ -31,6 +31,16 @@ struct sdlWindowSize {
 // shape that does (never under 1 x 1).
 sdlWindowSize sdlFitScreen(int32_t screenWidth, int32_t screenHeight, int32_t desktopWidth, int32_t desktopHeight);
 
+struct sdlPlacement {
+    int32_t x = 0, y = 0;
+};
+struct sdlArea {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+// Where a window of `size` at `at` goes to lie wholly within `area`, moved
+// only as far as it must; one larger than the area starts at its start.
+sdlPlacement sdlKeepOnDisplay(sdlPlacement at, sdlWindowSize size, sdlArea area);
+
 // A window pixel to the screen pixel it shows, clamped to the screen.
 void sdlWindowToScreen(int32_t windowX, int32_t windowY, sdlWindowSize window, int32_t screenWidth,
                        int32_t screenHeight, int32_t* screenX, int32_t* screenY);

@@ -88,6 +88,8 @@ struct CREATESTRUCTW {
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
+#define WM_MOUSEWHEEL 0x020A
+#define WHEEL_DELTA 120
 #define WM_USER 0x0400
 
 // Window styles.

@@ -277,3 +277,12 @@ TEST(cInterfaceChanges, aMovingSquareChangesLittle)
         EXPECT_LT(frame.changed.width * frame.changed.height, reader.info.width * reader.info.height)
             << "frame " << frame.index;
 }
+
+// The header's version is the library's.
+TEST(cInterfaceResults, theVersionIsTheHeaders)
+{
+    const std::string want = std::to_string(PELLANDOR_VERSION_MAJOR) + "." +
+                             std::to_string(PELLANDOR_VERSION_MINOR) + "." +
+                             std::to_string(PELLANDOR_VERSION_PATCH);
+    EXPECT_EQ(pellandor_version(), want);
+}

@@ -131,6 +131,7 @@ TEST(incrementalInput, cDecoderPaintsTheWholeBuffersFrames)
                 pellandor_decoder_finish(decoder);
             } else {
                 EXPECT_EQ(r, PELLANDOR_END) << pellandor_decoder_problem(decoder);
+                EXPECT_EQ(pellandor_decoder_status(decoder), PELLANDOR_OK);
                 break;
             }
         }

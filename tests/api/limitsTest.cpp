@@ -54,6 +54,16 @@ const limitCase cases[] = {
          return pellandor::limits{.decodedBytes = pixels * frames * 4 - 1};
      },
      "limit decodedBytes"},
+    {"images, just within", sixFrames,
+     [](std::uint64_t, std::uint64_t frames) { return pellandor::limits{.images = frames}; }, nullptr},
+    {"images, one over", sixFrames,
+     [](std::uint64_t, std::uint64_t frames) { return pellandor::limits{.images = frames - 1}; }, "limit images"},
+    {"decoded pixels, past the first image", sixFrames,
+     [](std::uint64_t, std::uint64_t) { return pellandor::limits{.decodedPixels = 1}; }, "limit decodedPixels"},
+    // Both rule sets hold more than one frame: the canvas and an image, or every frame.
+    {"held bytes, one frame's", sixFrames,
+     [](std::uint64_t pixels, std::uint64_t) { return pellandor::limits{.heldBytes = pixels * 4}; },
+     "limit heldBytes"},
 };
 
 } // namespace

@@ -248,3 +248,32 @@ TEST_F(frameTiming, aDisplayerRegisteredWhileTheThreadSleepsIsServedAtItsOwnDead
     EXPECT_EQ(records[1].paintTimes, (std::vector<uint32_t>{70, 90}));
     EXPECT_EQ(records[0].paintTimes, std::vector<uint32_t>{100});
 }
+
+TEST_F(frameTiming, aViewersPaceScalesTheDelaysAndHoldsAMinimum)
+{
+    // 20 ms and 100 ms frames under the standard rules, played faster,
+    // slower, with a least delay, and both (the least first, then the speed).
+    const struct {
+        double speed;
+        uint32_t minimumDelayMs;
+        std::vector<uint32_t> holdCycle; // from the first paint: the second frame's hold, then the first's
+    } cases[] = {
+        {1, 0, {100, 20}}, {2, 0, {50, 10}}, {0.5, 0, {200, 40}}, {1, 60, {100, 60}}, {2, 60, {50, 30}},
+    };
+    const std::vector<pacedAnimation> animations = {{{2, 10}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << ", least " << c.minimumDelayMs);
+        gifDisplayer& d = loaded(animations[0], gifRules::standard);
+        d.playback = {c.speed, c.minimumDelayMs};
+        d.startAnimation();
+        ASSERT_TRUE(waitForSleepers(1));
+        posts.take();
+        std::map<size_t, windowRecord> records;
+        run(1000, animations, records);
+        const std::vector<uint32_t>& times = records[0].paintTimes;
+        ASSERT_GT(times.size(), 2u);
+        EXPECT_EQ(holds(times), repeated(c.holdCycle, times.size() - 1));
+        endRun();
+        posts.take();
+    }
+}

@@ -1,44 +1,17 @@
-// The hostile inputs, each made small by our own writer: streams that would
-// cost a reader gigabytes, streams the two rule sets read differently, and
-// paths that are not files at all. Shared by the tests of every entry point
-// and by hostileGifs, which writes them out for measuring by hand.
+// The paths that are not files, for the tests of every entry point: a
+// folder named like a GIF, a fifo with no writer, /dev/zero and a bound unix
+// socket. The hostile streams themselves are gifgen's (hostileStreams.h).
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-struct hostileStream {
-    const char* name; // also the file's name, with ".gif"
-    const char* what;
-    std::vector<uint8_t> (*make)();
-};
+#include "tools/gifgen/hostileStreams.h"
 
-// One image of width x height on a screen of that size whose data is one
-// long LZW run with a deferred clear (65535 x 65535 is a 1.6 MB file).
-std::vector<uint8_t> lzwRunImage(uint16_t width, uint16_t height);
-// A 1 x 1 screen with 127 images of 8192 x 8192 runs (3 MB): the classic
-// rules would keep every image's 64 MiB of indices.
-std::vector<uint8_t> classicBomb();
-// A million images of one pixel each (17 MB).
-std::vector<uint8_t> millionImages();
-// A screen of side x side and 64 pairs of a graphic control and a one-pixel
-// image, the second control's introducer a stray 0 byte: the standard rules
-// stop there (one frame), the classic rules read it as a control and go on
-// (64 frames of the screen's size).
-std::vector<uint8_t> strayByteStream(uint16_t side);
-// One pixel on a logical screen of width x height (one of them 0).
-std::vector<uint8_t> emptyScreenStream(uint16_t width, uint16_t height);
-
-// Every hostile stream, in the order of the report.
-const std::vector<hostileStream>& hostileStreams();
-
-// A path that is not a regular file, made under `folder`.
 struct hostilePath {
     std::string name;
     std::filesystem::path path;
 };
-// A folder named like a GIF, a fifo with no writer, /dev/zero and a bound
-// unix socket (the socket stays bound for the process's life).
+// Made under `folder` (the socket stays bound for the process's life).
 std::vector<hostilePath> makeHostilePaths(const std::filesystem::path& folder);

@@ -124,6 +124,8 @@ TEST_F(gifframesFiles, standardInputThroughAPipeReadsAsTheFileDoes)
     EXPECT_EQ(readText(dir / "indices" / "image-002.idx"), std::string(6, '\2'));
 }
 
+// What is not a file, or not a GIF, fails in one line, the same in every
+// command, and leaves no output folder.
 TEST_F(gifframesFiles, whatIsNotAFileFailsInOneLine)
 {
     fs::create_directories(dir / "folder.gif");
@@ -142,6 +144,8 @@ TEST_F(gifframesFiles, whatIsNotAFileFailsInOneLine)
         {socketPath.string(), "is a socket, not a file"},
         {"/dev/zero", "too large: more than 536870912 bytes (512 MiB), the most a command reads"},
         {(dir / "missing.gif").string(), "no such file"},
+        {file("picture.gif", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}).string(),
+         "not a GIF file"},
     };
     for (const notAFile& c : cases) {
         for (const char* command : {"info", "indices", "render", "animate", "bench"}) {

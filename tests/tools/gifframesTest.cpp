@@ -621,7 +621,8 @@ TEST_F(gifframesProgram, usageErrorsNameTheArgumentAndWhatWasExpected)
         {{"info", gif, "b.gif"},
          "gifframes info: 'b.gif': one FILE without --lines; expected FILE, or FILE... --lines"},
         {{"info", "--bogus", gif},
-         "gifframes info: '--bogus': unknown option; expected one of --lines, --rules, -q/--quiet"},
+         "gifframes info: '--bogus': unknown option; expected one of --lines, --rules, --max-file-bytes, "
+         "--max-image-pixels, --max-pixels, --max-images, --max-output-bytes, -q/--quiet"},
         {{"info", gif, "--rules=browser"},
          "gifframes info: '--rules=browser': expected classic, standard or gif89a"},
         {{"indices", gif}, "gifframes indices: missing DIR; expected FILE DIR"},

@@ -401,7 +401,7 @@ std::vector<switchRow> switchRows()
          "render 0, frames 1, delays 0, plays 1, 1x4 RRBB; info 0; 0+1 lines",
          "render 0, frames 1, delays 0, plays 1, 1x4 RRBB; info 0; 0+1 lines"},
         {"canvasGrowsToFirstImage: a 0 x 0 screen with a 3 x 3 image", imageOnEmptyScreen(0, 3),
-         "render 0, frames 1, delays 100, 0x0 ; info 0; 0+0 lines",
+         "render 1, no frames.json; info 0; 1+0 lines",
          "render 0, frames 1, delays 0, plays 1, 3x3 BBBBBBBB; info 0; 0+0 lines",
          "render 0, frames 1, delays 0, plays 1, 3x3 BBBBBBBB; info 0; 0+0 lines"},
         {"the canvas limit: a 9000 x 9000 screen, one warning and no frames", imageOnEmptyScreen(9000, 1),

@@ -46,7 +46,6 @@ public:
     // Opens `dir` for writing, first making it and its parents when `make`
     // is set. A `dir` that is itself a link is refused.
     fileOutcome open(const std::filesystem::path& dir, bool make);
-    bool isOpen() const { return descriptor >= 0; }
 
     // Writes `name` in the folder as a new regular file holding `length`
     // bytes, after removing any entry of that name that is not a folder.

@@ -17,6 +17,7 @@
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/limitOptions.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ int runAnimate(int argc, char** argv)
     addPlacementOptions(line, placement, true);
     line.option("--ticks", "a whole number of passes",
                 [&](const std::string& value) { return parseWholeIn(value, int64_t(0), INT64_MAX, ticks); });
+    declareLimitOptions(line);
     line.positionals({"FILE"});
     if (!line.parse(argc, argv))
         return usageStatus;
@@ -101,6 +103,7 @@ int runAnimate(int argc, char** argv)
 
     gifDisplayer d(initialDecodeCapacity);
     d.rules = placement.rules;
+    d.limits = commandLimits();
     int32_t result = d.loadStream(stream.data(), uint32_t(stream.size()), dc, 1, window, placement.zoom,
                                   placement.x, placement.y);
     takePaint();

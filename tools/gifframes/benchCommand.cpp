@@ -1,4 +1,4 @@
-// gifframes bench FILE... [--repeat N] [--json] [--load] [--rules classic|standard|gif89a]:
+// gifframes bench FILE... [--repeat N] [--json] [--load [--threads N]] [--rules classic|standard|gif89a]:
 // reads each file once, then parses and decodes it from memory N times
 // (default 20), each pass with parseStream on a freshly constructed reader
 // (construction and destruction are not timed) and, under standard rules,
@@ -6,7 +6,8 @@
 // per pass and the throughput in MB/s (10^6 bytes) of decoded index bytes.
 // Message boxes raised while timing are counted, not shown; the warnings of
 // a standard pass go to standard error once per file. With --load each pass
-// is a whole load instead, frames composited too (loadBench.h).
+// is a whole load instead, frames composited too (loadBench.h), its images
+// decoded on --threads threads (default: one per core).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "frames/decodeAhead.h"
 #include "platform/core/messageBox.h"
 #include "tools/gifframes/benchFigures.h"
 #include "tools/gifframes/commandLine.h"
 #include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/limitOptions.h"
 #include "tools/gifframes/loadBench.h"
 #include "tools/gifframes/rulesOption.h"
 
@@ -39,6 +42,7 @@ double onePass(fileFigures& f, gifRules rules, bool keepFigures)
 {
     gifReader reader(initialDecodeCapacity);
     reader.rules = rules;
+    reader.limits = commandLimits();
     int before = messagesRaised;
     uint64_t indexBytes = 0;
     auto start = std::chrono::steady_clock::now();
@@ -55,6 +59,8 @@ double onePass(fileFigures& f, gifRules rules, bool keepFigures)
         f.indexBytes = indexBytes;
         for (const std::string& warning : reader.warnings)
             reportWarning(f.file, warning);
+        if (!reader.limitPassed.empty())
+            reportProblem(f.file, withLimitOption(reader.limitPassed));
     }
     return std::chrono::duration<double>(end - start).count();
 }
@@ -72,7 +78,11 @@ int runBench(int argc, char** argv)
                 [&](const std::string& value) { return parseWholeIn(value, 1, 1000000, repeat); });
     line.flag("--json", asJson);
     line.flag("--load", wholeLoad);
+    int threads = int(gifMachineThreads());
+    line.option("--threads", "a whole number of decoding threads from 1 to 256",
+                [&](const std::string& value) { return parseWholeIn(value, 1, 256, threads); });
     addRulesOption(line, rules);
+    declareLimitOptions(line);
     line.positionals({"FILE"}, true);
     if (!line.parse(argc, argv))
         return usageStatus;
@@ -88,7 +98,7 @@ int runBench(int argc, char** argv)
         std::vector<loadBenchInput> inputs;
         for (const fileFigures& f : files)
             inputs.push_back({f.file, &f.bytes});
-        return runLoadBench(inputs, rules, repeat, asJson);
+        return runLoadBench(inputs, rules, repeat, asJson, uint32_t(threads));
     }
 
     messageBoxHandler previous = setMessageBoxHandler(countMessageBox);

@@ -10,6 +10,7 @@
 #include "frames/standardCompositor.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/inputFile.h"
+#include "tools/gifframes/limitOptions.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ uint32_t countedImages(const gifReader& r)
 
 bool readGifFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& problem)
 {
-    if (!readInputFile(path, bytes, problem)) {
+    if (!readInputFile(path, bytes, problem, commandLimits().fileBytes)) {
         reportProblem(path, problem);
         return false;
     }
@@ -134,6 +135,7 @@ void loadGifStream(const std::string& path, const std::vector<uint8_t>& bytes, g
     loaded.fileSize = bytes.size();
     loaded.reader = std::make_unique<gifReader>(initialDecodeCapacity);
     loaded.reader->rules = rules;
+    loaded.reader->limits = commandLimits();
     loaded.result = loaded.reader->parseStream(bytes.data(), uint32_t(bytes.size()));
     if (loaded.reader->switches().readsLikeBrowsers && loaded.result == 1)
         loaded.canvasProblem = gifCanvasLimitProblem(*loaded.reader, gifDefaultCanvasPixelLimit);
@@ -272,6 +274,8 @@ std::string whyNotLoaded(const loadedGif& loaded)
     if (!loaded.canvasProblem.empty())
         return loaded.canvasProblem;
     const gifReader& r = *loaded.reader;
+    if (!r.limitPassed.empty())
+        return withLimitOption(r.limitPassed);
     std::string problem = headerProblem(r.header, loaded.fileSize, loaded.rules);
     if (!problem.empty())
         return problem;
@@ -289,7 +293,8 @@ std::string whyNotLoaded(const loadedGif& loaded)
 
 int loadStatus(const loadedGif& loaded)
 {
-    if (loaded.result == 1 && loaded.canvasProblem.empty())
+    // A file cut short by a limit is not loaded, whatever was read before it.
+    if (loaded.result == 1 && loaded.canvasProblem.empty() && loaded.reader->limitPassed.empty())
         return 0;
     reportProblem(loaded.path, whyNotLoaded(loaded));
     return 1;

@@ -9,6 +9,7 @@
 #include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/limitOptions.h"
 #include "tools/gifframes/outputFolder.h"
 #include "tools/gifframes/rulesOption.h"
 
@@ -17,6 +18,7 @@ int runIndices(int argc, char** argv)
     gifRules rules = defaultCommandRules;
     commandLine line("indices", indicesUsage);
     addRulesOption(line, rules);
+    declareLimitOptions(line);
     line.positionals({"FILE", "DIR"});
     if (!line.parse(argc, argv))
         return usageStatus;
@@ -24,6 +26,9 @@ int runIndices(int argc, char** argv)
     loadedGif loaded;
     if (!loadGif(positional[0], rules, loaded))
         return 1;
+    // What is not a GIF at all gets no output folder, as in render.
+    if (!headerProblem(loaded.reader->header, loaded.fileSize, rules).empty())
+        return loadStatus(loaded);
 
     outputFolder out(positional[1]);
     out.owns = [](const std::string& name) {

@@ -19,6 +19,7 @@
 #include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/limitOptions.h"
 #include "tools/gifframes/rulesOption.h"
 
 namespace {
@@ -64,6 +65,7 @@ int runInfo(int argc, char** argv)
     commandLine line("info", infoUsage);
     line.flag("--lines", lines);
     addRulesOption(line, rules);
+    declareLimitOptions(line);
     line.positionals({"FILE"}, true);
     if (!line.parse(argc, argv))
         return usageStatus;

@@ -6,7 +6,9 @@
 // Constructing the displayer and releasing its frames are not timed. A
 // stream the parse refuses builds no frame, as in load (without load's
 // "Could not load gif." box, which says nothing about the time).
-// Message boxes raised while timing are counted, not shown.
+// Message boxes raised while timing are counted, not shown. With several
+// threads the images are decoded ahead of the compositor (starting the
+// workers is timed too).
 #include "tools/gifframes/loadBench.h"
 
 #include <chrono>
@@ -14,10 +16,13 @@
 
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
+#include "frames/decodeAhead.h"
 #include "frames/frameSequence.h"
 #include "tools/gifframes/benchFigures.h"
+#include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/jsonWriter.h"
+#include "tools/gifframes/limitOptions.h"
 
 namespace {
 
@@ -27,6 +32,7 @@ struct loadOutcome {
     uint32_t screenWidth = 0, screenHeight = 0;
     uint32_t framesBuilt = 0;
     uint64_t indexBytes = 0;
+    std::string limitPassed; // the limit that stopped the load, if one did
 };
 
 uint32_t framesBuiltBy(const gifDisplayer& d)
@@ -39,19 +45,24 @@ uint32_t framesBuiltBy(const gifDisplayer& d)
 
 // Classic rules: every frame built and kept, as the displayer's load builds
 // them, at zoom 1 at the target's origin.
-double classicLoad(const std::vector<uint8_t>& stream, HDC target, loadOutcome& outcome)
+double classicLoad(const std::vector<uint8_t>& stream, HDC target, uint32_t threads, loadOutcome& outcome)
 {
     gifDisplayer d(initialDecodeCapacity);
     d.zoom = 1;
     d.originX = d.originY = 0;
     d.targetDc = target;
     d.targetWindow = nullptr;
+    d.limits = commandLimits();
     auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<gifDecodeAhead> ahead = gifDecodeAheadFor(d, threads);
     int32_t result = d.parseStream(stream.data(), uint32_t(stream.size()));
+    d.ahead = nullptr;
+    ahead.reset();
     if (result == 1)
-        result = d.buildFrames(1);
+        result = d.buildFramesWithinLimits(1);
     auto end = std::chrono::steady_clock::now();
     outcome.result = result;
+    outcome.limitPassed = d.limitPassed;
     outcome.screenWidth = d.screenDescriptor.width;
     outcome.screenHeight = d.screenDescriptor.height;
     outcome.framesBuilt = framesBuiltBy(d);
@@ -63,19 +74,23 @@ double classicLoad(const std::vector<uint8_t>& stream, HDC target, loadOutcome& 
 }
 
 // Standard rules: the parse, then every displayed frame built in turn.
-double standardLoad(const std::vector<uint8_t>& stream, HDC, loadOutcome& outcome)
+double standardLoad(const std::vector<uint8_t>& stream, HDC, uint32_t threads, loadOutcome& outcome)
 {
     gifReader reader(initialDecodeCapacity);
     reader.rules = gifRules::standard;
+    reader.limits = commandLimits();
     auto start = std::chrono::steady_clock::now();
     int32_t result = reader.parseStream(stream.data(), uint32_t(stream.size()));
+    std::unique_ptr<gifDecodeAhead> ahead = gifDecodeAheadFor(reader, threads);
     gifFrameSequence sequence;
     sequence.open(reader);
     uint32_t built = 0;
     while (sequence.next())
         ++built;
+    ahead.reset();
     auto end = std::chrono::steady_clock::now();
     outcome.result = result;
+    outcome.limitPassed = reader.limitPassed;
     outcome.screenWidth = reader.screenDescriptor.width;
     outcome.screenHeight = reader.screenDescriptor.height;
     outcome.framesBuilt = built;
@@ -86,7 +101,8 @@ double standardLoad(const std::vector<uint8_t>& stream, HDC, loadOutcome& outcom
     return std::chrono::duration<double>(end - start).count();
 }
 
-using timedLoad = double (*)(const std::vector<uint8_t>& stream, HDC target, loadOutcome& outcome);
+using timedLoad = double (*)(const std::vector<uint8_t>& stream, HDC target, uint32_t threads,
+                             loadOutcome& outcome);
 timedLoad loadFor(gifRules rules) { return gifSwitchesOf(rules).readsLikeBrowsers ? standardLoad : classicLoad; }
 
 struct loadFigures {
@@ -112,20 +128,20 @@ struct targetSurface {
     ~targetSurface() { freeMemorySurface(bitmap, dc, saved); }
 };
 
-loadFigures timeLoads(const loadBenchInput& input, gifRules rules, int repeat)
+loadFigures timeLoads(const loadBenchInput& input, gifRules rules, int repeat, uint32_t threads)
 {
     const timedLoad load = loadFor(rules);
     loadFigures f{&input, {}};
     targetSurface target(*input.bytes);
     int before = messagesRaised;
-    load(*input.bytes, target.dc, f.outcome); // warm-up; also gives the figures of one load
+    load(*input.bytes, target.dc, threads, f.outcome); // warm-up; also gives the figures of one load
     f.messagesPerLoad = messagesRaised - before;
     f.frames = f.outcome.framesBuilt;
     f.screenPixels = uint64_t(f.outcome.screenWidth) * f.outcome.screenHeight * f.outcome.framesBuilt;
     std::vector<double> times;
     loadOutcome ignored;
     for (int pass = 0; pass < repeat; ++pass)
-        times.push_back(load(*input.bytes, target.dc, ignored));
+        times.push_back(load(*input.bytes, target.dc, threads, ignored));
     f.medianSeconds = median(times);
     return f;
 }
@@ -176,12 +192,13 @@ void writeText(const std::string& name, const loadFigures& f)
 
 } // namespace
 
-int runLoadBench(const std::vector<loadBenchInput>& inputs, gifRules rules, int repeat, bool asJson)
+int runLoadBench(const std::vector<loadBenchInput>& inputs, gifRules rules, int repeat, bool asJson,
+                 uint32_t threads)
 {
     messageBoxHandler previous = setMessageBoxHandler(countMessageBox);
     std::vector<loadFigures> files;
     for (const loadBenchInput& input : inputs)
-        files.push_back(timeLoads(input, rules, repeat));
+        files.push_back(timeLoads(input, rules, repeat, threads));
     setMessageBoxHandler(previous);
 
     loadFigures total{nullptr, {}};
@@ -191,7 +208,9 @@ int runLoadBench(const std::vector<loadBenchInput>& inputs, gifRules rules, int 
         total.frames += f.frames;
         total.screenPixels += f.screenPixels;
         total.outcome.indexBytes += f.outcome.indexBytes;
-        allLoaded = allLoaded && f.outcome.result == 1;
+        allLoaded = allLoaded && f.outcome.result == 1 && f.outcome.limitPassed.empty();
+        if (!f.outcome.limitPassed.empty())
+            reportProblem(f.input->file, withLimitOption(f.outcome.limitPassed));
     }
 
     if (asJson) {

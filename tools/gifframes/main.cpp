@@ -50,8 +50,9 @@ const command commands[] = {
      "(unless told, as large as lets the sheet fit in 8192 x 8192).\n"
      "A frame whose colours fit in 256 is written as an indexed PNG (with its\n"
      "transparency), decoding to the same pixels; --png-rgba writes every frame\n"
-     "in direct colour. Frames are encoded on --threads threads (one per core\n"
-     "unless told), deflated at --png-level 0 to 12 (4 unless told).\n"
+     "in direct colour. Images are decoded and frames encoded on --threads\n"
+     "threads (one per core unless told), deflated at --png-level 0 to 12 (4\n"
+     "unless told).\n"
      "DIR - writes the frames one after another to standard output instead, as\n"
      "PAM images (ImageMagick: pam:-, ffmpeg: -f pam_pipe -i -) or with\n"
      "--stream-format png as PNGs (ffmpeg: -f png_pipe -i -).",
@@ -77,7 +78,10 @@ void printUsageLines(FILE* stream)
     std::fprintf(stream, "       gifframes help COMMAND | COMMAND --help | --version\n"
                          "The rules are standard unless told. Every command takes -q/--quiet (no\n"
                          "warnings or progress), --opt=value as well as --opt value, and -- before\n"
-                         "file names that begin with '-'; FILE - is standard input.\n");
+                         "file names that begin with '-'; FILE - is standard input. Every command\n"
+                         "also takes the limits a file may cost (the defaults keep any command under\n"
+                         "1 GiB): --max-file-bytes, --max-image-pixels, --max-pixels, --max-images\n"
+                         "and --max-output-bytes N; a file past one is refused, naming it.\n");
 }
 
 int usageAll(FILE* stream, int status)

@@ -11,7 +11,8 @@
 // and writes each as DIR/frame-NNN.png (W*Z by H*Z, 8-bit RGBA or indexed
 // with its alpha, alpha 0 where the canvas is transparent, or flattened
 // onto --backdrop when given). --png-rgba keeps every frame in direct colour.
-// The frames are encoded on --threads threads (pngOutputOptions.h) and
+// The images are decoded and the frames encoded on --threads threads
+// (pngOutputOptions.h; the images ahead of the canvas, frames/decodeAhead.h) and
 // written in order (frameOutputQueue.h); --max-frames N writes the first N.
 // DIR "-" writes them to standard output one after another instead, as PAM
 // images (framePam.h) or, with --stream-format png, as the PNGs.
@@ -26,6 +27,7 @@
 
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
+#include "frames/decodeAhead.h"
 #include "frames/frameSequence.h"
 #include "frames/rgbaPixel.h"
 #include "platform/fileCalls.h"
@@ -34,6 +36,7 @@
 #include "tools/gifframes/displayCommands.h"
 #include "tools/gifframes/gifSummary.h"
 #include "tools/gifframes/jsonWriter.h"
+#include "tools/gifframes/limitOptions.h"
 #include "tools/gifframes/outputFolder.h"
 #include "tools/gifframes/frameOutputQueue.h"
 #include "tools/gifframes/pngOutputOptions.h"
@@ -195,9 +198,17 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
 {
     gifReader reader(initialDecodeCapacity);
     reader.rules = rules;
+    reader.limits = commandLimits();
     int32_t result = reader.parseStream(stream.data(), uint32_t(stream.size()));
+    if (!reader.limitPassed.empty()) {
+        // Frames past a limit would be missing: nothing is written.
+        reportProblem(file, withLimitOption(reader.limitPassed));
+        return 0;
+    }
     if (result != 1)
         reportProblem(file, "did not load");
+    // The images are decoded ahead of the canvas on the encoding threads' count.
+    const std::unique_ptr<gifDecodeAhead> ahead = gifDecodeAheadFor(reader, uint32_t(output.threads));
     gifFrameSequence sequence;
     sequence.open(reader);
     if (sequence.frames.size() > limits.maxFrames) {
@@ -265,8 +276,23 @@ int32_t renderClassic(const std::string& file, const std::vector<uint8_t>& strea
     backdropSurface target(placement.x + int64_t(width) * zoom, placement.y + int64_t(height) * zoom, backdrop);
 
     gifDisplayer d(initialDecodeCapacity);
+    d.limits = commandLimits();
+    d.loadThreads = output.threads;
     int32_t result = d.loadStream(stream.data(), uint32_t(stream.size()), target.dc, 1, nullptr, placement.zoom,
                                   placement.x, placement.y);
+    if (!d.limitPassed.empty()) {
+        reportProblem(file, withLimitOption(d.limitPassed));
+        d.releaseResources();
+        return 0;
+    }
+    // A load that built no frame at all (a screen of no pixels) has nothing to write.
+    if (result == 1 && std::none_of(d.frameBitmaps, d.frameBitmaps + d.frameCount, [](HBITMAP b) { return b; })) {
+        reportProblem(file, "no frame could be built on a logical screen of " +
+                                std::to_string(d.screenDescriptor.width) + " x " +
+                                std::to_string(d.screenDescriptor.height) + " pixels");
+        d.releaseResources();
+        return 0;
+    }
 
     // The handheld builds every frame at load (128 at most); --max-frames
     // bounds what is written.
@@ -326,6 +352,7 @@ int runRender(int argc, char** argv)
         streamPng = value == "png";
         return value == "pam" || value == "png";
     });
+    declareLimitOptions(line);
     line.positionals({"FILE", "DIR"});
     if (!line.parse(argc, argv))
         return usageStatus;

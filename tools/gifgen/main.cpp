@@ -12,6 +12,7 @@
 
 #include "tools/fileOutput/folderWriter.h"
 #include "tools/gifgen/generators.h"
+#include "tools/gifgen/hostileStreams.h"
 
 namespace {
 
@@ -45,10 +46,28 @@ const std::vector<outputFile>& outputs()
     return files;
 }
 
+// gifgen --hostile DIR: every hostile stream as DIR/NAME.gif.
+int writeHostile(const std::filesystem::path& dir)
+{
+    for (const hostileStream& s : hostileStreams()) {
+        const std::vector<uint8_t> bytes = s.make();
+        const std::filesystem::path path = dir / (std::string(s.name) + ".gif");
+        const fileOutcome outcome = writeWholeFile(path, bytes.data(), bytes.size());
+        if (!outcome.ok()) {
+            std::fprintf(stderr, "gifgen: %s: %s\n", path.c_str(), outcome.message().c_str());
+            return 1;
+        }
+        std::printf("%-20s %9zu bytes  %s\n", s.name, bytes.size(), s.what);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--hostile") == 0)
+        return writeHostile(argv[2]);
     if (argc < 2 || argc > 3 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: gifgen DATA_DIR [NAME]\n  writes");
         for (const outputFile& f : outputs())

@@ -11,6 +11,7 @@
 
 #include "display/gifDisplayer.h"
 #include "tools/fileOutput/folderWriter.h"
+#include "tools/gifgen/hostileStreams.h"
 #include "tools/gifwrite/gifWriter.h"
 #include "tools/memprobe/countingAllocator.h"
 
@@ -119,6 +120,9 @@ std::vector<probeCase> probeCases(const std::string& root)
                      [] { return bombFile(65535, 65535, 12, 4096, false, 128); }});
     cases.push_back({"wide-64k-x128", "128 images of the wide 64 KB bomb (an 8 MB file)", "",
                      [] { return bombFile(65535, 65535, 12, 65536, false, 128); }});
+    for (const hostileStream& s : hostileStreams())
+        cases.push_back({std::string("hostile-") + s.name, std::string(s.what) + ", within the default limits", "",
+                         s.make, true});
     return cases;
 }
 
@@ -148,6 +152,8 @@ probeOutcome runProbeCase(const probeCase& c)
     HBITMAP windowBitmap = CreateCompatibleBitmap(nullptr, 640, 480);
     HGDIOBJ saved = SelectObject(windowDc, windowBitmap);
     gifDisplayer* displayer = new gifDisplayer(initialDecodeCapacity);
+    // The hostile streams load as the entry points load them, within the default limits.
+    displayer->limits = c.limited ? gifLimits{} : gifLimits::none();
 
     const uint64_t liveBefore = heapBytesLive();
     resetHeapPeak();
@@ -160,7 +166,7 @@ probeOutcome runProbeCase(const probeCase& c)
     for (uint32_t i = 0; i < displayer->indexBufferLengths.size(); ++i)
         out.indexBytes += displayer->indexBufferLengths.at(i);
     if (out.parseResult == 1)
-        out.buildResult = displayer->buildFrames(1);
+        out.buildResult = displayer->buildFramesWithinLimits(1);
     out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     out.heapPeakLoad = heapBytesPeak() - liveBefore;
     for (int32_t g = 0; g < gifFrameSlots; ++g)

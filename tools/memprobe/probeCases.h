@@ -12,6 +12,7 @@ struct probeCase {
     std::string what;
     std::string path; // a file on disk, or empty: built by `make`
     std::vector<uint8_t> (*make)() = nullptr;
+    bool limited = false; // loaded within the entry points' default limits (gifLimits{}), else none
 };
 
 // Every case, in the order of the report. `root`: the source tree's root.

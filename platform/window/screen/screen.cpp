@@ -166,6 +166,29 @@ void handleMouse(const inputEvent& event)
               MAKELPARAM(WORD(int16_t(event.x - origin.x)), WORD(int16_t(event.y - origin.y))), event);
 }
 
+// The wheel turns for the window under the pointer, as on the desktop (not
+// the focused one): WM_MOUSEWHEEL with the turn in WHEEL_DELTA units and the
+// point in screen pixels.
+void handleWheel(const inputEvent& event)
+{
+    HWND target;
+    {
+        std::lock_guard<std::mutex> guard(windowLock);
+        target = windowAtPointLocked(event.x, event.y);
+        if (!target)
+            return;
+        HWND modalBox = openMessageBoxLocked();
+        if (modalBox && target != modalBox)
+            return;
+        bool enabled = true;
+        rootOfLocked(target, &enabled);
+        if (!enabled)
+            return;
+    }
+    const WPARAM turn = MAKEWPARAM(0, WORD(int16_t(std::clamp(event.wheel * WHEEL_DELTA, -32768, 32767))));
+    postInput(target, WM_MOUSEWHEEL, turn, MAKELPARAM(WORD(int16_t(event.x)), WORD(int16_t(event.y))), event);
+}
+
 void handleInput(const inputEvent& event)
 {
     switch (event.kind) {
@@ -196,8 +219,14 @@ void handleInput(const inputEvent& event)
     case inputKind::mouseMove:
         handleMouse(event);
         return;
+    case inputKind::wheel:
+        handleWheel(event);
+        return;
     case inputKind::rotate:
         rotateScreen();
+        return;
+    case inputKind::resized:
+        resizeScreen(event.x, event.y);
         return;
     case inputKind::quit: {
         // The desktop window was closed: the program is asked to close as
@@ -362,6 +391,19 @@ void rotateScreen()
         h = currentWidth;
     }
     resizeScreen(w, h);
+}
+
+void allowScreenResizing(bool allow)
+{
+    const screenBackend* shown = backend.load();
+    if (shown && shown->allowResizing)
+        shown->allowResizing(allow);
+}
+
+bool setScreenFullScreen(bool on)
+{
+    const screenBackend* shown = backend.load();
+    return shown && shown->setFullScreen && shown->setFullScreen(on);
 }
 
 bool screenDesktopArea(int32_t* width, int32_t* height)

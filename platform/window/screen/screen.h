@@ -61,6 +61,15 @@ void resizeScreen(int32_t width, int32_t height);
 // The largest screen the backend's desktop shows pixel for pixel; false when
 // no backend is open or it has no desktop (headless).
 bool screenDesktopArea(int32_t* width, int32_t* height);
+// Lets the user resize the desktop window (screen thread), for programs
+// whose windows fit any screen: the screen then takes each size the user
+// gives it, as resizeScreen does, and a size asked for that the desktop
+// cannot show whole is cut to it rather than shown scaled down.
+void allowScreenResizing(bool allow);
+// The screen full screen on its display, or back in its window (screen
+// thread); the screen takes the new size as above. False when the backend
+// cannot.
+bool setScreenFullScreen(bool on);
 // Back to an empty portrait screen of the default size. Tests only: call
 // with no window left.
 void resetScreen();

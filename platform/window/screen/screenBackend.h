@@ -19,9 +19,11 @@ enum class inputKind : uint8_t {
     mouseDown, // x, y in screen pixels; button 0 left
     mouseUp,
     mouseMove,
-    rotate, // the user asked to turn the screen between portrait and landscape
-    quit,   // the desktop window was closed
-    wake,   // woken by screenBackend::wake from another thread
+    rotate,  // the user asked to turn the screen between portrait and landscape
+    quit,    // the desktop window was closed
+    wake,    // woken by screenBackend::wake from another thread
+    resized, // the user gave a resizable presentation a new size: x, y are its width and height
+    wheel,   // the mouse wheel turned over screen pixel x, y: `wheel` notches, positive away from the user
 };
 
 struct inputEvent {
@@ -31,6 +33,7 @@ struct inputEvent {
     bool shift = false, control = false, alt = false;
     int32_t x = 0, y = 0;
     int32_t button = 0;
+    int32_t wheel = 0;
 };
 
 struct screenBackend {
@@ -60,6 +63,14 @@ struct screenBackend {
     // The largest screen the desktop shows pixel for pixel (owner thread);
     // false when there is no desktop behind the backend.
     bool (*desktopArea)(int32_t* width, int32_t* height);
+    // Lets the user resize the presentation (owner thread): each new size
+    // then comes as inputKind::resized, and a size asked for that the
+    // desktop cannot show whole is cut to it (and reported the same way)
+    // instead of scaled down. Null where the backend has no such thing.
+    void (*allowResizing)(bool allow);
+    // Shows the presentation full screen on its display, or back in its
+    // window (owner thread); false when it cannot. Null: never.
+    bool (*setFullScreen)(bool on);
 };
 
 // Copies `height` rows of `width` pixels that lie `pitch` pixels apart into

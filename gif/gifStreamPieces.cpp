@@ -1,0 +1,42 @@
+// A standard parse in pieces, for input that comes as it is read: the
+// header, screen and global table once, then the walk taken up again where
+// it stopped each time more blocks have come, with the state a whole parse
+// keeps from block to block (a graphic control waiting for its image, the
+// pixels listed, the loop count) kept between the pieces.
+#include "gif/gifReader.h"
+
+int32_t gifReader::beginStream(const uint8_t* data, uint32_t length)
+{
+    // The parts come from the arena, which grows block by block as images come.
+    startParse(data, length, 0);
+    const int32_t result = parseScreen();
+    streamWalked = readPosition;
+    streamData = nullptr;
+    streamLength = 0;
+    readPosition = 0;
+    return result;
+}
+
+int32_t gifReader::continueStream(const uint8_t* data, uint32_t length, bool last, uint32_t& stoppedAt)
+{
+    streamData = data;
+    streamLength = length;
+    readPosition = streamWalked;
+    for (;;) {
+        // Before the last piece, the end of the bytes is where the walk waits.
+        if (!last && !fits(readPosition, 1))
+            break;
+        const int32_t block = readNextBlock();
+        if (block == trailer || block == noBlock || block == overBudget)
+            break;
+    }
+    stoppedAt = streamWalked = readPosition;
+    for (uint32_t image = decodeResults.size(); image < imageDescriptors.size(); ++image)
+        decodeResults.append(notDecoded);
+    if (switches().canvasGrowsToFirstImage && imageDescriptors.size() > 0)
+        growScreenToTakeIn(*imageDescriptors.at(0));
+    streamData = nullptr;
+    streamLength = 0;
+    readPosition = 0;
+    return imageDescriptors.size() > 0 ? 1 : 0;
+}

@@ -1,0 +1,145 @@
+"""pellandor.open: a whole stream, from a file or bytes, as an iterator of
+frames with seeking and rewinding (the C interface's pellandor_reader)."""
+import ctypes
+import os
+import threading
+
+import numpy
+
+from . import _canvas
+from ._errors import Result, reader_error
+from ._library import Frame as _CFrame
+from ._library import Info, lib
+from ._options import options_of
+
+
+def _open_reader(source, options):
+    """A reader handle on a path or a bytes-like object, and its result."""
+    handle = ctypes.c_void_p()
+    if isinstance(source, (str, os.PathLike)):
+        path = os.fsencode(source)
+        if b"\0" in path:
+            raise ValueError("a path with a NUL byte")
+        result = lib.pellandor_reader_open_file(path, ctypes.byref(options), ctypes.byref(handle))
+    else:
+        # Bytes, bytearray, memoryview, a NumPy array: any contiguous
+        # buffer, read during the call and not kept.
+        try:
+            view = memoryview(source)
+        except TypeError:
+            raise TypeError(f"pellandor.open takes a path or bytes, not {type(source).__name__}") from None
+        length = view.nbytes
+        data = numpy.frombuffer(view, numpy.uint8) if length else numpy.zeros(1, numpy.uint8)
+        result = lib.pellandor_reader_open_bytes(data.ctypes.data, length, ctypes.byref(options),
+                                                 ctypes.byref(handle))
+    return handle, result
+
+
+class Animation:
+    """The frames of one play of a stream, in order; iterate it, or seek.
+
+    width, height   the logical screen, every frame's size
+    frame_count     frames of one play
+    plays           how often the animation plays; 0 for ever
+    warnings        what the library noticed in the stream so far (strings)
+
+    One thread at a time steps it (each Animation holds a lock); threads
+    with an Animation each decode in parallel. Close it, or use it in a
+    `with` block, to free its memory at once."""
+
+    def __init__(self, source, rules="standard", format="rgba", **limits):
+        self._lock = threading.Lock()
+        self._handle = None
+        handle, result = _open_reader(source, options_of(rules, format, **limits))
+        if not handle:
+            raise reader_error(result, None) if result != Result.OK else MemoryError()
+        self._handle = handle
+        if result != Result.OK:
+            error = reader_error(result, handle)
+            self.close()
+            raise error
+        info = Info()
+        lib.pellandor_reader_info(handle, ctypes.byref(info))
+        self.width, self.height = info.width, info.height
+        self.frame_count, self.plays = info.frame_count, info.plays
+        self.image_count, self.seek_interval = info.image_count, info.seek_interval
+        self._canvas = _canvas.Canvas(info.width, info.height)
+        self._painted = _CFrame()
+
+    def _live(self):
+        if not self._handle:
+            raise ValueError("the animation is closed")
+        return self._handle
+
+    @property
+    def warnings(self):
+        with self._lock:
+            handle = self._live()
+            count = lib.pellandor_reader_warning_count(handle)
+            return [lib.pellandor_reader_warning(handle, i).decode("utf-8", "replace") for i in range(count)]
+
+    def __iter__(self):
+        return self
+
+    def __next__(self):
+        with self._lock:
+            handle = self._live()
+            result = lib.pellandor_reader_next_into(handle, self._canvas.address, self._canvas.stride,
+                                                    ctypes.byref(self._painted))
+            if result == Result.OK:
+                return self._canvas.frame(self._painted)
+            if result == Result.END:
+                raise StopIteration
+            raise reader_error(result, handle)
+
+    def seek(self, index):
+        """Frame `index` (from 0), exactly as stepping there gives it; the
+        iteration goes on after it. Error (badArgument) past the last frame."""
+        if not isinstance(index, int) or isinstance(index, bool):
+            raise TypeError(f"a frame index is an int, not {type(index).__name__}")
+        with self._lock:
+            handle = self._live()
+            if not 0 <= index < 2**31:
+                raise reader_error(Result.BAD_ARGUMENT, handle)
+            result = lib.pellandor_reader_seek(handle, index, ctypes.byref(self._painted))
+            if result != Result.OK:
+                raise reader_error(result, handle)
+            return self._canvas.copy_from(self._painted)
+
+    def rewind(self):
+        """Back before frame 0: iterating again gives the play from the start."""
+        with self._lock:
+            handle = self._live()
+            result = lib.pellandor_reader_rewind(handle)
+            if result != Result.OK:
+                raise reader_error(result, handle)
+
+    def close(self):
+        with self._lock:
+            if self._handle:
+                lib.pellandor_reader_close(self._handle)
+                self._handle = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exception):
+        self.close()
+
+    def __del__(self):
+        if getattr(self, "_handle", None):
+            lib.pellandor_reader_close(self._handle)
+            self._handle = None
+
+    def __repr__(self):
+        return f"<pellandor.Animation {self.width}x{self.height}, {self.frame_count} frames>"
+
+
+def open(source, rules="standard", format="rgba", **limits):  # noqa: A001 (the module's own open)
+    """The frames of a GIF: `source` is a path (str or os.PathLike) or the
+    stream's bytes (any bytes-like object). rules: "standard" (as browsers
+    show GIFs), "classic" or "gif89a"; format: "rgba" or
+    "bgra-premultiplied"; limits as keywords (pixels_per_frame, frames,
+    decoded_bytes, images, decoded_pixels, held_bytes, file_bytes).
+    Raises pellandor.Error when the stream gives no frame."""
+    return Animation(source, rules, format, **limits)

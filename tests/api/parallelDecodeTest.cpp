@@ -1,0 +1,166 @@
+// Decoding on several threads (limits::threads): every stream gives the same
+// frames, delays and warnings as on one thread under each rule set, a
+// damaged image in the middle stops the frames where one thread stops them,
+// and a reader destroyed mid-stream leaves no worker behind. Run under
+// ThreadSanitizer too, so the files are small; workers start on them however
+// little data they hold.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "frames/decodeAhead.h"
+#include "tests/api/apiFixtures.h"
+#include "tests/api/streamCases.h"
+#include "tools/gifwrite/gifWriter.h"
+
+using pellandor::rules;
+
+namespace {
+
+constexpr rules everyRuleSet[] = {rules::standard, rules::classic, rules::gif89a};
+constexpr std::uint32_t threadCounts[] = {2, 3, 8};
+
+pellandor::limits onThreads(std::uint32_t threads)
+{
+    pellandor::limits bounds;
+    bounds.threads = threads;
+    return bounds;
+}
+
+// Empty when `got` is what `want` is, else what differs.
+std::string animationDifference(const pellandor::animation& got, const pellandor::animation& want)
+{
+    if (got.ok != want.ok || got.width != want.width || got.height != want.height || got.plays != want.plays)
+        return "ok, size or plays";
+    if (got.warnings != want.warnings)
+        return "warnings " + testing::PrintToString(got.warnings) + " against " +
+               testing::PrintToString(want.warnings);
+    return firstFrameDifference(got.frames, want.frames);
+}
+
+// The threads of this process now.
+std::size_t processThreads()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// Twelve 16 x 12 frames, each a different shade over the last; image 5's
+// data is a code past the table's next free slot (damaged under standard
+// rules), so the images after it test where a decode goes on or stops.
+std::vector<std::uint8_t> damagedInTheMiddle()
+{
+    constexpr std::uint16_t width = 16, height = 12;
+    gifWriter w;
+    w.header();
+    w.screen({.width = width, .height = height, .globalTable = gifGrayPalette(4)});
+    for (int f = 0; f < 12; ++f) {
+        w.graphicControl({.disposalMethod = 1, .delayTime = 4});
+        if (f == 5) {
+            w.imageDescriptor({.width = width, .height = height});
+            // Roots 0-3, clear 4, end 5: clear, 1, then 7 with 6 next free.
+            w.imageData(2, gifPackCodes({{4, 3}, {1, 3}, {7, 3}, {2, 3}}));
+            continue;
+        }
+        std::vector<std::uint8_t> indices(std::size_t(width) * height);
+        for (std::size_t p = 0; p < indices.size(); ++p)
+            indices[p] = std::uint8_t((p / width + std::size_t(f)) % 4);
+        w.image({.width = width, .height = height}, indices);
+    }
+    w.trailer();
+    return w.bytes;
+}
+
+// Workers for every stream of two images or more, for the scope of a test.
+class everyStreamShared {
+public:
+    everyStreamShared() : saved(gifDecodeAhead::bytesPerWorker.exchange(0)) { }
+    ~everyStreamShared() { gifDecodeAhead::bytesPerWorker = saved; }
+    everyStreamShared(const everyStreamShared&) = delete;
+    everyStreamShared& operator=(const everyStreamShared&) = delete;
+
+private:
+    std::uint32_t saved;
+};
+
+class parallelDecode : public testing::TestWithParam<rules> {
+    everyStreamShared shared;
+};
+
+} // namespace
+
+TEST_P(parallelDecode, everyStreamAsOnOneThread)
+{
+    for (const streamCase& stream : streamCases()) {
+        const pellandor::animation alone =
+            pellandor::decodeAnimation(stream.bytes.data(), stream.bytes.size(), GetParam());
+        for (std::uint32_t threads : threadCounts) {
+            const pellandor::animation shared = pellandor::decodeAnimation(
+                stream.bytes.data(), stream.bytes.size(), GetParam(), onThreads(threads));
+            EXPECT_EQ(animationDifference(shared, alone), "") << stream.name << " on " << threads << " threads";
+        }
+    }
+}
+
+TEST_P(parallelDecode, damagedImageInTheMiddleStopsWhereOneThreadStops)
+{
+    const std::vector<std::uint8_t> bytes = damagedInTheMiddle();
+    pellandor::frameReader alone(bytes.data(), bytes.size(), GetParam());
+    std::vector<pellandor::frame> aloneFrames;
+    for (pellandor::frame f{}; alone.next(f);)
+        aloneFrames.push_back(f);
+    for (std::uint32_t threads : threadCounts) {
+        pellandor::frameReader shared(bytes.data(), bytes.size(), GetParam(), onThreads(threads));
+        std::vector<pellandor::frame> sharedFrames;
+        for (pellandor::frame f{}; shared.next(f);)
+            sharedFrames.push_back(f);
+        EXPECT_EQ(firstFrameDifference(sharedFrames, aloneFrames), "") << threads << " threads";
+        EXPECT_EQ(shared.index(), alone.index()) << threads << " threads";
+        EXPECT_EQ(shared.problem(), alone.problem()) << threads << " threads";
+        EXPECT_EQ(shared.warnings(), alone.warnings()) << threads << " threads";
+    }
+    // The damage is seen: a warning under standard rules at least.
+    if (GetParam() != rules::classic)
+        EXPECT_FALSE(alone.warnings().empty());
+}
+
+TEST_P(parallelDecode, replayAfterRewindAsOnOneThread)
+{
+    const std::vector<std::uint8_t> bytes = longAnimation();
+    const std::vector<pellandor::frame> want =
+        pellandor::decodeAnimation(bytes.data(), bytes.size(), GetParam()).frames;
+    pellandor::frameReader shared(bytes.data(), bytes.size(), GetParam(), onThreads(3));
+    for (int play = 0; play < 2; ++play) {
+        std::vector<pellandor::frame> got;
+        for (pellandor::frame f{}; shared.next(f) && got.size() < (play == 0 ? 7u : want.size());)
+            got.push_back(f);
+        if (play == 1)
+            EXPECT_EQ(firstFrameDifference(got, want), "");
+        shared.rewind();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ruleSets, parallelDecode, testing::ValuesIn(everyRuleSet));
+
+TEST(parallelDecodeThreads, readerDestroyedMidStreamLeavesNoThreadBehind)
+{
+    everyStreamShared shared;
+    const std::vector<std::uint8_t> bytes = longAnimation();
+    const std::size_t before = processThreads();
+    for (std::uint32_t threads : threadCounts) {
+        {
+            pellandor::frameReader reader(bytes.data(), bytes.size(), rules::standard, onThreads(threads));
+            pellandor::frame f{};
+            ASSERT_TRUE(reader.next(f));
+            ASSERT_TRUE(reader.next(f));
+        }
+        EXPECT_EQ(processThreads(), before) << threads << " threads";
+        // A whole decode, standard and classic, ends its threads before it returns.
+        for (rules ruleSet : {rules::standard, rules::classic}) {
+            EXPECT_TRUE(pellandor::decodeAnimation(bytes.data(), bytes.size(), ruleSet, onThreads(threads)).ok);
+            EXPECT_EQ(processThreads(), before) << threads << " threads, " << rulesName(ruleSet);
+        }
+    }
+}
