@@ -36,6 +36,7 @@ class Feed:
             raise MemoryError("pellandor: no memory for a decoder")
         self._canvas = None
         self._painted = _CFrame()
+        self._painted_argument = ctypes.byref(self._painted)
         self.ended = False
 
     def _live(self):
@@ -91,8 +92,8 @@ class Feed:
                         canvas = self._canvas = _canvas.Canvas(info.width, info.height)
                     else:
                         canvas = _canvas.Canvas(0, 0)
-                result = lib.pellandor_decoder_next_into(handle, canvas.address, canvas.stride,
-                                                         ctypes.byref(self._painted))
+                result = lib.pellandor_decoder_next_into(handle, canvas.address, canvas.stride_argument,
+                                                         self._painted_argument)
                 if result == Result.OK and canvas is self._canvas:
                     frame = canvas.frame(self._painted)
                 elif result in (Result.NEED_MORE_DATA, Result.OK):
