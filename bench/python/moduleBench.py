@@ -4,11 +4,13 @@
            against Pillow's ImageSequence converting each frame to RGBA
   capi     the module against the C interface's own time on the same files
            (apiSharedBench, the C interface through libpellandor.so.1)
+  threads  the set decoded 8 times over on 1, 2 and 4 Python threads (the
+           library runs without the GIL)
   dask     the cluster example's throughput on 1, 2, 4 and 8 local workers
 Each figure is the median of --repeat passes from memory (Pillow and the
 module: the file's bytes decoded again each pass).
 
-    bench/python/moduleBench.py [--build build/default] [pillow|capi|dask ...]
+    bench/python/moduleBench.py [--build build/default] [pillow|capi|threads|dask ...]
 
 Run it from the tree; it sets PELLANDOR_LIBRARY to the build's library.
 """
@@ -133,6 +135,19 @@ def against_c_interface(pellandor, build, repeat):
           f"{mine / into:11.3f}")
 
 
+def on_threads(pellandor, repeat):
+    import concurrent.futures
+
+    work = [module_pass(pellandor, path.read_bytes()) for path in bench_files()] * 8
+    print(f"{'threads':>7} {'ms':>8} {'vs 1':>5}")
+    one = None
+    for threads in (1, 2, 4):
+        with concurrent.futures.ThreadPoolExecutor(threads) as pool:
+            seconds = median_seconds(lambda: list(pool.map(lambda decode: decode(), work)), repeat)
+        one = one or seconds
+        print(f"{threads:7} {seconds * 1e3:8.1f} {one / seconds:5.2f}")
+
+
 def dask_throughput(copies, repeat):
     """The example's run (cluster start-up left out) over `copies` links to
     each benchmark file, in batches of 4 files."""
@@ -174,7 +189,7 @@ def main():
     parser.add_argument("--build", default=str(TOP / "build" / "default"))
     parser.add_argument("--repeat", type=int, default=5)
     parser.add_argument("--copies", type=int, default=8, help="dask: links to each benchmark file")
-    parser.add_argument("parts", nargs="*", default=["pillow", "capi", "dask"])
+    parser.add_argument("parts", nargs="*", default=["pillow", "capi", "threads", "dask"])
     options = parser.parse_args()
     build = pathlib.Path(options.build).resolve()
     pellandor = load_module(build)
@@ -184,6 +199,8 @@ def main():
             against_pillow(pellandor, options.repeat)
         elif part == "capi":
             against_c_interface(pellandor, build, options.repeat)
+        elif part == "threads":
+            on_threads(pellandor, options.repeat)
         elif part == "dask":
             dask_throughput(options.copies, options.repeat)
         else:
