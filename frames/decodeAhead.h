@@ -42,6 +42,8 @@ public:
 
     // Workers running now (0 when none has begun or all have ended).
     uint32_t running() const;
+    // The threads it was made for.
+    uint32_t threadCount() const { return threads; }
 
 private:
     // A decoded image waiting in the window.
