@@ -47,7 +47,14 @@ const std::vector<std::string> noWarnings;
 // The classic rules build every frame at load, from the whole stream.
 bool classicRules(rules ruleSet) { return !gifSwitchesOf(gifRulesOf(ruleSet)).readsLikeBrowsers; }
 
-bool streamEnded(const streamDecoder::state& s) { return s.finished || s.walk.ended() || s.walk.notAGif(); }
+// Whether the stream is over: told so, or no GIF, or walked to its end. The
+// classic rules read on past a byte that starts no block, so under them only
+// the trailer ends a stream that goes on coming.
+bool streamEnded(const streamDecoder::state& s)
+{
+    const bool walkedToEnd = classicRules(s.ruleSet) ? s.walk.endedAtTrailer() : s.walk.ended();
+    return s.finished || walkedToEnd || s.walk.notAGif();
+}
 
 // Whether frame `k` of the last parse is the frame the whole stream has: all
 // of them once the whole stream was parsed; before that, with every image a
@@ -115,7 +122,9 @@ bool walkOn(streamDecoder::state& s, std::uint32_t length, bool whole)
         insides->bounds = s.bounds;
         insides->seekInterval = INT32_MAX; // a decoder does not seek: nothing saved
         prepareStandard(*insides);
-        insides->reader->beginStream(s.bytes.data(), length);
+        // A header or screen the reader refuses: the whole-stream reading says why.
+        if (insides->reader->beginStream(s.bytes.data(), length) != 1)
+            return false;
         s.reader = std::make_unique<frameReader>(nullptr, 0, s.ruleSet, s.bounds);
         streamDecoder::state::give(*s.reader, std::move(insides));
     }

@@ -20,14 +20,14 @@ TEST(frameOutputQueue, largeFramesTakeFewerThreadsAndSlotsWithinTheBudget)
         queueShape expected;
     };
     const shapeCase cases[] = {
-        {15, 1280 * 720, {15, 17}},                  // a screen recording: every core, two spare slots
-        {1, 320 * 240, {1, 3}},                      // one thread asked for
-        {0, 320 * 240, {1, 3}},                      // none asked for: one
-        {15, 2048 * 2048, {9, 11}},                  // 16 MiB frames: fewer threads
-        {15, 4096 * 4096, {1, 3}},                   // 64 MiB frames: one thread, both spare slots
-        {15, 8192 * 4096, {1, 1}},                   // 128 MiB frames: no spare slot
-        {15, 8192 * 8192, {1, 1}},                   // the largest frame: one of each, over the budget
-        {15, uint64_t(8192) * 8192 * 256, {1, 1}},   // past any frame render makes
+        {15, 1280 * 720, {15, 17}},                // a screen recording: every core, two spare slots
+        {1, 320 * 240, {1, 3}},                    // one thread asked for
+        {0, 320 * 240, {1, 3}},                    // none asked for: one
+        {15, 2048 * 2048, {9, 11}},                // 16 MiB frames: fewer threads
+        {15, 4096 * 4096, {1, 3}},                 // 64 MiB frames: one thread, both spare slots
+        {15, 8192 * 4096, {1, 1}},                 // 128 MiB frames: no spare slot
+        {15, 8192 * 8192, {1, 1}},                 // the largest frame: one of each, over the budget
+        {15, uint64_t(8192) * 8192 * 256, {1, 1}}, // past any frame render makes
     };
     for (const shapeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.pixels) + " pixels");
