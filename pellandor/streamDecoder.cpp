@@ -89,15 +89,24 @@ void reparse(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t 
         self.passedLimit = fresh.passedLimit;
         return;
     }
-    // The kept image is compared with the next one by its indices alone,
-    // which stay valid, but a new reader is a new stream: paint it whole.
-    self.sequence.compositor.forgetLastImage();
     self.reader = std::move(fresh.reader);
     gifReader& reader = *self.reader;
-    self.sequence.reader = &reader;
-    self.sequence.plays = reader.plays;
-    self.sequence.loopExtension = reader.loopExtension;
-    scheduleFrames(reader, reader.loopExtension, self.sequence.frames);
+    self.width = fresh.width;
+    self.height = fresh.height;
+    if (!self.sequence.reader) {
+        // Nothing was framed yet (the walk in pieces gave up at its first
+        // call): the sequence opens on this reading, as a reader's does.
+        self.sequence.compositor.canvasPixelLimit = self.bounds.pixelsPerFrame;
+        self.sequence.open(reader);
+    } else {
+        // The kept image is compared with the next one by its indices alone,
+        // which stay valid, but a new reader is a new stream: paint it whole.
+        self.sequence.compositor.forgetLastImage();
+        self.sequence.reader = &reader;
+        self.sequence.plays = reader.plays;
+        self.sequence.loopExtension = reader.loopExtension;
+        scheduleFrames(reader, reader.loopExtension, self.sequence.frames);
+    }
     self.plays = reader.plays;
     self.frames = std::int32_t(self.sequence.frameCount());
     // A prefix's own warnings (a missing trailer) are not the stream's; the
