@@ -54,7 +54,7 @@ class Animation:
         self._handle = None
         handle, result = _open_reader(source, options_of(rules, format, **limits))
         if not handle:
-            raise reader_error(result, None) if result != Result.OK else MemoryError()
+            raise reader_error(result if result != Result.OK else Result.OUT_OF_MEMORY, None)
         self._handle = handle
         if result != Result.OK:
             error = reader_error(result, handle)
