@@ -102,7 +102,7 @@ frameList readerFrames(const std::uint8_t* bytes, std::size_t length, const pell
     for (std::size_t k = 0; r == PELLANDOR_END && k < frames.size(); ++k) {
         const auto target = std::int32_t((k * 7 + frames.size() / 2) % frames.size());
         check(pellandor_reader_seek(reader, target, &frame) == PELLANDOR_OK, "a seek failed");
-        check(std::memcmp(frame.pixels, frames[std::size_t(target)].data(), frameBytes) == 0,
+        check(frameBytes == 0 || std::memcmp(frame.pixels, frames[std::size_t(target)].data(), frameBytes) == 0,
               "a frame by seeking differs");
     }
     for (std::int32_t i = 0; i < info.image_count; ++i) {
