@@ -12,7 +12,9 @@
 # one's programs load), plus the packages of our own they run or need.
 # Installed folders are 0755 whatever the builder's umask (install.cmake,
 # and scripts/package sets its own umask too).
-set(PELLANDOR_MAINTAINER "Pellandor Maintainers <maintainers@pellandor.org>" CACHE STRING
+# The maintainer is the team's own identity, the one its commits carry; a
+# distributor sets theirs.
+set(PELLANDOR_MAINTAINER "Pellandor maintainers <maintainers@users.noreply.c-seed-7c14af08.example>" CACHE STRING
   "The Debian packages' Maintainer field")
 
 set(pellandorPackages runtime libpellandor1 development libpellandor-dev tools pellandor-tools viewer pellandor-viewer python python3-pellandor)
@@ -59,7 +61,6 @@ set(CPACK_PACKAGE_VENDOR "Pellandor")
 set(CPACK_PACKAGE_CONTACT "${PELLANDOR_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PELLANDOR_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://pellandor.org")
 set(pellandorExact "(= ${PROJECT_VERSION})")
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)

@@ -43,11 +43,19 @@ uint32_t gifDecodeAhead::workersFor(const gifReader& stream, uint32_t first) con
 
 void gifDecodeAhead::begin(const gifReader& stream, uint32_t first)
 {
-    end();
+    // Past where no worker was worth starting on this stream, none is now:
+    // the reader, which begins again at each image it is refused, pays no more.
+    if (&stream == declinedStream && first >= declinedFrom)
+        return;
+    stopWorkers();
     imageEnd = std::min(stream.imageDescriptors.size(), stream.imageData.size());
     const uint32_t wanted = workersFor(stream, first);
-    if (wanted == 0)
+    if (wanted == 0) {
+        declinedStream = &stream;
+        declinedFrom = first;
         return; // the reader decodes every image itself
+    }
+    declinedStream = nullptr;
     try {
         slots.resize(window);
         while (decoders.size() < size_t(wanted) + 1) {
@@ -166,6 +174,12 @@ void gifDecodeAhead::giveBack(uint8_t* block, uint32_t usable)
 }
 
 void gifDecodeAhead::end()
+{
+    stopWorkers();
+    declinedStream = nullptr;
+}
+
+void gifDecodeAhead::stopWorkers()
 {
     {
         std::lock_guard<std::mutex> lock(mutex);

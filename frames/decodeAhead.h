@@ -42,6 +42,8 @@ public:
 
     // Workers running now (0 when none has begun or all have ended).
     uint32_t running() const;
+    // The threads it was made for.
+    uint32_t threadCount() const { return threads; }
 
 private:
     // A decoded image waiting in the window.
@@ -64,6 +66,8 @@ private:
     // Whether a worker may start on nextToDecode; with `mutex` held.
     bool workWaiting() const;
     void freeHeld();
+    // end() but for what begin found: the workers stopped and joined.
+    void stopWorkers();
 
     const uint32_t threads;
     const uint32_t window;                                  // images decoded and not taken, at most
@@ -79,6 +83,10 @@ private:
     uint32_t nextToTake = 0;   // the next image the reader takes
     bool stopping = false;
     std::vector<slot> slots; // image i waits in slots[i % window]
+    // The stream, and the first image, from which begin found no worker
+    // worth starting; null when it started some since.
+    const gifReader* declinedStream = nullptr;
+    uint32_t declinedFrom = 0;
     std::vector<spareBlock> spares;
 };
 

@@ -259,9 +259,9 @@ private:
 // as soon as the bytes for it are in, and exactly the frames a frameReader
 // on the whole stream gives. The decoder keeps the bytes it was given (a
 // copy: the caller's may go once append returns) and, each time the caller
-// asks for a frame that has come complete since, reads them again from the
-// start (the frames already built stay on the canvas and are not built
-// again). The limits are checked on what has come: a stream that a reader
+// asks for a frame that has come complete since, parses the blocks that have
+// come since it last did, each block once (the frames already built stay on
+// the canvas and are not built again). The limits are checked on what has come: a stream that a reader
 // on the whole of it refuses the decoder refuses too, once the bytes that
 // show it are in, having given the frames before them. Under classic rules
 // the handheld builds every frame at load: the frames come once the stream

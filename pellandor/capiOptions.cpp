@@ -18,6 +18,7 @@ extern "C" void pellandor_options_init(pellandor_options* options)
     options->limits.decoded_pixels = defaults.decodedPixels;
     options->limits.held_bytes = defaults.heldBytes;
     options->limits.file_bytes = defaults.fileBytes;
+    options->threads = defaults.threads;
 }
 
 namespace pellandor {
@@ -56,6 +57,7 @@ limits limitsOf(const pellandor_options& options)
     bounds.decodedPixels = options.limits.decoded_pixels;
     bounds.heldBytes = options.limits.held_bytes;
     bounds.fileBytes = options.limits.file_bytes;
+    bounds.threads = options.threads;
     return bounds;
 }
 

@@ -113,6 +113,9 @@ typedef struct pellandor_options {
     pellandor_rules rules;
     pellandor_format format;
     pellandor_limits limits;
+    /* Threads a reader may decode images on ahead of its frames (1: its
+     * caller's alone; the C++ interface's limits::threads). */
+    uint32_t threads;
 } pellandor_options;
 
 /* The defaults: standard rules, RGBA, limits that admit any ordinary GIF. */
@@ -225,10 +228,9 @@ PELLANDOR_EXPORT pellandor_result pellandor_reader_image(pellandor_reader* reade
  * and gives each frame as soon as the bytes for it are in; its frames are
  * exactly those of a reader on the whole stream. It keeps the bytes it has
  * been given (it copies them: the caller may free them once append returns),
- * and parses them again each time a frame has come complete that the
- * caller asks for. The limits are checked on what has come: a stream a
- * reader refuses is refused, once the bytes that show it are in, after the
- * frames before them. */
+ * and, each time a frame has come complete that the caller asks for, parses
+ * the blocks that have come since it last did, each block once. The limits are checked on what has come: a stream
+ * a reader refuses is refused, once the bytes that show it are in, after the frames before them. */
 typedef struct pellandor_decoder pellandor_decoder;
 
 /* options may be null. Null only when memory runs out. */

@@ -20,7 +20,8 @@ class Limits(ctypes.Structure):
 
 
 class Options(ctypes.Structure):
-    _fields_ = [("rules", ctypes.c_int), ("format", ctypes.c_int), ("limits", Limits)]
+    _fields_ = [("rules", ctypes.c_int), ("format", ctypes.c_int), ("limits", Limits),
+                ("threads", ctypes.c_uint32)]
 
 
 class Rect(ctypes.Structure):

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "frames/decodeAhead.h"
 #include "tests/api/apiFixtures.h"
@@ -122,8 +123,9 @@ TEST_P(parallelDecode, damagedImageInTheMiddleStopsWhereOneThreadStops)
         EXPECT_EQ(shared.warnings(), alone.warnings()) << threads << " threads";
     }
     // The damage is seen: a warning under standard rules at least.
-    if (GetParam() != rules::classic)
+    if (GetParam() != rules::classic) {
         EXPECT_FALSE(alone.warnings().empty());
+    }
 }
 
 TEST_P(parallelDecode, replayAfterRewindAsOnOneThread)
@@ -136,8 +138,9 @@ TEST_P(parallelDecode, replayAfterRewindAsOnOneThread)
         std::vector<pellandor::frame> got;
         for (pellandor::frame f{}; shared.next(f) && got.size() < (play == 0 ? 7u : want.size());)
             got.push_back(f);
-        if (play == 1)
+        if (play == 1) {
             EXPECT_EQ(firstFrameDifference(got, want), "");
+        }
         shared.rewind();
     }
 }
@@ -148,6 +151,10 @@ TEST(parallelDecodeThreads, readerDestroyedMidStreamLeavesNoThreadBehind)
 {
     everyStreamShared shared;
     const std::vector<std::uint8_t> bytes = longAnimation();
+    // A sanitizer's runtime starts a thread of its own with the first thread
+    // the process makes, and keeps it: one thread started and ended first,
+    // so that the count below is the process's own.
+    std::thread([] {}).join();
     const std::size_t before = processThreads();
     for (std::uint32_t threads : threadCounts) {
         {

@@ -116,6 +116,8 @@ TEST(benchSet, filesHoldWhatTheirNamesSay)
     const expected files[] = {
         {"anim-bw-800x600.gif", "GIF89a", 800, 600, 40, 2, {1}, false},
         {"sprites-400x300.gif", "GIF89a", 400, 300, 61, 32, {1, 2, 3}, true},
+        {"ffmpeg-640x480.gif", "GIF89a", 640, 480, 60, 256, {1}, true},
+        {"ffmpeg-interlaced-480x360.gif", "GIF89a", 480, 360, 40, 256, {1}, true},
         {"standard/still-87a-640x480.gif", "GIF87a", 640, 480, 1, 256, {-1}, false},
         {"standard/screen-recording-1280x720.gif", "GIF89a", 1280, 720, 320, 16, {1}, true},
         {"standard/dashboard-1000-800x600.gif", "GIF89a", 800, 600, 1000, 16, {1}, true},
@@ -160,6 +162,22 @@ TEST(benchSet, longAnimationsStoreSmallChangedRectangles)
         for (size_t i = 1; i < f.images.size(); ++i)
             changed += uint64_t(f.images[i].width) * f.images[i].height;
         EXPECT_LT(changed / (f.images.size() - 1), uint64_t(f.width) * f.height / 20);
+    }
+}
+
+// ffmpeg's default output: every frame is the whole screen, the pixels that
+// did not change transparent.
+TEST(benchSet, ffmpegStyleFilesStoreEveryFrameWholeScreen)
+{
+    for (const char* path : {"ffmpeg-640x480.gif", "ffmpeg-interlaced-480x360.gif"}) {
+        SCOPED_TRACE(path);
+        walkedFile f = walk(readBytes(benchData / path));
+        ASSERT_GE(f.images.size(), 40u);
+        for (size_t i = 1; i < f.images.size(); ++i) {
+            EXPECT_EQ(f.images[i].width, f.width);
+            EXPECT_EQ(f.images[i].height, f.height);
+            EXPECT_TRUE(f.images[i].transparent);
+        }
     }
 }
 

@@ -33,9 +33,19 @@ std::vector<uint8_t> singleImage(uint32_t width, uint32_t height, const std::vec
 
 constexpr uint8_t transparentIndex = 255;
 
+// How an animation's frames after the first are stored: as optimising
+// encoders store them, only the rectangle that changed; or as ffmpeg does by
+// default, every frame the whole screen with the unchanged pixels
+// transparent, optionally interlaced.
+struct frameStorage {
+    bool fullScreen = false;
+    bool interlaced = false;
+};
+
 // Frames share one palette of 255 colours (index 255 is transparent); ordered
 // dithering keeps still areas identical from frame to frame.
-std::vector<uint8_t> encodeAnimation(const std::vector<gifRgbImage>& frames, uint16_t delay, int keyframeEvery)
+std::vector<uint8_t> encodeAnimation(const std::vector<gifRgbImage>& frames, uint16_t delay, int keyframeEvery,
+                                     frameStorage storage = {})
 {
     const uint32_t width = frames[0].width, height = frames[0].height;
     std::vector<const gifRgbImage*> samples;
@@ -54,10 +64,11 @@ std::vector<uint8_t> encodeAnimation(const std::vector<gifRgbImage>& frames, uin
         bool keyframe = f == 0 || (keyframeEvery > 0 && f % size_t(keyframeEvery) == 0);
         if (keyframe) {
             w.graphicControl({.disposalMethod = 1, .delayTime = delay});
-            w.image({.width = uint16_t(width), .height = uint16_t(height)}, indices,
-                    {.lzw = {.minimumCodeSize = 8}});
+            w.image({.width = uint16_t(width), .height = uint16_t(height), .interlaceFlag = storage.interlaced},
+                    indices, {.lzw = {.minimumCodeSize = 8}});
         } else {
-            changedRect r = findChanges(shown, indices, width, height);
+            const changedRect r =
+                storage.fullScreen ? changedRect{0, 0, width, height} : findChanges(shown, indices, width, height);
             std::vector<uint8_t> part = changedPixels(shown, indices, width, r, transparentIndex);
             w.graphicControl({.disposalMethod = 1,
                               .transparencyFlag = 1,
@@ -66,7 +77,8 @@ std::vector<uint8_t> encodeAnimation(const std::vector<gifRgbImage>& frames, uin
             w.image({.left = uint16_t(r.left),
                      .top = uint16_t(r.top),
                      .width = uint16_t(r.right - r.left),
-                     .height = uint16_t(r.bottom - r.top)},
+                     .height = uint16_t(r.bottom - r.top),
+                     .interlaceFlag = storage.interlaced},
                     part, {.lzw = {.minimumCodeSize = 8}});
         }
         shown = std::move(indices);
@@ -165,7 +177,10 @@ std::vector<uint8_t> makeBlackAndWhite(uint32_t width, uint32_t height, uint32_t
                        "A maze, one bit per pixel");
 }
 
-std::vector<uint8_t> makeBallsAnimation(uint32_t width, uint32_t height, int frameCount, uint32_t seed)
+namespace {
+
+// Four shaded balls bouncing over a landscape.
+std::vector<gifRgbImage> ballsFrames(uint32_t width, uint32_t height, int frameCount, uint32_t seed)
 {
     const gifRgbImage backdrop = paintLandscape(width, height, seed);
     seededRandom random(seed + 100);
@@ -197,7 +212,20 @@ std::vector<uint8_t> makeBallsAnimation(uint32_t width, uint32_t height, int fra
         }
         frames.push_back(std::move(p));
     }
-    return encodeAnimation(frames, 6, 0);
+    return frames;
+}
+
+} // namespace
+
+std::vector<uint8_t> makeBallsAnimation(uint32_t width, uint32_t height, int frameCount, uint32_t seed)
+{
+    return encodeAnimation(ballsFrames(width, height, frameCount, seed), 6, 0);
+}
+
+std::vector<uint8_t> makeFullScreenAnimation(uint32_t width, uint32_t height, int frameCount, uint32_t seed,
+                                             bool interlaced)
+{
+    return encodeAnimation(ballsFrames(width, height, frameCount, seed), 4, 0, {true, interlaced});
 }
 
 std::vector<uint8_t> makeCountrysideAnimation(uint32_t width, uint32_t height, int frameCount, uint32_t seed)

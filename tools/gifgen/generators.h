@@ -26,6 +26,10 @@ std::vector<uint8_t> makePhoto(uint32_t width, uint32_t height, uint32_t seed,
 std::vector<uint8_t> makeFlat(uint32_t width, uint32_t height, uint32_t seed);
 std::vector<uint8_t> makeBlackAndWhite(uint32_t width, uint32_t height, uint32_t seed);
 std::vector<uint8_t> makeBallsAnimation(uint32_t width, uint32_t height, int frames, uint32_t seed);
+// The balls stored as ffmpeg stores frames by default: every frame the whole
+// screen, the pixels unchanged since the last frame transparent, disposal 1.
+std::vector<uint8_t> makeFullScreenAnimation(uint32_t width, uint32_t height, int frames, uint32_t seed,
+                                             bool interlaced);
 std::vector<uint8_t> makeCountrysideAnimation(uint32_t width, uint32_t height, int frames, uint32_t seed);
 std::vector<uint8_t> makeMazeAnimation(uint32_t width, uint32_t height, int frames, uint32_t seed);
 std::vector<uint8_t> makeSprites(uint32_t width, uint32_t height, int frames, uint32_t seed);

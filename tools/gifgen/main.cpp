@@ -35,6 +35,8 @@ const std::vector<outputFile>& outputs()
         {"bench/anim-640x480.gif", [] { return makeCountrysideAnimation(640, 480, 30, 51); }},
         {"bench/anim-bw-800x600.gif", [] { return makeMazeAnimation(800, 600, 40, 61); }},
         {"bench/sprites-400x300.gif", [] { return makeSprites(400, 300, 61, 71); }},
+        {"bench/ffmpeg-640x480.gif", [] { return makeFullScreenAnimation(640, 480, 60, 81, false); }},
+        {"bench/ffmpeg-interlaced-480x360.gif", [] { return makeFullScreenAnimation(480, 360, 40, 91, true); }},
         // Only the standard rules read these whole: GIF87a, or more than 128 blocks.
         {"bench/standard/still-87a-640x480.gif", [] { return makePhoto(640, 480, 81, "GIF87a"); }},
         {"bench/standard/screen-recording-1280x720.gif", [] { return makeScreenRecording(1280, 720, 320, 91); }},
