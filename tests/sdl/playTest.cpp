@@ -178,6 +178,7 @@ TEST(gifframesPlay, keysStepPauseZoomAndMoveBetweenFilesAsTheStatusLineTells)
     std::string bad = writeGif("playTestNotAGif.gif", {'J', 'F', 'I', 'F', 0, 0, 0});
     runningViewer viewer(server, {gif, bad, "--zoom", "2"});
     ASSERT_NE(viewer.window, "");
+    // The first status line can come before the window has its width.
     xvfbSession::pollUntil([&] { return viewer.status().find("| \u2026 [1/2]") != std::string::npos; });
     EXPECT_EQ(viewer.status().rfind("frame ", 0), 0u) << viewer.status();
     // The window is too narrow for the name: the status line gives its room to the rest.
