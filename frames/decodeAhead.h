@@ -1,7 +1,8 @@
 // Images decoded on several threads ahead of the one that draws them: the
 // workers take the listed images in order, each decodes with a decoder of
-// its own, and the decoded images wait in a bounded window (at most
-// `perThread` images a thread decoded and not yet taken) until the reader
+// its own, and the decoded images wait in a bounded window (images whose
+// pixels come to at most `perThread` of the stream's largest image a
+// thread, and at most 16 images a thread) until the reader
 // takes them, one by one and in order, so the frames come out exactly as
 // they do on one thread. The reader's thread is one of the `threads`: while
 // the image it takes is not ready, it decodes the next image no worker has
@@ -70,7 +71,11 @@ private:
     void stopWorkers();
 
     const uint32_t threads;
-    const uint32_t window;                                  // images decoded and not taken, at most
+    const uint32_t perThread;
+    const uint32_t window;       // images decoding or decoded and not taken, at most
+    uint64_t pixelBudget = 0;    // their pixels at most (past the image due): perThread largest images a thread
+    uint64_t pixelsInFlight = 0; // their pixels now
+    uint64_t pixelsOf(uint32_t image) const;
     std::vector<std::unique_ptr<gifDecompressor>> decoders; // the reader's thread's first, then one a worker
     std::vector<std::thread> workers;
 
