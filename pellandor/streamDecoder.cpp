@@ -47,13 +47,14 @@ const std::vector<std::string> noWarnings;
 // The classic rules build every frame at load, from the whole stream.
 bool classicRules(rules ruleSet) { return !gifSwitchesOf(gifRulesOf(ruleSet)).readsLikeBrowsers; }
 
-// Whether the stream is over: told so, or no GIF, or walked to its end. The
-// classic rules read on past a byte that starts no block, so under them only
-// the trailer ends a stream that goes on coming.
+// Whether the stream is over: told so, or no GIF, or (read like browsers)
+// walked to its end. The classic rules read blocks otherwise than the walk
+// does (past a byte that starts no block, a graphic control by its fixed
+// size), so a trailer the walk finds may lie inside what they read: under
+// them only the caller says the stream is whole.
 bool streamEnded(const streamDecoder::state& s)
 {
-    const bool walkedToEnd = classicRules(s.ruleSet) ? s.walk.endedAtTrailer() : s.walk.ended();
-    return s.finished || walkedToEnd || s.walk.notAGif();
+    return s.finished || s.walk.notAGif() || (!classicRules(s.ruleSet) && s.walk.ended());
 }
 
 // Whether frame `k` of the last parse is the frame the whole stream has: all

@@ -6,6 +6,7 @@
 // little data they hold.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -45,6 +46,21 @@ std::size_t processThreads()
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
         ++count;
+    return count;
+}
+
+// The process's threads once those that were joined are gone: a joined
+// thread's entry leaves /proc/self/task a moment after the join returns, so
+// the count is read again until it is down to `expected` (or a real-time
+// guard of ten seconds passes, and the count is what it is).
+std::size_t threadsOnceSettledTo(std::size_t expected)
+{
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::size_t count = processThreads();
+    while (count > expected && std::chrono::steady_clock::now() < guard) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = processThreads();
+    }
     return count;
 }
 
@@ -163,11 +179,11 @@ TEST(parallelDecodeThreads, readerDestroyedMidStreamLeavesNoThreadBehind)
             ASSERT_TRUE(reader.next(f));
             ASSERT_TRUE(reader.next(f));
         }
-        EXPECT_EQ(processThreads(), before) << threads << " threads";
+        EXPECT_EQ(threadsOnceSettledTo(before), before) << threads << " threads";
         // A whole decode, standard and classic, ends its threads before it returns.
         for (rules ruleSet : {rules::standard, rules::classic}) {
             EXPECT_TRUE(pellandor::decodeAnimation(bytes.data(), bytes.size(), ruleSet, onThreads(threads)).ok);
-            EXPECT_EQ(processThreads(), before) << threads << " threads, " << rulesName(ruleSet);
+            EXPECT_EQ(threadsOnceSettledTo(before), before) << threads << " threads, " << rulesName(ruleSet);
         }
     }
 }
