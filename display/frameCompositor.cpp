@@ -235,15 +235,19 @@ namespace {
 // Standard images are decoded as their frames are shown: none there.
 class loadDecodeAhead {
 public:
-    explicit loadDecodeAhead(gifDisplayer& d)
-        : displayer(d), own(d.ahead || d.switches().readsLikeBrowsers
-                                ? nullptr
-                                : gifDecodeAheadFor(d, uint32_t(std::max<int32_t>(d.loadThreads, 1))))
+    explicit loadDecodeAhead(gifDisplayer& d) : displayer(d)
     {
+        const uint32_t threads = uint32_t(std::max<int32_t>(d.loadThreads, 1));
+        if (d.ahead || d.switches().readsLikeBrowsers || threads == 1)
+            return;
+        if (!d.loadAhead || d.loadAhead->threadCount() != threads)
+            d.loadAhead = std::make_unique<gifDecodeAhead>(threads);
+        d.ahead = d.loadAhead.get();
+        given = true;
     }
     ~loadDecodeAhead()
     {
-        if (own)
+        if (given)
             displayer.ahead = nullptr;
     }
     loadDecodeAhead(const loadDecodeAhead&) = delete;
@@ -251,7 +255,7 @@ public:
 
 private:
     gifDisplayer& displayer;
-    std::unique_ptr<gifDecodeAhead> own;
+    bool given = false;
 };
 
 } // namespace

@@ -4,7 +4,6 @@
 #include "display/gifDisplayer.h"
 
 #include "display/memorySurface.h"
-#include "frames/decodeAhead.h"
 
 std::atomic<int32_t> nextDisplayerId{0};
 gifDisplayer* animationSlots[gifAnimationSlots] = {};
@@ -15,8 +14,8 @@ gifDisplayer::gifDisplayer(int32_t initialCapacity)
     : gifReader(uint32_t(initialCapacity)), targetDc(nullptr), targetWindow(nullptr), zoom(1), originX(0),
       originY(0), frameBitmaps{}, frameSavedObjects{}, frameDcs{}, frameDelays{}, snapshotBitmap(nullptr),
       snapshotSavedObject(nullptr), snapshotDc(nullptr), currentFrame(0), frameCount(0), frameStartTick(0),
-      tickPeriod(100), slotIndex(nextDisplayerId++), loaded(0), loadThreads(int32_t(gifMachineThreads())),
-      classicFrames(*this), standardFrames(*this)
+      tickPeriod(100), slotIndex(nextDisplayerId++), loaded(0), loadThreads(1), classicFrames(*this),
+      standardFrames(*this)
 {
 }
 

@@ -9,11 +9,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "display/classicFrameSet.h"
 #include "display/standardFrameSequence.h"
+#include "frames/decodeAhead.h"
 #include "gif/gifReader.h"
 #include "gif/gifRules.h"
 #include "platform/containers.h"
@@ -120,9 +122,12 @@ public:
     // then returns 1 at once instead of parsing into a filled model.
     int32_t loaded;
     // The threads a classic load decodes its images on (frames/decodeAhead.h),
-    // unless `ahead` is given: the machine's cores unless told; 1 decodes on
-    // the loading thread alone. The workers end before load returns.
+    // unless `ahead` is given: 1 (the default) decodes on the loading thread
+    // alone, as the handheld does. The workers end before load returns.
     int32_t loadThreads;
+    // The decode-ahead of loadThreads threads the classic loads use, kept
+    // (its decoders and blocks, never a thread) from one load to the next.
+    std::unique_ptr<gifDecodeAhead> loadAhead;
     // The frames under each kind of rule set; shownFrames picks one.
     gifClassicFrameSet classicFrames;
     gifStandardFrameSequence standardFrames;

@@ -11,8 +11,8 @@
 std::atomic<uint32_t> gifDecodeAhead::bytesPerWorker{256 * 1024};
 
 gifDecodeAhead::gifDecodeAhead(uint32_t threads, uint32_t perThread)
-    : threads(std::max<uint32_t>(threads, 1)),
-      window(std::max<uint32_t>(threads, 1) * std::max<uint32_t>(perThread, 1))
+    : threads(std::max<uint32_t>(threads, 1)), perThread(std::max<uint32_t>(perThread, 1)),
+      window(std::max<uint32_t>(threads, 1) * 16)
 {
 }
 
@@ -43,11 +43,19 @@ uint32_t gifDecodeAhead::workersFor(const gifReader& stream, uint32_t first) con
 
 void gifDecodeAhead::begin(const gifReader& stream, uint32_t first)
 {
-    end();
+    // Past where no worker was worth starting on this stream, none is now:
+    // the reader, which begins again at each image it is refused, pays no more.
+    if (&stream == declinedStream && first >= declinedFrom)
+        return;
+    stopWorkers();
     imageEnd = std::min(stream.imageDescriptors.size(), stream.imageData.size());
     const uint32_t wanted = workersFor(stream, first);
-    if (wanted == 0)
+    if (wanted == 0) {
+        declinedStream = &stream;
+        declinedFrom = first;
         return; // the reader decodes every image itself
+    }
+    declinedStream = nullptr;
     try {
         slots.resize(window);
         while (decoders.size() < size_t(wanted) + 1) {
@@ -67,6 +75,14 @@ void gifDecodeAhead::begin(const gifReader& stream, uint32_t first)
         listed = &stream;
         nextToDecode = nextToTake = first;
         stopping = false;
+        // Small images cost little: the window holds as many as fit in
+        // perThread of the largest image a thread, so a large image a few
+        // frames on is decoded while the small ones before it are drawn.
+        uint64_t largest = 1;
+        for (uint32_t image = first; image < imageEnd; ++image)
+            largest = std::max(largest, pixelsOf(image));
+        pixelBudget = largest * perThread * threads;
+        pixelsInFlight = 0;
     }
     for (size_t w = 1; w < decoders.size() && w <= wanted; ++w) {
         try {
@@ -82,11 +98,24 @@ void gifDecodeAhead::begin(const gifReader& stream, uint32_t first)
     }
 }
 
-bool gifDecodeAhead::workWaiting() const { return nextToDecode < imageEnd && nextToDecode - nextToTake < window; }
+uint64_t gifDecodeAhead::pixelsOf(uint32_t image) const
+{
+    const gifImageDescriptor& d = *listed->imageDescriptors.at(image);
+    return uint64_t(d.width) * d.height;
+}
+
+bool gifDecodeAhead::workWaiting() const
+{
+    if (nextToDecode >= imageEnd || nextToDecode - nextToTake >= window)
+        return false;
+    // The image due is always let in; past it, images while their pixels fit.
+    return nextToDecode == nextToTake || pixelsInFlight + pixelsOf(nextToDecode) <= pixelBudget;
+}
 
 void gifDecodeAhead::decodeNext(gifDecompressor& decoder, std::unique_lock<std::mutex>& lock)
 {
     const uint32_t image = nextToDecode++;
+    pixelsInFlight += pixelsOf(image);
     gifAheadImage decoded;
     if (!spares.empty()) {
         decoded.block = spares.back().block;
@@ -144,8 +173,10 @@ bool gifDecodeAhead::take(uint32_t image, gifAheadImage& out)
     }
     out = std::move(waiting.image);
     waiting.image = gifAheadImage{};
+    pixelsInFlight -= pixelsOf(image);
     ++nextToTake;
-    workAvailable.notify_one();
+    // Room for one large image may be room for several small ones.
+    workAvailable.notify_all();
     return true;
 }
 
@@ -166,6 +197,12 @@ void gifDecodeAhead::giveBack(uint8_t* block, uint32_t usable)
 }
 
 void gifDecodeAhead::end()
+{
+    stopWorkers();
+    declinedStream = nullptr;
+}
+
+void gifDecodeAhead::stopWorkers()
 {
     {
         std::lock_guard<std::mutex> lock(mutex);

@@ -1,7 +1,8 @@
 // Images decoded on several threads ahead of the one that draws them: the
 // workers take the listed images in order, each decodes with a decoder of
-// its own, and the decoded images wait in a bounded window (at most
-// `perThread` images a thread decoded and not yet taken) until the reader
+// its own, and the decoded images wait in a bounded window (images whose
+// pixels come to at most `perThread` of the stream's largest image a
+// thread, and at most 16 images a thread) until the reader
 // takes them, one by one and in order, so the frames come out exactly as
 // they do on one thread. The reader's thread is one of the `threads`: while
 // the image it takes is not ready, it decodes the next image no worker has
@@ -42,6 +43,8 @@ public:
 
     // Workers running now (0 when none has begun or all have ended).
     uint32_t running() const;
+    // The threads it was made for.
+    uint32_t threadCount() const { return threads; }
 
 private:
     // A decoded image waiting in the window.
@@ -64,9 +67,15 @@ private:
     // Whether a worker may start on nextToDecode; with `mutex` held.
     bool workWaiting() const;
     void freeHeld();
+    // end() but for what begin found: the workers stopped and joined.
+    void stopWorkers();
 
     const uint32_t threads;
-    const uint32_t window;                                  // images decoded and not taken, at most
+    const uint32_t perThread;
+    const uint32_t window;       // images decoding or decoded and not taken, at most
+    uint64_t pixelBudget = 0;    // their pixels at most (past the image due): perThread largest images a thread
+    uint64_t pixelsInFlight = 0; // their pixels now
+    uint64_t pixelsOf(uint32_t image) const;
     std::vector<std::unique_ptr<gifDecompressor>> decoders; // the reader's thread's first, then one a worker
     std::vector<std::thread> workers;
 
@@ -79,6 +88,10 @@ private:
     uint32_t nextToTake = 0;   // the next image the reader takes
     bool stopping = false;
     std::vector<slot> slots; // image i waits in slots[i % window]
+    // The stream, and the first image, from which begin found no worker
+    // worth starting; null when it started some since.
+    const gifReader* declinedStream = nullptr;
+    uint32_t declinedFrom = 0;
     std::vector<spareBlock> spares;
 };
 

@@ -387,8 +387,15 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
     uint32_t previousCode = 0;
     uint32_t previousOffset = 0;
     uint32_t previousLength = 0;
-    bool firstCode = true;  // the next code is a first code (at the start, after a clear code)
-    bool atTheStart = true; // no end-of-data test follows the very first one
+    bool firstCode = true; // the next code is a first code (at the start, after a clear code)
+    // Decoding ends after a code when fewer than `need` bits are left: 1
+    // for the handheld, which reads a cut code with zero bits (and tests
+    // nothing after the very first code, atTheStart), or the next code's
+    // width when only complete codes are decoded. Kept in step with the
+    // width where it changes, so the test costs what the handheld's did.
+    auto needFor = [&](uint16_t codeWidth) { return edges.completeCodesOnly ? uint32_t(codeWidth) : 1u; };
+    uint32_t need = needFor(width);
+    bool atTheStart = !edges.completeCodesOnly;
     int32_t result = 1;
 
     // Stores the entry that extends the previous string by one byte; false
@@ -425,16 +432,18 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
     };
 
     for (;;) {
-        if (!firstCode && width <= 12 && previousCode < tableSize &&
-            bitsTaken(stream) + fastMarginBits <= totalBits)
-            runFast();
-        if (edges.completeCodesOnly && bitsTaken(stream) + width > totalBits)
-            break; // the next code, if any, is cut by the end of the data
+        if (!firstCode) {
+            if (width <= 12 && previousCode < tableSize && bitsTaken(stream) + fastMarginBits <= totalBits)
+                runFast();
+        } else if (edges.completeCodesOnly && bitsTaken(stream) + width > totalBits) {
+            break; // a first code (at the start, after a clear code) cut by the end of the data
+        }
         const uint32_t code = takeCode(stream, width, mask);
         if (code == clearCode) {
             forgetEntries(table, rootCount + 2, tableSize < stored ? tableSize : stored);
             width = initialWidth;
             mask = codeMask(width);
+            need = needFor(width);
             tableSize = rootCount + 2;
             nextGrowth = nextGrowthAfter(tableSize);
             firstCode = true;
@@ -500,6 +509,7 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
             if (edges.anyMinimumCodeSize && (tableSize >> width) != 0) {
                 width = uint16_t(std::bit_width(tableSize));
                 mask = codeMask(width);
+                need = needFor(width);
             }
         } else {
             if (!repeat) {
@@ -517,6 +527,7 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
             if (tableSize == nextGrowth) {
                 ++width;
                 mask = codeMask(width);
+                need = needFor(width);
                 nextGrowth = nextGrowth < 2048 ? nextGrowth * 2 : neverGrows;
             }
         }
@@ -527,7 +538,7 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
             atTheStart = false; // the very first code has no end-of-data test
             continue;
         }
-        if (bitsTaken(stream) >= totalBits)
+        if (bitsTaken(stream) + need > totalBits)
             break;
     }
     forgetEntries(table, 0, tableSize < stored ? tableSize : stored);

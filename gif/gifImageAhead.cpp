@@ -2,7 +2,10 @@
 // the workers that decode ahead of it.
 #include "gif/gifImageAhead.h"
 
+#include <algorithm>
+
 #include "gif/gifDecompressorOutput.h"
+#include "gif/gifLimits.h"
 #include "gif/gifMemory.h"
 #include "gif/gifReader.h"
 
@@ -93,6 +96,17 @@ void gifDecodeAheadImage(const gifReader& listed, uint32_t image, gifDecompresso
     }
     out.block = nullptr;
     out.usable = 0;
+    // The block made as large as the image can decode to at once: the
+    // blocks a worker is given are fresh ones or another image's, and
+    // growing them step by step as the decode goes would copy them.
+    const gifImageDescriptor& descriptor = *listed.imageDescriptors.at(image);
+    const uint64_t most = std::min<uint64_t>(uint64_t(descriptor.width) * descriptor.height,
+                                             gifDecodedPixelsAtMost(descriptor.width, descriptor.height,
+                                                                    listed.imageDataSizes.at(image),
+                                                                    *listed.minimumCodeSizes.at(image))) +
+                          1;
+    if (most <= 0xFFFFFFFFu && decoder.outputAllocated < most && gifResizeOutput(decoder, uint32_t(most)))
+        decoder.outputCapacity = std::max(decoder.outputCapacity, uint32_t(most));
     gifDecodeListedImage(listed, image, decoder, out, true);
     if (out.ran) {
         out.block = decoder.outputBuffer;

@@ -292,8 +292,10 @@ public:
 
     // `length` more bytes of the stream: result::ok, or outOfMemory.
     result append(const std::uint8_t* bytes, std::size_t length);
-    // No more bytes will come: the stream ends where its bytes do. A stream
-    // whose trailer has come has ended without it.
+    // No more bytes will come: the stream ends where its bytes do. Under the
+    // standard and gif89a rules a stream whose trailer has come has ended
+    // without it; the classic rules, which read blocks otherwise and build
+    // every frame from the whole stream, give their frames once it is called.
     void finish();
     // The next frame into `out` (as frameReader::next): result::ok;
     // needMoreData while its bytes are not all in; end once the stream has

@@ -247,13 +247,17 @@ PELLANDOR_EXPORT void pellandor_decoder_close(pellandor_decoder* decoder);
 /* `length` more bytes of the stream. */
 PELLANDOR_EXPORT pellandor_result pellandor_decoder_append(pellandor_decoder* decoder, const uint8_t* bytes,
                                                            size_t length);
-/* No more bytes will come: the stream ends where its bytes do (a stream
- * whose trailer has come needs no call of this). */
+/* No more bytes will come: the stream ends where its bytes do. Under the
+ * standard and gif89a rules a stream whose trailer has come needs no call of
+ * this; the classic rules read blocks otherwise than a walk to the trailer
+ * does, and build every frame from the whole stream, so under them the
+ * frames come once this is called. */
 PELLANDOR_EXPORT pellandor_result pellandor_decoder_finish(pellandor_decoder* decoder);
 /* The next frame on the decoder's canvas (as pellandor_reader_next), or
  * PELLANDOR_NEED_MORE_DATA while its bytes are not all in, or PELLANDOR_END
- * once the stream has ended (its trailer came, or pellandor_decoder_finish
- * was called) and every frame was given, or the failure that stopped it. */
+ * once the stream has ended (its trailer came under the standard and gif89a
+ * rules, or pellandor_decoder_finish was called) and every frame was given,
+ * or the failure that stopped it. */
 PELLANDOR_EXPORT pellandor_result pellandor_decoder_next(pellandor_decoder* decoder, pellandor_frame* frame);
 /* As pellandor_reader_next_into. */
 PELLANDOR_EXPORT pellandor_result pellandor_decoder_next_into(pellandor_decoder* decoder, uint8_t* pixels,

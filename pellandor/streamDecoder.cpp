@@ -53,7 +53,15 @@ const std::vector<std::string> noWarnings;
 // The classic rules build every frame at load, from the whole stream.
 bool classicRules(rules ruleSet) { return !gifSwitchesOf(gifRulesOf(ruleSet)).readsLikeBrowsers; }
 
-bool streamEnded(const streamDecoder::state& s) { return s.finished || s.walk.ended() || s.walk.notAGif(); }
+// Whether the stream is over: told so, or no GIF, or (read like browsers)
+// walked to its end. The classic rules read blocks otherwise than the walk
+// does (past a byte that starts no block, a graphic control by its fixed
+// size), so a trailer the walk finds may lie inside what they read: under
+// them only the caller says the stream is whole.
+bool streamEnded(const streamDecoder::state& s)
+{
+    return s.finished || s.walk.notAGif() || (!classicRules(s.ruleSet) && s.walk.ended());
+}
 
 // Whether frame `k` of the last parse is the frame the whole stream has: all
 // of them once the whole stream was parsed; before that, with every image a
@@ -88,15 +96,24 @@ void reparse(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t 
         self.passedLimit = fresh.passedLimit;
         return;
     }
-    // The kept image is compared with the next one by its indices alone,
-    // which stay valid, but a new reader is a new stream: paint it whole.
-    self.sequence.compositor.forgetLastImage();
     self.reader = std::move(fresh.reader);
     gifReader& reader = *self.reader;
-    self.sequence.reader = &reader;
-    self.sequence.plays = reader.plays;
-    self.sequence.loopExtension = reader.loopExtension;
-    scheduleFrames(reader, reader.loopExtension, self.sequence.frames);
+    self.width = fresh.width;
+    self.height = fresh.height;
+    if (!self.sequence.reader) {
+        // Nothing was framed yet (the walk in pieces gave up at its first
+        // call): the sequence opens on this reading, as a reader's does.
+        self.sequence.compositor.canvasPixelLimit = self.bounds.pixelsPerFrame;
+        self.sequence.open(reader);
+    } else {
+        // The kept image is compared with the next one by its indices alone,
+        // which stay valid, but a new reader is a new stream: paint it whole.
+        self.sequence.compositor.forgetLastImage();
+        self.sequence.reader = &reader;
+        self.sequence.plays = reader.plays;
+        self.sequence.loopExtension = reader.loopExtension;
+        scheduleFrames(reader, reader.loopExtension, self.sequence.frames);
+    }
     self.plays = reader.plays;
     self.frames = std::int32_t(self.sequence.frameCount());
     // A prefix's own warnings (a missing trailer) are not the stream's; the
@@ -133,7 +150,9 @@ bool walkOn(streamDecoder::state& s, std::uint32_t length, bool whole)
         insides->bounds = s.bounds;
         insides->seekInterval = INT32_MAX; // a decoder does not seek: nothing saved
         prepareStandard(*insides);
-        insides->reader->beginStream(s.bytes.data(), length);
+        // A header or screen the reader refuses: the whole-stream reading says why.
+        if (insides->reader->beginStream(s.bytes.data(), length) != 1)
+            return false;
         s.reader = std::make_unique<frameReader>(nullptr, 0, s.ruleSet, s.bounds);
         streamDecoder::state::give(*s.reader, std::move(insides));
     }

@@ -77,7 +77,8 @@ void streamWalk::walk(const std::uint8_t* bytes, std::size_t length)
             } else {
                 // The trailer, or a byte no reader reads on past.
                 streamEnded = true;
-                blockStart += kind == 0x3B ? 1 : 0;
+                atTrailer = kind == 0x3B;
+                blockStart += atTrailer ? 1 : 0;
                 return;
             }
             if (length - blockStart < fixed)

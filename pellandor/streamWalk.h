@@ -25,6 +25,9 @@ public:
     std::int32_t screenWidth() const { return width; }
     std::int32_t screenHeight() const { return height; }
     bool ended() const { return streamEnded; }
+    // Ended at the trailer, not at a byte that starts no block (which the
+    // classic rules read on past).
+    bool endedAtTrailer() const { return streamEnded && atTrailer; }
     // Images whose descriptor, table and data (to its terminator) are all in.
     std::uint32_t completeImages() const { return images; }
     // Just past the last complete block (the screen, or the trailer).
@@ -42,6 +45,7 @@ private:
     bool refused = false;
     bool screenDone = false;
     bool streamEnded = false;
+    bool atTrailer = false;
     std::int32_t width = 0, height = 0;
     std::uint32_t images = 0;
     std::size_t blockStart = 0; // the block being walked, or the next one

@@ -34,6 +34,7 @@
 #include "bench/peers/wuffsPeer.h"
 #endif
 #include "display/gifDisplayer.h"
+#include "frames/decodeAhead.h"
 #include "frames/frameSequence.h"
 #include "platform/core/messageBox.h"
 
@@ -60,10 +61,18 @@ const benchFile files[] = {
     {"anim_640x480", "anim-640x480.gif", content::photographic, true},
     {"anim_bw_800x600", "anim-bw-800x600.gif", content::flat, true},
     {"sprites_400x300", "sprites-400x300.gif", content::flat, true},
+    {"ffmpeg_640x480", "ffmpeg-640x480.gif", content::photographic, true},
+    {"ffmpeg_il_480x360", "ffmpeg-interlaced-480x360.gif", content::photographic, true},
     {"still_87a", "standard/still-87a-640x480.gif", content::photographic, false, true},
     {"screen_rec_720p", "standard/screen-recording-1280x720.gif", content::flat, true, true},
     {"dashboard_1000", "standard/dashboard-1000-800x600.gif", content::flat, true, true},
 };
+
+// The threads our whole loads are timed on: one (the "ours" rows), and the
+// images decoded ahead on 4 and on 8.
+constexpr int32_t parallelThreads[] = {1, 4, 8};
+
+const char* threadsCase(int32_t threads) { return threads == 1 ? "ours" : threads == 4 ? "ours_4t" : "ours_8t"; }
 
 // The two 640x480 displayers of the animation pass show this file.
 const char* const passFile = "anim-640x480.gif";
@@ -182,13 +191,14 @@ constexpr bool wuffsBuiltIn = false;
 // From the file's bytes in memory, as the peers are given them and as the
 // standard rows parse: the file's reading (an open, a size and a read, a few
 // microseconds on the smallest file) is no part of what is compared.
-void oursLoad(benchmark::State& state, const benchFile* file)
+void oursLoad(benchmark::State& state, const benchFile* file, int32_t threads)
 {
     std::vector<uint8_t> stream = readBenchFile(file->fileName);
     int32_t width, height;
     screenSizeOf(stream, &width, &height);
     benchSurface window(width, height);
     gifDisplayer displayer(initialDecodeCapacity);
+    displayer.loadThreads = threads;
     int32_t frames = 0;
     for (auto _ : state) {
         if (displayer.loadStream(stream.data(), uint32_t(stream.size()), window.dc, 1, nullptr, 1, 0, 0) != 1) {
@@ -249,10 +259,12 @@ bool parseStandard(gifReader& reader, const std::vector<uint8_t>& stream)
 }
 
 // Parse, then every displayed frame composited in turn onto the one canvas.
-void oursStandardLoad(benchmark::State& state, const benchFile* file)
+void oursStandardLoad(benchmark::State& state, const benchFile* file, uint32_t threads)
 {
     std::vector<uint8_t> stream = readBenchFile(file->fileName);
     gifReader reader(initialDecodeCapacity);
+    // Kept from load to load as the reader is; its workers start with each load.
+    const std::unique_ptr<gifDecodeAhead> ahead = gifDecodeAheadFor(reader, threads);
     gifFrameSequence sequence;
     int64_t frames = 0;
     for (auto _ : state) {
@@ -264,6 +276,8 @@ void oursStandardLoad(benchmark::State& state, const benchFile* file)
         frames = 0;
         while (sequence.next())
             ++frames;
+        if (ahead)
+            ahead->end(); // before the next parse empties what the workers read
         benchmark::DoNotOptimize(sequence.compositor.pixels);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * frames);
@@ -372,6 +386,7 @@ void oursAnimationPass(benchmark::State& state)
     benchSurface screen(2 * width, height);
     wideString path = widen(benchPath(passFile));
     gifDisplayer first(initialDecodeCapacity), second(initialDecodeCapacity);
+    first.loadThreads = second.loadThreads = 1;
     bool loaded = first.load(path, screen.dc, 1, nullptr, 1, 0, 0) == 1 &&
                   second.load(path, screen.dc, 1, nullptr, 1, width, 0) == 1;
     if (!loaded) {
@@ -484,7 +499,7 @@ int64_t bitmapBytes(HBITMAP bitmap)
     return int64_t(info.bmWidthBytes) * info.bmHeight;
 }
 
-loadMemory measureLoad(const benchFile& file)
+loadMemory measureLoad(const benchFile& file, int32_t threads)
 {
     loadMemory m;
     std::vector<uint8_t> stream = readBenchFile(file.fileName);
@@ -493,6 +508,7 @@ loadMemory measureLoad(const benchFile& file)
     benchSurface window(width, height);
     wideString path = widen(benchPath(file.fileName));
     gifDisplayer displayer(initialDecodeCapacity);
+    displayer.loadThreads = threads;
     int64_t start = memoryInUse();
     resetMemoryPeak();
     if (displayer.load(path, window.dc, 1, nullptr, 1, 0, 0) == 1) {
@@ -598,6 +614,40 @@ void printLoads(const peerReporter& figures, const char* group, const char* titl
     std::printf(
         "  (vs: the peer's time over ours; %s;\n   of memcpy: memcpy of the frames' RGBA bytes over ours)\n",
         wuffsNote);
+}
+
+// Whole loads on 1, 4 and 8 threads side by side: ms per file, each
+// parallel time's speed-up over one thread, and 8 threads against Wuffs.
+void printParallelLoads(const peerReporter& figures, const char* group, const char* title)
+{
+    std::printf("\n%s (ms per file)\n", title);
+    std::printf("  %-18s %10s %10s %10s %10s %8s %8s %9s\n", "file", "1 thread", "4 threads", "8 threads", "Wuffs",
+                "4t x", "8t x", "8t vs W");
+    double set[4] = {0, 0, 0, 0};
+    for (const benchFile& file : files) {
+        const double times[4] = {
+            figures.seconds(caseName(group, file, "ours")), figures.seconds(caseName(group, file, "ours_4t")),
+            figures.seconds(caseName(group, file, "ours_8t")), figures.seconds(caseName(group, file, "wuffs"))};
+        if (times[0] < 0)
+            continue;
+        std::printf("  %-18s", file.caseName);
+        for (int k = 0; k < 4; ++k) {
+            set[k] += std::max(times[k], 0.0);
+            printFigure(times[k] > 0 ? times[k] * 1e3 : -1, "%11.3f");
+        }
+        printFigure(ratio(times[0], times[1]), "  %6.2fx");
+        printFigure(ratio(times[0], times[2]), "  %6.2fx");
+        printFigure(ratio(times[3], times[2]), "  %7.2fx");
+        std::printf("\n");
+    }
+    std::printf("  %-18s", "whole set");
+    for (double seconds : set)
+        printFigure(seconds > 0 ? seconds * 1e3 : -1, "%11.3f");
+    printFigure(ratio(set[0], set[1]), "  %6.2fx");
+    printFigure(ratio(set[0], set[2]), "  %6.2fx");
+    printFigure(ratio(set[3], set[2]), "  %7.2fx");
+    std::printf("\n  (4t x, 8t x: one thread's time over the parallel one; targets 2.5x on 4, 3x on 8 for long\n"
+                "   animations; 8t vs W: Wuffs' time over ours on 8 threads)\n");
 }
 
 void printIndexDecoding(const peerReporter& figures)
@@ -714,19 +764,23 @@ void printLoadMemory()
         return;
     }
     std::printf("\nPeak memory (heap and surfaces) while loading against what the loaded displayer keeps (KiB)\n");
-    std::printf("  %-16s %10s %10s %10s %9s  %-16s %9s %s\n", "file", "peak", "held", "named", "peak/held",
-                "target", "peak/named", "index slack");
+    std::printf("  %-16s %10s %10s %10s %9s  %-16s %9s %11s %10s %9s\n", "file", "peak", "held", "named",
+                "peak/held", "target", "peak/named", "index slack", "peak 8t", "8t/1t");
     for (const benchFile& file : files) {
         if (file.standardOnly)
             continue;
-        loadMemory m = measureLoad(file);
+        loadMemory m = measureLoad(file, 1);
+        loadMemory shared = measureLoad(file, 8);
         std::printf("  %-16s %10.0f %10.0f %10.0f", file.caseName, double(m.peak) / 1024, double(m.held) / 1024,
                     double(m.named) / 1024);
         printRatio(ratio(double(m.peak), double(m.held)), peakOverHeld);
-        std::printf(" %8.2fx %6lld B\n", ratio(double(m.peak), double(m.named)), (long long)m.largestSlack);
+        std::printf(" %8.2fx %9lld B %10.0f %8.2fx\n", ratio(double(m.peak), double(m.named)),
+                    (long long)m.largestSlack, double(shared.peak) / 1024,
+                    ratio(double(shared.peak), double(m.peak)));
     }
     std::printf("  (held: all the displayer keeps, compressed data and decoder included; named: frame\n"
-                "   bitmaps, snapshot and index buffers at their lengths; index slack: allocator rounding)\n");
+                "   bitmaps, snapshot and index buffers at their lengths; index slack: allocator rounding;\n"
+                "   peak 8t: the same load with its images decoded on 8 threads)\n");
 }
 
 void printSummary(const peerReporter& figures)
@@ -745,6 +799,8 @@ void printSummary(const peerReporter& figures)
     printLoads(figures, "standard",
                "Whole load, standard: parse, then every displayed frame composited in turn on one canvas",
                "Wuffs composites every frame with its disposal in place on one BGRA_PREMUL canvas, no copies");
+    printParallelLoads(figures, "load", "Whole load, classic, its images decoded ahead on several threads");
+    printParallelLoads(figures, "standard", "Whole load, standard, its images decoded ahead on several threads");
     printPlaybackTicks(figures);
     printStartup(figures);
     printAnimationPass(figures);
@@ -775,8 +831,10 @@ void registerCases()
     for (const benchFile& file : files) {
         if (file.standardOnly)
             continue;
-        benchmark::RegisterBenchmark(caseName("load", file, "ours").c_str(), &oursLoad, &file)
-            ->Unit(benchmark::kMillisecond);
+        for (int32_t threads : parallelThreads)
+            benchmark::RegisterBenchmark(caseName("load", file, threadsCase(threads)).c_str(), &oursLoad, &file,
+                                         threads)
+                ->Unit(benchmark::kMillisecond);
         if (stbImageBuiltIn() && !hasDisposalThree(file))
             benchmark::RegisterBenchmark(caseName("load", file, "stb_image").c_str(), &stbImageLoad, &file)
                 ->Unit(benchmark::kMillisecond);
@@ -792,8 +850,10 @@ void registerCases()
             ->Unit(benchmark::kMillisecond);
     }
     for (const benchFile& file : files) {
-        benchmark::RegisterBenchmark(caseName("standard", file, "ours").c_str(), &oursStandardLoad, &file)
-            ->Unit(benchmark::kMillisecond);
+        for (int32_t threads : parallelThreads)
+            benchmark::RegisterBenchmark(caseName("standard", file, threadsCase(threads)).c_str(),
+                                         &oursStandardLoad, &file, uint32_t(threads))
+                ->Unit(benchmark::kMillisecond);
 #if PELLANDOR_WITH_WUFFS
         benchmark::RegisterBenchmark(caseName("standard", file, "wuffs").c_str(), &wuffsLoadInPlace, &file)
             ->Unit(benchmark::kMillisecond);

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Describes every GIF under a folder on a Dask cluster: each task opens a
 batch of files with the pellandor module and gives, for each, the
-description pellandor.info gives with every frame's SHA-256 (of its RGBA
-pixels) beside its delay, or the error that stopped it; the results are
+description pellandor.info gives with every frame's CRC-32 (of its RGBA
+pixels; several times faster than a SHA-256, which would cost more than
+the decoding) beside its delay, or the error that stopped it; the results are
 written to one JSON-lines file, one line a file in the folder's sorted
 order, whatever order the tasks end in.
 
@@ -17,10 +18,10 @@ batches is in flight at once, so a folder of a million files costs the
 client the lines it has not written yet, not a million futures.
 """
 import argparse
-import hashlib
 import json
 import os
 import sys
+import zlib
 
 import pellandor
 
@@ -31,7 +32,7 @@ def describe(path, rules):
         described = pellandor.info(path, rules=rules)
         with pellandor.open(path, rules=rules) as animation:
             for frame, entry in zip(animation, described["frames"]):
-                entry["sha256"] = hashlib.sha256(frame.pixels).hexdigest()
+                entry["crc32"] = f"{zlib.crc32(frame.pixels):08x}"
         return described
     except pellandor.Error as error:
         return {"error": {"code": int(error.code), "name": error.name, "text": error.text}}

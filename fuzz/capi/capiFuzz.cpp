@@ -8,6 +8,7 @@
 // reader does and, for a stream the reader reads to its end, give the same
 // frames. Checked: equal frames everywhere, changed
 // rectangles inside the frame, every result a named code.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -78,7 +79,9 @@ frameList readerFrames(const std::uint8_t* bytes, std::size_t length, const pell
     // far past the limits: a frame's buffer only for one that opened.
     const std::size_t frameBytes =
         opened == PELLANDOR_OK ? std::size_t(info.width) * std::size_t(info.height) * 4 : 0;
-    std::vector<std::uint8_t> painted(frameBytes);
+    // At least one byte, so that a frame of no pixels still has a buffer to
+    // be painted into (a null one is refused).
+    std::vector<std::uint8_t> painted(std::max<std::size_t>(frameBytes, 1));
     pellandor_reader* painter = nullptr;
     pellandor_reader_open_bytes(bytes, length, &options, &painter);
     pellandor_frame frame, paintedFrame;
@@ -89,7 +92,8 @@ frameList readerFrames(const std::uint8_t* bytes, std::size_t length, const pell
                   PELLANDOR_OK,
               "the painting reader stopped");
         frames.emplace_back(frame.pixels, frame.pixels + frameBytes);
-        check(painted == frames.back(), "a frame painted from its changes differs");
+        check(std::equal(frames.back().begin(), frames.back().end(), painted.begin()),
+              "a frame painted from its changes differs");
     }
     checkNamed(r);
     last = r;
@@ -98,7 +102,7 @@ frameList readerFrames(const std::uint8_t* bytes, std::size_t length, const pell
     for (std::size_t k = 0; r == PELLANDOR_END && k < frames.size(); ++k) {
         const auto target = std::int32_t((k * 7 + frames.size() / 2) % frames.size());
         check(pellandor_reader_seek(reader, target, &frame) == PELLANDOR_OK, "a seek failed");
-        check(std::memcmp(frame.pixels, frames[std::size_t(target)].data(), frameBytes) == 0,
+        check(frameBytes == 0 || std::memcmp(frame.pixels, frames[std::size_t(target)].data(), frameBytes) == 0,
               "a frame by seeking differs");
     }
     for (std::int32_t i = 0; i < info.image_count; ++i) {

@@ -1,17 +1,59 @@
-"""The canvas the library paints each frame into, owned by Python (a NumPy
-array), and the Frame objects handed out over it.
+"""The canvas the library paints each frame into, owned by Python, and the
+Frame objects handed out over it.
 
 The library writes only a frame's changed rectangle into the caller's
-buffer, so one buffer serves a whole stream: each frame's `.pixels` is a
-read-only view of it, made without a copy, that shows the next frame once
-the stream moves on (`.pixels.copy()` keeps one). Python owns the memory, so
-a view stays valid whatever becomes of the reader."""
+buffer, so one buffer serves a whole stream: every frame's `.pixels` is the
+same read-only NumPy array over it, made without a copy, and shows the next
+frame once the stream moves on (`.pixels.copy()` keeps one). Python owns
+the memory, so an array stays valid whatever becomes of the reader.
+
+Decoding GIFs in bulk opens one stream after another: a fresh buffer for
+each would cost the system's zeroing of its pages, more than decoding a
+small animation. So a buffer nothing refers to any more (no reader, no
+array) goes back to a small pool, and the next canvas of no larger a size
+takes it from there."""
 import collections
 import ctypes
+import threading
 
 import numpy
 
 Rect = collections.namedtuple("Rect", "x y width height")
+
+_POOL_BUFFERS = 4
+_POOL_BYTES = 64 << 20
+_pool = []  # (size, ctypes array), the largest last
+_pool_lock = threading.Lock()
+
+
+def _memory(size):
+    """`size` bytes, from the pool when a buffer there is large enough."""
+    with _pool_lock:
+        for at, (held, memory) in enumerate(_pool):
+            if held >= size:
+                del _pool[at]
+                return memory
+    return (ctypes.c_uint8 * size)()
+
+
+class _Block:
+    """A buffer's owner, the base of every array over it: once the last of
+    them is gone, the buffer goes back to the pool."""
+
+    def __init__(self, memory, shape):
+        self.memory = memory
+        self.__array_interface__ = {"data": (ctypes.addressof(memory), False), "shape": shape,
+                                    "typestr": "|u1", "version": 3}
+
+    def __del__(self):
+        size = ctypes.sizeof(self.memory)
+        if size > _POOL_BYTES // _POOL_BUFFERS:
+            return
+        with _pool_lock:
+            _pool.append((size, self.memory))
+            _pool.sort(key=lambda entry: entry[0])
+            while len(_pool) > _POOL_BUFFERS:
+                del _pool[0]
 
 
 class Frame:
@@ -32,29 +74,33 @@ class Frame:
 
 
 class Canvas:
-    """A width x height RGBA buffer that the library paints frames into."""
+    """A width x height buffer of 4 bytes a pixel that the library paints
+    frames into: `address` and `stride` for the library, `pixels` for Python."""
 
     def __init__(self, width, height):
         self.width, self.height = width, height
         # At least one pixel, so that the library is never given a null
         # buffer even for an empty screen.
         self.stride = max(width, 1) * 4
-        self._flat = numpy.zeros(max(height, 1) * self.stride, numpy.uint8)
-        self._image = self._flat[:height * width * 4].reshape(height, width, 4)
-        self.address = self._flat.ctypes.data
+        size = max(height, 1) * self.stride
+        memory = _memory(size)
+        self.address = ctypes.c_void_p(ctypes.addressof(memory))
+        self.stride_argument = ctypes.c_size_t(self.stride)
+        flat = numpy.asarray(_Block(memory, (size,)))
+        self._rows = flat[:height * width * 4].reshape(height, width * 4)
+        self.pixels = flat[:height * width * 4].reshape(height, width, 4)
+        self.pixels.flags.writeable = False
 
     def frame(self, painted):
         """The Frame for what the library just painted (a _library.Frame)."""
-        view = self._image.view()
-        view.flags.writeable = False
         changed = painted.changed
-        return Frame(painted.index, painted.delay_ms,
-                     Rect(changed.x, changed.y, changed.width, changed.height), view)
+        return Frame(painted.index, painted.delay_ms, Rect(changed.x, changed.y, changed.width, changed.height),
+                     self.pixels)
 
     def copy_from(self, painted):
         """Takes a whole frame given on the library's own canvas (a seek)."""
         if self.width and self.height:
             rows = numpy.ctypeslib.as_array(ctypes.cast(painted.pixels, ctypes.POINTER(ctypes.c_uint8)),
                                             shape=(self.height, painted.stride))
-            self._image.reshape(self.height, self.width * 4)[:] = rows[:, :self.width * 4]
+            self._rows[:] = rows[:, :self.width * 4]
         return self.frame(painted)

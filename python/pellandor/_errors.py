@@ -60,6 +60,8 @@ def _text(raw):
 def reader_error(code, reader):
     """The Error for a reader call that gave `code`: the reader's own
     failure when it has stopped, else `code` (a seek past the end)."""
+    if not reader:  # no reader was made: out of memory
+        return Error(code)
     status = lib.pellandor_reader_status(reader)
     if status != Result.OK:
         code = status

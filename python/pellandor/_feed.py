@@ -8,7 +8,7 @@ import threading
 import numpy
 
 from . import _canvas
-from ._errors import Result, decoder_error
+from ._errors import Error, Result, decoder_error
 from ._library import Frame as _CFrame
 from ._library import Info, lib
 from ._options import options_of
@@ -33,9 +33,10 @@ class Feed:
         self._lock = threading.Lock()
         self._handle = lib.pellandor_decoder_new(ctypes.byref(options_of(rules, format, **limits)))
         if not self._handle:
-            raise MemoryError("pellandor: no memory for a decoder")
+            raise Error(Result.OUT_OF_MEMORY, "no memory for a decoder")
         self._canvas = None
         self._painted = _CFrame()
+        self._painted_argument = ctypes.byref(self._painted)
         self.ended = False
 
     def _live(self):
@@ -91,8 +92,8 @@ class Feed:
                         canvas = self._canvas = _canvas.Canvas(info.width, info.height)
                     else:
                         canvas = _canvas.Canvas(0, 0)
-                result = lib.pellandor_decoder_next_into(handle, canvas.address, canvas.stride,
-                                                         ctypes.byref(self._painted))
+                result = lib.pellandor_decoder_next_into(handle, canvas.address, canvas.stride_argument,
+                                                         self._painted_argument)
                 if result == Result.OK and canvas is self._canvas:
                     frame = canvas.frame(self._painted)
                 elif result in (Result.NEED_MORE_DATA, Result.OK):

@@ -12,6 +12,8 @@ from ._library import Frame as _CFrame
 from ._library import Info, lib
 from ._options import options_of
 
+_next_into = lib.pellandor_reader_next_into
+
 
 def _open_reader(source, options):
     """A reader handle on a path or a bytes-like object, and its result."""
@@ -52,7 +54,7 @@ class Animation:
         self._handle = None
         handle, result = _open_reader(source, options_of(rules, format, **limits))
         if not handle:
-            raise reader_error(result, None) if result != Result.OK else MemoryError()
+            raise reader_error(result if result != Result.OK else Result.OUT_OF_MEMORY, None)
         self._handle = handle
         if result != Result.OK:
             error = reader_error(result, handle)
@@ -65,6 +67,7 @@ class Animation:
         self.image_count, self.seek_interval = info.image_count, info.seek_interval
         self._canvas = _canvas.Canvas(info.width, info.height)
         self._painted = _CFrame()
+        self._painted_argument = ctypes.byref(self._painted)
 
     def _live(self):
         if not self._handle:
@@ -82,12 +85,14 @@ class Animation:
         return self
 
     def __next__(self):
+        # The path every frame takes: the library's call and little else.
         with self._lock:
-            handle = self._live()
-            result = lib.pellandor_reader_next_into(handle, self._canvas.address, self._canvas.stride,
-                                                    ctypes.byref(self._painted))
-            if result == Result.OK:
-                return self._canvas.frame(self._painted)
+            handle, canvas = self._handle, self._canvas
+            if not handle:
+                raise ValueError("the animation is closed")
+            result = _next_into(handle, canvas.address, canvas.stride_argument, self._painted_argument)
+            if result == 0:  # Result.OK
+                return canvas.frame(self._painted)
             if result == Result.END:
                 raise StopIteration
             raise reader_error(result, handle)
@@ -101,7 +106,7 @@ class Animation:
             handle = self._live()
             if not 0 <= index < 2**31:
                 raise reader_error(Result.BAD_ARGUMENT, handle)
-            result = lib.pellandor_reader_seek(handle, index, ctypes.byref(self._painted))
+            result = lib.pellandor_reader_seek(handle, index, self._painted_argument)
             if result != Result.OK:
                 raise reader_error(result, handle)
             return self._canvas.copy_from(self._painted)

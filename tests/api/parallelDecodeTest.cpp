@@ -6,7 +6,9 @@
 // little data they hold.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "frames/decodeAhead.h"
 #include "tests/api/apiFixtures.h"
@@ -44,6 +46,21 @@ std::size_t processThreads()
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
         ++count;
+    return count;
+}
+
+// The process's threads once those that were joined are gone: a joined
+// thread's entry leaves /proc/self/task a moment after the join returns, so
+// the count is read again until it is down to `expected` (or a real-time
+// guard of ten seconds passes, and the count is what it is).
+std::size_t threadsOnceSettledTo(std::size_t expected)
+{
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::size_t count = processThreads();
+    while (count > expected && std::chrono::steady_clock::now() < guard) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = processThreads();
+    }
     return count;
 }
 
@@ -122,8 +139,9 @@ TEST_P(parallelDecode, damagedImageInTheMiddleStopsWhereOneThreadStops)
         EXPECT_EQ(shared.warnings(), alone.warnings()) << threads << " threads";
     }
     // The damage is seen: a warning under standard rules at least.
-    if (GetParam() != rules::classic)
+    if (GetParam() != rules::classic) {
         EXPECT_FALSE(alone.warnings().empty());
+    }
 }
 
 TEST_P(parallelDecode, replayAfterRewindAsOnOneThread)
@@ -136,8 +154,9 @@ TEST_P(parallelDecode, replayAfterRewindAsOnOneThread)
         std::vector<pellandor::frame> got;
         for (pellandor::frame f{}; shared.next(f) && got.size() < (play == 0 ? 7u : want.size());)
             got.push_back(f);
-        if (play == 1)
+        if (play == 1) {
             EXPECT_EQ(firstFrameDifference(got, want), "");
+        }
         shared.rewind();
     }
 }
@@ -148,6 +167,10 @@ TEST(parallelDecodeThreads, readerDestroyedMidStreamLeavesNoThreadBehind)
 {
     everyStreamShared shared;
     const std::vector<std::uint8_t> bytes = longAnimation();
+    // A sanitizer's runtime starts a thread of its own with the first thread
+    // the process makes, and keeps it: one thread started and ended first,
+    // so that the count below is the process's own.
+    std::thread([] {}).join();
     const std::size_t before = processThreads();
     for (std::uint32_t threads : threadCounts) {
         {
@@ -156,11 +179,11 @@ TEST(parallelDecodeThreads, readerDestroyedMidStreamLeavesNoThreadBehind)
             ASSERT_TRUE(reader.next(f));
             ASSERT_TRUE(reader.next(f));
         }
-        EXPECT_EQ(processThreads(), before) << threads << " threads";
+        EXPECT_EQ(threadsOnceSettledTo(before), before) << threads << " threads";
         // A whole decode, standard and classic, ends its threads before it returns.
         for (rules ruleSet : {rules::standard, rules::classic}) {
             EXPECT_TRUE(pellandor::decodeAnimation(bytes.data(), bytes.size(), ruleSet, onThreads(threads)).ok);
-            EXPECT_EQ(processThreads(), before) << threads << " threads, " << rulesName(ruleSet);
+            EXPECT_EQ(threadsOnceSettledTo(before), before) << threads << " threads, " << rulesName(ruleSet);
         }
     }
 }

@@ -22,6 +22,14 @@ def gifframes():
     return path
 
 
+def run_gifframes(*arguments):
+    """gifframes run without LD_PRELOAD: under a sanitizer build Python is
+    given the sanitizer's shared runtime that way, and gifframes carries its
+    own."""
+    environment = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+    return subprocess.run([gifframes(), *arguments], capture_output=True, env=environment)
+
+
 def read_pam_stream(data):
     """The images of a PAM stream, each (height, width, depth) uint8."""
     images, at = [], 0
@@ -37,13 +45,13 @@ def read_pam_stream(data):
 
 def rendered(path, rules):
     """`gifframes render`'s frames of the file, or None when it refuses it."""
-    run = subprocess.run([gifframes(), "render", str(path), "-", "--rules", rules, "-q"], capture_output=True)
+    run = run_gifframes("render", str(path), "-", "--rules", rules, "-q")
     return read_pam_stream(run.stdout) if run.returncode == 0 else None
 
 
 def tool_info(path, rules="standard"):
     """`gifframes info`'s document, or None when the file did not load."""
-    run = subprocess.run([gifframes(), "info", str(path), "--rules", rules, "-q"], capture_output=True)
+    run = run_gifframes("info", str(path), "--rules", rules, "-q")
     return json.loads(run.stdout) if run.returncode == 0 else None
 
 

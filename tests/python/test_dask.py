@@ -3,7 +3,7 @@ it writes with no Dask at all: over the foreign fixtures, with a file cut
 short and one that is not a GIF among them, one line a file in sorted
 order, each with the module's description and frame checksums or its
 error."""
-import hashlib
+import zlib
 import json
 import os
 import shutil
@@ -46,9 +46,9 @@ def test_two_local_workers_write_the_serial_lines(tmp_path):
 
     described = by_name["gifsicle-disposal.gif"]
     with pellandor.open(folder / "gifsicle-disposal.gif") as animation:
-        assert [f["sha256"] for f in described["frames"]] == \
-            [hashlib.sha256(frame.pixels).hexdigest() for frame in animation]
+        assert [f["crc32"] for f in described["frames"]] == \
+            [f"{zlib.crc32(frame.pixels):08x}" for frame in animation]
     del described["file"]
     for frame in described["frames"]:
-        del frame["sha256"]
+        del frame["crc32"]
     assert described == pellandor.info(folder / "gifsicle-disposal.gif")

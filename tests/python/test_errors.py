@@ -56,9 +56,20 @@ def test_streams_that_give_no_frame(tmp_path, data, code):
 def test_each_limit_passed_names_itself(limit, value):
     error = error_of(lambda: stepped_all(pellandor.open(DISPOSAL, **{limit: value})))
     assert error.code == Result.LIMIT_PASSED and error.name == "limitPassed"
-    assert error.limit == "".join(w.capitalize() if i else w for i, w in enumerate(limit.split("_")))
+    assert error.limit == want_limit(limit)
     # One above what the file needs passes.
     assert len(stepped_all(pellandor.open(DISPOSAL, **{limit: 10**6}))) == 4
+    assert error_of(lambda: pellandor.info(DISPOSAL, **{limit: value})).code == Result.LIMIT_PASSED
+    if limit != "file_bytes":  # incremental input has no file
+        feed = pellandor.Feed(**{limit: value})
+        error = error_of(lambda: list(feed.feed(DISPOSAL.read_bytes())) + list(feed.finish()))
+        assert error.code == Result.LIMIT_PASSED and error.limit == want_limit(limit)
+
+
+def want_limit(keyword):
+    """The C interface's name of a limit from its keyword: pixels_per_frame -> pixelsPerFrame."""
+    first, *rest = keyword.split("_")
+    return first + "".join(word.capitalize() for word in rest)
 
 
 def stepped_all(animation):

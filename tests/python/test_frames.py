@@ -108,3 +108,19 @@ def test_a_frame_after_the_end_stays_ended_until_rewound():
         assert list(animation) == []
         animation.rewind()
         assert len(stepped(animation)) == len(frames)
+
+
+def test_a_frame_kept_past_its_animation_keeps_its_pixels():
+    # The canvas goes back to the pool only once nothing refers to it: a
+    # frame kept after its animation is closed and dropped is not painted
+    # over by the next animations of the same size.
+    path = FOREIGN_GIFS[0]
+    with pellandor.open(path) as animation:
+        kept = next(animation)
+    del animation
+    want = kept.pixels.copy()
+    for _ in range(8):
+        with pellandor.open(path) as other:
+            last = stepped(other)[-1][3]
+    assert not numpy.array_equal(last, want), "choose a fixture whose last frame differs from its first"
+    assert numpy.array_equal(kept.pixels, want)

@@ -29,8 +29,9 @@ def test_the_install_loads_through_the_loader(tmp_path):
     for component in ("python", "runtime"):
         subprocess.run(["cmake", "--install", build, "--component", component, "--prefix", str(prefix)],
                        check=True, capture_output=True)
-    modules = prefix / "lib" / "python3" / "dist-packages"
-    assert (modules / "pellandor" / "__init__.py").is_file()
+    # Under the prefix, where Debian's python3 reads it there.
+    modules = next(prefix.rglob("pellandor/__init__.py")).parents[1]
+    assert modules.parent.parent == prefix / "lib" and modules.name == "dist-packages"
     library = next(prefix.rglob("libpellandor.so.1"))
     python = os.environ.get("PELLANDOR_PYTHON3", sys.executable)
     environment = {k: v for k, v in os.environ.items() if k not in ("PELLANDOR_LIBRARY", "PYTHONPATH")}

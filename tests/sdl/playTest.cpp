@@ -20,9 +20,15 @@
 
 #include "tests/sdl/sdlTestPattern.h"
 #include "tests/sdl/xvfbSession.h"
+#include "tests/support/scratchFolder.h"
 #include "tools/gifwrite/gifWriter.h"
 
 namespace {
+
+// Where a test keeps a file: its own process's folder, as other checkouts
+// and flavours run these tests at the same time and a viewer of theirs must
+// never open a file of ours while it is being rewritten.
+std::string scratchPath(const std::string& name) { return (scratchFolder() / name).string(); }
 
 // 20 x 10 pixels, red for 0.1 s, then blue for 0.1 s, for ever.
 std::string writeTwoFrameGif()
@@ -36,7 +42,7 @@ std::string writeTwoFrameGif()
         w.image({.width = 20, .height = 10}, std::vector<uint8_t>(200, index));
     }
     w.trailer();
-    std::string path = testing::TempDir() + "playTestTwoFrames.gif";
+    std::string path = scratchPath("playTestTwoFrames.gif");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(w.bytes.data()), std::streamsize(w.bytes.size()));
     return path;
@@ -44,7 +50,7 @@ std::string writeTwoFrameGif()
 
 std::string writeGif(const std::string& name, const std::vector<uint8_t>& bytes)
 {
-    std::string path = testing::TempDir() + name;
+    std::string path = scratchPath(name);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return path;
@@ -172,6 +178,8 @@ TEST(gifframesPlay, keysStepPauseZoomAndMoveBetweenFilesAsTheStatusLineTells)
     std::string bad = writeGif("playTestNotAGif.gif", {'J', 'F', 'I', 'F', 0, 0, 0});
     runningViewer viewer(server, {gif, bad, "--zoom", "2"});
     ASSERT_NE(viewer.window, "");
+    // The first status line can come before the window has its width.
+    xvfbSession::pollUntil([&] { return viewer.status().find("| \u2026 [1/2]") != std::string::npos; });
     EXPECT_EQ(viewer.status().rfind("frame ", 0), 0u) << viewer.status();
     // The window is too narrow for the name: the status line gives its room to the rest.
     EXPECT_NE(viewer.status().find("| \u2026 [1/2]"), std::string::npos) << viewer.status();
@@ -229,7 +237,7 @@ TEST(gifframesPlay, aFolderStandsForTheGifsInItInNameOrder)
         GTEST_SKIP() << "Xvfb, xwd or xdotool is not installed";
     xvfbSession server;
     ASSERT_TRUE(server.start(1024, 768));
-    const std::string folder = testing::TempDir() + "playTestFolder";
+    const std::string folder = scratchPath("playTestFolder");
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder + "/more.gif"); // a folder, not a GIF
     // Wide enough for the names to show beside the rest of the status line.
@@ -275,10 +283,14 @@ TEST(gifframesPlay, theWindowFitsThePictureCentredOnTheDesktopWithTheCheckerboar
             args.insert(args.end(), {"--zoom", c.zoom});
         runningViewer viewer(server, args);
         ASSERT_NE(viewer.window, "");
+        // The size, the place and the zoom each come with their own request:
+        // waited for together, as a busy machine can show one before another.
         pixelBox window;
         xvfbSession::pollUntil([&] {
             window = viewer.windowGeometry();
-            return window.right - window.left == c.windowWidth && window.bottom - window.top == c.windowHeight;
+            return window.right - window.left == c.windowWidth && window.bottom - window.top == c.windowHeight &&
+                   window.left == (1024 - c.windowWidth) / 2 && window.top == (768 - c.windowHeight) / 2 &&
+                   viewer.status().find(c.percent) != std::string::npos;
         });
         EXPECT_EQ(window.right - window.left, c.windowWidth);
         EXPECT_EQ(window.bottom - window.top, c.windowHeight);
@@ -568,7 +580,7 @@ TEST(gifframesPlay, aFileThatCannotBeShownIsRefusedBeforeAnyWindowOpens)
     struct refusedCase {
         std::string file, message;
     } cases[] = {
-        {testing::TempDir() + "playTestNoSuch.gif", "no such file"},
+        {scratchPath("playTestNoSuch.gif"), "no such file"},
         {notAGif, "not a GIF file"},
     };
     for (const refusedCase& c : cases) {

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 extern char** environ;
 
@@ -256,6 +257,11 @@ bool xvfbSession::pollUntil(const std::function<bool()>& condition, uint32_t tim
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
+        // A breath between asks: each one runs X clients (xwd, xdotool), and
+        // asked without pause they would take the cores from the program
+        // under test and the server, which on a busy two-core machine makes
+        // the very wait longer than its guard.
+        std::this_thread::sleep_for(std::chrono::milliseconds(pollPauseMs));
     }
     return true;
 }

@@ -30,6 +30,8 @@ public:
     // Asks `condition` again and again until it holds (true) or timeoutMs of
     // real time have passed (false): for what another process shows on the
     // server, which no event announces.
+    // The pause between two asks of pollUntil.
+    static constexpr uint32_t pollPauseMs = 20;
     static bool pollUntil(const std::function<bool()>& condition, uint32_t timeoutMs = patientMs);
 
     // Starts a server with one screen of width x height at 24 bits and waits

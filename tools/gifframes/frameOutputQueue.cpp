@@ -27,14 +27,32 @@ int defaultEncodingThreads()
     return cores ? int(cores) : 1;
 }
 
-frameOutputQueue::frameOutputQueue(outputFolder& folder, const pngSettings& chosen, int threads)
-    : out(folder), settings(chosen)
+queueShape queueShapeFor(int threads, uint64_t framePixelCount)
 {
-    threads = std::max(threads, 1);
+    const uint64_t frameBytes = std::max<uint64_t>(framePixelCount, 1) * 4;
+    const auto cost = [&](const queueShape& shape) {
+        return (uint64_t(shape.slots) * 2 + uint64_t(shape.threads)) * frameBytes;
+    };
     // Two slots beyond one per worker: the caller fills the next frame
     // while every worker encodes, and one written frame's slot is on its
-    // way back.
-    for (int i = 0; i < threads + 2; ++i) {
+    // way back. Fewer threads first, then fewer spare slots.
+    queueShape shape{std::max(threads, 1), std::max(threads, 1) + 2};
+    while (shape.threads > 1 && cost(shape) > queueMemoryBudget) {
+        --shape.threads;
+        shape.slots = shape.threads + 2;
+    }
+    while (shape.slots > 1 && cost(shape) > queueMemoryBudget)
+        --shape.slots;
+    return shape;
+}
+
+frameOutputQueue::frameOutputQueue(outputFolder& folder, const pngSettings& chosen, int threads,
+                                   uint64_t framePixelCount)
+    : out(folder), settings(chosen)
+{
+    const queueShape shape = queueShapeFor(threads, framePixelCount);
+    threads = shape.threads;
+    for (int i = 0; i < shape.slots; ++i) {
         slots.push_back(std::make_unique<frameSlot>());
         slots.back()->id = size_t(i);
         freeSlots.push_back(slots.back().get());

@@ -8,7 +8,9 @@
 //
 // Memory stays bounded: there are threads + 2 slots, each holding one
 // frame's pixels and PNG, and a slot comes back only once its frame is on
-// the disk; the caller waits for one when all are taken.
+// the disk; the caller waits for one when all are taken. Large frames get
+// fewer threads and slots (queueShapeFor), down to one of each, so that the
+// slots and the encoders' working rows stay within queueMemoryBudget.
 #pragma once
 
 #include <condition_variable>
@@ -27,6 +29,20 @@
 // The threads render encodes on unless told: one per core.
 int defaultEncodingThreads();
 
+// What the queue's slots and its encoders may hold together, unless a
+// single frame is larger: a slot holds a frame's pixels and its PNG (at most
+// about as many bytes), an encoder one filtered copy of the frame's rows.
+constexpr uint64_t queueMemoryBudget = uint64_t(512) << 20;
+
+struct queueShape {
+    int threads = 1;
+    int slots = 3;
+};
+// The most of `threads` (and up to two spare slots beyond one per thread)
+// whose memory for frames of `framePixelCount` pixels stays within the
+// budget; one thread and one slot at the least.
+queueShape queueShapeFor(int threads, uint64_t framePixelCount);
+
 struct frameSlot {
     size_t id = 0;                // which slot, from 0 to slotCount() - 1
     std::string name;             // the file to write, "frame-007.png"
@@ -39,8 +55,9 @@ struct frameSlot {
 
 class frameOutputQueue {
 public:
-    // Writes into `out`, which nothing else may touch until finish returns.
-    frameOutputQueue(outputFolder& out, const pngSettings& settings, int threads);
+    // Writes into `out`, which nothing else may touch until finish returns;
+    // frames of `framePixelCount` pixels, on at most `threads` threads.
+    frameOutputQueue(outputFolder& out, const pngSettings& settings, int threads, uint64_t framePixelCount);
     ~frameOutputQueue();
     frameOutputQueue(const frameOutputQueue&) = delete;
     frameOutputQueue& operator=(const frameOutputQueue&) = delete;

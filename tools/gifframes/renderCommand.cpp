@@ -228,7 +228,7 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
         longestDelay = std::max(longestDelay, frame.delayMs);
     const bool begun = beginFrames(sequence.frameCount(), frameWidth, frameHeight, longestDelay, true, out, sheet);
     progressLine progress = framesProgress(sequence.frameCount());
-    frameOutputQueue queue(out, output.settings, output.threads);
+    frameOutputQueue queue(out, output.settings, output.threads, uint64_t(frameWidth) * uint64_t(frameHeight));
     // What each slot's pixels lack of the canvas: every change since the
     // frame it holds, all of it for a slot not used yet. A screen's frames
     // change a little at a time, so a frame costs its changes, not a copy.
@@ -306,7 +306,7 @@ int32_t renderClassic(const std::string& file, const std::vector<uint8_t>& strea
         beginFrames(uint32_t(std::max(frames, 0)), int32_t(width * zoom), int32_t(height * zoom),
                     frames > 0 ? *std::max_element(d.frameDelays, d.frameDelays + frames) : 0, false, out, sheet);
     progressLine progress = framesProgress(frames);
-    frameOutputQueue queue(out, output.settings, output.threads);
+    frameOutputQueue queue(out, output.settings, output.threads, uint64_t(width * zoom) * uint64_t(height * zoom));
     bool going = begun;
     for (int32_t g = 0; going && g < frames; ++g) {
         progress.update(g + 1);
