@@ -394,7 +394,7 @@ int32_t gifReader::readImage(uint32_t start)
             }
             data = const_cast<uint8_t*>(streamData) + readPosition;
         } else {
-            data = static_cast<uint8_t*>(allocatePart(total));
+            data = allocateImageData(total);
         }
         if (!data)
             return fail("out of memory");
@@ -403,7 +403,7 @@ int32_t gifReader::readImage(uint32_t start)
         readPosition = at;
     }
     if (!listImageData(pixels, data, total)) {
-        releasePart(data);
+        releaseImageDataBlock(data);
         return fail("out of memory");
     }
     if (standard && !whole)

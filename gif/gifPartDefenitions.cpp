@@ -79,6 +79,28 @@ void gifPartDefenitions::releasePart(void* part)
         gifRelease(part);
 }
 
+uint8_t* gifPartDefenitions::allocateImageData(size_t size)
+{
+    return static_cast<uint8_t*>(imageDataApart ? gifAllocate(size) : allocatePart(size));
+}
+
+void gifPartDefenitions::releaseImageDataBlock(uint8_t* data)
+{
+    if (imageDataApart)
+        gifRelease(data);
+    else
+        releasePart(data);
+}
+
+void gifPartDefenitions::releaseImageData(uint32_t image)
+{
+    if (!imageDataApart || image >= imageData.size() || !imageData.at(image))
+        return;
+    gifRelease(imageData.at(image));
+    imageData.setAt(image, nullptr);
+    imageDataSizes.setAt(image, 0);
+}
+
 gifPartDefenitions::~gifPartDefenitions() { clearParts(); }
 
 void gifPartDefenitions::clearParts()
@@ -89,7 +111,7 @@ void gifPartDefenitions::clearParts()
     releaseElements(rawImageDescriptors, owned);
     releaseElements(imageDescriptors, owned);
     releaseElements(localColorTables, owned);
-    releaseElements(imageData, owned);
+    releaseElements(imageData, owned || imageDataApart);
     releaseElements(indexBuffers);
     releaseElements(minimumCodeSizes, owned);
     partArena.release();

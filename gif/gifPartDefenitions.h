@@ -77,6 +77,14 @@ public:
     // when memory runs out.
     void* allocatePart(size_t size, bool zeroed = false);
     void releasePart(void* part);
+    // An image's joined data: a part, or a block of its own under
+    // imageDataApart; and its release.
+    uint8_t* allocateImageData(size_t size);
+    void releaseImageDataBlock(uint8_t* data);
+    // Under imageDataApart: image `image`'s data given back, for a caller
+    // that will not draw it again (it then decodes as an image with no
+    // data). Nothing otherwise.
+    void releaseImageData(uint32_t image);
     // The grow step of the lists whose elements are parts.
     void setPartListGrowth(int step);
 
@@ -105,6 +113,9 @@ public:
 
     bool partsInArena = false;
     gifPartArena partArena;
+    // Set before a parse, and kept by it: each image's data in a block of its
+    // own, outside the arena, so releaseImageData can give it back early.
+    bool imageDataApart = false;
 
     uint8_t trailer;                 // 0x3B
     uint8_t blockTerminator;         // 0x00

@@ -269,17 +269,16 @@ private:
 // it last did, each block once (the frames already built stay on the canvas
 // and are not built again). What it holds of the input: the bytes of the
 // blocks not parsed yet (a block still coming, or blocks come since the last
-// frame asked for) and, parsed, each image's compressed data without its
-// sub-block framing (a frame may need an earlier image's again only through
-// its indices, which the canvas keeps, but the data stays with the images'
-// list until the decoder goes); the bytes of parsed blocks are let go of.
-// Under classic rules, and should a parse in pieces ever read the blocks
-// unlike the block walk before any byte was let go of, every byte is kept
-// and the stream parsed whole. The limits are checked on what has come: a stream that a reader
-// on the whole of it refuses the decoder refuses too, once the bytes that
-// show it are in, having given the frames before them. Under classic rules
-// the handheld builds every frame at load: the frames come once the stream
-// has ended.
+// frame asked for) and, parsed, the compressed data (without its sub-block
+// framing) of each image not drawn yet: a decoder neither rewinds nor seeks,
+// so an image's data is let go of once its frame has been given, and the
+// bytes of parsed blocks once they are parsed. What stays is the images'
+// descriptors, tables and controls. Under classic rules, and should a parse
+// in pieces ever read the blocks unlike the block walk before any byte was
+// let go of, every byte is kept and the stream parsed whole. The limits are checked on what has come: a stream
+// that a reader on the whole of it refuses the decoder refuses too, once the bytes that show it are in, having
+// given the frames before them. Under classic rules the handheld builds every frame at load: the frames come once
+// the stream has ended.
 class PELLANDOR_EXPORT streamDecoder {
 public:
     explicit streamDecoder(rules = rules::standard);

@@ -34,7 +34,8 @@ struct __attribute__((visibility("hidden"))) pellandor::streamDecoder::state {
     std::string problem;                 // the decoder's own failure (memory), before any reader
     result status = result::ok;
 
-    bool piecewise = true; // the gif reader takes the blocks as they come (see walkOn)
+    bool piecewise = true;            // the gif reader takes the blocks as they come (see walkOn)
+    std::uint32_t imagesReleased = 0; // images whose data the piecewise reader gave back
 
     // The reader's insides, which the decoder, its friend, takes over.
     static frameReader::state* of(const frameReader& reader) { return reader.self.get(); }
@@ -150,6 +151,7 @@ bool walkOn(streamDecoder::state& s, std::uint32_t length, bool whole)
         insides->bounds = s.bounds;
         insides->seekInterval = INT32_MAX; // a decoder does not seek: nothing saved
         prepareStandard(*insides);
+        insides->reader->imageDataApart = true; // see releaseDrawn
         // A header or screen the reader refuses: the whole-stream reading says why.
         if (insides->reader->beginStream(s.bytes.data(), length) != 1)
             return false;
@@ -182,6 +184,22 @@ bool walkOn(streamDecoder::state& s, std::uint32_t length, bool whole)
     r.frames = std::int32_t(r.sequence.frameCount());
     framedWithinLimits(r);
     return true;
+}
+
+// The compressed data of the images of the frame just given, and of those
+// before it, given back: a decoder neither rewinds nor seeks, so no image is
+// drawn twice (a later image that repeats one compares with the indices the
+// canvas keeps, not with its data).
+void releaseDrawn(streamDecoder::state& s)
+{
+    frameReader::state& r = *streamDecoder::state::of(*s.reader);
+    // Only the piecewise reader's images have data of their own (not a
+    // classic reader's, nor one parsed from the start).
+    if (!r.reader || !r.reader->imageDataApart || std::size_t(r.index) >= r.sequence.frames.size())
+        return;
+    const gifDisplayedFrame& f = r.sequence.frames[std::size_t(r.index)];
+    for (; s.imagesReleased < f.firstImage + f.imageCount; ++s.imagesReleased)
+        r.reader->releaseImageData(s.imagesReleased);
 }
 
 void parseAgain(streamDecoder::state& s, std::size_t length)
@@ -263,8 +281,12 @@ result streamDecoder::advance()
             if (s.reader) {
                 if (!s.reader->problem().empty())
                     return s.reader->status();
-                if (settled(*state::of(*s.reader), s.wholeParsed, s.reader->index() + 1))
-                    return s.reader->advance() ? result::ok : s.reader->status();
+                if (settled(*state::of(*s.reader), s.wholeParsed, s.reader->index() + 1)) {
+                    if (!s.reader->advance())
+                        return s.reader->status();
+                    releaseDrawn(s);
+                    return result::ok;
+                }
             }
             if (streamEnded(s)) {
                 if (s.wholeParsed)
