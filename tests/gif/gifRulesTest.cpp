@@ -313,4 +313,28 @@ TEST(gifReaderRules, decodeImageGivesTheIndicesAndWarnsOnce)
     EXPECT_EQ(missing.length, 0u);
 }
 
+// Data kept apart (as the incremental decoder keeps it) is given back one
+// image at a time: the image given back decodes as one with no data, the
+// others as they were, and the model's end frees the rest.
+TEST(standardImageData, anImageGivenBackDecodesAsNoDataAndLeavesTheOthers)
+{
+    gifWriter w;
+    start(w);
+    square(w);
+    square(w);
+    w.trailer();
+    gifReader reader(initialDecodeCapacity);
+    reader.rules = gifRules::standard;
+    reader.imageDataApart = true;
+    ASSERT_EQ(reader.parseStream(w.bytes.data(), uint32_t(w.bytes.size())), 1);
+    reader.releaseImageData(0);
+    reader.releaseImageData(0); // twice is harmless
+    EXPECT_EQ(reader.imageData.at(0), nullptr);
+    EXPECT_EQ(reader.imageDataSizes.at(0), 0u);
+    const gifDecodedImage second = reader.decodeImage(1);
+    ASSERT_EQ(second.length, 4u);
+    EXPECT_EQ(std::vector<uint8_t>(second.indices, second.indices + 4), fourPixels);
+    EXPECT_EQ(reader.decodeImage(0).result, 0);
+}
+
 } // namespace
