@@ -107,11 +107,6 @@ public:
     // the walk stopped (a caller that gives whole blocks gets `length`).
     int32_t beginStream(const uint8_t* data, uint32_t length);
     int32_t continueStream(const uint8_t* data, uint32_t length, bool last, uint32_t& stoppedAt);
-    // Between two continueStream calls: the caller let go of the stream's
-    // first `dropped` bytes (at most where the walk stopped; the blocks
-    // before it are in the model, their image data copied), so the next
-    // call's `data` begins after them and its `length` counts from there.
-    void forgetStreamBefore(uint32_t dropped) { streamWalked -= dropped; }
     // Reads one block at readPosition into the model and returns its marker
     // byte (0x3B, 0x2C, 0xF9, 0xFE, 0x01, 0xFF; under standard rules 0x21
     // for an extension of any other label), overBudget or noBlock.

@@ -267,15 +267,13 @@ private:
 // caller's may go once append returns) and, each time the caller asks for a
 // frame that has come complete since, parses the blocks that have come since
 // it last did, each block once (the frames already built stay on the canvas
-// and are not built again). What it holds of the input: the bytes of the
-// blocks not parsed yet (a block still coming, or blocks come since the last
-// frame asked for) and, parsed, the compressed data (without its sub-block
-// framing) of each image not drawn yet: a decoder neither rewinds nor seeks,
-// so an image's data is let go of once its frame has been given, and the
-// bytes of parsed blocks once they are parsed. What stays is the images'
-// descriptors, tables and controls. Under classic rules, and should a parse
-// in pieces ever read the blocks unlike the block walk before any byte was
-// let go of, every byte is kept and the stream parsed whole. The limits are checked on what has come: a stream
+// and are not built again). What it holds of the input: the stream's bytes
+// so far (a parse in pieces that reads the blocks unlike the block walk, as
+// a graphic control of the wrong size makes it, falls back to parsing the
+// whole stream from the start) and, parsed, the compressed data (without its
+// sub-block framing) of each image not drawn yet: a decoder neither rewinds
+// nor seeks, so an image's data is let go of once its frame has been given.
+// Under classic rules the stream is parsed whole. The limits are checked on what has come: a stream
 // that a reader on the whole of it refuses the decoder refuses too, once the bytes that show it are in, having
 // given the frames before them. Under classic rules the handheld builds every frame at load: the frames come once
 // the stream has ended.

@@ -24,9 +24,12 @@
 struct __attribute__((visibility("hidden"))) pellandor::streamDecoder::state {
     rules ruleSet = rules::standard;
     limits bounds;
-    std::vector<std::uint8_t> bytes; // the stream's bytes from `dropped` on
-    std::size_t dropped = 0;         // the first bytes, let go of once the gif reader took them in
-    streamWalk walk;                 // on `bytes`: its positions count from `dropped`
+    // The stream's bytes so far: kept whole, since a walk in pieces that
+    // reads the blocks otherwise than the block walk falls back to a parse
+    // from the start (the block walk reads an extension by its sub-blocks,
+    // the gif reader a graphic control by its fixed size).
+    std::vector<std::uint8_t> bytes;
+    streamWalk walk; // on `bytes`
     bool finished = false;
     std::unique_ptr<frameReader> reader; // on the bytes parsed last; null before the first parse
     std::uint32_t imagesParsed = 0;      // complete images when they were parsed last
@@ -125,18 +128,6 @@ void reparse(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t 
     framedWithinLimits(self);
 }
 
-// What the gif reader has taken in (every complete block, each image's data
-// copied into its own memory) let go of: only the blocks still coming stay,
-// so the decoder holds what is to come, not the stream again. The tail moves
-// to the front of the same buffer, which keeps its size.
-void dropWalked(streamDecoder::state& s, frameReader::state& r, std::uint32_t length)
-{
-    s.bytes.erase(s.bytes.begin(), s.bytes.begin() + std::ptrdiff_t(length));
-    s.walk.forget(length);
-    r.reader->forgetStreamBefore(length);
-    s.dropped += length;
-}
-
 // The reader's gif reader walked on over the blocks that have come since it
 // last walked (a reader made for it, its walk begun, at the first call),
 // and its frames scheduled again; the canvas and the frames built stay.
@@ -161,17 +152,10 @@ bool walkOn(streamDecoder::state& s, std::uint32_t length, bool whole)
     frameReader::state& r = *streamDecoder::state::of(*s.reader);
     std::uint32_t stopped = 0;
     const std::int32_t parsed = r.reader->continueStream(s.bytes.data(), length, whole, stopped);
-    if (!whole && stopped != length && r.reader->limitPassed.empty()) {
-        if (s.dropped == 0)
-            return false;
-        // The bytes a parse from the start would need are gone.
-        r.fail(result::damaged, "the stream's blocks could not be read as they came");
-        return true;
-    }
+    if (!whole && stopped != length && r.reader->limitPassed.empty())
+        return false;
     if (!parsedWithinLimits(r, parsed, s.bytes.data(), length))
         return true;
-    if (!whole)
-        dropWalked(s, r, length);
     gifReader& reader = *r.reader;
     if (!r.sequence.reader) {
         r.sequence.compositor.canvasPixelLimit = r.bounds.pixelsPerFrame;

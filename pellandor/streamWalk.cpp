@@ -35,13 +35,6 @@ bool streamWalk::walkChain(const std::uint8_t* bytes, std::size_t length)
     return false;
 }
 
-void streamWalk::forget(std::size_t dropped)
-{
-    blockStart -= dropped;
-    if (chainAt != 0)
-        chainAt -= dropped; // still past blockStart, so never 0
-}
-
 void streamWalk::walk(const std::uint8_t* bytes, std::size_t length)
 {
     if (refused || streamEnded)

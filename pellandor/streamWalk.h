@@ -32,10 +32,6 @@ public:
     std::uint32_t completeImages() const { return images; }
     // Just past the last complete block (the screen, or the trailer).
     std::size_t completeEnd() const { return blockStart; }
-    // The caller let go of the stream's first `dropped` bytes (at most
-    // completeEnd()): the next walk's `bytes` begin after them, and every
-    // position the walk gives is counted from there.
-    void forget(std::size_t dropped);
 
 private:
     // Walks one sub-block chain from `chainAt` on: true once its terminator
