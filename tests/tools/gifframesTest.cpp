@@ -270,6 +270,23 @@ TEST_F(gifframesProgram, badFilesGiveOneClearLineAndAFailingStatusInEveryCommand
     }
 }
 
+// Under classic rules the commands that show frames load a GIF87a stream as
+// the program does: the handheld refuses it with its own message, and
+// animate's thread runs on over the empty displayer as it always has.
+TEST_F(gifframesProgram, classicShowsTheHandheldsOwnRefusalOfAGif87aStream)
+{
+    fs::path p = dir / "old.gif";
+    writeBytes(p, gifWriter().header("GIF87a").screen({}).image({}, {0}).trailer().bytes);
+    runResult r = run({"animate", p.string(), "--ticks", "2", "--rules", "classic"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "pass 0: frame 0, paint yes\npass 1: frame 0, paint yes\n");
+    EXPECT_EQ(r.err, "error: Could not load gif.\n");
+    r = run({"render", p.string(), (dir / "out").string(), "--rules", "classic"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("error: Could not load gif."), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "out" / "frames.json"));
+}
+
 TEST_F(gifframesProgram, unreadableFileIsReported)
 {
     fs::path p = file("locked.gif", twoImageGif());

@@ -79,7 +79,7 @@ int runAnimate(int argc, char** argv)
     const std::vector<std::string>& positional = line.words();
     const std::string& file = positional[0];
     std::vector<uint8_t> stream;
-    if (!readGifStream(file, placement.rules, stream))
+    if (!readGifStreamToShow(file, placement.rules, stream))
         return 1;
     const screenSize screen = screenSizeOf(stream);
     uint64_t framePixels = 0;

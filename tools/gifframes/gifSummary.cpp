@@ -106,15 +106,38 @@ bool readGifFile(const std::string& path, std::vector<uint8_t>& bytes, std::stri
     return true;
 }
 
-bool readGifStream(const std::string& path, gifRules rules, std::vector<uint8_t>& bytes)
+namespace {
+
+bool readGifChecked(const std::string& path, std::vector<uint8_t>& bytes,
+                    std::string (*check)(const uint8_t*, uint64_t, gifRules), gifRules rules)
 {
     std::string problem;
     if (!readGifFile(path, bytes, problem))
         return false;
-    problem = headerProblem(bytes.data(), bytes.size(), rules);
+    problem = check(bytes.data(), bytes.size(), rules);
     if (!problem.empty())
         reportProblem(path, problem);
     return problem.empty();
+}
+
+std::string notAGifUnderAnyRules(const uint8_t* bytes, uint64_t length, gifRules)
+{
+    return notAGifProblem(bytes, length);
+}
+
+} // namespace
+
+bool readGifStream(const std::string& path, gifRules rules, std::vector<uint8_t>& bytes)
+{
+    return readGifChecked(path, bytes, headerProblem, rules);
+}
+
+bool readGifStreamToShow(const std::string& path, gifRules rules, std::vector<uint8_t>& bytes)
+{
+    // The classic rules load any GIF and refuse a version they do not read
+    // with the handheld's own messages, as the program does.
+    return readGifChecked(path, bytes,
+                          gifSwitchesOf(rules).readsLikeBrowsers ? headerProblem : notAGifUnderAnyRules, rules);
 }
 
 bool loadGif(const std::string& path, gifRules rules, loadedGif& loaded)
@@ -250,14 +273,22 @@ bool writeInfoLine(jsonWriter& json, const std::string& path, gifRules rules)
     return ok;
 }
 
+std::string notAGifProblem(const uint8_t* bytes, uint64_t length)
+{
+    if (length == 0)
+        return "empty file";
+    if (length < 6 || std::memcmp(bytes, "GIF", 3) != 0)
+        return "not a GIF file";
+    return "";
+}
+
 std::string headerProblem(const uint8_t* bytes, uint64_t length, gifRules rules)
 {
     static const uint8_t signature[6] = {'G', 'I', 'F', '8', '9', 'a'};
     const bool standard = gifSwitchesOf(rules).readsLikeBrowsers;
-    if (length == 0)
-        return "empty file";
-    if (length < 6 || std::memcmp(bytes, signature, 3) != 0)
-        return "not a GIF file";
+    const std::string notGif = notAGifProblem(bytes, length);
+    if (!notGif.empty())
+        return notGif;
     const bool older = standard && std::memcmp(bytes + 3, "87a", 3) == 0;
     if (std::memcmp(bytes, signature, 6) != 0 && !older) {
         std::string version;

@@ -41,9 +41,13 @@ bool readGifFile(const std::string& path, std::vector<uint8_t>& bytes, std::stri
 
 // readGifFile, then headerProblem under `rules`: false, after one line on
 // standard error, for a file that cannot be read or does not begin a GIF
-// stream the rules read. For the commands that show frames: they never
-// start on what is not a GIF.
+// stream the rules read.
 bool readGifStream(const std::string& path, gifRules rules, std::vector<uint8_t>& bytes);
+// The same for the commands that show frames (render, animate): they never
+// start on what is not a GIF, and under classic rules a GIF of a version the
+// handheld does not read is loaded and refused by the handheld's own
+// messages, as the program refuses it.
+bool readGifStreamToShow(const std::string& path, gifRules rules, std::vector<uint8_t>& bytes);
 
 // Reads `path` with readGifFile (keeping the problem in inputProblem when
 // it cannot), then parses it under `rules`. Classic: the component's
@@ -69,6 +73,8 @@ void writeInfoMembers(jsonWriter& json, const loadedGif& loaded);
 // Standard error gets what `info` writes for the file. True when it loaded.
 bool writeInfoLine(jsonWriter& json, const std::string& path, gifRules rules);
 
+// "empty file" or "not a GIF file" for bytes that begin no GIF at all, else "".
+std::string notAGifProblem(const uint8_t* bytes, uint64_t length);
 // What is wrong with a stream's first bytes ("empty file", "not a GIF file",
 // "not a GIF89a stream ..."), or "" when they begin a stream `rules` reads
 // (standard: GIF87a too).

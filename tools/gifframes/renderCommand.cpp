@@ -361,7 +361,7 @@ int runRender(int argc, char** argv)
     // The file is read and its frames' size checked before the output
     // folder is touched: a bad file or zoom leaves nothing behind.
     std::vector<uint8_t> stream;
-    if (!readGifStream(file, placement.rules, stream))
+    if (!readGifStreamToShow(file, placement.rules, stream))
         return 1;
     const screenSize screen = canvasSizeOf(stream, placement.rules);
     uint64_t framePixels = 0;
