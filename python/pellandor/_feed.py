@@ -8,13 +8,14 @@ import threading
 import numpy
 
 from . import _canvas
+from ._handle import OwnedHandle
 from ._errors import Error, Result, decoder_error
 from ._library import Frame as _CFrame
 from ._library import Info, lib
 from ._options import options_of
 
 
-class Feed:
+class Feed(OwnedHandle):
     """Bytes in with feed(), frames out:
 
         decoder = pellandor.Feed()
@@ -105,19 +106,5 @@ class Feed:
                     raise decoder_error(result, handle)
             yield frame
 
-    def close(self):
-        with self._lock:
-            if self._handle:
-                lib.pellandor_decoder_close(self._handle)
-                self._handle = None
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exception):
-        self.close()
-
-    def __del__(self):
-        if getattr(self, "_handle", None):
-            lib.pellandor_decoder_close(self._handle)
-            self._handle = None
+    def _close_handle(self, handle):
+        lib.pellandor_decoder_close(handle)

@@ -7,6 +7,7 @@ import threading
 import numpy
 
 from . import _canvas
+from ._handle import OwnedHandle
 from ._errors import Result, reader_error
 from ._library import Frame as _CFrame
 from ._library import Info, lib
@@ -37,7 +38,7 @@ def _open_reader(source, options):
     return handle, result
 
 
-class Animation:
+class Animation(OwnedHandle):
     """The frames of one play of a stream, in order; iterate it, or seek.
 
     width, height   the logical screen, every frame's size
@@ -119,22 +120,8 @@ class Animation:
             if result != Result.OK:
                 raise reader_error(result, handle)
 
-    def close(self):
-        with self._lock:
-            if self._handle:
-                lib.pellandor_reader_close(self._handle)
-                self._handle = None
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exception):
-        self.close()
-
-    def __del__(self):
-        if getattr(self, "_handle", None):
-            lib.pellandor_reader_close(self._handle)
-            self._handle = None
+    def _close_handle(self, handle):
+        lib.pellandor_reader_close(handle)
 
     def __repr__(self):
         return f"<pellandor.Animation {self.width}x{self.height}, {self.frame_count} frames>"
