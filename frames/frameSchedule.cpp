@@ -15,6 +15,13 @@ uint32_t imageDelay(const gifReader& reader, uint32_t image)
 
 constexpr uint32_t oneImageFrameMs = 100;
 
+// Every image from `from` on a frame of its own, with its own delay.
+void framePerImage(const gifReader& reader, uint32_t from, std::vector<gifDisplayedFrame>& frames)
+{
+    for (uint32_t i = from; i < reader.imageDescriptors.size(); ++i)
+        frames.push_back({i, 1, imageDelay(reader, i) * 10});
+}
+
 } // namespace
 
 void scheduleFrames(const gifReader& reader, bool loopExtension, std::vector<gifDisplayedFrame>& frames)
@@ -22,8 +29,7 @@ void scheduleFrames(const gifReader& reader, bool loopExtension, std::vector<gif
     frames.clear();
     const uint32_t images = reader.imageDescriptors.size();
     if (reader.switches().everyImageIsAFrame) {
-        for (uint32_t i = 0; i < images; ++i)
-            frames.push_back({i, 1, imageDelay(reader, i) * 10});
+        framePerImage(reader, 0, frames);
         return;
     }
     bool anyDelay = false;
@@ -43,6 +49,14 @@ void scheduleFrames(const gifReader& reader, bool loopExtension, std::vector<gif
             first = i + 1;
         }
     }
+}
+
+void scheduleFramesOnward(const gifReader& reader, bool loopExtension, std::vector<gifDisplayedFrame>& frames)
+{
+    if (!reader.switches().everyImageIsAFrame || frames.size() > reader.imageDescriptors.size())
+        scheduleFrames(reader, loopExtension, frames);
+    else
+        framePerImage(reader, uint32_t(frames.size()), frames);
 }
 
 uint32_t playbackDelayMs(uint32_t delayMs, const gifSwitches& switches)

@@ -24,6 +24,12 @@ struct gifDisplayedFrame {
 
 // Fills `frames` (emptied first) from the reader's images.
 void scheduleFrames(const gifReader& reader, bool loopExtension, std::vector<gifDisplayedFrame>& frames);
+// The same, `frames` being what it gave for fewer of the same reader's
+// images (a stream still coming): with every image a frame, the frames
+// there stay and those of the images since are added, so a stream
+// scheduled at every piece costs each frame once; otherwise, where a later
+// delay can regroup every frame, all are scheduled again.
+void scheduleFramesOnward(const gifReader& reader, bool loopExtension, std::vector<gifDisplayedFrame>& frames);
 
 // How long a frame is held while playing: as the file says, except that
 // the switches' shortDelayMs or less is held for heldDelayMs (under the
