@@ -1,13 +1,14 @@
 // The library API's costs: every frame stepped on the reader's canvas (the
 // C++ reader and the C interface, both linked statically), the same stream
-// fed to the incremental decoder in 4 KiB pieces (and, on every file of the
-// benchmark set, the pieces against the whole buffer in one report), a fresh reader's first
+// fed to the incremental decoder in 4 KiB pieces (the two on every file of
+// the benchmark set, set against each other in a table at the end), a fresh reader's first
 // seek to the middle frame (from the nearest key frame) against stepping
 // there, and on the screen recording a seek back to its middle frame against
 // stepping there from frame 0. apiSharedBench runs the C pass through the shared library.
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "bench/api/apiCases.h"
@@ -35,9 +36,9 @@ int wholeBufferPass(const std::vector<std::uint8_t>& bytes)
     return frames;
 }
 
-void cppReader(benchmark::State& state, const char* name)
+void cppReader(benchmark::State& state, const std::string& name)
 {
-    const std::vector<std::uint8_t> bytes = readBenchFile(name);
+    const std::vector<std::uint8_t> bytes = readBenchFile(name.c_str());
     for (auto _ : state)
         state.counters["frames"] = wholeBufferPass(bytes);
 }
@@ -58,36 +59,11 @@ int piecesPass(const std::vector<std::uint8_t>& bytes)
     return frames;
 }
 
-void incremental4KiB(benchmark::State& state, const char* name)
-{
-    const std::vector<std::uint8_t> bytes = readBenchFile(name);
-    for (auto _ : state)
-        state.counters["frames"] = piecesPass(bytes);
-}
-
-// Every file of the benchmark set, the whole buffer and the pieces in turn
-// within each iteration (so both see the machine alike): the milliseconds
-// of each and the pieces' cost against the whole buffer's.
-void piecesAgainstWhole(benchmark::State& state, const std::string& name)
+void incremental4KiB(benchmark::State& state, const std::string& name)
 {
     const std::vector<std::uint8_t> bytes = readBenchFile(name.c_str());
-    using clock = std::chrono::steady_clock;
-    clock::duration whole{}, pieces{};
-    for (auto _ : state) {
-        const auto start = clock::now();
-        const int wholeFrames = wholeBufferPass(bytes);
-        const auto between = clock::now();
-        const int pieceFrames = piecesPass(bytes);
-        pieces += clock::now() - between;
-        whole += between - start;
-        if (pieceFrames != wholeFrames)
-            state.SkipWithError("the pieces give another number of frames");
-    }
-    const double wholeMs = std::chrono::duration<double, std::milli>(whole).count();
-    const double piecesMs = std::chrono::duration<double, std::milli>(pieces).count();
-    state.counters["wholeMs"] = benchmark::Counter(wholeMs, benchmark::Counter::kAvgIterations);
-    state.counters["piecesMs"] = benchmark::Counter(piecesMs, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = wholeMs > 0 ? piecesMs / wholeMs : 0;
+    for (auto _ : state)
+        state.counters["frames"] = piecesPass(bytes);
 }
 
 // The benchmark set's files, named as readBenchFile takes them, in order.
@@ -162,26 +138,77 @@ void firstStepToMiddle(benchmark::State& state, const char* name)
 }
 
 const bool registered = [] {
+    // The whole buffer and the pieces on every file, set against each other at the end.
+    for (const std::string& name : everyBenchFile()) {
+        benchmark::RegisterBenchmark(("cppReader/" + name).c_str(), cppReader, name)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("incremental4KiB/" + name).c_str(), incremental4KiB, name)
+            ->Unit(benchmark::kMillisecond);
+    }
     for (const char* name : apiBenchFiles) {
-        benchmark::RegisterBenchmark((std::string("cppReader/") + name).c_str(), cppReader, name)
-            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("cInterfaceStatic/") + name).c_str(), cInterfaceStatic, name)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("incremental4KiB/") + name).c_str(), incremental4KiB, name)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("firstSeekToMiddle/") + name).c_str(), firstSeekToMiddle, name)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("firstStepToMiddle/") + name).c_str(), firstStepToMiddle, name)
             ->Unit(benchmark::kMillisecond);
     }
-    for (const std::string& name : everyBenchFile())
-        benchmark::RegisterBenchmark(("piecesAgainstWhole/" + name).c_str(), piecesAgainstWhole, name)
-            ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("seekToMiddle/screen-recording", seekToMiddle)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("stepToMiddle/screen-recording", stepToMiddle)->Unit(benchmark::kMillisecond);
     return true;
 }();
 
+// The console's report, then each file's pieces against its whole buffer:
+// incremental4KiB's time over cppReader's (the medians when repeated).
+class piecesAgainstWholeReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool counted =
+                run.run_type == Run::RT_Iteration ? run.repetitions <= 1 : run.aggregate_name == "median";
+            const std::string& name = run.run_name.function_name;
+            const std::size_t slash = name.find('/');
+            if (!counted || run.error_occurred || slash == std::string::npos)
+                continue;
+            const std::string kind = name.substr(0, slash), file = name.substr(slash + 1);
+            if (kind == "cppReader")
+                times[file].first = run.GetAdjustedRealTime();
+            else if (kind == "incremental4KiB")
+                times[file].second = run.GetAdjustedRealTime();
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        bool header = false;
+        for (const auto& [file, pair] : times) {
+            const auto [whole, pieces] = pair;
+            if (whole <= 0 || pieces <= 0)
+                continue;
+            if (!header)
+                std::printf("\n%-44s %12s %12s %8s\n", "4 KiB pieces against the whole buffer", "whole ms",
+                            "pieces ms", "ratio");
+            header = true;
+            std::printf("%-44s %12.4f %12.4f %8.3f\n", file.c_str(), whole, pieces, pieces / whole);
+        }
+    }
+
+private:
+    std::map<std::string, std::pair<double, double>> times; // by file: cppReader's, incremental4KiB's
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    piecesAgainstWholeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
