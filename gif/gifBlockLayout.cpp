@@ -47,25 +47,27 @@ gifBlockLayout gifBlockLayoutAt(const uint8_t* first, size_t available, const gi
     // Even an image separator is read only with the byte after it there.
     if (available < 2)
         return {};
+    // Classic names the block by its second byte unless the first is an
+    // image separator, so that any byte before 0x2C makes an image; read
+    // like browsers only 0x2C does (0x21 0x2C is an extension of that label).
     const uint8_t label = first[1];
-    const uint8_t kind = first[0] == imageSeparator ? imageSeparator : label;
-    if (kind == imageSeparator)
+    if (first[0] == imageSeparator || (!standard && label == imageSeparator))
         return layout(gifBlockKind::image, imageSeparator, imageDescriptorBytes, 0);
     // A graphic control is read as its 8 bytes whatever its size byte says:
     // read like browsers it is then stepped over by its sub-blocks from its
     // size byte on, so its end may lie before its eighth byte.
-    if (kind == graphicControlLabel)
+    if (label == graphicControlLabel)
         return layout(gifBlockKind::graphicControl, graphicControlLabel, graphicControlBytes,
                       standard ? extensionHeaderBytes : 0);
     if (standard) {
         const bool named = label == commentLabel || label == plainTextLabel || label == applicationLabel;
         return extension(named ? label : extensionIntroducer, extensionHeaderBytes);
     }
-    if (kind == commentLabel)
+    if (label == commentLabel)
         return extension(commentLabel, extensionHeaderBytes);
-    if (kind == plainTextLabel)
+    if (label == plainTextLabel)
         return extension(plainTextLabel, plainTextHeaderBytes);
-    if (kind == applicationLabel)
+    if (label == applicationLabel)
         return extension(applicationLabel, applicationHeaderBytes);
     return layout(gifBlockKind::none, 0, 0, 0);
 }
