@@ -23,6 +23,7 @@ namespace {
 struct blockShape {
     const char* name;
     std::vector<std::uint8_t> bytes;
+    std::uint32_t images; // what a whole parse lists
 };
 
 // Header and screen (4 x 2, four greys), then two images with delays, then
@@ -82,42 +83,46 @@ std::vector<blockShape> everyBlockShape()
     const std::vector<std::uint8_t> loopBlock = concat(concat({0x21, 0xFF, 11}, netscape), {3, 1, 0, 0, 0});
     return {
         // Graphic controls: read as their 8 bytes, stepped over by their sub-blocks.
-        {"a graphic control of size 0 before an image", streamWith({0x21, 0xF9, 0})},
-        {"a graphic control of size 2", streamWith({0x21, 0xF9, 2, 0x09, 5, 0})},
-        {"a graphic control of size 6", streamWith({0x21, 0xF9, 6, 0x05, 10, 0, 1, 0xAA, 0xBB, 0})},
-        {"a graphic control with a second sub-block", streamWith({0x21, 0xF9, 4, 0x04, 10, 0, 1, 3, 7, 8, 9, 0})},
-        {"two graphic controls of size 0 in a row", streamWith({0x21, 0xF9, 0, 0x21, 0xF9, 0})},
-        {"a graphic control of size 0 and the trailer, 8 bytes short", ended({0x21, 0xF9, 0, 0x3B})},
+        {"a graphic control of size 0 before an image", streamWith({0x21, 0xF9, 0}), 3},
+        {"a graphic control of size 2", streamWith({0x21, 0xF9, 2, 0x09, 5, 0}), 3},
+        {"a graphic control of size 6", streamWith({0x21, 0xF9, 6, 0x05, 10, 0, 1, 0xAA, 0xBB, 0}), 3},
+        {"a graphic control with a second sub-block", streamWith({0x21, 0xF9, 4, 0x04, 10, 0, 1, 3, 7, 8, 9, 0}),
+         3},
+        {"two graphic controls of size 0 in a row", streamWith({0x21, 0xF9, 0, 0x21, 0xF9, 0}), 3},
+        {"a graphic control of size 0 and the trailer, 8 bytes short", ended({0x21, 0xF9, 0, 0x3B}), 2},
         {"a graphic control of size 0, the trailer and bytes past it",
-         ended({0x21, 0xF9, 0, 0x3B, 1, 2, 3, 4, 5, 6})},
-        {"a graphic control cut by the end of the stream", ended({0x21, 0xF9, 4, 0x01})},
+         ended({0x21, 0xF9, 0, 0x3B, 1, 2, 3, 4, 5, 6}), 2},
+        {"a graphic control cut by the end of the stream", ended({0x21, 0xF9, 4, 0x01}), 2},
         // Application extensions.
-        {"a loop extension", streamWith(loopBlock)},
+        {"a loop extension", streamWith(loopBlock), 3},
         {"a loop extension of a 5-byte sub-block",
-         streamWith(concat(concat({0x21, 0xFF, 11}, netscape), {5, 1, 3, 0, 0xAA, 0xBB, 0}))},
-        {"a loop extension cut after its identifier", ended(concat({0x21, 0xFF, 11}, netscape))},
-        {"an application extension whose identifier is 3 bytes", streamWith({0x21, 0xFF, 3, 'A', 'B', 'C', 2, 1, 2, 0})},
-        {"an application extension of no sub-blocks", streamWith({0x21, 0xFF, 0})},
+         streamWith(concat(concat({0x21, 0xFF, 11}, netscape), {5, 1, 3, 0, 0xAA, 0xBB, 0})), 3},
+        {"a loop extension cut after its identifier", ended(concat({0x21, 0xFF, 11}, netscape)), 2},
+        {"an application extension whose identifier is 3 bytes",
+         streamWith({0x21, 0xFF, 3, 'A', 'B', 'C', 2, 1, 2, 0}), 3},
+        {"an application extension of no sub-blocks", streamWith({0x21, 0xFF, 0}), 3},
         // Comments, plain text and labels no reader knows.
-        {"a comment of several sub-blocks", streamWith({0x21, 0xFE, 3, 'a', 'b', 'c', 2, 'd', 'e', 0})},
-        {"an empty comment", streamWith({0x21, 0xFE, 0})},
-        {"a plain text extension", streamWith({0x21, 0x01, 12, 0, 0, 0, 0, 8, 0, 8, 0, 8, 8, 1, 0, 2, 'h', 'i', 0})},
-        {"a plain text extension of a 5-byte header", streamWith({0x21, 0x01, 5, 1, 2, 3, 4, 5, 2, 'h', 'i', 0})},
-        {"an extension of an unknown label", streamWith({0x21, 0x99, 2, 0xAA, 0xBB, 0})},
-        {"an extension labelled as an image", streamWith({0x21, 0x2C, 1, 0, 0})},
-        {"an extension introducer at the very end", ended({0x21})},
+        {"a comment of several sub-blocks", streamWith({0x21, 0xFE, 3, 'a', 'b', 'c', 2, 'd', 'e', 0}), 3},
+        {"an empty comment", streamWith({0x21, 0xFE, 0}), 3},
+        {"a plain text extension",
+         streamWith({0x21, 0x01, 12, 0, 0, 0, 0, 8, 0, 8, 0, 8, 8, 1, 0, 2, 'h', 'i', 0}), 3},
+        {"a plain text extension of a 5-byte header", streamWith({0x21, 0x01, 5, 1, 2, 3, 4, 5, 2, 'h', 'i', 0}),
+         3},
+        {"an extension of an unknown label", streamWith({0x21, 0x99, 2, 0xAA, 0xBB, 0}), 3},
+        {"an extension labelled as an image", streamWith({0x21, 0x2C, 1, 0, 0}), 3},
+        {"an extension introducer at the very end", ended({0x21}), 2},
         // Images.
-        {"an image with a local table", streamWith(withLocalTable)},
-        {"an interlaced image with a table of 256 colours", streamWith(interlaced)},
-        {"an image with no data", streamWith({0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 0})},
-        {"an image whose data the stream cuts", ended(cutData)},
-        {"an image cut inside its local table", ended({0x2C, 0, 0, 0, 0, 4, 0, 2, 0, 0x81, 1, 2, 3, 4})},
-        {"an image descriptor cut short", ended({0x2C, 0, 0, 0, 0, 4})},
+        {"an image with a local table", streamWith(withLocalTable), 4},
+        {"an interlaced image with a table of 256 colours", streamWith(interlaced), 4},
+        {"an image with no data", streamWith({0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0, 2, 0}), 4},
+        {"an image whose data the stream cuts", ended(cutData), 3},
+        {"an image cut inside its local table", ended({0x2C, 0, 0, 0, 0, 4, 0, 2, 0, 0x81, 1, 2, 3, 4}), 3},
+        {"an image descriptor cut short", ended({0x2C, 0, 0, 0, 0, 4}), 2},
         // Between and after the blocks.
-        {"a stray 0 byte between images", streamWith({0})},
-        {"a stray byte before an image", streamWith({0x2A})},
-        {"no trailer", ended(withLocalTable)},
-        {"bytes past the trailer", ended({0x3B, 0x21, 0xF9, 0, 0x2C})},
+        {"a stray 0 byte between images", streamWith({0}), 2},
+        {"a stray byte before an image", streamWith({0x2A}), 2},
+        {"no trailer", ended(withLocalTable), 3},
+        {"bytes past the trailer", ended({0x3B, 0x21, 0xF9, 0, 0x2C}), 2},
     };
 }
 
@@ -222,6 +227,7 @@ TEST_P(blockShapes, theReaderStopsWhereTheWalkSaysTheCompleteBlocksEnd)
     gifReader whole(4096);
     whole.rules = gifRulesFor(rules);
     EXPECT_EQ(piecedResult, whole.parseStream(bytes.data(), n));
+    EXPECT_EQ(whole.imageDescriptors.size(), shape.images);
     EXPECT_EQ(pieced.warnings, whole.warnings);
     EXPECT_EQ(pieced.plays, whole.plays);
     ASSERT_EQ(pieced.imageDescriptors.size(), whole.imageDescriptors.size());
