@@ -46,6 +46,7 @@
 #include "frames/decodeAhead.h"
 #include "frames/frameSequence.h"
 #include "platform/core/messageBox.h"
+#include "platform/core/pixelArena.h"
 
 namespace {
 
@@ -557,7 +558,8 @@ loadMemory measureLoad(const benchFile& file, int32_t threads)
             uint8_t* buffer = displayer.indexBuffers.at(i);
             int64_t length = displayer.indexBufferLengths.at(i);
             m.named += length;
-            if (buffer)
+            // A large block's slack is its last page's rest, which the heap cannot tell.
+            if (buffer && !inPixelArena(buffer))
                 m.largestSlack = std::max<int64_t>(m.largestSlack, int64_t(malloc_usable_size(buffer)) - length);
         }
     }

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/software/pixelArena.h"
+#include "platform/core/pixelArena.h"
 #include "surfaceFixture.h"
 
 namespace {
