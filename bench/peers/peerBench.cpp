@@ -12,7 +12,8 @@
 // animation pass over two 640x480 displayers against memcpy of their
 // frames; the memory a load needs at its peak against what the loaded
 // displayer keeps; the library's decodeAnimation against Wuffs keeping
-// every frame; and the first decode of each kind in a fresh process
+// every frame; the library's reader stepping through every frame against
+// Wuffs in place; and the first decode of each kind in a fresh process
 // (coldRuns.h) beside the steady figures. A summary of medians and ratios
 // closes the run.
 #include <benchmark/benchmark.h>
@@ -374,6 +375,36 @@ void oursDecodeAnimation(benchmark::State& state, const benchFile* file)
     state.SetItemsProcessed(int64_t(state.iterations() * frames));
 }
 
+// ---- the library's reader: every displayed frame stepped on its canvas
+
+// From the file's bytes, as Wuffs in place is given them: a reader opened on
+// them and advanced through every frame on its one canvas, no copy out.
+void oursReaderStepping(benchmark::State& state, const benchFile* file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file->fileName);
+    int64_t frames = 0;
+    for (auto _ : state) {
+        pellandor::frameReader reader(stream.data(), stream.size());
+        frames = 0;
+        while (reader.advance()) {
+            benchmark::DoNotOptimize(reader.canvas());
+            ++frames;
+        }
+        if (!reader.problem().empty()) {
+            state.SkipWithError("the reader refused the file");
+            break;
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+}
+
+void registerReaderSteppingCases()
+{
+    for (const benchFile& file : files)
+        benchmark::RegisterBenchmark(caseName("standard", file, "reader").c_str(), &oursReaderStepping, &file)
+            ->Unit(benchmark::kMillisecond);
+}
+
 // ---- start-up: a whole process reading a small still
 
 #if PELLANDOR_WITH_GIFLIB
@@ -586,6 +617,7 @@ struct summaryTarget {
 constexpr summaryTarget loadVsWuffs{2.0, true};           // a whole load against Wuffs, per file and over the set
 constexpr summaryTarget indicesVsWuffsPerFile{1.2, true}; // decoding to indices against Wuffs, each file
 constexpr summaryTarget indicesVsWuffsOverSet{1.5, true}; // the same over the whole set
+constexpr summaryTarget readerVsWuffs{2.0, true};         // the reader stepping every frame against Wuffs in place
 constexpr summaryTarget tickVsWuffs{1.0, true};           // Wuffs decoding and compositing a frame over our tick
 constexpr summaryTarget startupOverPlainC{1.5, false};    // gifframes info against a plain C program
 constexpr summaryTarget passOverMemcpy{2.0, false};       // an animation pass against memcpy of its pixels
@@ -660,6 +692,42 @@ void printLoads(const peerReporter& figures, const char* group, const char* titl
     std::printf(
         "  (vs: the peer's time over ours; %s;\n   of memcpy: memcpy of the frames' RGBA bytes over ours)\n",
         wuffsNote);
+}
+
+// The library's reader stepping through every frame against Wuffs
+// compositing in place, per file and over the set (the frame sequence's
+// own whole load beside it: what the reader adds is the difference).
+void printReaderStepping(const peerReporter& figures)
+{
+    std::printf("\nThe reader stepping through every frame, from the bytes (ms per file)%s\n",
+                wuffsBuiltIn ? "" : ": Wuffs not built in");
+    std::printf("  %-16s %10s %10s %10s %9s  %-15s\n", "file", "reader", "sequence", "Wuffs", "vs Wuffs",
+                "target");
+    double setReader = 0, setSequence = 0, setWuffs = 0;
+    for (const benchFile& file : files) {
+        const double reader = figures.seconds(caseName("standard", file, "reader"));
+        const double sequence = figures.seconds(caseName("standard", file, "ours"));
+        const double wuffs = figures.seconds(caseName("standard", file, "wuffs"));
+        if (reader < 0)
+            continue;
+        setReader += reader;
+        setSequence += std::max(sequence, 0.0);
+        setWuffs += std::max(wuffs, 0.0);
+        std::printf("  %-16s", file.caseName);
+        for (double seconds : {reader, sequence, wuffs})
+            printFigure(seconds > 0 ? seconds * 1e3 : -1, "%11.3f");
+        printRatio(ratio(wuffs, reader), readerVsWuffs);
+        std::printf("\n");
+    }
+    if (setReader > 0) {
+        std::printf("  %-16s", "whole set");
+        for (double seconds : {setReader, setSequence, setWuffs})
+            printFigure(seconds > 0 ? seconds * 1e3 : -1, "%11.3f");
+        printRatio(ratio(setWuffs, setReader), readerVsWuffs);
+        std::printf("\n");
+    }
+    std::printf("  (reader: pellandor::frameReader opened on the bytes and advanced to the end; sequence: the\n"
+                "   standard whole load above; vs Wuffs: Wuffs in place over the reader)\n");
 }
 
 // Whole loads on 1, 4 and 8 threads side by side: ms per file, each
@@ -1000,6 +1068,7 @@ void printSummary(const peerReporter& figures, const std::map<std::string, coldF
     printLoads(figures, "standard",
                "Whole load, standard: parse, then every displayed frame composited in turn on one canvas",
                "Wuffs composites every frame with its disposal in place on one BGRA_PREMUL canvas, no copies");
+    printReaderStepping(figures);
     printParallelLoads(figures, "load", "Whole load, classic, its images decoded ahead on several threads");
     printParallelLoads(figures, "standard", "Whole load, standard, its images decoded ahead on several threads");
     printPlaybackTicks(figures);
@@ -1113,6 +1182,7 @@ void registerCases()
     benchmark::RegisterBenchmark("pass/2x640x480/memcpy", &memcpyTwoFrames)->Unit(benchmark::kMicrosecond);
     registerDecodeAnimationCases();
     registerLengthCases();
+    registerReaderSteppingCases();
 }
 
 // The benchmark set as the cold runs take it.
