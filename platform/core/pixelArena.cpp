@@ -5,10 +5,10 @@
 // reaches `top` moves it down, and the whole 2 MiB pages above it go back to
 // the system; the part of a page that stays is cleared when used again
 // (giving part of a page back would split it into small pages, each to be
-// faulted in again). The exception is the first two arenas, when of the
-// usual size: they keep their pages (at most 128 MiB held for the next
-// load, enough for a load of 40 800x600 frames) and stay in the table when
-// left empty.
+// faulted in again). The exception is the first four arenas, when of the
+// usual size: they keep their pages (at most 256 MiB held for the next
+// load, enough for a classic load of 100 800x600 frames with their index
+// buffers) and stay in the table when left empty.
 #include "platform/core/pixelArena.h"
 
 #include <algorithm>
@@ -44,7 +44,7 @@ namespace {
 constexpr uint64_t step = 4096;
 constexpr uint64_t hugePage = uint64_t(2) << 20;
 constexpr uint64_t arenaBytes = uint64_t(64) << 20;
-constexpr size_t keptArenas = 2; // the first ones, of the usual size, keep their pages
+constexpr size_t keptArenas = 4; // the first ones, of the usual size, keep their pages
 
 uint64_t roundUp(uint64_t value, uint64_t unit) { return (value + unit - 1) / unit * unit; }
 

@@ -23,7 +23,7 @@ void* allocateArenaPixels(uint64_t bytes);
 void* takeArenaPixels(uint64_t bytes, uint64_t* staleBytes);
 // Gives back what allocateArenaPixels returned, with the same size. Freed
 // storage at the end of an arena goes back to the system at once, and an
-// arena left empty is unmapped; but the first two arenas, when of the
+// arena left empty is unmapped; but the first four arenas, when of the
 // usual size, keep their pages for the next surfaces (which clear what they
 // take).
 // The end of such a block may be given back alone, from a 4 KiB boundary
