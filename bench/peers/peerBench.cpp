@@ -47,6 +47,7 @@
 #include "frames/decodeAhead.h"
 #include "frames/frameSequence.h"
 #include "platform/core/messageBox.h"
+#include "platform/core/pixelArena.h"
 
 namespace {
 
@@ -76,6 +77,14 @@ const benchFile files[] = {
     {"still_87a", "standard/still-87a-640x480.gif", content::photographic, false, true},
     {"screen_rec_720p", "standard/screen-recording-1280x720.gif", content::flat, true, true},
     {"dashboard_1000", "standard/dashboard-1000-800x600.gif", content::flat, true, true},
+};
+
+// The same frames, short and long: the cost of a frame should not grow with
+// the animation's length. Standard rules only (the classic walk reads at
+// most 128 blocks).
+const benchFile lengthFiles[] = {
+    {"bw_800x600_x10", "anim-bw-800x600.gif*10", content::flat, true, true},
+    {"bw_800x600_x1000", "anim-bw-800x600.gif*1000", content::flat, true, true},
 };
 
 // The threads our whole loads are timed on: one (the "ours" rows), and the
@@ -588,7 +597,8 @@ loadMemory measureLoad(const benchFile& file, int32_t threads)
             uint8_t* buffer = displayer.indexBuffers.at(i);
             int64_t length = displayer.indexBufferLengths.at(i);
             m.named += length;
-            if (buffer)
+            // A large block's slack is its last page's rest, which the heap cannot tell.
+            if (buffer && !inPixelArena(buffer))
                 m.largestSlack = std::max<int64_t>(m.largestSlack, int64_t(malloc_usable_size(buffer)) - length);
         }
     }
@@ -974,6 +984,45 @@ void printColdTable(const peerReporter& figures, const std::map<std::string, col
     std::printf("\n");
 }
 
+// The cost of a frame in the short and the long stream of the same frames,
+// steady and first in a process.
+void printLengths(const peerReporter& figures, const std::map<std::string, coldFigure>& cold)
+{
+    std::printf("\nThe same frames short and long: whole load, standard, per frame (us; %s and %s)\n",
+                lengthFiles[0].fileName, lengthFiles[1].fileName);
+    std::printf("  %-14s %10s %10s %10s %10s %10s %10s %10s\n", "", "ours", "8 threads", "Wuffs", "vs Wuffs",
+                "cold ours", "cold W", "cold vs W");
+    double perFrame[2][5];
+    for (int k = 0; k < 2; ++k) {
+        const benchFile& file = lengthFiles[k];
+        const double frames = displayedFrames(file);
+        auto coldOf = [&](const char* who) {
+            auto found = cold.find(caseName("standard", file, who));
+            return found == cold.end() ? -1.0 : found->second.seconds;
+        };
+        const double times[5] = {figures.seconds(caseName("standard", file, "ours")),
+                                 figures.seconds(caseName("standard", file, "ours_8t")),
+                                 figures.seconds(caseName("standard", file, "wuffs")), coldOf("ours"),
+                                 coldOf("wuffs")};
+        std::printf("  %-14s", k == 0 ? "10 frames" : "1000 frames");
+        for (int t = 0; t < 5; ++t) {
+            perFrame[k][t] = times[t] > 0 && frames > 0 ? times[t] / frames : -1;
+            if (t == 3)
+                printFigure(ratio(perFrame[k][2], perFrame[k][0]), "  %8.2fx");
+            printFigure(perFrame[k][t] > 0 ? perFrame[k][t] * 1e6 : -1, "%11.1f");
+        }
+        printFigure(ratio(perFrame[k][4], perFrame[k][3]), "  %8.2fx");
+        std::printf("\n");
+    }
+    std::printf("  %-14s", "1000 over 10");
+    for (int t = 0; t < 5; ++t) {
+        if (t == 3)
+            std::printf("%11s", "");
+        printFigure(ratio(perFrame[1][t], perFrame[0][t]), "  %8.2fx");
+    }
+    std::printf("\n  (target: ours no slower per frame at 1000 frames than at 10, 1.00x at most)\n");
+}
+
 void printColdDecodes(const peerReporter& figures, const std::map<std::string, coldFigure>& cold, int rounds)
 {
     if (rounds <= 0) {
@@ -1000,6 +1049,7 @@ void printColdDecodes(const peerReporter& figures, const std::map<std::string, c
                     "indices", "indices"});
     std::printf("  (2nd vs W: Wuffs' time over the second column's; decodeAnimation and the frames Wuffs keeps\n"
                 "   run only where one play's frames come to 256 MiB at most)\n");
+    printLengths(figures, cold);
 }
 
 void printSummary(const peerReporter& figures, const std::map<std::string, coldFigure>& cold, int coldRounds)
@@ -1026,6 +1076,24 @@ void printSummary(const peerReporter& figures, const std::map<std::string, coldF
     printAnimationPass(figures);
     printLoadMemory();
     printColdDecodes(figures, cold, coldRounds);
+}
+
+// The standard load of the short and the long stream of the same frames.
+void registerLengthCases()
+{
+    for (const benchFile& file : lengthFiles) {
+        benchmark::RegisterBenchmark(caseName("standard", file, "ours").c_str(), &oursStandardLoad, &file, 1u)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(caseName("standard", file, "ours_8t").c_str(), &oursStandardLoad, &file, 8u)
+            ->Unit(benchmark::kMillisecond);
+#if PELLANDOR_WITH_WUFFS
+        benchmark::RegisterBenchmark(caseName("standard", file, "wuffs").c_str(), &wuffsLoadInPlace, &file)
+            ->Unit(benchmark::kMillisecond);
+#endif
+        if (framesFitToKeep(file))
+            benchmark::RegisterBenchmark(caseName("api", file, "ours").c_str(), &oursDecodeAnimation, &file)
+                ->Unit(benchmark::kMillisecond);
+    }
 }
 
 // The library's decodeAnimation, steady, beside its first decode in a process.
@@ -1113,6 +1181,7 @@ void registerCases()
     benchmark::RegisterBenchmark("pass/2x640x480/ours", &oursAnimationPass)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("pass/2x640x480/memcpy", &memcpyTwoFrames)->Unit(benchmark::kMicrosecond);
     registerDecodeAnimationCases();
+    registerLengthCases();
     registerReaderSteppingCases();
 }
 
@@ -1121,6 +1190,8 @@ std::vector<coldFile> coldFiles()
 {
     std::vector<coldFile> list;
     for (const benchFile& file : files)
+        list.push_back({file.caseName, file.fileName, file.standardOnly});
+    for (const benchFile& file : lengthFiles)
         list.push_back({file.caseName, file.fileName, file.standardOnly});
     return list;
 }
