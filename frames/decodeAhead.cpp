@@ -112,6 +112,11 @@ bool gifDecodeAhead::workWaiting() const
     return nextToDecode == nextToTake || pixelsInFlight + pixelsOf(nextToDecode) <= pixelBudget;
 }
 
+bool gifDecodeAhead::halfEmpty() const
+{
+    return 2 * pixelsInFlight <= pixelBudget && 2 * (nextToDecode - nextToTake) <= window;
+}
+
 void gifDecodeAhead::decodeNext(gifDecompressor& decoder, std::unique_lock<std::mutex>& lock)
 {
     const uint32_t image = nextToDecode++;
@@ -123,6 +128,10 @@ void gifDecodeAhead::decodeNext(gifDecompressor& decoder, std::unique_lock<std::
         spares.pop_back();
     }
     const gifReader& stream = *listed;
+    // Room left for another image goes to one more idle worker, which passes
+    // it on in turn: waking them all for each image costs more than decoding.
+    if (idleWorkers > 0 && workWaiting())
+        workAvailable.notify_one();
     lock.unlock();
     bool failed = false;
     try {
@@ -135,17 +144,20 @@ void gifDecodeAhead::decodeNext(gifDecompressor& decoder, std::unique_lock<std::
     waiting.image = std::move(decoded);
     waiting.failed = failed;
     waiting.ready = true;
+    if (readerWaiting && image == nextToTake)
+        imageReady.notify_one();
 }
 
 void gifDecodeAhead::work(gifDecompressor& decoder)
 {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
+        ++idleWorkers;
         workAvailable.wait(lock, [this] { return stopping || workWaiting(); });
+        --idleWorkers;
         if (stopping)
             return;
         decodeNext(decoder, lock);
-        imageReady.notify_all();
     }
 }
 
@@ -161,8 +173,11 @@ bool gifDecodeAhead::take(uint32_t image, gifAheadImage& out)
     while (!waiting.ready) {
         if (workWaiting())
             decodeNext(*decoders.front(), lock);
-        else
-            imageReady.wait(lock, [&] { return waiting.ready || workWaiting(); });
+        else {
+            readerWaiting = true;
+            imageReady.wait(lock, [&] { return waiting.ready; });
+            readerWaiting = false;
+        }
     }
     waiting.ready = false;
     if (waiting.failed) {
@@ -175,8 +190,11 @@ bool gifDecodeAhead::take(uint32_t image, gifAheadImage& out)
     waiting.image = gifAheadImage{};
     pixelsInFlight -= pixelsOf(image);
     ++nextToTake;
-    // Room for one large image may be room for several small ones.
-    workAvailable.notify_all();
+    // Idle workers are woken once the window has drained to half, not at
+    // every image: each wake costs the thread that draws a system call, and
+    // the worker woken wakes the next while it finds room.
+    if (idleWorkers > 0 && workWaiting() && halfEmpty())
+        workAvailable.notify_one();
     return true;
 }
 

@@ -66,6 +66,8 @@ private:
     uint32_t workersFor(const gifReader& stream, uint32_t first) const;
     // Whether a worker may start on nextToDecode; with `mutex` held.
     bool workWaiting() const;
+    // Whether the window holds at most half the images and pixels it may; with `mutex` held.
+    bool halfEmpty() const;
     void freeHeld();
     // end() but for what begin found: the workers stopped and joined.
     void stopWorkers();
@@ -87,7 +89,9 @@ private:
     uint32_t nextToDecode = 0; // the next image a worker starts on
     uint32_t nextToTake = 0;   // the next image the reader takes
     bool stopping = false;
-    std::vector<slot> slots; // image i waits in slots[i % window]
+    uint32_t idleWorkers = 0;   // workers waiting for an image to decode
+    bool readerWaiting = false; // the reader sleeps until image nextToTake is ready
+    std::vector<slot> slots;    // image i waits in slots[i % window]
     // The stream, and the first image, from which begin found no worker
     // worth starting; null when it started some since.
     const gifReader* declinedStream = nullptr;
