@@ -7,10 +7,14 @@
 // (every displayed frame composited in turn on one canvas) against Wuffs
 // compositing in place and memcpy of the frames' bytes; the standard
 // playback tick (the displayer building the next frame on demand) against
-// decoding that frame's images alone; one animation pass over two 640x480
-// displayers against memcpy of their frames; and the memory a load needs at
-// its peak against what the loaded displayer keeps. A summary of medians and
-// ratios closes the run.
+// decoding that frame's images alone, against its floor (tickFloor.h) and
+// against Wuffs decoding and compositing the same frames in place; one
+// animation pass over two 640x480 displayers against memcpy of their
+// frames; the memory a load needs at its peak against what the loaded
+// displayer keeps; the library's decodeAnimation against Wuffs keeping
+// every frame; and the first decode of each kind in a fresh process
+// (coldRuns.h) beside the steady figures. A summary of medians and ratios
+// closes the run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -23,13 +27,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <pellandor/animation.h>
 
 #include "bench/common/benchDisplay.h"
 #include "bench/common/benchFiles.h"
+#include "bench/peers/coldRuns.h"
 #include "bench/peers/memoryCount.h"
 #include "bench/peers/peerLibraries.h"
 #include "bench/peers/peerReporter.h"
+#include "bench/peers/tickFloor.h"
 #if PELLANDOR_WITH_WUFFS
 #include "bench/peers/wuffsPeer.h"
 #endif
@@ -88,6 +97,8 @@ void screenSizeOf(const std::vector<uint8_t>& stream, int32_t* width, int32_t* h
     *width = stream.size() >= 10 ? stream[6] | stream[7] << 8 : 1;
     *height = stream.size() >= 10 ? stream[8] | stream[9] << 8 : 1;
 }
+
+size_t loadOutputBytes(const benchFile& file, gifRules rules);
 
 // ---- decoding to indices
 
@@ -329,6 +340,31 @@ void oursFrameDecode(benchmark::State& state, const benchFile* file)
     }
 }
 
+// ---- the library's decodeAnimation: every displayed frame kept
+
+// Whether the frames of one play fit in memory to be kept at once (the
+// 1000-frame file's would come to 2 GB): the decodeAnimation rows and their
+// Wuffs counterpart run only then.
+bool framesFitToKeep(const benchFile& file)
+{
+    return loadOutputBytes(file, gifRules::standard) <= (size_t(256) << 20);
+}
+
+void oursDecodeAnimation(benchmark::State& state, const benchFile* file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file->fileName);
+    size_t frames = 0;
+    for (auto _ : state) {
+        const pellandor::animation decoded = pellandor::decodeAnimation(stream.data(), stream.size());
+        if (!decoded.ok) {
+            state.SkipWithError("the file did not decode");
+            break;
+        }
+        frames = decoded.frames.size();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * frames));
+}
+
 // ---- start-up: a whole process reading a small still
 
 #if PELLANDOR_WITH_GIFLIB
@@ -540,7 +576,7 @@ struct summaryTarget {
 constexpr summaryTarget loadVsWuffs{2.0, true};           // a whole load against Wuffs, per file and over the set
 constexpr summaryTarget indicesVsWuffsPerFile{1.2, true}; // decoding to indices against Wuffs, each file
 constexpr summaryTarget indicesVsWuffsOverSet{1.5, true}; // the same over the whole set
-constexpr summaryTarget tickOverDecode{1.5, false};       // a playback tick over decoding its images alone
+constexpr summaryTarget tickVsWuffs{1.0, true};           // Wuffs decoding and compositing a frame over our tick
 constexpr summaryTarget startupOverPlainC{1.5, false};    // gifframes info against a plain C program
 constexpr summaryTarget passOverMemcpy{2.0, false};       // an animation pass against memcpy of its pixels
 constexpr summaryTarget peakOverHeld{1.25, false};        // peak memory of a load over what it keeps
@@ -699,35 +735,60 @@ void printIndexDecoding(const peerReporter& figures)
                 "   part a heap block of its own; of memcpy: memcpy's time for the same index bytes over ours)\n");
 }
 
+// The displayed frames of one play under standard rules.
+double displayedFrames(const benchFile& file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file.fileName);
+    int32_t width, height;
+    screenSizeOf(stream, &width, &height);
+    return double(loadOutputBytes(file, gifRules::standard)) / (double(width) * height * 4);
+}
+
 void printPlaybackTicks(const peerReporter& figures)
 {
     std::printf("\nStandard playback: one displayer tick that builds the next frame on demand (us per frame)\n");
-    std::printf("  %-16s %10s %10s %9s  %s\n", "file", "tick", "decode", "cost", "target");
-    double logCosts = 0;
-    int32_t costs = 0;
+    std::printf("  %-16s %10s %10s %10s %10s %9s %9s %9s  %s\n", "file", "tick", "decode", "floor", "Wuffs",
+                "cost", "of floor", "vs Wuffs", "target");
+    double logCosts = 0, logFloors = 0, logWuffs = 0;
+    int32_t costs = 0, floors = 0, wuffsCosts = 0;
     for (const benchFile& file : files) {
-        double tick = figures.seconds(caseName("tick", file, "ours"));
-        double decode = figures.seconds(caseName("tick", file, "decode"));
+        const double tick = figures.seconds(caseName("tick", file, "ours"));
+        const double decode = figures.seconds(caseName("tick", file, "decode"));
+        const double floor = figures.seconds(caseName("tick", file, "floor"));
+        const double wuffsPlay = figures.seconds(caseName("standard", file, "wuffs"));
         if (tick < 0 && decode < 0)
             continue;
+        // Wuffs decoding and compositing in place, a play's time over its frames.
+        const double wuffs = wuffsPlay > 0 ? wuffsPlay / displayedFrames(file) : -1;
         std::printf("  %-16s", file.caseName);
-        printFigure(tick > 0 ? tick * 1e6 : -1, "%10.1f");
-        printFigure(decode > 0 ? decode * 1e6 : -1, "%10.1f");
-        printRatio(ratio(tick, decode), tickOverDecode);
+        for (double seconds : {tick, decode, floor, wuffs})
+            printFigure(seconds > 0 ? seconds * 1e6 : -1, "%11.1f");
+        printFigure(ratio(tick, decode), "  %7.2fx");
+        printFigure(ratio(tick, floor), "  %7.2fx");
+        printRatio(ratio(wuffs, tick), tickVsWuffs);
         std::printf("\n");
-        if (ratio(tick, decode) > 0) {
-            logCosts += std::log(ratio(tick, decode));
-            ++costs;
-        }
+        for (auto [value, sum, count] : {std::tuple{ratio(tick, decode), &logCosts, &costs},
+                                         std::tuple{ratio(tick, floor), &logFloors, &floors},
+                                         std::tuple{ratio(wuffs, tick), &logWuffs, &wuffsCosts}})
+            if (value > 0) {
+                *sum += std::log(value);
+                ++*count;
+            }
     }
     // Ticks of different files take times far apart: over the set, their
     // costs are averaged, not their times added.
     if (costs > 0) {
-        std::printf("  %-16s %10s %10s", "geometric mean", "", "");
-        printRatio(std::exp(logCosts / costs), tickOverDecode);
+        std::printf("  %-16s %44s", "geometric mean", "");
+        printFigure(std::exp(logCosts / costs), "  %7.2fx");
+        printFigure(floors ? std::exp(logFloors / floors) : -1, "  %7.2fx");
+        printRatio(wuffsCosts ? std::exp(logWuffs / wuffsCosts) : -1, tickVsWuffs);
         std::printf("\n");
     }
-    std::printf("  (cost: the tick's time over decoding that frame's images alone, frame after frame)\n");
+    std::printf(
+        "  (cost: the tick's time over decoding that frame's images alone, frame after frame; floor:\n"
+        "   decoding them, painting their opaque pixels through the palette and copying the rectangle they\n"
+        "   cover to a window; Wuffs: its in-place play of the whole file over the frames, each decoded and\n"
+        "   composited; vs Wuffs: that over the tick)\n");
 }
 
 void printStartup(const peerReporter& figures)
@@ -783,7 +844,97 @@ void printLoadMemory()
                 "   peak 8t: the same load with its images decoded on 8 threads)\n");
 }
 
-void printSummary(const peerReporter& figures)
+// ---- the first decode in a fresh process
+
+constexpr summaryTarget coldVsWuffs{2.0, true}; // a first decode in a fresh process against Wuffs'
+
+// One table of first decodes in a fresh process: ours on one thread and a
+// second case of ours (on 8 threads, or the classic reading), Wuffs',
+// their page faults, and the steady medians of the same work beside them.
+struct coldTable {
+    const char* title;
+    const char* group;       // ours: GROUP/FILE/ours and GROUP/FILE/<second>
+    const char* second;      // the second case of ours
+    const char* secondLabel; // its column
+    const char* wuffsGroup;  // Wuffs' cold case: GROUP/FILE/wuffs
+    const char* steadyGroup; // the steady cases of ours: GROUP/FILE/ours
+    const char* steadyWuffs; // and of Wuffs: GROUP/FILE/wuffs
+};
+
+void printColdTable(const peerReporter& figures, const std::map<std::string, coldFigure>& cold, const coldTable& t)
+{
+    auto coldOf = [&](const std::string& key) {
+        auto found = cold.find(key);
+        return found == cold.end() ? coldFigure{} : found->second;
+    };
+    std::printf("\n%s (ms; faults: page faults of the decode)\n", t.title);
+    std::printf("  %-18s %10s %10s %10s %9s  %-15s %9s %9s %9s %10s %10s %9s\n", "file", "ours", t.secondLabel,
+                "Wuffs", "vs Wuffs", "target", "2nd vs W", "faults", "W faults", "steady", "steady W", "vs Wuffs");
+    double set[5] = {0, 0, 0, 0, 0};
+    for (const benchFile& file : files) {
+        const coldFigure ours = coldOf(caseName(t.group, file, "ours"));
+        const coldFigure second = coldOf(caseName(t.group, file, t.second));
+        const coldFigure wuffs = coldOf(caseName(t.wuffsGroup, file, "wuffs"));
+        const double steady = figures.seconds(caseName(t.steadyGroup, file, "ours"));
+        const double steadyWuffs = figures.seconds(caseName(t.steadyWuffs, file, "wuffs"));
+        if (ours.seconds < 0 && wuffs.seconds < 0)
+            continue;
+        const double times[5] = {ours.seconds, second.seconds, wuffs.seconds, steady, steadyWuffs};
+        std::printf("  %-18s", file.caseName);
+        for (int k = 0; k < 3; ++k)
+            printFigure(times[k] > 0 ? times[k] * 1e3 : -1, "%11.3f");
+        printRatio(ratio(wuffs.seconds, ours.seconds), coldVsWuffs);
+        printFigure(ratio(wuffs.seconds, second.seconds), "  %7.2fx");
+        printFigure(ours.pageFaults, "%10.0f");
+        printFigure(wuffs.pageFaults, "%10.0f");
+        for (int k = 3; k < 5; ++k)
+            printFigure(times[k] > 0 ? times[k] * 1e3 : -1, "%11.3f");
+        printFigure(ratio(steadyWuffs, steady), "  %7.2fx");
+        std::printf("\n");
+        for (int k = 0; k < 5; ++k)
+            set[k] += std::max(times[k], 0.0);
+    }
+    std::printf("  %-18s", "whole set");
+    for (int k = 0; k < 3; ++k)
+        printFigure(set[k] > 0 ? set[k] * 1e3 : -1, "%11.3f");
+    printRatio(ratio(set[2], set[0]), coldVsWuffs);
+    printFigure(ratio(set[2], set[1]), "  %7.2fx");
+    std::printf("%20s", "");
+    for (int k = 3; k < 5; ++k)
+        printFigure(set[k] > 0 ? set[k] * 1e3 : -1, "%11.3f");
+    printFigure(ratio(set[4], set[3]), "  %7.2fx");
+    std::printf("\n");
+}
+
+void printColdDecodes(const peerReporter& figures, const std::map<std::string, coldFigure>& cold, int rounds)
+{
+    if (rounds <= 0) {
+        std::printf("\nFirst decode in a fresh process: not run (--cold_rounds=0)\n");
+        return;
+    }
+    std::printf(
+        "\n==== The first decode in a fresh process: each case a process of its own, the file read before\n"
+        "     the clock starts; medians of %d interleaved round%s; beside them the steady medians above ====\n",
+        rounds, rounds == 1 ? "" : "s");
+    printColdTable(figures, cold,
+                   {"Whole load, standard, first in a process (Wuffs composites in place)", "standard", "ours_8t",
+                    "8 threads", "standard", "standard", "standard"});
+    printColdTable(figures, cold,
+                   {"Whole load, classic, first in a process (Wuffs keeps a copy of every frame)", "load",
+                    "ours_8t", "8 threads", "kept", "load", "load"});
+    printColdTable(
+        figures, cold,
+        {"decodeAnimation (standard, every frame kept), first in a process (Wuffs keeps a copy of every "
+         "frame)",
+         "api", "ours_8t", "8 threads", "kept", "api", "load"});
+    printColdTable(figures, cold,
+                   {"Decoding to indices, first in a process", "indices", "classic", "classic", "indices",
+                    "indices", "indices"});
+    std::printf("  (2nd vs W: Wuffs' time over the second column's; decodeAnimation and the frames Wuffs keeps\n"
+                "   run only where one play's frames come to 256 MiB at most)\n");
+}
+
+void printSummary(const peerReporter& figures, const std::map<std::string, coldFigure>& cold, int coldRounds)
 {
     std::printf("\n==== Peer comparison: medians of the run above, same machine, same run ====\n");
     int64_t repetitions = figures.repetitions();
@@ -805,6 +956,16 @@ void printSummary(const peerReporter& figures)
     printStartup(figures);
     printAnimationPass(figures);
     printLoadMemory();
+    printColdDecodes(figures, cold, coldRounds);
+}
+
+// The library's decodeAnimation, steady, beside its first decode in a process.
+void registerDecodeAnimationCases()
+{
+    for (const benchFile& file : files)
+        if (framesFitToKeep(file))
+            benchmark::RegisterBenchmark(caseName("api", file, "ours").c_str(), &oursDecodeAnimation, &file)
+                ->Unit(benchmark::kMillisecond);
 }
 
 void registerCases()
@@ -869,6 +1030,8 @@ void registerCases()
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(caseName("tick", file, "decode").c_str(), &oursFrameDecode, &file)
             ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(caseName("tick", file, "floor").c_str(), &tickFloor, file.fileName)
+            ->Unit(benchmark::kMicrosecond);
     }
 #if PELLANDOR_WITH_GIFLIB
     benchmark::RegisterBenchmark("startup/bw_small/ours", &startupOf, PELLANDOR_GIFFRAMES, true)
@@ -880,6 +1043,32 @@ void registerCases()
 #endif
     benchmark::RegisterBenchmark("pass/2x640x480/ours", &oursAnimationPass)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("pass/2x640x480/memcpy", &memcpyTwoFrames)->Unit(benchmark::kMicrosecond);
+    registerDecodeAnimationCases();
+}
+
+// The benchmark set as the cold runs take it.
+std::vector<coldFile> coldFiles()
+{
+    std::vector<coldFile> list;
+    for (const benchFile& file : files)
+        list.push_back({file.caseName, file.fileName, file.standardOnly});
+    return list;
+}
+
+// Takes peerBench's own flag `name` (NAME=VALUE) out of `arguments`: its
+// value, or `otherwise` when it is not there.
+int takeOwnFlag(std::vector<char*>& arguments, const char* name, int otherwise)
+{
+    int value = otherwise;
+    for (auto at = arguments.begin(); at != arguments.end();) {
+        if (std::strncmp(*at, name, std::strlen(name)) == 0) {
+            value = std::atoi(*at + std::strlen(name));
+            at = arguments.erase(at);
+        } else {
+            ++at;
+        }
+    }
+    return value;
 }
 
 } // namespace
@@ -887,13 +1076,9 @@ void registerCases()
 int main(int argc, char** argv)
 {
     setMessageBoxHandler(&silentBox);
-    // Every block from the heap, and the heap never handed back: otherwise
-    // whether a large block costs fresh pages (mmap, or a heap trimmed on
-    // free) depends on what ran before, and a peer that allocates its frames
-    // measured 1 ms in one run and 20 ms in the next. This way everyone is
-    // timed in the steady state a long-running viewer reaches.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, -1);
+    int exitCode = 0;
+    if (runColdCaseIfAsked(argc, argv, coldFiles(), &exitCode))
+        return exitCode;
     // Medians of interleaved repetitions unless told otherwise: ours and the
     // peers' then share whatever the machine is doing meanwhile.
     std::vector<char*> arguments = {argv[0]};
@@ -905,6 +1090,15 @@ int main(int argc, char** argv)
         arguments.push_back(preset);
     for (int i = 1; i < argc; ++i)
         arguments.push_back(argv[i]);
+    // The heap as a program has it, by default: what users run with. With
+    // --tuned_heap=1 every block comes from the heap and the heap is never
+    // handed back (as a long-running viewer's reaches its steady state),
+    // which hides the page faults of fresh memory: for comparison only.
+    if (takeOwnFlag(arguments, "--tuned_heap=", 0)) {
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+        mallopt(M_TRIM_THRESHOLD, -1);
+    }
+    const int coldRounds = takeOwnFlag(arguments, coldRoundsFlag, 5);
     int count = int(arguments.size());
     arguments.push_back(nullptr);
 
@@ -914,7 +1108,8 @@ int main(int argc, char** argv)
         return 1;
     peerReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printSummary(reporter);
+    const std::map<std::string, coldFigure> cold = measureCold("/proc/self/exe", coldFiles(), coldRounds);
+    printSummary(reporter, cold, coldRounds);
     benchmark::Shutdown();
     return 0;
 }
