@@ -59,7 +59,7 @@ std::vector<uint8_t> makeScrollingRecording(uint32_t width, uint32_t height, int
     scene.fill(0, h - 32, w, 1, white);
     textLine(scene, 14, h - 20, 50, black, random);
     window(scene, 0, 0, w, h - 32, face, shadow, title, white, white, random); // the browser, maximised
-    textLine(scene, 10, 32, 400, black, random);                              // its address bar
+    textLine(scene, 10, 32, 400, black, random);                               // its address bar
     // The page's view, beside the scroll bar; 8 pixels a frame for 30
     // frames in 40, then still while the pointer moves.
     const int viewX = 6, viewY = 50, barW = 16, viewW = w - 12 - barW, viewH = h - 32 - 56;

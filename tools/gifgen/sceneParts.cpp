@@ -12,7 +12,6 @@ constexpr uint8_t unchanged = 15;
 
 } // namespace
 
-
 std::vector<uint8_t> encodeChangedRectangles(uint32_t width, uint32_t height, const std::vector<gifColor>& palette,
                                              int frameCount, uint16_t delay,
                                              const std::function<void(int, indexCanvas&)>& paint)
