@@ -66,7 +66,8 @@ bool oursClassicLoad(const std::vector<uint8_t>& stream, int32_t threads)
     benchSurface window(width, height);
     gifDisplayer displayer(initialDecodeCapacity);
     displayer.loadThreads = threads;
-    const bool loaded = displayer.loadStream(stream.data(), uint32_t(stream.size()), window.dc, 1, nullptr, 1, 0, 0) == 1;
+    const bool loaded =
+        displayer.loadStream(stream.data(), uint32_t(stream.size()), window.dc, 1, nullptr, 1, 0, 0) == 1;
     displayer.releaseResources();
     return loaded;
 }
@@ -115,7 +116,7 @@ int wuffsIndices(wuffsPeer* peer, const uint8_t* data, size_t size, int*)
 
 struct coldCase {
     const char* name;
-    bool classic;    // a classic-rules case: not on the standard-only files
+    bool classic;     // a classic-rules case: not on the standard-only files
     bool keepsFrames; // holds every frame: only where they fit keptFramesLimit
     coldDecode decode;
 };

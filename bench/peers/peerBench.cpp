@@ -12,7 +12,8 @@
 // animation pass over two 640x480 displayers against memcpy of their
 // frames; the memory a load needs at its peak against what the loaded
 // displayer keeps; the library's decodeAnimation against Wuffs keeping
-// every frame; the first decode of each kind in a fresh process
+// every frame; the library's reader stepping through every frame against
+// Wuffs in place; the first decode of each kind in a fresh process
 // (coldRuns.h) beside the steady figures; and whole loads of long
 // animations on 1, 2, 4 and 8 threads against Wuffs, with their peak
 // memory. A summary of medians and ratios closes the run.
@@ -48,6 +49,7 @@
 #include "frames/decodeAhead.h"
 #include "frames/frameSequence.h"
 #include "platform/core/messageBox.h"
+#include "platform/core/pixelArena.h"
 
 namespace {
 
@@ -86,6 +88,14 @@ const benchFile longFiles[] = {
     {"screen_scroll_720p", "long/screen-scroll-330-1280x720.gif", content::flat, true, true},
     {"charts_1000_800x600", "long/dashboard-charts-1000-800x600.gif", content::flat, true, true},
     {"photo_pan_960x540", "long/landscape-pan-60-960x540.gif", content::photographic, true},
+};
+
+// The same frames, short and long: the cost of a frame should not grow with
+// the animation's length. Standard rules only (the classic walk reads at
+// most 128 blocks).
+const benchFile lengthFiles[] = {
+    {"bw_800x600_x10", "anim-bw-800x600.gif*10", content::flat, true, true},
+    {"bw_800x600_x1000", "anim-bw-800x600.gif*1000", content::flat, true, true},
 };
 
 // The threads our whole loads are timed on: one (the "ours" rows), and the
@@ -389,6 +399,36 @@ void oursDecodeAnimation(benchmark::State& state, const benchFile* file)
     state.SetItemsProcessed(int64_t(state.iterations() * frames));
 }
 
+// ---- the library's reader: every displayed frame stepped on its canvas
+
+// From the file's bytes, as Wuffs in place is given them: a reader opened on
+// them and advanced through every frame on its one canvas, no copy out.
+void oursReaderStepping(benchmark::State& state, const benchFile* file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file->fileName);
+    int64_t frames = 0;
+    for (auto _ : state) {
+        pellandor::frameReader reader(stream.data(), stream.size());
+        frames = 0;
+        while (reader.advance()) {
+            benchmark::DoNotOptimize(reader.canvas());
+            ++frames;
+        }
+        if (!reader.problem().empty()) {
+            state.SkipWithError("the reader refused the file");
+            break;
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+}
+
+void registerReaderSteppingCases()
+{
+    for (const benchFile& file : files)
+        benchmark::RegisterBenchmark(caseName("standard", file, "reader").c_str(), &oursReaderStepping, &file)
+            ->Unit(benchmark::kMillisecond);
+}
+
 // ---- start-up: a whole process reading a small still
 
 #if PELLANDOR_WITH_GIFLIB
@@ -581,7 +621,8 @@ loadMemory measureLoad(const benchFile& file, int32_t threads)
             uint8_t* buffer = displayer.indexBuffers.at(i);
             int64_t length = displayer.indexBufferLengths.at(i);
             m.named += length;
-            if (buffer)
+            // A large block's slack is its last page's rest, which the heap cannot tell.
+            if (buffer && !inPixelArena(buffer))
                 m.largestSlack = std::max<int64_t>(m.largestSlack, int64_t(malloc_usable_size(buffer)) - length);
         }
     }
@@ -600,6 +641,7 @@ struct summaryTarget {
 constexpr summaryTarget loadVsWuffs{2.0, true};           // a whole load against Wuffs, per file and over the set
 constexpr summaryTarget indicesVsWuffsPerFile{1.2, true}; // decoding to indices against Wuffs, each file
 constexpr summaryTarget indicesVsWuffsOverSet{1.5, true}; // the same over the whole set
+constexpr summaryTarget readerVsWuffs{2.0, true};         // the reader stepping every frame against Wuffs in place
 constexpr summaryTarget tickVsWuffs{1.0, true};           // Wuffs decoding and compositing a frame over our tick
 constexpr summaryTarget startupOverPlainC{1.5, false};    // gifframes info against a plain C program
 constexpr summaryTarget passOverMemcpy{2.0, false};       // an animation pass against memcpy of its pixels
@@ -674,6 +716,42 @@ void printLoads(const peerReporter& figures, const char* group, const char* titl
     std::printf(
         "  (vs: the peer's time over ours; %s;\n   of memcpy: memcpy of the frames' RGBA bytes over ours)\n",
         wuffsNote);
+}
+
+// The library's reader stepping through every frame against Wuffs
+// compositing in place, per file and over the set (the frame sequence's
+// own whole load beside it: what the reader adds is the difference).
+void printReaderStepping(const peerReporter& figures)
+{
+    std::printf("\nThe reader stepping through every frame, from the bytes (ms per file)%s\n",
+                wuffsBuiltIn ? "" : ": Wuffs not built in");
+    std::printf("  %-16s %10s %10s %10s %9s  %-15s\n", "file", "reader", "sequence", "Wuffs", "vs Wuffs",
+                "target");
+    double setReader = 0, setSequence = 0, setWuffs = 0;
+    for (const benchFile& file : files) {
+        const double reader = figures.seconds(caseName("standard", file, "reader"));
+        const double sequence = figures.seconds(caseName("standard", file, "ours"));
+        const double wuffs = figures.seconds(caseName("standard", file, "wuffs"));
+        if (reader < 0)
+            continue;
+        setReader += reader;
+        setSequence += std::max(sequence, 0.0);
+        setWuffs += std::max(wuffs, 0.0);
+        std::printf("  %-16s", file.caseName);
+        for (double seconds : {reader, sequence, wuffs})
+            printFigure(seconds > 0 ? seconds * 1e3 : -1, "%11.3f");
+        printRatio(ratio(wuffs, reader), readerVsWuffs);
+        std::printf("\n");
+    }
+    if (setReader > 0) {
+        std::printf("  %-16s", "whole set");
+        for (double seconds : {setReader, setSequence, setWuffs})
+            printFigure(seconds > 0 ? seconds * 1e3 : -1, "%11.3f");
+        printRatio(ratio(setWuffs, setReader), readerVsWuffs);
+        std::printf("\n");
+    }
+    std::printf("  (reader: pellandor::frameReader opened on the bytes and advanced to the end; sequence: the\n"
+                "   standard whole load above; vs Wuffs: Wuffs in place over the reader)\n");
 }
 
 // Whole loads on 1, 4 and 8 threads side by side: ms per file, each
@@ -1028,6 +1106,45 @@ void printColdTable(const peerReporter& figures, const std::map<std::string, col
     std::printf("\n");
 }
 
+// The cost of a frame in the short and the long stream of the same frames,
+// steady and first in a process.
+void printLengths(const peerReporter& figures, const std::map<std::string, coldFigure>& cold)
+{
+    std::printf("\nThe same frames short and long: whole load, standard, per frame (us; %s and %s)\n",
+                lengthFiles[0].fileName, lengthFiles[1].fileName);
+    std::printf("  %-14s %10s %10s %10s %10s %10s %10s %10s\n", "", "ours", "8 threads", "Wuffs", "vs Wuffs",
+                "cold ours", "cold W", "cold vs W");
+    double perFrame[2][5];
+    for (int k = 0; k < 2; ++k) {
+        const benchFile& file = lengthFiles[k];
+        const double frames = displayedFrames(file);
+        auto coldOf = [&](const char* who) {
+            auto found = cold.find(caseName("standard", file, who));
+            return found == cold.end() ? -1.0 : found->second.seconds;
+        };
+        const double times[5] = {figures.seconds(caseName("standard", file, "ours")),
+                                 figures.seconds(caseName("standard", file, "ours_8t")),
+                                 figures.seconds(caseName("standard", file, "wuffs")), coldOf("ours"),
+                                 coldOf("wuffs")};
+        std::printf("  %-14s", k == 0 ? "10 frames" : "1000 frames");
+        for (int t = 0; t < 5; ++t) {
+            perFrame[k][t] = times[t] > 0 && frames > 0 ? times[t] / frames : -1;
+            if (t == 3)
+                printFigure(ratio(perFrame[k][2], perFrame[k][0]), "  %8.2fx");
+            printFigure(perFrame[k][t] > 0 ? perFrame[k][t] * 1e6 : -1, "%11.1f");
+        }
+        printFigure(ratio(perFrame[k][4], perFrame[k][3]), "  %8.2fx");
+        std::printf("\n");
+    }
+    std::printf("  %-14s", "1000 over 10");
+    for (int t = 0; t < 5; ++t) {
+        if (t == 3)
+            std::printf("%11s", "");
+        printFigure(ratio(perFrame[1][t], perFrame[0][t]), "  %8.2fx");
+    }
+    std::printf("\n  (target: ours no slower per frame at 1000 frames than at 10, 1.00x at most)\n");
+}
+
 void printColdDecodes(const peerReporter& figures, const std::map<std::string, coldFigure>& cold, int rounds)
 {
     if (rounds <= 0) {
@@ -1054,6 +1171,7 @@ void printColdDecodes(const peerReporter& figures, const std::map<std::string, c
                     "indices", "indices"});
     std::printf("  (2nd vs W: Wuffs' time over the second column's; decodeAnimation and the frames Wuffs keeps\n"
                 "   run only where one play's frames come to 256 MiB at most)\n");
+    printLengths(figures, cold);
 }
 
 void printSummary(const peerReporter& figures, const std::map<std::string, coldFigure>& cold, int coldRounds)
@@ -1072,6 +1190,7 @@ void printSummary(const peerReporter& figures, const std::map<std::string, coldF
     printLoads(figures, "standard",
                "Whole load, standard: parse, then every displayed frame composited in turn on one canvas",
                "Wuffs composites every frame with its disposal in place on one BGRA_PREMUL canvas, no copies");
+    printReaderStepping(figures);
     printParallelLoads(figures, "load", "Whole load, classic, its images decoded ahead on several threads");
     printParallelLoads(figures, "standard", "Whole load, standard, its images decoded ahead on several threads");
     printLongLoads(figures, "standard", "Long animations, standard whole load on 1 to 8 threads");
@@ -1108,6 +1227,24 @@ void registerLongCases()
             benchmark::RegisterBenchmark(caseName("load", file, "wuffs").c_str(), &wuffsLoad, &file)
                 ->Unit(benchmark::kMillisecond);
 #endif
+    }
+}
+
+// The standard load of the short and the long stream of the same frames.
+void registerLengthCases()
+{
+    for (const benchFile& file : lengthFiles) {
+        benchmark::RegisterBenchmark(caseName("standard", file, "ours").c_str(), &oursStandardLoad, &file, 1u)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(caseName("standard", file, "ours_8t").c_str(), &oursStandardLoad, &file, 8u)
+            ->Unit(benchmark::kMillisecond);
+#if PELLANDOR_WITH_WUFFS
+        benchmark::RegisterBenchmark(caseName("standard", file, "wuffs").c_str(), &wuffsLoadInPlace, &file)
+            ->Unit(benchmark::kMillisecond);
+#endif
+        if (framesFitToKeep(file))
+            benchmark::RegisterBenchmark(caseName("api", file, "ours").c_str(), &oursDecodeAnimation, &file)
+                ->Unit(benchmark::kMillisecond);
     }
 }
 
@@ -1196,6 +1333,8 @@ void registerCases()
     benchmark::RegisterBenchmark("pass/2x640x480/ours", &oursAnimationPass)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("pass/2x640x480/memcpy", &memcpyTwoFrames)->Unit(benchmark::kMicrosecond);
     registerDecodeAnimationCases();
+    registerLengthCases();
+    registerReaderSteppingCases();
     registerLongCases();
 }
 
@@ -1204,6 +1343,8 @@ std::vector<coldFile> coldFiles()
 {
     std::vector<coldFile> list;
     for (const benchFile& file : files)
+        list.push_back({file.caseName, file.fileName, file.standardOnly});
+    for (const benchFile& file : lengthFiles)
         list.push_back({file.caseName, file.fileName, file.standardOnly});
     return list;
 }

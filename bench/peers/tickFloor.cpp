@@ -22,8 +22,9 @@ screenRect paintImage(const gifReader& reader, uint32_t image, const gifDecodedI
                       std::vector<uint32_t>& canvas, uint32_t width, uint32_t height)
 {
     const gifImageDescriptor& d = *reader.imageDescriptors.at(image);
-    const uint8_t* table = d.localTableFlag && reader.localColorTables.at(image) ? reader.localColorTables.at(image)
-                                                                                 : reader.globalColorTable;
+    const uint8_t* table = d.localTableFlag && reader.localColorTables.at(image)
+                               ? reader.localColorTables.at(image)
+                               : reader.globalColorTable;
     uint32_t palette[256];
     for (int i = 0; i < 256; ++i)
         palette[i] = uint32_t(table[i * 3]) | uint32_t(table[i * 3 + 1]) << 8 | uint32_t(table[i * 3 + 2]) << 16 |
@@ -72,8 +73,8 @@ void tickFloor(benchmark::State& state, const char* fileName)
         for (uint32_t i = 0; i < frame.imageCount; ++i) {
             const uint32_t image = frame.firstImage + i;
             const screenRect r = paintImage(reader, image, reader.decodeImage(image), canvas, width, height);
-            changed = {std::min(changed.left, r.left), std::min(changed.top, r.top), std::max(changed.right, r.right),
-                       std::max(changed.bottom, r.bottom)};
+            changed = {std::min(changed.left, r.left), std::min(changed.top, r.top),
+                       std::max(changed.right, r.right), std::max(changed.bottom, r.bottom)};
         }
         for (uint32_t y = changed.top; y < changed.bottom; ++y)
             std::memcpy(window.data() + size_t(y) * width + changed.left,
