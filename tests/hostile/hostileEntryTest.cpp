@@ -12,8 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -54,13 +56,19 @@ std::string lastLine(const fs::path& file)
     return last;
 }
 
-childRun runChild(const std::vector<std::string>& arguments, const fs::path& scratch)
+// `output`, when given, is handed the child's standard output as it comes
+// (through a pipe, never held whole); else it goes to /dev/null.
+childRun runChild(const std::vector<std::string>& arguments, const fs::path& scratch,
+                  const std::function<void(std::string_view)>& output = {})
 {
     childRun run;
     const fs::path errors = scratch / "stderr.txt";
+    int pipeEnds[2] = {-1, -1};
+    if (output && ::pipe(pipeEnds) != 0)
+        return run;
     const pid_t child = ::fork();
     if (child == 0) {
-        const int out = ::open("/dev/null", O_WRONLY);
+        const int out = output ? pipeEnds[1] : ::open("/dev/null", O_WRONLY);
         const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, 1);
         ::dup2(err, 2);
@@ -70,6 +78,16 @@ childRun runChild(const std::vector<std::string>& arguments, const fs::path& scr
         argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
         ::_exit(127);
+    }
+    if (output) {
+        ::close(pipeEnds[1]);
+        char chunk[1 << 16];
+        for (ssize_t got; child > 0 && (got = ::read(pipeEnds[0], chunk, sizeof chunk)) != 0;)
+            if (got > 0)
+                output(std::string_view(chunk, size_t(got)));
+            else if (errno != EINTR)
+                break;
+        ::close(pipeEnds[0]);
     }
     if (child < 0)
         return run;
@@ -274,5 +292,67 @@ TEST_F(hostileEntries, eachLimitOptionStopsTheFileAndIsNamed)
                 EXPECT_NE(all.str().find(c.says), std::string::npos) << all.str();
             }
         }
+    }
+}
+
+namespace {
+
+// Occurrences of `word` in a text given piece by piece.
+class wordCounter {
+public:
+    explicit wordCounter(std::string word) : word(std::move(word)) { }
+    void add(std::string_view piece)
+    {
+        // The end of the last piece, so that a word split between two is counted.
+        std::string text = tail + std::string(piece);
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
+            ++count;
+        const size_t keep = std::min(text.size(), word.size() - 1);
+        tail = text.substr(text.size() - keep);
+    }
+    uint64_t count = 0;
+
+private:
+    std::string word;
+    std::string tail;
+};
+
+} // namespace
+
+// info describes a file of a million one-pixel images in flat memory: each
+// image summarised as it is read and written out, none held, under every
+// rule set and in both of info's forms. Under the sanitizers, which make
+// the walk slow, a tenth of the images: holding them would still take
+// over 100 MiB.
+TEST_F(hostileEntries, infoOnAMillionImagesKeepsItsMemoryFlat)
+{
+    const fs::path scratch = *folder / "flat";
+    fs::create_directories(scratch);
+    const uint32_t images = sanitized ? 100000 : 1000000;
+    fs::path file = paths["million-images"];
+    if (sanitized) {
+        file = scratch / "many-images.gif";
+        const std::vector<uint8_t> bytes = onePixelImages(images);
+        ASSERT_TRUE(writeWholeFile(file, bytes.data(), bytes.size()).ok());
+    }
+    struct flatCase {
+        const char* rules;
+        bool lines;
+        uint64_t described; // images in the document
+    };
+    // The classic walk stops after its 128 blocks, each an image here.
+    const flatCase flatCases[] = {{"standard", false, images}, {"gif89a", true, images}, {"classic", false, 128}};
+    for (const flatCase& c : flatCases) {
+        std::vector<std::string> arguments = {GIFFRAMES_PATH, "info",         file.string(), "--rules",
+                                              c.rules,        "--max-images", "2000000"};
+        if (c.lines)
+            arguments.push_back("--lines");
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        // Every image object has one "minimumCodeSize" member, in either form.
+        wordCounter described("\"minimumCodeSize\"");
+        const childRun run = runChild(arguments, scratch, [&](std::string_view text) { described.add(text); });
+        EXPECT_EQ(run.status, 0) << run.lastError;
+        EXPECT_EQ(described.count, c.described);
+        EXPECT_LT(run.peakBytes, uint64_t(64) << 20);
     }
 }

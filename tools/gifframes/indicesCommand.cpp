@@ -9,6 +9,7 @@
 #include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/infoDocument.h"
 #include "tools/gifframes/limitOptions.h"
 #include "tools/gifframes/outputFolder.h"
 #include "tools/gifframes/rulesOption.h"
@@ -53,7 +54,8 @@ int runIndices(int argc, char** argv)
     }
     if (ok) {
         jsonWriter json;
-        writeInfo(json, loaded);
+        heldInfoSource source(loaded);
+        writeInfo(json, source);
         std::string document = json.finished();
         out.write("info.json", document.data(), document.size());
     }
