@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -317,13 +319,48 @@ private:
     std::string tail;
 };
 
+// The peak peakProbe read for its child, from the last line it wrote; 0 when there is none.
+uint64_t probedPeakBytes(const childRun& run)
+{
+    unsigned long kib = 0;
+    return std::sscanf(run.lastError.c_str(), "peak %lu KiB", &kib) == 1 ? uint64_t(kib) << 10 : 0;
+}
+
+// The sanitizers' options for the children of one test: AddressSanitizer
+// then gives freed memory back at once instead of keeping a quarantine of
+// up to 256 MiB, so a child's peak is what it holds.
+class childSanitizerOptions {
+public:
+    childSanitizerOptions()
+    {
+        const char* given = std::getenv("ASAN_OPTIONS");
+        if (given)
+            saved = given;
+        const std::string options = (given ? saved + ":" : "") + "quarantine_size_mb=0";
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+        hadOptions = given != nullptr;
+    }
+    ~childSanitizerOptions()
+    {
+        if (hadOptions)
+            ::setenv("ASAN_OPTIONS", saved.c_str(), 1);
+        else
+            ::unsetenv("ASAN_OPTIONS");
+    }
+
+private:
+    std::string saved;
+    bool hadOptions = false;
+};
+
 } // namespace
 
 // info describes a file of a million one-pixel images in flat memory: each
 // image summarised as it is read and written out, none held, under every
-// rule set and in both of info's forms. Under the sanitizers, which make
-// the walk slow, a tenth of the images: holding them would still take
-// over 100 MiB.
+// rule set and in both of info's forms. The peak is read through peakProbe,
+// so that it is info's own (about the file's 15 MB and a few more), where
+// holding the images took 1.4 GB. Under the sanitizers, which make the walk
+// slow, a tenth of the images: holding them would still take over 140 MiB.
 TEST_F(hostileEntries, infoOnAMillionImagesKeepsItsMemoryFlat)
 {
     const fs::path scratch = *folder / "flat";
@@ -342,9 +379,10 @@ TEST_F(hostileEntries, infoOnAMillionImagesKeepsItsMemoryFlat)
     };
     // The classic walk stops after its 128 blocks, each an image here.
     const flatCase flatCases[] = {{"standard", false, images}, {"gif89a", true, images}, {"classic", false, 128}};
+    const childSanitizerOptions sanitizerOptions;
     for (const flatCase& c : flatCases) {
-        std::vector<std::string> arguments = {GIFFRAMES_PATH, "info",         file.string(), "--rules",
-                                              c.rules,        "--max-images", "2000000"};
+        std::vector<std::string> arguments = {PEAK_PROBE_PATH, GIFFRAMES_PATH, "info",         file.string(),
+                                              "--rules",       c.rules,        "--max-images", "2000000"};
         if (c.lines)
             arguments.push_back("--lines");
         SCOPED_TRACE(testing::PrintToString(arguments));
@@ -353,6 +391,8 @@ TEST_F(hostileEntries, infoOnAMillionImagesKeepsItsMemoryFlat)
         const childRun run = runChild(arguments, scratch, [&](std::string_view text) { described.add(text); });
         EXPECT_EQ(run.status, 0) << run.lastError;
         EXPECT_EQ(described.count, c.described);
-        EXPECT_LT(run.peakBytes, uint64_t(64) << 20);
+        const uint64_t peak = probedPeakBytes(run);
+        EXPECT_GT(peak, 0u) << run.lastError;
+        EXPECT_LT(peak, uint64_t(64) << 20);
     }
 }
