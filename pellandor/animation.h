@@ -189,9 +189,10 @@ public:
     // of the frame repaints changed() alone.
     bool advance();
     // The frame given last (by next, advance or seek): width x height x 4
-    // bytes of straight-alpha RGBA, rows top to bottom; valid until the next
-    // call that moves the reader (next, advance, seek, rewind) or its end.
-    // Null before the first frame.
+    // bytes of straight-alpha RGBA, rows top to bottom. Null before the
+    // first frame and after rewind; else one address until the reader's
+    // end: each call that moves it (next, advance, seek) puts the frame it
+    // gives there.
     const std::uint8_t* canvas() const;
     // Where the frame given last may differ from the frame given before it:
     // every pixel that changed lies inside (the whole frame after rewind, a

@@ -143,8 +143,11 @@ typedef struct pellandor_frame {
      * rewind and after a seek. */
     pellandor_rect changed;
     /* The frame, in the reader's format: stride bytes per row. Owned by the
-     * reader and valid until the next call on it (into a caller's buffer:
-     * that buffer). */
+     * reader or decoder and valid until the next call on it (into a caller's
+     * buffer: that buffer). A reader gives every frame of its own (by
+     * pellandor_reader_next and pellandor_reader_seek) at one address, which
+     * holds the frame given last until the reader is closed: a caller may
+     * keep that address and read each frame there without a copy. */
     const uint8_t* pixels;
     size_t stride;
 } pellandor_frame;
@@ -168,9 +171,9 @@ PELLANDOR_EXPORT void pellandor_reader_close(pellandor_reader* reader);
 
 PELLANDOR_EXPORT pellandor_result pellandor_reader_info(const pellandor_reader* reader, pellandor_info* info);
 
-/* The next frame, on the reader's own canvas: frame->pixels is valid until
- * the next call on the reader. PELLANDOR_END after the last frame of a play
- * (pellandor_reader_rewind starts the next one), or the failure that
+/* The next frame, on the reader's own canvas, where every frame of the
+ * reader comes (see pellandor_frame). PELLANDOR_END after the last frame of
+ * a play (pellandor_reader_rewind starts the next one), or the failure that
  * stopped the reader. Costs the frame's own drawing, plus (for
  * PELLANDOR_FORMAT_BGRA_PREMULTIPLIED) converting its changed rectangle. */
 PELLANDOR_EXPORT pellandor_result pellandor_reader_next(pellandor_reader* reader, pellandor_frame* frame);
