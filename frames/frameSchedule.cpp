@@ -15,48 +15,57 @@ uint32_t imageDelay(const gifReader& reader, uint32_t image)
 
 constexpr uint32_t oneImageFrameMs = 100;
 
-// Every image from `from` on a frame of its own, with its own delay.
-void framePerImage(const gifReader& reader, uint32_t from, std::vector<gifDisplayedFrame>& frames)
-{
-    for (uint32_t i = from; i < reader.imageDescriptors.size(); ++i)
-        frames.push_back({i, 1, imageDelay(reader, i) * 10});
-}
-
 } // namespace
 
 void scheduleFrames(const gifReader& reader, bool loopExtension, std::vector<gifDisplayedFrame>& frames)
 {
     frames.clear();
     const uint32_t images = reader.imageDescriptors.size();
-    if (reader.switches().everyImageIsAFrame) {
-        framePerImage(reader, 0, frames);
-        return;
-    }
     bool anyDelay = false;
     for (uint32_t i = 0; i < images && !anyDelay; ++i)
         anyDelay = imageDelay(reader, i) != 0;
+    frameScheduler scheduler(reader.switches(), images, anyDelay, loopExtension);
+    gifDisplayedFrame frame;
+    for (uint32_t i = 0; i < images; ++i)
+        if (scheduler.next(imageDelay(reader, i), frame))
+            frames.push_back(frame);
+}
 
-    if (!anyDelay && loopExtension) {
-        for (uint32_t i = 0; i < images; ++i)
-            frames.push_back({i, 1, oneImageFrameMs});
-        return;
+frameScheduler::frameScheduler(const gifSwitches& switches, uint32_t images, bool anyDelay, bool loopExtension,
+                               uint32_t firstImage)
+    : images(images), oneImageAFrame(switches.everyImageIsAFrame || (!anyDelay && loopExtension)),
+      delaysOfTheirOwn(switches.everyImageIsAFrame), image(firstImage), first(firstImage), ended(firstImage)
+{
+}
+
+bool frameScheduler::next(uint32_t delay, gifDisplayedFrame& frame)
+{
+    const uint32_t i = image++;
+    if (oneImageAFrame) {
+        // Read literally, a stream of no delays that loops shows each image for 100 ms.
+        frame = {i, 1, delaysOfTheirOwn ? delay * 10 : oneImageFrameMs};
+    } else if (delay != 0 || i + 1 == images) {
+        frame = {first, i + 1 - first, delay * 10};
+        first = i + 1;
+    } else {
+        return false;
     }
-    uint32_t first = 0;
-    for (uint32_t i = 0; i < images; ++i) {
-        const uint32_t delay = imageDelay(reader, i);
-        if (delay != 0 || i + 1 == images) {
-            frames.push_back({first, i + 1 - first, delay * 10});
-            first = i + 1;
-        }
-    }
+    ++ended;
+    return true;
 }
 
 void scheduleFramesOnward(const gifReader& reader, bool loopExtension, std::vector<gifDisplayedFrame>& frames)
 {
-    if (!reader.switches().everyImageIsAFrame || frames.size() > reader.imageDescriptors.size())
+    const uint32_t images = reader.imageDescriptors.size();
+    if (!reader.switches().everyImageIsAFrame || frames.size() > images) {
         scheduleFrames(reader, loopExtension, frames);
-    else
-        framePerImage(reader, uint32_t(frames.size()), frames);
+        return;
+    }
+    frameScheduler scheduler(reader.switches(), images, true, loopExtension, uint32_t(frames.size()));
+    gifDisplayedFrame frame;
+    for (uint32_t i = uint32_t(frames.size()); i < images; ++i)
+        if (scheduler.next(imageDelay(reader, i), frame))
+            frames.push_back(frame);
 }
 
 uint32_t playbackDelayMs(uint32_t delayMs, const gifSwitches& switches)
