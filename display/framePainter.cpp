@@ -15,6 +15,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/colourRows.h"
+
 int32_t deviceExtent(int64_t value)
 {
     if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
@@ -330,22 +332,64 @@ void drawWithHoles(HDC frameDc, const gifImagePaint& image, int64_t rows, int64_
 
 } // namespace
 
-void paintImage(HDC frameDc, const gifImagePaint& image)
+namespace {
+
+// The part of an image that is painted, in GIF pixels from its corner: cut
+// by the logical screen, where nothing can overflow, and by what device
+// coordinates can reach (pixels past the logical screen are past the frame
+// surface too). Empty (0 rows) when nothing is painted.
+struct paintedPart {
+    int64_t rows = 0;
+    int64_t columns = 0;
+};
+
+paintedPart paintedPartOf(const gifImagePaint& image)
 {
-    // Pixels past the logical screen are past the frame surface too, so clip
-    // here, in GIF pixels, where nothing can overflow; and to what device
-    // coordinates can reach.
     if (image.left >= image.screenWidth || image.top >= image.screenHeight || image.zoom < 1)
-        return;
+        return {};
     const int64_t reach = std::numeric_limits<int32_t>::max() / image.zoom;
     if (image.left >= reach || image.top >= reach)
-        return;
+        return {};
     const int64_t columns = std::min<int64_t>({image.width, image.screenWidth - image.left, reach - image.left});
     const int64_t rows = std::min<int64_t>({image.height, image.screenHeight - image.top, reach - image.top});
     if (columns <= 0 || rows <= 0)
+        return {};
+    return {rows, columns};
+}
+
+} // namespace
+
+void paintImage(HDC frameDc, const gifImagePaint& image)
+{
+    const paintedPart part = paintedPartOf(image);
+    if (part.rows == 0)
         return;
-    if (image.transparent && keepsAnyPixel(image, rows))
-        drawWithHoles(frameDc, image, rows, columns);
+    if (image.transparent && keepsAnyPixel(image, part.rows))
+        drawWithHoles(frameDc, image, part.rows, part.columns);
     else
-        drawOpaque(frameDc, image, rows, columns);
+        drawOpaque(frameDc, image, part.rows, part.columns);
+}
+
+RECT paintImagePixels(const pixelRows& frame, const gifImagePaint& image)
+{
+    paintedPart part = paintedPartOf(image);
+    if (image.zoom != 1 || part.rows == 0 || image.left >= uint32_t(std::max(frame.width, 0)) ||
+        image.top >= uint32_t(std::max(frame.height, 0)))
+        return RECT{0, 0, 0, 0};
+    part.rows = std::min<int64_t>(part.rows, frame.height - int64_t(image.top));
+    part.columns = std::min<int64_t>(part.columns, frame.width - int64_t(image.left));
+    uint32_t surfacePixels[256];
+    for (int i = 0; i < 256; ++i) {
+        const COLORREF c = image.palette[i];
+        surfacePixels[i] = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+    }
+    const paletteRows colours(surfacePixels);
+    for (int64_t r = 0; r < part.rows; ++r) {
+        uint32_t* out = frame.pixels + (image.top + r) * int64_t(frame.pitch) + image.left;
+        if (image.transparent)
+            colours.convertOver(out, storedRow(image, r), part.columns, image.transparentIndex);
+        else
+            colours.convert(out, storedRow(image, r), part.columns);
+    }
+    return RECT{LONG(image.left), LONG(image.top), LONG(image.left + part.columns), LONG(image.top + part.rows)};
 }
