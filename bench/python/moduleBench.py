@@ -8,7 +8,8 @@
   threads  the set decoded 8 times over on 1, 2 and 4 Python threads (the
            library runs without the GIL)
   dask     the cluster example's throughput on 1, 2, 4 and 8 local workers
-Each figure is the median of --repeat passes from memory (Pillow and the
+Each figure is the median of --repeat samples of passes from memory, a
+sample at least 20 ms of passes (Pillow and the
 module: the file's bytes decoded again each pass).
 
     bench/python/moduleBench.py [--build build/default] [pillow|capi|threads|dask ...]
@@ -18,12 +19,9 @@ Run it from the tree; it sets PELLANDOR_LIBRARY to the build's library.
 import argparse
 import importlib.util
 import io
-import json
 import os
 import pathlib
-import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 import time

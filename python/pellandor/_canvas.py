@@ -18,7 +18,7 @@ import threading
 
 import numpy
 
-from ._library import FRAME_FIELDS
+from ._library import FRAME_DESCRIPTION
 
 Rect = collections.namedtuple("Rect", "x y width height")
 
@@ -63,17 +63,17 @@ class Frame:
     `dirty`, the rectangle where it may differ from the frame before it (the
     whole frame for frame 0 and after a seek or rewind), and `pixels`,
     (height, width, 4) uint8 in the stream's format."""
-    __slots__ = ("_fields", "pixels")
+    __slots__ = ("_described", "pixels")
 
-    def __init__(self, fields, pixels):
-        # The library's frame as _library.FRAME_FIELDS reads it, taken apart
-        # only when asked: a step makes this one object and nothing more.
-        self._fields = fields
+    def __init__(self, described, pixels):
+        # The library's frame as _library.FRAME_DESCRIPTION reads it, taken
+        # apart only when asked: a step makes this one object and no other.
+        self._described = described
         self.pixels = pixels
 
-    index = property(lambda self: self._fields[0])
-    delay_ms = property(lambda self: self._fields[1])
-    dirty = property(lambda self: Rect._make(self._fields[2:6]))
+    index = property(lambda self: self._described[0])
+    delay_ms = property(lambda self: self._described[1])
+    dirty = property(lambda self: Rect._make(self._described[2:6]))
 
     def __repr__(self):
         return f"<pellandor.Frame {self.index} delay_ms={self.delay_ms} dirty={tuple(self.dirty)}>"
@@ -98,4 +98,4 @@ class Canvas:
 
     def frame(self, painted):
         """The Frame for what the library just painted (a _library.Frame)."""
-        return Frame(FRAME_FIELDS.unpack_from(painted), self.pixels)
+        return Frame(FRAME_DESCRIPTION.unpack_from(painted), self.pixels)

@@ -39,10 +39,12 @@ class Frame(ctypes.Structure):
                 ("pixels", ctypes.POINTER(ctypes.c_uint8)), ("stride", ctypes.c_size_t)]
 
 
-# A Frame's fields read in one call, as a tuple: index, delay_ms, the
-# changed rectangle's x, y, width and height, the pixels' address and the
-# stride; a frame's step reads them so rather than field by field.
+# A Frame's fields read in one call, as a tuple, rather than field by field:
+# FRAME_FIELDS all of them (index, delay_ms, the changed rectangle's x, y,
+# width and height, the pixels' address and the stride), FRAME_DESCRIPTION
+# the first six, all a step needs once the pixels' address is known.
 FRAME_FIELDS = struct.Struct("@6iPN")
+FRAME_DESCRIPTION = struct.Struct("@6i")
 assert FRAME_FIELDS.size == ctypes.sizeof(Frame)
 
 

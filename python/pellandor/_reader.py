@@ -9,13 +9,13 @@ import numpy
 from ._canvas import Frame
 from ._handle import OwnedHandle
 from ._errors import Result, reader_error
-from ._library import FRAME_FIELDS, Info, lib, unconverted
+from ._library import FRAME_DESCRIPTION, FRAME_FIELDS, Info, lib, unconverted
 from ._library import Frame as _CFrame
 from ._options import options_of
 from ._readerCanvas import ReaderHandle, canvas_pixels
 
 _next = unconverted("pellandor_reader_next")
-_fields_of = FRAME_FIELDS.unpack_from
+_described = FRAME_DESCRIPTION.unpack_from
 
 
 def _open_reader(source, options):
@@ -76,10 +76,7 @@ class Animation(OwnedHandle):
         self.image_count, self.seek_interval = info.image_count, info.seek_interval
         self._painted = _CFrame()
         self._painted_argument = ctypes.byref(self._painted)
-        # The array over the reader's canvas, made at the first frame, and
-        # the address it views.
-        self._pixels = None
-        self._address = None
+        self._pixels = None  # the array over the reader's canvas, from the first frame on
 
     def _live(self):
         if not self._handle:
@@ -107,10 +104,7 @@ class Animation(OwnedHandle):
                 raise ValueError("the animation is closed")
             result = _next(handle, self._painted_argument)
             if result == 0:  # Result.OK
-                fields = _fields_of(self._painted)
-                if fields[6] == self._address:  # the canvas, where every frame but the first comes
-                    return Frame(fields, self._pixels)
-                return self._given(fields)
+                return self._given()
             if result == Result.END:
                 raise StopIteration
             raise reader_error(result, handle)
@@ -129,15 +123,21 @@ class Animation(OwnedHandle):
             result = lib.pellandor_reader_seek(handle, index, self._painted_argument)
             if result != Result.OK:
                 raise reader_error(result, handle)
-            return self._given(_fields_of(self._painted))
+            return self._given()
 
-    def _given(self, fields):
-        """The Frame the library just gave on its canvas (its fields as
-        FRAME_FIELDS reads them)."""
-        if fields[6] != self._address:  # the first frame: the canvas's address
-            self._address = fields[6]
-            self._pixels = canvas_pixels(self._reader, fields[6], fields[7], self.height, self.width)
-        return Frame(fields, self._pixels)
+    def _given(self):
+        """The Frame the library just gave."""
+        pixels = self._pixels
+        if pixels is None:
+            pixels = self._view_canvas()
+        return Frame(_described(self._painted), pixels)
+
+    def _view_canvas(self):
+        """The array over the canvas, made at the first frame given: the
+        library gives every frame of a reader at this one address."""
+        fields = FRAME_FIELDS.unpack_from(self._painted)
+        self._pixels = canvas_pixels(self._reader, fields[6], fields[7], self.height, self.width)
+        return self._pixels
 
     def rewind(self):
         """Back before frame 0: iterating again gives the play from the start."""

@@ -19,8 +19,10 @@ class ReaderHandle:
     def __init__(self, handle):
         self.handle = handle
 
-    def __del__(self):
-        lib.pellandor_reader_close(self.handle)
+    def __del__(self, close=lib.pellandor_reader_close):
+        # `close` bound now: at the interpreter's exit this module's names
+        # may be gone before the last reader is.
+        close(self.handle)
 
 
 class _CanvasMemory:
