@@ -17,6 +17,7 @@
 
 #include "bench/api/apiCases.h"
 #include "bench/common/benchFiles.h"
+#include "gif/gifMemory.h"
 #include "pellandor/animation.h"
 
 namespace {
@@ -70,14 +71,15 @@ void incremental4KiB(benchmark::State& state, const std::string& name)
         state.counters["frames"] = piecesPass(bytes);
 }
 
-// The heap in use, glibc's count (mapped blocks included).
+// The memory in use: glibc's count (mapped blocks included) and the GIF
+// layer's large blocks, which come from its pixel arenas.
 std::size_t heapInUse()
 {
     const struct mallinfo2 heap = mallinfo2();
-    return heap.uordblks + heap.hblkhd;
+    return heap.uordblks + heap.hblkhd + std::size_t(gifLargeBytesInUse());
 }
 
-// What a decoder fed 4 KiB pieces holds at once: the most heap in use after
+// What a decoder fed 4 KiB pieces holds at once: the most memory in use after
 // a piece and the frames it completed, above what was in use before it was
 // made (its canvas, the blocks still coming, the data of images not drawn
 // yet), against the file's size.
