@@ -25,6 +25,7 @@
 
 #include "frames/canvasRect.h"
 #include "frames/paletteRow.h"
+#include "gif/gifMemory.h"
 #include "gif/gifReader.h"
 
 // What changed on the canvas since it was last asked.
@@ -163,7 +164,9 @@ public:
     // The canvas: width x height pixels, rows top-down, in layout.pixels or
     // ownPixels; null without a canvas.
     uint32_t* pixels = nullptr;
-    std::vector<uint32_t> ownPixels; // the canvas when the layout gives no pixels
+    // The canvas when the layout gives no pixels: a large block of the GIF
+    // layer's, from pages kept from load to load.
+    std::vector<uint32_t, gifBlockAllocator<uint32_t>> ownPixels;
     size_t pixelCount() const { return size_t(width) * height; }
 
 private:

@@ -16,7 +16,8 @@
 // Where a file of the benchmark set lies.
 std::string benchPath(const char* fileName);
 
-// A file of the benchmark set, whole; empty when it cannot be read.
+// A file of the benchmark set, whole; empty when it cannot be read. A name
+// "FILE*N" gives FILE's images repeated to N images (longStreams.h).
 std::vector<uint8_t> readBenchFile(const char* fileName);
 
 // Every decoded index the reader holds, all images together.

@@ -7,10 +7,15 @@
 // (every displayed frame composited in turn on one canvas) against Wuffs
 // compositing in place and memcpy of the frames' bytes; the standard
 // playback tick (the displayer building the next frame on demand) against
-// decoding that frame's images alone; one animation pass over two 640x480
-// displayers against memcpy of their frames; and the memory a load needs at
-// its peak against what the loaded displayer keeps. A summary of medians and
-// ratios closes the run.
+// decoding that frame's images alone, against its floor (tickFloor.h) and
+// against Wuffs decoding and compositing the same frames in place; one
+// animation pass over two 640x480 displayers against memcpy of their
+// frames; the memory a load needs at its peak against what the loaded
+// displayer keeps; the library's decodeAnimation against Wuffs keeping
+// every frame; the library's reader stepping through every frame against
+// Wuffs in place; and the first decode of each kind in a fresh process
+// (coldRuns.h) beside the steady figures. A summary of medians and ratios
+// closes the run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -23,13 +28,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <pellandor/animation.h>
 
 #include "bench/common/benchDisplay.h"
 #include "bench/common/benchFiles.h"
+#include "bench/peers/coldRuns.h"
 #include "bench/peers/memoryCount.h"
 #include "bench/peers/peerLibraries.h"
 #include "bench/peers/peerReporter.h"
+#include "bench/peers/tickFloor.h"
 #if PELLANDOR_WITH_WUFFS
 #include "bench/peers/wuffsPeer.h"
 #endif
@@ -37,6 +47,7 @@
 #include "frames/decodeAhead.h"
 #include "frames/frameSequence.h"
 #include "platform/core/messageBox.h"
+#include "platform/core/pixelArena.h"
 
 namespace {
 
@@ -68,6 +79,14 @@ const benchFile files[] = {
     {"dashboard_1000", "standard/dashboard-1000-800x600.gif", content::flat, true, true},
 };
 
+// The same frames, short and long: the cost of a frame should not grow with
+// the animation's length. Standard rules only (the classic walk reads at
+// most 128 blocks).
+const benchFile lengthFiles[] = {
+    {"bw_800x600_x10", "anim-bw-800x600.gif*10", content::flat, true, true},
+    {"bw_800x600_x1000", "anim-bw-800x600.gif*1000", content::flat, true, true},
+};
+
 // The threads our whole loads are timed on: one (the "ours" rows), and the
 // images decoded ahead on 4 and on 8.
 constexpr int32_t parallelThreads[] = {1, 4, 8};
@@ -88,6 +107,8 @@ void screenSizeOf(const std::vector<uint8_t>& stream, int32_t* width, int32_t* h
     *width = stream.size() >= 10 ? stream[6] | stream[7] << 8 : 1;
     *height = stream.size() >= 10 ? stream[8] | stream[9] << 8 : 1;
 }
+
+size_t loadOutputBytes(const benchFile& file, gifRules rules);
 
 // ---- decoding to indices
 
@@ -333,6 +354,61 @@ void oursFrameDecode(benchmark::State& state, const benchFile* file)
     }
 }
 
+// ---- the library's decodeAnimation: every displayed frame kept
+
+// Whether the frames of one play fit in memory to be kept at once (the
+// 1000-frame file's would come to 2 GB): the decodeAnimation rows and their
+// Wuffs counterpart run only then.
+bool framesFitToKeep(const benchFile& file)
+{
+    return loadOutputBytes(file, gifRules::standard) <= (size_t(256) << 20);
+}
+
+void oursDecodeAnimation(benchmark::State& state, const benchFile* file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file->fileName);
+    size_t frames = 0;
+    for (auto _ : state) {
+        const pellandor::animation decoded = pellandor::decodeAnimation(stream.data(), stream.size());
+        if (!decoded.ok) {
+            state.SkipWithError("the file did not decode");
+            break;
+        }
+        frames = decoded.frames.size();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * frames));
+}
+
+// ---- the library's reader: every displayed frame stepped on its canvas
+
+// From the file's bytes, as Wuffs in place is given them: a reader opened on
+// them and advanced through every frame on its one canvas, no copy out.
+void oursReaderStepping(benchmark::State& state, const benchFile* file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file->fileName);
+    int64_t frames = 0;
+    for (auto _ : state) {
+        pellandor::frameReader reader(stream.data(), stream.size());
+        frames = 0;
+        while (reader.advance()) {
+            benchmark::DoNotOptimize(reader.canvas());
+            ++frames;
+        }
+        if (!reader.problem().empty()) {
+            state.SkipWithError("the reader refused the file");
+            break;
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+}
+
+void registerReaderSteppingCases()
+{
+    for (const benchFile& file : files)
+        benchmark::RegisterBenchmark(caseName("standard", file, "reader").c_str(), &oursReaderStepping, &file)
+            ->Unit(benchmark::kMillisecond);
+}
+
 // ---- start-up: a whole process reading a small still
 
 #if PELLANDOR_WITH_GIFLIB
@@ -525,7 +601,8 @@ loadMemory measureLoad(const benchFile& file, int32_t threads)
             uint8_t* buffer = displayer.indexBuffers.at(i);
             int64_t length = displayer.indexBufferLengths.at(i);
             m.named += length;
-            if (buffer)
+            // A large block's slack is its last page's rest, which the heap cannot tell.
+            if (buffer && !inPixelArena(buffer))
                 m.largestSlack = std::max<int64_t>(m.largestSlack, int64_t(malloc_usable_size(buffer)) - length);
         }
     }
@@ -544,7 +621,8 @@ struct summaryTarget {
 constexpr summaryTarget loadVsWuffs{2.0, true};           // a whole load against Wuffs, per file and over the set
 constexpr summaryTarget indicesVsWuffsPerFile{1.2, true}; // decoding to indices against Wuffs, each file
 constexpr summaryTarget indicesVsWuffsOverSet{1.5, true}; // the same over the whole set
-constexpr summaryTarget tickOverDecode{1.5, false};       // a playback tick over decoding its images alone
+constexpr summaryTarget readerVsWuffs{2.0, true};         // the reader stepping every frame against Wuffs in place
+constexpr summaryTarget tickVsWuffs{1.0, true};           // Wuffs decoding and compositing a frame over our tick
 constexpr summaryTarget startupOverPlainC{1.5, false};    // gifframes info against a plain C program
 constexpr summaryTarget passOverMemcpy{2.0, false};       // an animation pass against memcpy of its pixels
 constexpr summaryTarget peakOverHeld{1.25, false};        // peak memory of a load over what it keeps
@@ -618,6 +696,42 @@ void printLoads(const peerReporter& figures, const char* group, const char* titl
     std::printf(
         "  (vs: the peer's time over ours; %s;\n   of memcpy: memcpy of the frames' RGBA bytes over ours)\n",
         wuffsNote);
+}
+
+// The library's reader stepping through every frame against Wuffs
+// compositing in place, per file and over the set (the frame sequence's
+// own whole load beside it: what the reader adds is the difference).
+void printReaderStepping(const peerReporter& figures)
+{
+    std::printf("\nThe reader stepping through every frame, from the bytes (ms per file)%s\n",
+                wuffsBuiltIn ? "" : ": Wuffs not built in");
+    std::printf("  %-16s %10s %10s %10s %9s  %-15s\n", "file", "reader", "sequence", "Wuffs", "vs Wuffs",
+                "target");
+    double setReader = 0, setSequence = 0, setWuffs = 0;
+    for (const benchFile& file : files) {
+        const double reader = figures.seconds(caseName("standard", file, "reader"));
+        const double sequence = figures.seconds(caseName("standard", file, "ours"));
+        const double wuffs = figures.seconds(caseName("standard", file, "wuffs"));
+        if (reader < 0)
+            continue;
+        setReader += reader;
+        setSequence += std::max(sequence, 0.0);
+        setWuffs += std::max(wuffs, 0.0);
+        std::printf("  %-16s", file.caseName);
+        for (double seconds : {reader, sequence, wuffs})
+            printFigure(seconds > 0 ? seconds * 1e3 : -1, "%11.3f");
+        printRatio(ratio(wuffs, reader), readerVsWuffs);
+        std::printf("\n");
+    }
+    if (setReader > 0) {
+        std::printf("  %-16s", "whole set");
+        for (double seconds : {setReader, setSequence, setWuffs})
+            printFigure(seconds > 0 ? seconds * 1e3 : -1, "%11.3f");
+        printRatio(ratio(setWuffs, setReader), readerVsWuffs);
+        std::printf("\n");
+    }
+    std::printf("  (reader: pellandor::frameReader opened on the bytes and advanced to the end; sequence: the\n"
+                "   standard whole load above; vs Wuffs: Wuffs in place over the reader)\n");
 }
 
 // Whole loads on 1, 4 and 8 threads side by side: ms per file, each
@@ -703,35 +817,60 @@ void printIndexDecoding(const peerReporter& figures)
                 "   part a heap block of its own; of memcpy: memcpy's time for the same index bytes over ours)\n");
 }
 
+// The displayed frames of one play under standard rules.
+double displayedFrames(const benchFile& file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file.fileName);
+    int32_t width, height;
+    screenSizeOf(stream, &width, &height);
+    return double(loadOutputBytes(file, gifRules::standard)) / (double(width) * height * 4);
+}
+
 void printPlaybackTicks(const peerReporter& figures)
 {
     std::printf("\nStandard playback: one displayer tick that builds the next frame on demand (us per frame)\n");
-    std::printf("  %-16s %10s %10s %9s  %s\n", "file", "tick", "decode", "cost", "target");
-    double logCosts = 0;
-    int32_t costs = 0;
+    std::printf("  %-16s %10s %10s %10s %10s %9s %9s %9s  %s\n", "file", "tick", "decode", "floor", "Wuffs",
+                "cost", "of floor", "vs Wuffs", "target");
+    double logCosts = 0, logFloors = 0, logWuffs = 0;
+    int32_t costs = 0, floors = 0, wuffsCosts = 0;
     for (const benchFile& file : files) {
-        double tick = figures.seconds(caseName("tick", file, "ours"));
-        double decode = figures.seconds(caseName("tick", file, "decode"));
+        const double tick = figures.seconds(caseName("tick", file, "ours"));
+        const double decode = figures.seconds(caseName("tick", file, "decode"));
+        const double floor = figures.seconds(caseName("tick", file, "floor"));
+        const double wuffsPlay = figures.seconds(caseName("standard", file, "wuffs"));
         if (tick < 0 && decode < 0)
             continue;
+        // Wuffs decoding and compositing in place, a play's time over its frames.
+        const double wuffs = wuffsPlay > 0 ? wuffsPlay / displayedFrames(file) : -1;
         std::printf("  %-16s", file.caseName);
-        printFigure(tick > 0 ? tick * 1e6 : -1, "%10.1f");
-        printFigure(decode > 0 ? decode * 1e6 : -1, "%10.1f");
-        printRatio(ratio(tick, decode), tickOverDecode);
+        for (double seconds : {tick, decode, floor, wuffs})
+            printFigure(seconds > 0 ? seconds * 1e6 : -1, "%11.1f");
+        printFigure(ratio(tick, decode), "  %7.2fx");
+        printFigure(ratio(tick, floor), "  %7.2fx");
+        printRatio(ratio(wuffs, tick), tickVsWuffs);
         std::printf("\n");
-        if (ratio(tick, decode) > 0) {
-            logCosts += std::log(ratio(tick, decode));
-            ++costs;
-        }
+        for (auto [value, sum, count] : {std::tuple{ratio(tick, decode), &logCosts, &costs},
+                                         std::tuple{ratio(tick, floor), &logFloors, &floors},
+                                         std::tuple{ratio(wuffs, tick), &logWuffs, &wuffsCosts}})
+            if (value > 0) {
+                *sum += std::log(value);
+                ++*count;
+            }
     }
     // Ticks of different files take times far apart: over the set, their
     // costs are averaged, not their times added.
     if (costs > 0) {
-        std::printf("  %-16s %10s %10s", "geometric mean", "", "");
-        printRatio(std::exp(logCosts / costs), tickOverDecode);
+        std::printf("  %-16s %44s", "geometric mean", "");
+        printFigure(std::exp(logCosts / costs), "  %7.2fx");
+        printFigure(floors ? std::exp(logFloors / floors) : -1, "  %7.2fx");
+        printRatio(wuffsCosts ? std::exp(logWuffs / wuffsCosts) : -1, tickVsWuffs);
         std::printf("\n");
     }
-    std::printf("  (cost: the tick's time over decoding that frame's images alone, frame after frame)\n");
+    std::printf(
+        "  (cost: the tick's time over decoding that frame's images alone, frame after frame; floor:\n"
+        "   decoding them, painting their opaque pixels through the palette and copying the rectangle they\n"
+        "   cover to a window; Wuffs: its in-place play of the whole file over the frames, each decoded and\n"
+        "   composited; vs Wuffs: that over the tick)\n");
 }
 
 void printStartup(const peerReporter& figures)
@@ -787,7 +926,137 @@ void printLoadMemory()
                 "   peak 8t: the same load with its images decoded on 8 threads)\n");
 }
 
-void printSummary(const peerReporter& figures)
+// ---- the first decode in a fresh process
+
+constexpr summaryTarget coldVsWuffs{2.0, true}; // a first decode in a fresh process against Wuffs'
+
+// One table of first decodes in a fresh process: ours on one thread and a
+// second case of ours (on 8 threads, or the classic reading), Wuffs',
+// their page faults, and the steady medians of the same work beside them.
+struct coldTable {
+    const char* title;
+    const char* group;       // ours: GROUP/FILE/ours and GROUP/FILE/<second>
+    const char* second;      // the second case of ours
+    const char* secondLabel; // its column
+    const char* wuffsGroup;  // Wuffs' cold case: GROUP/FILE/wuffs
+    const char* steadyGroup; // the steady cases of ours: GROUP/FILE/ours
+    const char* steadyWuffs; // and of Wuffs: GROUP/FILE/wuffs
+};
+
+void printColdTable(const peerReporter& figures, const std::map<std::string, coldFigure>& cold, const coldTable& t)
+{
+    auto coldOf = [&](const std::string& key) {
+        auto found = cold.find(key);
+        return found == cold.end() ? coldFigure{} : found->second;
+    };
+    std::printf("\n%s (ms; faults: page faults of the decode)\n", t.title);
+    std::printf("  %-18s %10s %10s %10s %9s  %-15s %9s %9s %9s %10s %10s %9s\n", "file", "ours", t.secondLabel,
+                "Wuffs", "vs Wuffs", "target", "2nd vs W", "faults", "W faults", "steady", "steady W", "vs Wuffs");
+    double set[5] = {0, 0, 0, 0, 0};
+    for (const benchFile& file : files) {
+        const coldFigure ours = coldOf(caseName(t.group, file, "ours"));
+        const coldFigure second = coldOf(caseName(t.group, file, t.second));
+        const coldFigure wuffs = coldOf(caseName(t.wuffsGroup, file, "wuffs"));
+        const double steady = figures.seconds(caseName(t.steadyGroup, file, "ours"));
+        const double steadyWuffs = figures.seconds(caseName(t.steadyWuffs, file, "wuffs"));
+        if (ours.seconds < 0 && wuffs.seconds < 0)
+            continue;
+        const double times[5] = {ours.seconds, second.seconds, wuffs.seconds, steady, steadyWuffs};
+        std::printf("  %-18s", file.caseName);
+        for (int k = 0; k < 3; ++k)
+            printFigure(times[k] > 0 ? times[k] * 1e3 : -1, "%11.3f");
+        printRatio(ratio(wuffs.seconds, ours.seconds), coldVsWuffs);
+        printFigure(ratio(wuffs.seconds, second.seconds), "  %7.2fx");
+        printFigure(ours.pageFaults, "%10.0f");
+        printFigure(wuffs.pageFaults, "%10.0f");
+        for (int k = 3; k < 5; ++k)
+            printFigure(times[k] > 0 ? times[k] * 1e3 : -1, "%11.3f");
+        printFigure(ratio(steadyWuffs, steady), "  %7.2fx");
+        std::printf("\n");
+        for (int k = 0; k < 5; ++k)
+            set[k] += std::max(times[k], 0.0);
+    }
+    std::printf("  %-18s", "whole set");
+    for (int k = 0; k < 3; ++k)
+        printFigure(set[k] > 0 ? set[k] * 1e3 : -1, "%11.3f");
+    printRatio(ratio(set[2], set[0]), coldVsWuffs);
+    printFigure(ratio(set[2], set[1]), "  %7.2fx");
+    std::printf("%20s", "");
+    for (int k = 3; k < 5; ++k)
+        printFigure(set[k] > 0 ? set[k] * 1e3 : -1, "%11.3f");
+    printFigure(ratio(set[4], set[3]), "  %7.2fx");
+    std::printf("\n");
+}
+
+// The cost of a frame in the short and the long stream of the same frames,
+// steady and first in a process.
+void printLengths(const peerReporter& figures, const std::map<std::string, coldFigure>& cold)
+{
+    std::printf("\nThe same frames short and long: whole load, standard, per frame (us; %s and %s)\n",
+                lengthFiles[0].fileName, lengthFiles[1].fileName);
+    std::printf("  %-14s %10s %10s %10s %10s %10s %10s %10s\n", "", "ours", "8 threads", "Wuffs", "vs Wuffs",
+                "cold ours", "cold W", "cold vs W");
+    double perFrame[2][5];
+    for (int k = 0; k < 2; ++k) {
+        const benchFile& file = lengthFiles[k];
+        const double frames = displayedFrames(file);
+        auto coldOf = [&](const char* who) {
+            auto found = cold.find(caseName("standard", file, who));
+            return found == cold.end() ? -1.0 : found->second.seconds;
+        };
+        const double times[5] = {figures.seconds(caseName("standard", file, "ours")),
+                                 figures.seconds(caseName("standard", file, "ours_8t")),
+                                 figures.seconds(caseName("standard", file, "wuffs")), coldOf("ours"),
+                                 coldOf("wuffs")};
+        std::printf("  %-14s", k == 0 ? "10 frames" : "1000 frames");
+        for (int t = 0; t < 5; ++t) {
+            perFrame[k][t] = times[t] > 0 && frames > 0 ? times[t] / frames : -1;
+            if (t == 3)
+                printFigure(ratio(perFrame[k][2], perFrame[k][0]), "  %8.2fx");
+            printFigure(perFrame[k][t] > 0 ? perFrame[k][t] * 1e6 : -1, "%11.1f");
+        }
+        printFigure(ratio(perFrame[k][4], perFrame[k][3]), "  %8.2fx");
+        std::printf("\n");
+    }
+    std::printf("  %-14s", "1000 over 10");
+    for (int t = 0; t < 5; ++t) {
+        if (t == 3)
+            std::printf("%11s", "");
+        printFigure(ratio(perFrame[1][t], perFrame[0][t]), "  %8.2fx");
+    }
+    std::printf("\n  (target: ours no slower per frame at 1000 frames than at 10, 1.00x at most)\n");
+}
+
+void printColdDecodes(const peerReporter& figures, const std::map<std::string, coldFigure>& cold, int rounds)
+{
+    if (rounds <= 0) {
+        std::printf("\nFirst decode in a fresh process: not run (--cold_rounds=0)\n");
+        return;
+    }
+    std::printf(
+        "\n==== The first decode in a fresh process: each case a process of its own, the file read before\n"
+        "     the clock starts; medians of %d interleaved round%s; beside them the steady medians above ====\n",
+        rounds, rounds == 1 ? "" : "s");
+    printColdTable(figures, cold,
+                   {"Whole load, standard, first in a process (Wuffs composites in place)", "standard", "ours_8t",
+                    "8 threads", "standard", "standard", "standard"});
+    printColdTable(figures, cold,
+                   {"Whole load, classic, first in a process (Wuffs keeps a copy of every frame)", "load",
+                    "ours_8t", "8 threads", "kept", "load", "load"});
+    printColdTable(
+        figures, cold,
+        {"decodeAnimation (standard, every frame kept), first in a process (Wuffs keeps a copy of every "
+         "frame)",
+         "api", "ours_8t", "8 threads", "kept", "api", "load"});
+    printColdTable(figures, cold,
+                   {"Decoding to indices, first in a process", "indices", "classic", "classic", "indices",
+                    "indices", "indices"});
+    std::printf("  (2nd vs W: Wuffs' time over the second column's; decodeAnimation and the frames Wuffs keeps\n"
+                "   run only where one play's frames come to 256 MiB at most)\n");
+    printLengths(figures, cold);
+}
+
+void printSummary(const peerReporter& figures, const std::map<std::string, coldFigure>& cold, int coldRounds)
 {
     std::printf("\n==== Peer comparison: medians of the run above, same machine, same run ====\n");
     int64_t repetitions = figures.repetitions();
@@ -803,12 +1072,41 @@ void printSummary(const peerReporter& figures)
     printLoads(figures, "standard",
                "Whole load, standard: parse, then every displayed frame composited in turn on one canvas",
                "Wuffs composites every frame with its disposal in place on one BGRA_PREMUL canvas, no copies");
+    printReaderStepping(figures);
     printParallelLoads(figures, "load", "Whole load, classic, its images decoded ahead on several threads");
     printParallelLoads(figures, "standard", "Whole load, standard, its images decoded ahead on several threads");
     printPlaybackTicks(figures);
     printStartup(figures);
     printAnimationPass(figures);
     printLoadMemory();
+    printColdDecodes(figures, cold, coldRounds);
+}
+
+// The standard load of the short and the long stream of the same frames.
+void registerLengthCases()
+{
+    for (const benchFile& file : lengthFiles) {
+        benchmark::RegisterBenchmark(caseName("standard", file, "ours").c_str(), &oursStandardLoad, &file, 1u)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(caseName("standard", file, "ours_8t").c_str(), &oursStandardLoad, &file, 8u)
+            ->Unit(benchmark::kMillisecond);
+#if PELLANDOR_WITH_WUFFS
+        benchmark::RegisterBenchmark(caseName("standard", file, "wuffs").c_str(), &wuffsLoadInPlace, &file)
+            ->Unit(benchmark::kMillisecond);
+#endif
+        if (framesFitToKeep(file))
+            benchmark::RegisterBenchmark(caseName("api", file, "ours").c_str(), &oursDecodeAnimation, &file)
+                ->Unit(benchmark::kMillisecond);
+    }
+}
+
+// The library's decodeAnimation, steady, beside its first decode in a process.
+void registerDecodeAnimationCases()
+{
+    for (const benchFile& file : files)
+        if (framesFitToKeep(file))
+            benchmark::RegisterBenchmark(caseName("api", file, "ours").c_str(), &oursDecodeAnimation, &file)
+                ->Unit(benchmark::kMillisecond);
 }
 
 void registerCases()
@@ -873,6 +1171,8 @@ void registerCases()
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(caseName("tick", file, "decode").c_str(), &oursFrameDecode, &file)
             ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(caseName("tick", file, "floor").c_str(), &tickFloor, file.fileName)
+            ->Unit(benchmark::kMicrosecond);
     }
 #if PELLANDOR_WITH_GIFLIB
     benchmark::RegisterBenchmark("startup/bw_small/ours", &startupOf, PELLANDOR_GIFFRAMES, true)
@@ -884,6 +1184,36 @@ void registerCases()
 #endif
     benchmark::RegisterBenchmark("pass/2x640x480/ours", &oursAnimationPass)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("pass/2x640x480/memcpy", &memcpyTwoFrames)->Unit(benchmark::kMicrosecond);
+    registerDecodeAnimationCases();
+    registerLengthCases();
+    registerReaderSteppingCases();
+}
+
+// The benchmark set as the cold runs take it.
+std::vector<coldFile> coldFiles()
+{
+    std::vector<coldFile> list;
+    for (const benchFile& file : files)
+        list.push_back({file.caseName, file.fileName, file.standardOnly});
+    for (const benchFile& file : lengthFiles)
+        list.push_back({file.caseName, file.fileName, file.standardOnly});
+    return list;
+}
+
+// Takes peerBench's own flag `name` (NAME=VALUE) out of `arguments`: its
+// value, or `otherwise` when it is not there.
+int takeOwnFlag(std::vector<char*>& arguments, const char* name, int otherwise)
+{
+    int value = otherwise;
+    for (auto at = arguments.begin(); at != arguments.end();) {
+        if (std::strncmp(*at, name, std::strlen(name)) == 0) {
+            value = std::atoi(*at + std::strlen(name));
+            at = arguments.erase(at);
+        } else {
+            ++at;
+        }
+    }
+    return value;
 }
 
 } // namespace
@@ -891,13 +1221,9 @@ void registerCases()
 int main(int argc, char** argv)
 {
     setMessageBoxHandler(&silentBox);
-    // Every block from the heap, and the heap never handed back: otherwise
-    // whether a large block costs fresh pages (mmap, or a heap trimmed on
-    // free) depends on what ran before, and a peer that allocates its frames
-    // measured 1 ms in one run and 20 ms in the next. This way everyone is
-    // timed in the steady state a long-running viewer reaches.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, -1);
+    int exitCode = 0;
+    if (runColdCaseIfAsked(argc, argv, coldFiles(), &exitCode))
+        return exitCode;
     // Medians of interleaved repetitions unless told otherwise: ours and the
     // peers' then share whatever the machine is doing meanwhile.
     std::vector<char*> arguments = {argv[0]};
@@ -909,6 +1235,15 @@ int main(int argc, char** argv)
         arguments.push_back(preset);
     for (int i = 1; i < argc; ++i)
         arguments.push_back(argv[i]);
+    // The heap as a program has it, by default: what users run with. With
+    // --tuned_heap=1 every block comes from the heap and the heap is never
+    // handed back (as a long-running viewer's reaches its steady state),
+    // which hides the page faults of fresh memory: for comparison only.
+    if (takeOwnFlag(arguments, "--tuned_heap=", 0)) {
+        mallopt(M_MMAP_THRESHOLD, 1 << 30);
+        mallopt(M_TRIM_THRESHOLD, -1);
+    }
+    const int coldRounds = takeOwnFlag(arguments, coldRoundsFlag, 5);
     int count = int(arguments.size());
     arguments.push_back(nullptr);
 
@@ -918,7 +1253,8 @@ int main(int argc, char** argv)
         return 1;
     peerReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printSummary(reporter);
+    const std::map<std::string, coldFigure> cold = measureCold("/proc/self/exe", coldFiles(), coldRounds);
+    printSummary(reporter, cold, coldRounds);
     benchmark::Shutdown();
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gif/gifDecompressor.h"
+#include "gif/gifMemory.h"
 #include "tests/gif/gifReferenceDecoder.h"
 #include "tests/gif/gifTestSupport.h"
 #include "tests/malformed/gifModelChecks.h"
@@ -63,7 +64,7 @@ decodeOutcome decodeOnce(gifDecompressor& decoder, const std::vector<uint8_t>& l
     if (length > limit)
         fail("kept " + std::to_string(length) + " indices past a limit of " + std::to_string(limit));
     decodeOutcome outcome{result, std::vector<uint8_t>(buffer, buffer + length), capture.messages()};
-    std::free(buffer);
+    gifRelease(buffer);
     if (decoder.strings.size() || decoder.stringLengths.size() || decoder.outputLength || decoder.bitPosition)
         fail("the decoder is not reset after the hand-over");
     return outcome;

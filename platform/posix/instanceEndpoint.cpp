@@ -93,7 +93,18 @@ std::string privateEndpointFolder()
         return privateFolderAt(std::string(runtime) + "/pellandor");
     const char* temporary = std::getenv("TMPDIR");
     const std::string base = temporary && temporary[0] == '/' ? temporary : "/tmp";
-    return privateFolderAt(base + "/pellandor-" + std::to_string(getuid()));
+    const std::string shared = privateFolderAt(base + "/pellandor-" + std::to_string(getuid()));
+    if (!shared.empty())
+        return shared;
+    // Another user took the shared name first. Only this user can make a
+    // folder in the home folder, so every start of this user's meets there
+    // instead of each opening a window of its own. The host's name keeps
+    // machines that share one home over the network apart.
+    const char* home = std::getenv("HOME");
+    char host[256] = {};
+    if (!home || home[0] != '/' || gethostname(host, sizeof host - 1) != 0)
+        return "";
+    return privateFolderAt(std::string(home) + "/.pellandor-" + host);
 }
 
 bool peerIsThisUser(int fd)

@@ -1,9 +1,10 @@
 // Unix socket endpoints that only this user's processes can reach, for
 // programs that find one another (single instance). They live in a folder
 // of this user's that nobody else may enter: $XDG_RUNTIME_DIR/pellandor, or,
-// without a runtime folder, ${TMPDIR:-/tmp}/pellandor-UID, made with mode
-// 0700 and used only when lstat finds it a real folder of this user's that
-// no one else may write or search. The kernel's word on the peer
+// without a runtime folder, ${TMPDIR:-/tmp}/pellandor-UID, or, when another
+// user has taken that name, $HOME/.pellandor-HOST; each made with mode 0700
+// and used only when lstat finds it a real folder of this user's that no one
+// else may write or search. The kernel's word on the peer
 // (SO_PEERCRED) is still asked on every connection.
 #pragma once
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/software/gdiObjects.h"
-#include "platform/software/pixelArena.h"
+#include "platform/core/pixelArena.h"
 #include "platform/software/surfaceAccess.h"
 
 namespace {

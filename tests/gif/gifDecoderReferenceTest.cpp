@@ -10,6 +10,7 @@
 #include <random>
 
 #include "gif/gifDecompressor.h"
+#include "gif/gifMemory.h"
 #include "gif/gifReader.h"
 #include "tests/gif/gifReferenceDecoder.h"
 #include "tests/gif/gifTestSupport.h"
@@ -33,7 +34,7 @@ lzwOutcome decodeBy(decodePath path, gifDecompressor& decoder, const uint8_t* da
     EXPECT_NE(indices, nullptr);
     if (indices)
         outcome.indices.assign(indices, indices + count);
-    std::free(indices);
+    gifRelease(indices);
     outcome.messages = boxes.messages();
     // Both end in the reset state, which the next decode starts from.
     EXPECT_EQ(decoder.strings.size(), 0u);

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/software/pixelArena.h"
+#include "platform/core/pixelArena.h"
 #include "surfaceFixture.h"
 
 namespace {
@@ -78,6 +78,30 @@ TEST(pixelArena, threadsTakeAndGiveBackAtOnce)
         threads.emplace_back([t] { takeAndGiveBack(100 + t, 120); });
     for (std::thread& thread : threads)
         thread.join();
+}
+
+// A block's end given back alone: the rest of the block keeps its bytes,
+// the pages given back serve the next block (zero again), and only arena
+// memory is said to lie in an arena.
+TEST(pixelArena, theEndOfABlockGoesBackAlone)
+{
+    if (!pixelArenaAvailable())
+        GTEST_SKIP() << "large surfaces use the ordinary allocator in this build";
+    constexpr uint64_t size = 64 * 4096, kept = 16 * 4096;
+    auto* bytes = static_cast<uint8_t*>(allocateArenaPixels(size));
+    ASSERT_NE(bytes, nullptr);
+    std::memset(bytes, 0x77, size);
+    releaseArenaPixels(bytes + kept, size - kept);
+    auto* next = static_cast<uint8_t*>(allocateArenaPixels(size - kept));
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(allEqual(next, size - kept, 0));
+    EXPECT_TRUE(allEqual(bytes, kept, 0x77)) << "the part kept was written by the next block";
+    EXPECT_TRUE(inPixelArena(bytes) && inPixelArena(bytes + kept - 1) && inPixelArena(next));
+    std::vector<uint8_t> heap(size);
+    EXPECT_FALSE(inPixelArena(heap.data()));
+    EXPECT_FALSE(inPixelArena(nullptr));
+    releaseArenaPixels(next, size - kept);
+    releaseArenaPixels(bytes, kept);
 }
 
 TEST(pixelArena, aNewLargeBitmapShowsNothingOfADeletedOne)

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "gif/gifDecompressor.h"
+#include "gif/gifMemory.h"
 #include "tests/support/messageRecorder.h"
 #include "tests/support/fileRead.h"
 
@@ -91,7 +92,7 @@ walkedFile walk(const std::vector<uint8_t>& s)
             image.decodedLength = length;
             for (uint32_t i = 0; i < length; ++i)
                 image.highestIndex = std::max<uint32_t>(image.highestIndex, indices[i]);
-            free(indices);
+            gifRelease(indices);
             out.images.push_back(image);
             next = walkedImage{};
             next.disposal = -1;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -186,8 +187,9 @@ TEST_F(singleInstanceTest, anotherUserCanNeitherTakeNorReachTheName)
 
 // Without a private runtime folder the names live in TMPDIR/pellandor-UID.
 // A folder there that another user made, that others may enter, or that is
-// a link is never used, though a squatter answers on the name inside: no
-// name, nothing found, and the program's window stays unlisted.
+// a link is never used, though a squatter answers on the name inside: the
+// names move to the home folder, or, with none, there is no name, nothing is
+// found, and the program's window stays unlisted.
 TEST_F(singleInstanceTest, aFolderAnotherUserCouldEnterIsNeverUsed)
 {
     std::string whyNot;
@@ -201,6 +203,15 @@ TEST_F(singleInstanceTest, aFolderAnotherUserCouldEnterIsNeverUsed)
     const fs::path folder = temporary / ("pellandor-" + std::to_string(getuid()));
     const fs::path elsewhere = temporary / "elsewhere";
     const std::string name = instanceEndpointName(u"SINGLETEST", u"Single Test");
+    const fs::path home = runtime / "home";
+    const char* realHome = std::getenv("HOME");
+    const std::string savedHome = realHome ? realHome : "";
+    auto restoreHome = [&] {
+        if (realHome)
+            setenv("HOME", savedHome.c_str(), 1);
+        else
+            unsetenv("HOME");
+    };
     // A runtime folder open to others sends the names to TMPDIR.
     chmod(runtime.c_str(), 0777);
 
@@ -225,6 +236,8 @@ TEST_F(singleInstanceTest, aFolderAnotherUserCouldEnterIsNeverUsed)
         socketPeer squatter(true);
         ASSERT_TRUE(squatter.squat({(squatted / name).string()}));
 
+        // With no home folder to go to: no name at all.
+        unsetenv("HOME");
         EXPECT_EQ(instanceEndpointPath(u"SINGLETEST", u"Single Test"), "");
         EXPECT_EQ(FindWindowW(u"SINGLETEST", u"Single Test"), nullptr);
         int output[2];
@@ -234,7 +247,23 @@ TEST_F(singleInstanceTest, aFolderAnotherUserCouldEnterIsNeverUsed)
         ASSERT_TRUE(readLine(output[0], "ready", buffer));
         EXPECT_EQ(FindWindowW(u"SINGLETEST", u"Single Test"), nullptr);
         endHelper(child, output[0]);
+
+        // With one, the names move there, where only this user can make a
+        // folder, and a second start finds the first again.
+        fs::remove_all(home);
+        fs::create_directories(home);
+        setenv("HOME", home.c_str(), 1);
+        const std::string inHome = instanceEndpointPath(u"SINGLETEST", u"Single Test");
+        EXPECT_EQ(inHome.rfind((home / ".pellandor-").string(), 0), 0u) << inHome;
+        EXPECT_EQ(fs::path(inHome).filename(), name);
+        child = spawnHelper(true, output);
+        ASSERT_GT(child, 0);
+        buffer.clear();
+        ASSERT_TRUE(readLine(output[0], "ready", buffer));
+        EXPECT_NE(FindWindowW(u"SINGLETEST", u"Single Test"), nullptr);
+        endHelper(child, output[0]);
     }
+    restoreHome();
     // Once the folder is this user's own and private, it serves.
     fs::remove_all(folder);
     EXPECT_EQ(instanceEndpointPath(u"SINGLETEST", u"Single Test"), (folder / name).string());

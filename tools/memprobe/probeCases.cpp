@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "display/gifDisplayer.h"
+#include "gif/gifMemory.h"
+#include "platform/software/surfaceAccess.h"
 #include "tools/fileOutput/folderWriter.h"
 #include "tools/gifgen/hostileStreams.h"
 #include "tools/gifwrite/gifWriter.h"
@@ -155,7 +157,10 @@ probeOutcome runProbeCase(const probeCase& c)
     // The hostile streams load as the entry points load them, within the default limits.
     displayer->limits = c.limited ? gifLimits{} : gifLimits::none();
 
-    const uint64_t liveBefore = heapBytesLive();
+    // Surfaces and the GIF layer's large blocks lie in the pixel arenas, beside the heap.
+    setBytesBeyondHeap([] { return surfaceBytesInUse() + gifLargeBytesInUse(); });
+    auto liveNow = [] { return heapBytesLive() + surfaceBytesInUse() + gifLargeBytesInUse(); };
+    const uint64_t liveBefore = liveNow();
     resetHeapPeak();
     auto start = std::chrono::steady_clock::now();
     // load's own steps, with a measurement between reading and compositing.
@@ -172,9 +177,9 @@ probeOutcome runProbeCase(const probeCase& c)
     for (int32_t g = 0; g < gifFrameSlots; ++g)
         out.framesBuilt += displayer->frameBitmaps[g] != nullptr;
     displayer->releaseResources();
-    out.heapAfterRelease = int64_t(heapBytesLive()) - int64_t(liveBefore);
+    out.heapAfterRelease = int64_t(liveNow()) - int64_t(liveBefore);
     delete displayer;
-    out.heapAfterDelete = int64_t(heapBytesLive()) - int64_t(liveBefore);
+    out.heapAfterDelete = int64_t(liveNow()) - int64_t(liveBefore);
 
     SelectObject(windowDc, saved);
     DeleteObject(windowBitmap);

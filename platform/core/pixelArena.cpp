@@ -5,13 +5,14 @@
 // reaches `top` moves it down, and the whole 2 MiB pages above it go back to
 // the system; the part of a page that stays is cleared when used again
 // (giving part of a page back would split it into small pages, each to be
-// faulted in again). The exception is the first two arenas, when of the
-// usual size: they keep their pages (at most 128 MiB held for the next
-// load, enough for a load of 40 800x600 frames) and stay in the table when
-// left empty.
-#include "platform/software/pixelArena.h"
+// faulted in again). The exception is the first four arenas, when of the
+// usual size: they keep their pages (at most 256 MiB held for the next
+// load, enough for a classic load of 100 800x600 frames with their index
+// buffers) and stay in the table when left empty.
+#include "platform/core/pixelArena.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -43,7 +44,7 @@ namespace {
 constexpr uint64_t step = 4096;
 constexpr uint64_t hugePage = uint64_t(2) << 20;
 constexpr uint64_t arenaBytes = uint64_t(64) << 20;
-constexpr size_t keptArenas = 2; // the first ones, of the usual size, keep their pages
+constexpr size_t keptArenas = 4; // the first ones, of the usual size, keep their pages
 
 uint64_t roundUp(uint64_t value, uint64_t unit) { return (value + unit - 1) / unit * unit; }
 
@@ -66,6 +67,22 @@ arenaTable& table()
 {
     static arenaTable* const only = new arenaTable;
     return *only;
+}
+
+// The lowest and highest address any arena has covered, so that most
+// pointers are found to lie elsewhere without taking the lock.
+std::atomic<uintptr_t> lowestAddress{UINTPTR_MAX};
+std::atomic<uintptr_t> highestAddress{0};
+
+void widenBounds(const arena& a)
+{
+    const uintptr_t start = reinterpret_cast<uintptr_t>(a.base), end = start + a.size;
+    uintptr_t low = lowestAddress.load(std::memory_order_relaxed);
+    while (start < low && !lowestAddress.compare_exchange_weak(low, start, std::memory_order_relaxed)) {
+    }
+    uintptr_t high = highestAddress.load(std::memory_order_relaxed);
+    while (end > high && !highestAddress.compare_exchange_weak(high, end, std::memory_order_relaxed)) {
+    }
 }
 
 // A new mapping of `size` bytes (a multiple of hugePage) on a hugePage boundary.
@@ -181,6 +198,7 @@ void* takeArenaPixels(uint64_t bytes, uint64_t* staleBytes)
             if (!fresh)
                 return nullptr;
             t.arenas.push_back(fresh);
+            widenBounds(*fresh);
             block = takeBlock(*fresh, length, &dirty);
         }
     }
@@ -221,8 +239,22 @@ void releaseArenaPixels(void* pixels, uint64_t bytes)
     }
 }
 
+bool inPixelArena(const void* pointer)
+{
+    const uintptr_t at = reinterpret_cast<uintptr_t>(pointer);
+    if (at < lowestAddress.load(std::memory_order_relaxed) || at >= highestAddress.load(std::memory_order_relaxed))
+        return false;
+    arenaTable& t = table();
+    std::lock_guard<std::mutex> guard(t.lock);
+    for (const arena* a : t.arenas)
+        if (pointer >= a->base && pointer < a->base + a->size)
+            return true;
+    return false;
+}
+
 #else
 
+bool inPixelArena(const void*) { return false; }
 bool pixelArenaAvailable() { return false; }
 void* allocateArenaPixels(uint64_t) { return nullptr; }
 void* takeArenaPixels(uint64_t, uint64_t* staleBytes)
