@@ -71,9 +71,9 @@ void expectChainsDecodeAsJoined(const std::vector<uint8_t>& data, uint16_t minim
             joinedDecoder.lzwEdges = chainDecoder.lzwEdges = lzwEdgesOf(rules);
             // Exactly the data's bytes, so a read past them shows.
             std::vector<uint8_t> joined(data);
-            const lzwOutcome expected = decodeOf(
-                joinedDecoder, {joined.empty() ? nullptr : joined.data(), uint32_t(joined.size())}, minimumCodeSize,
-                held);
+            const lzwOutcome expected =
+                decodeOf(joinedDecoder, {joined.empty() ? nullptr : joined.data(), uint32_t(joined.size())},
+                         minimumCodeSize, held);
             for (const std::vector<uint8_t>& pattern : patterns) {
                 for (bool terminated : {true, false}) {
                     SCOPED_TRACE(::testing::Message() << gifRulesName(rules) << (held ? ", held" : ", handed over")
