@@ -364,103 +364,141 @@ uint32_t straddlingCode(dataRun run, uint64_t position, uint32_t mask)
     return (staged >> (position % 8)) & mask;
 }
 
+// What the fast loop works on as it takes the codes of one run.
+struct runCodes {
+    const uint8_t* data; // the run's
+    uint64_t position;   // of the next code, in bits from the run's start
+    uint32_t width;
+    uint32_t mask;
+    gifCodeEntry* table;
+    uint8_t* out;
+    uint32_t size;      // of the table
+    uint32_t at;        // the output's length
+    uint32_t room;      // left below the write end
+    gifCodeEntry added; // the entry the next code adds
+};
+
+// One code's output and entry; false (nothing done) for a code that goes
+// back. A code past the table's last entry finds an entry of length 0 there
+// (see forgetEntries), as the clear and end codes do, so one test of the
+// length sends these, the code not yet in the table and strings that do not
+// fit to a path of their own.
+GIF_ALWAYS_INLINE bool takeOne(runCodes& r, uint32_t code)
+{
+    gifCodeEntry entry = r.table[code];
+    if (__builtin_expect(entry.length - 1 >= r.room, 0)) {
+        // The code not yet in the table is the previous string and its own
+        // first byte: the entry it adds. Anything else goes back.
+        if (code != r.size || r.added.length > r.room)
+            return false;
+        entry = r.added;
+        writeString(r.out, r.at, entry.offset, entry.length, true);
+    } else {
+        copyLongOrShort(r.out + r.at, r.out + entry.offset, entry.length);
+    }
+    r.table[r.size++] = r.added;
+    r.added = {r.at, entry.length + 1};
+    r.at += entry.length;
+    r.room -= entry.length;
+    return true;
+}
+
+// Up to `count` codes, each read from its bit position in the run (all of
+// its bits and the 8 bytes from its first are there); the codes of the count
+// not taken. A function of its own, where all it works on fits in registers.
+__attribute__((noinline)) uint32_t takeRunCodes(runCodes& state, uint32_t count)
+{
+    runCodes r = state;
+    uint32_t left = count;
+    for (; left != 0; --left) {
+        if (!takeOne(r, codeAt(r.data, r.position, r.mask)))
+            break;
+        r.position += r.width;
+    }
+    state = r;
+    return left;
+}
+
+// The code at bit `position` of `run` that starts in its last 2 bytes and
+// runs past its end, or starts in the next sub-block (`tail`: the run's
+// bytes from the code's first, 0 to 2). Where that one holds 2 bytes or
+// more, the code lies in the 8 bytes from its first, less the length byte
+// between; past tiny sub-blocks its bytes are gathered one by one.
+GIF_ALWAYS_INLINE uint32_t codeAtRunEnd(const dataRun& run, uint64_t position, uint32_t mask)
+{
+    const uint32_t tail = run.length - uint32_t(position / 8);
+    const uint32_t nextLength = run.data[run.length] < run.after ? run.data[run.length] : run.after;
+    if (__builtin_expect(nextLength < 2, 0))
+        return straddlingCode(run, position, mask);
+    uint64_t word;
+    std::memcpy(&word, run.data + position / 8, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    const uint64_t before = (uint64_t(1) << (8 * tail)) - 1;
+    return uint32_t((((word >> 8) & ~before) | (word & before)) >> (position % 8)) & mask;
+}
+
 // The fast loop. It runs only once a code of the loop has been handled (not
 // at a first code), with the previous code in the table, codes of at most
-// 12 bits and at least fastMarginBits of data unread. It reads each code
-// from its bit position and counts down the codes it may take before the
-// end of the run (the data, or a sub-block) or of the data is near or an
-// entry would grow the width or not fit, which keeps all it works on in
-// registers. At a sub-block's end it takes the code that straddles it from
-// its gathered bytes and goes on in the next. A code past the table's last
-// entry finds an entry of length 0 there (see forgetEntries), as the clear
-// and end codes do, so one test of the length sends these, the code not
-// yet in the table and strings that do not fit to a path of their own.
+// 12 bits and at least fastMarginBits of data unread. It counts down the
+// codes it may take before the end of the run (the data, or a sub-block) or
+// of the data is near or an entry would grow the width or not fit, and
+// takes them in takeRunCodes. At a sub-block's end it takes the code that
+// straddles it from its gathered bytes and goes on in the next.
 __attribute__((noinline)) void takeFastCodes(codeStream& stream, fastCodes& state)
 {
     dataRun run = stream.run;
     const int64_t inRun = int64_t(8 * stream.nextByte) - int64_t(stream.held);
     if (inRun < 0)
         return;
-    const uint64_t start = uint64_t(inRun);
-    const uint32_t byEntries = state.stopAt > state.tableSize ? state.stopAt - state.tableSize : 0;
     const uint32_t width = state.width;
     const uint32_t mask = state.mask;
-    gifCodeEntry* const table = state.table;
-    uint8_t* const out = state.out;
-    uint64_t position = start;
-    uint32_t size = state.tableSize;
-    uint32_t at = state.outLength;
-    uint32_t room = state.writeEnd - state.outLength;
-    gifCodeEntry added = {state.previous.offset, state.previous.length + 1};
+    runCodes r = {run.data,
+                  uint64_t(inRun),
+                  width,
+                  mask,
+                  state.table,
+                  state.out,
+                  state.tableSize,
+                  state.outLength,
+                  state.writeEnd - state.outLength,
+                  {state.previous.offset, state.previous.length + 1}};
     uint32_t carried = state.previousCode; // the code before the run's first, once one has been taken
-
-    // One code's output and entry; false (nothing done) for a code that goes back.
-    auto take = [&](uint32_t code) __attribute__((always_inline))
-    {
-        gifCodeEntry entry = table[code];
-        if (__builtin_expect(entry.length - 1 >= room, 0)) {
-            // The code not yet in the table is the previous string and its
-            // own first byte: the entry it adds. Anything else goes back.
-            if (code != size || added.length > room)
-                return false;
-            entry = added;
-            writeString(out, at, entry.offset, entry.length, true);
-        } else {
-            copyLongOrShort(out + at, out + entry.offset, entry.length);
-        }
-        table[size++] = added;
-        added = {at, entry.length + 1};
-        at += entry.length;
-        room -= entry.length;
-        return true;
-    };
-
-    uint32_t entriesLeft = byEntries;
+    uint32_t entriesLeft = state.stopAt > state.tableSize ? state.stopAt - state.tableSize : 0;
     while (entriesLeft != 0) {
         const int64_t runBits = int64_t(8 * uint64_t(run.length));
         const int64_t dataBits = int64_t(8 * (uint64_t(run.length) + run.after)) - int64_t(fastTailBits);
         const int64_t end = runBits < dataBits ? runBits : dataBits;
-        uint64_t byCodes = end > int64_t(position) ? (uint64_t(end) - position) / width : 0;
+        const uint64_t span = end > int64_t(r.position) ? uint64_t(end) - r.position : 0;
+        // A sub-block's span fits 32 bits, whose division is the quicker.
+        const uint64_t byCodes = span <= 0xFFFFFFFFu ? uint32_t(span) / width : span / width;
         const uint32_t codes = byCodes < entriesLeft ? uint32_t(byCodes) : entriesLeft;
-        uint32_t left = codes;
-        for (; left != 0; --left) {
-            if (!take(codeAt(run.data, position, mask)))
-                break;
-            position += width;
-        }
+        const uint32_t left = codes != 0 ? takeRunCodes(r, codes) : 0;
         entriesLeft -= codes - left;
-        if (left != 0 || entriesLeft == 0 || end < runBits)
+        if (left != 0 || entriesLeft == 0 || end < runBits || int64_t(r.position + width) > dataBits)
             break;
-        // At the end of a sub-block: the next code starts in the next one,
-        // or straddles the two.
-        if (int64_t(position) == runBits) {
-            if (position >= width)
-                carried = codeAt(run.data, position - width, mask);
-            nextRun(run);
-            position = 0;
-            continue;
-        }
-        if (int64_t(position + width) > dataBits)
-            break;
-        const uint32_t code = straddlingCode(run, position, mask);
-        if (!take(code))
+        // At the end of a sub-block: the next code straddles it and the
+        // next one, or starts in the next one.
+        const uint32_t code = codeAtRunEnd(run, r.position, mask);
+        if (!takeOne(r, code))
             break;
         carried = code;
-        position += width;
-        while (position > 8 * uint64_t(run.length)) {
-            position -= 8 * uint64_t(run.length);
+        r.position += width;
+        while (r.position > 8 * uint64_t(run.length)) {
+            r.position -= 8 * uint64_t(run.length);
             nextRun(run);
         }
+        r.data = run.data;
         --entriesLeft;
     }
-    if (size == state.tableSize)
+    if (r.size == state.tableSize)
         return;
     stream.run = run;
-    seekTo(stream, 8 * run.before + position);
-    state.tableSize = size;
-    state.previousCode = position >= width ? codeAt(run.data, position - width, mask) : carried;
-    state.outLength = at;
-    state.previous = {added.offset, added.length - 1};
+    seekTo(stream, 8 * run.before + r.position);
+    state.tableSize = r.size;
+    state.previousCode = r.position >= width ? codeAt(run.data, r.position - width, mask) : carried;
+    state.outLength = r.at;
+    state.previous = {r.added.offset, r.added.length - 1};
 }
 
 // Decodes the whole stream into the decoder's output block; the result of
