@@ -91,7 +91,8 @@ public:
     // when the file could not be read, fileProblem says why.
     int32_t loadFile(wideString path);
     // Parses a whole stream held by the caller into an empty model. Does not
-    // keep or take over the bytes. Classic: 1 when the walk succeeded and the
+    // take over the bytes, and keeps no pointer into them unless
+    // callerKeepsBytes says they stay. Classic: 1 when the walk succeeded and the
     // last image decoded. Standard: 1 when the header and the screen
     // descriptor were read and at least one image was listed, else 0.
     int32_t parseStream(const uint8_t* data, uint32_t length);
