@@ -10,9 +10,8 @@
 
 std::atomic<uint32_t> gifDecodeAhead::bytesPerWorker{256 * 1024};
 
-gifDecodeAhead::gifDecodeAhead(uint32_t threads, uint32_t perThread)
-    : threads(std::max<uint32_t>(threads, 1)), perThread(std::max<uint32_t>(perThread, 1)),
-      window(std::max<uint32_t>(threads, 1) * 16)
+gifDecodeAhead::gifDecodeAhead(uint32_t threads)
+    : threads(std::max<uint32_t>(threads, 1)), window(std::max<uint32_t>(threads, 1) * 16)
 {
 }
 
@@ -75,14 +74,21 @@ void gifDecodeAhead::begin(const gifReader& stream, uint32_t first)
         listed = &stream;
         nextToDecode = nextToTake = first;
         stopping = false;
-        // Small images cost little: the window holds as many as fit in
-        // perThread of the largest image a thread, so a large image a few
-        // frames on is decoded while the small ones before it are drawn.
-        uint64_t largest = 1;
-        for (uint32_t image = first; image < imageEnd; ++image)
-            largest = std::max(largest, pixelsOf(image));
-        pixelBudget = largest * perThread * threads;
-        pixelsInFlight = 0;
+        // Memory: a parallel load's peak stays within 1.25 times what a
+        // one-thread load keeps (the image data and the canvas, and the
+        // image due, which the one thread decodes too) plus one image a
+        // thread, the workers' decoders' own blocks included. Small images
+        // cost little: a large image a few frames on is decoded while the
+        // small ones before it are drawn.
+        uint64_t largest = 1, data = 0;
+        for (uint32_t image = first; image < imageEnd; ++image) {
+            largest = std::max(largest, pixelsOf(image) + 1);
+            data += stream.imageDataSizes.at(image);
+        }
+        const uint64_t canvas = uint64_t(stream.screenDescriptor.width) * stream.screenDescriptor.height * 4;
+        const uint64_t decoderBlocks = uint64_t(initialDecodeCapacity) * threads;
+        byteBudget = std::max(largest, largest * (threads - 1) + (data + canvas) / 4 - decoderBlocks);
+        bytesInFlight = 0;
     }
     for (size_t w = 1; w < decoders.size() && w <= wanted; ++w) {
         try {
@@ -104,26 +110,60 @@ uint64_t gifDecodeAhead::pixelsOf(uint32_t image) const
     return uint64_t(d.width) * d.height;
 }
 
+uint64_t gifDecodeAhead::costOf(uint32_t image) const
+{
+    // A block given back stays as large as the largest image it held; one
+    // too small for this image is freed for a new one of its size.
+    const uint64_t block = spares.empty() ? 0 : spares.back().usable;
+    return std::max(pixelsOf(image) + 1, block);
+}
+
 bool gifDecodeAhead::workWaiting() const
 {
     if (nextToDecode >= imageEnd || nextToDecode - nextToTake >= window)
         return false;
     // The image due is always let in; past it, images while their pixels fit.
-    return nextToDecode == nextToTake || pixelsInFlight + pixelsOf(nextToDecode) <= pixelBudget;
+    return nextToDecode == nextToTake || bytesInFlight + costOf(nextToDecode) <= byteBudget;
+}
+
+bool gifDecodeAhead::halfEmpty() const
+{
+    return 2 * bytesInFlight <= byteBudget && 2 * (nextToDecode - nextToTake) <= window;
 }
 
 void gifDecodeAhead::decodeNext(gifDecompressor& decoder, std::unique_lock<std::mutex>& lock)
 {
     const uint32_t image = nextToDecode++;
-    pixelsInFlight += pixelsOf(image);
+    const uint64_t cost = costOf(image);
+    bytesInFlight += cost;
     gifAheadImage decoded;
+    uint8_t* tooSmall = nullptr;
     if (!spares.empty()) {
-        decoded.block = spares.back().block;
-        decoded.usable = spares.back().usable;
+        const spareBlock spare = spares.back();
         spares.pop_back();
+        spareBytes -= spare.usable;
+        // One too small is freed rather than grown: growing copies it and
+        // holds it twice meanwhile.
+        if (spare.usable > pixelsOf(image)) {
+            decoded.block = spare.block;
+            decoded.usable = spare.usable;
+        } else {
+            tooSmall = spare.block;
+        }
+    }
+    // The blocks kept stay within the window's bytes with those in it.
+    while (bytesInFlight + spareBytes > byteBudget && !spares.empty()) {
+        spareBytes -= spares.front().usable;
+        gifRelease(spares.front().block);
+        spares.erase(spares.begin());
     }
     const gifReader& stream = *listed;
+    // Room left for another image goes to one more idle worker, which passes
+    // it on in turn: waking them all for each image costs more than decoding.
+    if (idleWorkers > 0 && workWaiting())
+        workAvailable.notify_one();
     lock.unlock();
+    gifRelease(tooSmall);
     bool failed = false;
     try {
         gifDecodeAheadImage(stream, image, decoder, decoded);
@@ -133,19 +173,23 @@ void gifDecodeAhead::decodeNext(gifDecompressor& decoder, std::unique_lock<std::
     lock.lock();
     slot& waiting = slots[image % window];
     waiting.image = std::move(decoded);
+    waiting.cost = cost;
     waiting.failed = failed;
     waiting.ready = true;
+    if (readerWaiting && image == nextToTake)
+        imageReady.notify_one();
 }
 
 void gifDecodeAhead::work(gifDecompressor& decoder)
 {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
+        ++idleWorkers;
         workAvailable.wait(lock, [this] { return stopping || workWaiting(); });
+        --idleWorkers;
         if (stopping)
             return;
         decodeNext(decoder, lock);
-        imageReady.notify_all();
     }
 }
 
@@ -161,8 +205,11 @@ bool gifDecodeAhead::take(uint32_t image, gifAheadImage& out)
     while (!waiting.ready) {
         if (workWaiting())
             decodeNext(*decoders.front(), lock);
-        else
-            imageReady.wait(lock, [&] { return waiting.ready || workWaiting(); });
+        else {
+            readerWaiting = true;
+            imageReady.wait(lock, [&] { return waiting.ready; });
+            readerWaiting = false;
+        }
     }
     waiting.ready = false;
     if (waiting.failed) {
@@ -173,10 +220,13 @@ bool gifDecodeAhead::take(uint32_t image, gifAheadImage& out)
     }
     out = std::move(waiting.image);
     waiting.image = gifAheadImage{};
-    pixelsInFlight -= pixelsOf(image);
+    bytesInFlight -= waiting.cost;
     ++nextToTake;
-    // Room for one large image may be room for several small ones.
-    workAvailable.notify_all();
+    // Idle workers are woken once the window has drained to half, not at
+    // every image: each wake costs the thread that draws a system call, and
+    // the worker woken wakes the next while it finds room.
+    if (idleWorkers > 0 && workWaiting() && halfEmpty())
+        workAvailable.notify_one();
     return true;
 }
 
@@ -185,10 +235,13 @@ void gifDecodeAhead::giveBack(uint8_t* block, uint32_t usable)
     if (!block)
         return;
     std::lock_guard<std::mutex> lock(mutex);
-    // Enough for every worker and every waiting image; past that it is freed.
-    if (spares.size() < size_t(window) + threads) {
+    // Kept while the blocks waiting and those kept stay within the window's
+    // bytes: a block that once held a small image grows when it is given a
+    // large one, so blocks kept beyond that would outgrow the bound.
+    if (spares.size() < size_t(window) + threads && bytesInFlight + spareBytes + usable <= byteBudget) {
         try {
             spares.push_back({block, usable});
+            spareBytes += usable;
             return;
         } catch (...) {
         }

@@ -1,16 +1,19 @@
 // Images decoded on several threads ahead of the one that draws them: the
 // workers take the listed images in order, each decodes with a decoder of
-// its own, and the decoded images wait in a bounded window (images whose
-// pixels come to at most `perThread` of the stream's largest image a
-// thread, and at most 16 images a thread) until the reader
+// its own, and the decoded images wait in a bounded window (blocks of a
+// decoded image of the largest a thread plus a quarter of the stream's
+// image data and canvas, and at most 16 images a thread) until the reader
 // takes them, one by one and in order, so the frames come out exactly as
 // they do on one thread. The reader's thread is one of the `threads`: while
 // the image it takes is not ready, it decodes the next image no worker has
-// begun, so it sleeps only when every image in the window is being decoded. A worker costs its
-// start, so only as many start as the stream's image data gives
-// bytesPerWorker each (none for one image: the reader decodes it alone).
-// Destroying it (or end()) stops and joins every worker. Threads through
-// std::thread; the GIF layer sees only its gifImageAhead.
+// begun, so it sleeps only when every image in the window is being decoded.
+// Idle workers are woken one at a time, each waking the next while there is
+// room, and only once the window has drained to half: a wake costs the
+// thread that draws a system call. A worker costs its start, so only as
+// many start as the stream's image data gives bytesPerWorker each (none for
+// one image: the reader decodes it alone). Destroying it (or end()) stops
+// and joins every worker. Threads through std::thread; the GIF layer sees
+// only its gifImageAhead.
 #pragma once
 
 #include <atomic>
@@ -27,7 +30,7 @@
 class gifDecodeAhead final : public gifImageAhead {
 public:
     // Up to `threads` - 1 workers beside the reader's thread.
-    explicit gifDecodeAhead(uint32_t threads, uint32_t perThread = 2);
+    explicit gifDecodeAhead(uint32_t threads);
 
     // The image data a worker must have to be worth starting; 0 starts
     // every worker on any stream of two images or more (as the tests do).
@@ -52,6 +55,7 @@ private:
         gifAheadImage image;
         bool ready = false;
         bool failed = false; // the worker ran out of memory: the reader decodes it itself
+        uint64_t cost = 0;   // its part of bytesInFlight
     };
     // A block given back, for a worker to decode into.
     struct spareBlock {
@@ -66,16 +70,19 @@ private:
     uint32_t workersFor(const gifReader& stream, uint32_t first) const;
     // Whether a worker may start on nextToDecode; with `mutex` held.
     bool workWaiting() const;
+    // Whether the window holds at most half the images and pixels it may; with `mutex` held.
+    bool halfEmpty() const;
     void freeHeld();
     // end() but for what begin found: the workers stopped and joined.
     void stopWorkers();
 
     const uint32_t threads;
-    const uint32_t perThread;
-    const uint32_t window;       // images decoding or decoded and not taken, at most
-    uint64_t pixelBudget = 0;    // their pixels at most (past the image due): perThread largest images a thread
-    uint64_t pixelsInFlight = 0; // their pixels now
+    const uint32_t window;      // images decoding or decoded and not taken, at most
+    uint64_t byteBudget = 0;    // the bytes of their blocks at most (past the image due)
+    uint64_t bytesInFlight = 0; // the bytes of their blocks now
     uint64_t pixelsOf(uint32_t image) const;
+    // The bytes image `image` will hold when decoded next; with `mutex` held.
+    uint64_t costOf(uint32_t image) const;
     std::vector<std::unique_ptr<gifDecompressor>> decoders; // the reader's thread's first, then one a worker
     std::vector<std::thread> workers;
 
@@ -87,12 +94,15 @@ private:
     uint32_t nextToDecode = 0; // the next image a worker starts on
     uint32_t nextToTake = 0;   // the next image the reader takes
     bool stopping = false;
-    std::vector<slot> slots; // image i waits in slots[i % window]
+    uint32_t idleWorkers = 0;   // workers waiting for an image to decode
+    bool readerWaiting = false; // the reader sleeps until image nextToTake is ready
+    std::vector<slot> slots;    // image i waits in slots[i % window]
     // The stream, and the first image, from which begin found no worker
     // worth starting; null when it started some since.
     const gifReader* declinedStream = nullptr;
     uint32_t declinedFrom = 0;
     std::vector<spareBlock> spares;
+    uint64_t spareBytes = 0; // their usable bytes
 };
 
 // A decode-ahead of `threads` workers given to `reader` (reader.ahead); null,

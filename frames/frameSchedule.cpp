@@ -21,28 +21,36 @@ void scheduleFrames(const gifReader& reader, bool loopExtension, std::vector<gif
 {
     frames.clear();
     const uint32_t images = reader.imageDescriptors.size();
-    if (reader.switches().everyImageIsAFrame) {
-        for (uint32_t i = 0; i < images; ++i)
-            frames.push_back({i, 1, imageDelay(reader, i) * 10});
-        return;
-    }
     bool anyDelay = false;
     for (uint32_t i = 0; i < images && !anyDelay; ++i)
         anyDelay = imageDelay(reader, i) != 0;
+    frameScheduler scheduler(reader.switches(), images, anyDelay, loopExtension);
+    gifDisplayedFrame frame;
+    for (uint32_t i = 0; i < images; ++i)
+        if (scheduler.next(imageDelay(reader, i), frame))
+            frames.push_back(frame);
+}
 
-    if (!anyDelay && loopExtension) {
-        for (uint32_t i = 0; i < images; ++i)
-            frames.push_back({i, 1, oneImageFrameMs});
-        return;
+frameScheduler::frameScheduler(const gifSwitches& switches, uint32_t images, bool anyDelay, bool loopExtension)
+    : images(images), oneImageAFrame(switches.everyImageIsAFrame || (!anyDelay && loopExtension)),
+      delaysOfTheirOwn(switches.everyImageIsAFrame)
+{
+}
+
+bool frameScheduler::next(uint32_t delay, gifDisplayedFrame& frame)
+{
+    const uint32_t i = image++;
+    if (oneImageAFrame) {
+        // Read literally, a stream of no delays that loops shows each image for 100 ms.
+        frame = {i, 1, delaysOfTheirOwn ? delay * 10 : oneImageFrameMs};
+    } else if (delay != 0 || i + 1 == images) {
+        frame = {first, i + 1 - first, delay * 10};
+        first = i + 1;
+    } else {
+        return false;
     }
-    uint32_t first = 0;
-    for (uint32_t i = 0; i < images; ++i) {
-        const uint32_t delay = imageDelay(reader, i);
-        if (delay != 0 || i + 1 == images) {
-            frames.push_back({first, i + 1 - first, delay * 10});
-            first = i + 1;
-        }
-    }
+    ++ended;
+    return true;
 }
 
 uint32_t playbackDelayMs(uint32_t delayMs, const gifSwitches& switches)

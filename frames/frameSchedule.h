@@ -25,6 +25,28 @@ struct gifDisplayedFrame {
 // Fills `frames` (emptied first) from the reader's images.
 void scheduleFrames(const gifReader& reader, bool loopExtension, std::vector<gifDisplayedFrame>& frames);
 
+// The same framing told one image at a time, for a caller that does not
+// hold the images: made with what framing needs of the whole stream (how
+// many images it lists, whether any has a non-zero delay, whether it has a
+// loop extension), then given each image's delay in order.
+class frameScheduler {
+public:
+    frameScheduler(const gifSwitches& switches, uint32_t images, bool anyDelay, bool loopExtension);
+    // The next image's delay in hundredths of a second (0 without a graphic
+    // control): true, with `frame` set, when a frame ends with that image.
+    bool next(uint32_t delay, gifDisplayedFrame& frame);
+    // The frames ended so far: the index of the frame the next image is in.
+    uint32_t framesEnded() const { return ended; }
+
+private:
+    uint32_t images;
+    bool oneImageAFrame; // every image a frame of its own
+    bool delaysOfTheirOwn;
+    uint32_t image = 0; // the next image's
+    uint32_t first = 0; // the first image of the frame being gathered
+    uint32_t ended = 0;
+};
+
 // How long a frame is held while playing: as the file says, except that
 // the switches' shortDelayMs or less is held for heldDelayMs (under the
 // standard rules, as browsers do, 10 ms or less for 100 ms).

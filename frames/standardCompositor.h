@@ -73,14 +73,14 @@ struct gifCanvasLayout {
     uint32_t* pixels = nullptr;
 };
 
-// A canvas and all the compositor carries from it to the next image (the
-// disposal pending, the rectangle saved for it, a clear to come, the image
-// kept for comparing), for a reader that goes back to a frame it has built.
-struct gifCompositorSnapshot {
-    std::vector<uint32_t> pixels;
+// All the compositor carries from a canvas to the next image (the disposal
+// pending, the rectangle saved for it, a clear to come, the image kept for
+// comparing), without the canvas's pixels, for a reader that goes back to a
+// frame it has built and keeps those pixels itself (see canvasTiles.h).
+struct gifCompositorCarry {
     uint16_t pendingDisposal = 0;
     gifCanvasRect pendingRect;
-    std::vector<uint32_t> savedRect;
+    std::vector<uint32_t> savedRect; // pendingRect's pixels, for a pending disposal 3 only
     bool clearPending = false;
     bool keptLastImage = false;
     gifDrawnImage lastImage;
@@ -137,11 +137,16 @@ public:
     // (false, nothing copied, without the memory), and put back with it.
     bool copyLastImage(gifDrawnImage& into) const;
     void putBackLastImage(const gifDrawnImage& from);
-    // The canvas as it stands into `into` (false, `into` unusable, without
-    // the memory), and put back: drawing on from it draws what drawing on
-    // from the moment it was taken would have. Same size of canvas only.
-    bool takeSnapshot(gifCompositorSnapshot& into) const;
-    void putBackSnapshot(const gifCompositorSnapshot& from);
+    // What the canvas carries to the next image into `into` (false, `into`
+    // unusable, without the memory), and put back on a canvas whose pixels
+    // were put back as they were then: drawing on from it draws what drawing
+    // on from that moment would have. Same size of canvas only.
+    bool takeCarry(gifCompositorCarry& into) const;
+    void putBackCarry(const gifCompositorCarry& from);
+    // The part of the canvas that drawing the `count` images from
+    // `firstImage` on may change, their disposals and a clear pending
+    // included: what to keep of the canvas before drawing them.
+    gifCanvasRect areaToChange(const gifReader& reader, uint32_t firstImage, uint32_t count) const;
     // The canvas as it stands kept into `into`. False, nothing kept, while
     // a disposal 3 is pending (its saved rectangle is not kept) or without
     // the memory.

@@ -287,10 +287,13 @@ int32_t gifReader::readImage(uint32_t start)
 {
     const bool standard = switches().readsLikeBrowsers;
     const uint8_t kind = imageSeparator;
-    const uint32_t imagesBefore = imageDescriptors.size();
+    // The image's place in the lists, and its number in the stream (the
+    // images forgotten before it counted in).
+    const uint32_t held = imageDescriptors.size();
+    const uint32_t imagesBefore = imagesForgotten + held;
     auto fail = [&](const char* problem) -> int32_t {
         warnImage(imagesBefore, problem);
-        dropImageFrom(imagesBefore);
+        dropImageFrom(held);
         return noBlock;
     };
     uint64_t pixels = 0;
@@ -300,7 +303,7 @@ int32_t gifReader::readImage(uint32_t start)
         if (!switches().cutImageIsAFrame)
             return fail(problem);
         warnImage(imagesBefore, problem);
-        const bool sized = minimumCodeSizes.size() > imagesBefore || appendCodeSize(0);
+        const bool sized = minimumCodeSizes.size() > held || appendCodeSize(0);
         if (!sized || !listImageData(pixels, nullptr, 0))
             return fail("out of memory");
         readPosition = streamLength;
@@ -325,7 +328,7 @@ int32_t gifReader::readImage(uint32_t start)
     auto leaveOutFrom = [&](std::string over) -> int32_t {
         warnImage(imagesBefore, over + "; it and the images after it are left out");
         limitPassed = std::move(over);
-        dropImageFrom(imagesBefore);
+        dropImageFrom(held);
         readPosition = start;
         return overBudget;
     };
@@ -372,8 +375,7 @@ int32_t gifReader::readImage(uint32_t start)
     uint32_t total;
     const bool whole = walkSubBlocks(at, total, nullptr, standard);
     if (standard) {
-        std::string over =
-            listedImageWithinLimits(imagesBefore, decoded, total, *minimumCodeSizes.at(imagesBefore));
+        std::string over = listedImageWithinLimits(imagesBefore, decoded, total, *minimumCodeSizes.at(held));
         if (!over.empty())
             return leaveOutFrom(std::move(over));
     }

@@ -109,6 +109,7 @@ void gifReader::startParse(const uint8_t* data, uint32_t length, size_t expected
     warnings.clear();
     controlPending = false;
     pixelsListed = 0;
+    imagesForgotten = 0;
     limitPassed.clear();
     keepPartsFor(switches().readsLikeBrowsers, expectedPartBytes);
     if (imageData.empty())
@@ -135,6 +136,22 @@ int32_t gifReader::parseStream(const uint8_t* data, uint32_t length)
     streamData = savedData;
     streamLength = savedLength;
     readPosition = savedPosition;
+    return result;
+}
+
+int32_t gifReader::parseStreamListing(const uint8_t* data, uint32_t length,
+                                      const std::function<void(uint32_t)>& listed)
+{
+    if (!switches().readsLikeBrowsers)
+        return 0;
+    // Parts go to the arena, which starts small and is given up with each batch.
+    startParse(data, length, 0);
+    int32_t result = parseScreen();
+    if (result == 1)
+        result = walkStandard(&listed);
+    streamData = nullptr;
+    streamLength = 0;
+    readPosition = 0;
     return result;
 }
 
@@ -262,18 +279,48 @@ std::string gifReader::classicWithinLimits() const
 // The standard walk: block after block to the trailer, to the end of the
 // data or to a block it cannot read (each step warns of its own problem).
 // Nothing is decoded.
-int32_t gifReader::walkStandard()
+int32_t gifReader::walkStandard(const std::function<void(uint32_t)>* listed)
 {
     for (;;) {
+        const uint32_t held = imageDescriptors.size();
         int32_t block = readNextBlock();
+        // An image cut short can be listed by a block that ends the walk.
+        if (listed && imageDescriptors.size() > held)
+            giveListedImage(*listed);
         if (block == trailer || block == noBlock || block == overBudget)
             break;
     }
+    return endStandardWalk();
+}
+
+int32_t gifReader::endStandardWalk()
+{
     for (uint32_t image = decodeResults.size(); image < imageDescriptors.size(); ++image)
         decodeResults.append(notDecoded);
-    if (switches().canvasGrowsToFirstImage && imageDescriptors.size() > 0)
+    // Once images were forgotten, the first one grew the canvas as it was listed.
+    if (switches().canvasGrowsToFirstImage && imagesForgotten == 0 && imageDescriptors.size() > 0)
         growScreenToTakeIn(*imageDescriptors.at(0));
-    return imageDescriptors.size() > 0 ? 1 : 0;
+    return imagesListed() > 0 ? 1 : 0;
+}
+
+void gifReader::giveListedImage(const std::function<void(uint32_t)>& listed)
+{
+    // A batch small enough to stay in a few hundred kilobytes, large enough
+    // that the lists and the arena are not remade image by image.
+    constexpr uint32_t imagesPerBatch = 1024;
+    const uint32_t image = imagesListed() - 1;
+    decodeResults.append(notDecoded);
+    // The canvas is the first image's as soon as there is one: what is
+    // written about the stream before its end already has it.
+    if (switches().canvasGrowsToFirstImage && image == 0)
+        growScreenToTakeIn(*imageDescriptors.at(0));
+    listed(image);
+    if (imageDescriptors.size() < imagesPerBatch)
+        return;
+    imagesForgotten += imageDescriptors.size();
+    clearParts();
+    keepPartsFor(true, 0);
+    imageDataInSubBlocks = readsInPlace(); // the next batch's data lies where the first's did
 }
 
 void gifReader::growScreenToTakeIn(const gifImageDescriptor& image)
@@ -300,24 +347,27 @@ void gifReader::warnImage(uint32_t image, const std::string& text)
 
 gifDecodedImage gifReader::decodeImage(uint32_t image)
 {
-    if (image >= imageDescriptors.size() || image >= imageData.size() || image >= decodeResults.size())
+    // `image` counts the images forgotten; `at` is its place in the lists.
+    const uint32_t at = heldIndex(image);
+    if (image < imagesForgotten || at >= imageDescriptors.size() || at >= imageData.size() ||
+        at >= decodeResults.size())
         return {nullptr, 0, 0};
-    const gifImageDescriptor& descriptor = *imageDescriptors.at(image);
+    const gifImageDescriptor& descriptor = *imageDescriptors.at(at);
     const uint64_t pixels = pixelsOf(descriptor);
     if (!switches().readsLikeBrowsers) {
-        if (image >= indexBuffers.size())
+        if (at >= indexBuffers.size())
             return {nullptr, 0, 0};
-        uint32_t length = uint32_t(std::min<uint64_t>(indexBufferLengths.at(image), pixels));
-        return {indexBuffers.at(image), length, decodeResults.at(image)};
+        uint32_t length = uint32_t(std::min<uint64_t>(indexBufferLengths.at(at), pixels));
+        return {indexBuffers.at(at), length, decodeResults.at(at)};
     }
 
     gifAheadImage got;
     if (!takeFromAhead(image, got))
-        gifDecodeListedImage(*this, image, *this, got, false);
+        gifDecodeListedImage(*this, at, *this, got, false);
     uint32_t length = 0;
     int32_t result = 1;
     std::string problem;
-    if (pixels > 0 && imageDataSizes.at(image) == 0) {
+    if (pixels > 0 && imageDataSizes.at(at) == 0) {
         result = 0;
         problem = "has no image data";
     } else if (got.ran) {
@@ -336,8 +386,8 @@ gifDecodedImage gifReader::decodeImage(uint32_t image)
                 "data holds more than the image's " + std::to_string(pixels) + " pixels; the rest are ignored";
         }
     }
-    if (decodeResults.at(image) == notDecoded) {
-        decodeResults.setAt(image, result);
+    if (decodeResults.at(at) == notDecoded) {
+        decodeResults.setAt(at, result);
         if (!problem.empty())
             warnImage(image, problem);
     }

@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,22 @@ public:
     // the blocks it could read whole; with `last` it ends as parseStream's
     // does. Returns what parseStream would for the bytes walked, and where
     // the walk stopped (a caller that gives whole blocks gets `length`).
+    // Standard rules: parseStream, for a caller that looks at each image
+    // once as the walk lists it and holds nothing: `listed` is called with
+    // each image's number as soon as its parts are listed (at list index
+    // heldIndex(image); decodeImage works on it there), and the images
+    // listed are then forgotten a batch at a time, so the lists never hold
+    // more than a batch whatever the number of images. The walk's
+    // warnings gather in `warnings` as ever (`listed` may take them out).
+    // Returns what parseStream would.
+    int32_t parseStreamListing(const uint8_t* data, uint32_t length, const std::function<void(uint32_t)>& listed);
+    // Images given up from the front of the lists by parseStreamListing;
+    // 0 after any other parse.
+    uint32_t imagesForgotten = 0;
+    // Where image `image` (a number in the stream) is in the lists.
+    uint32_t heldIndex(uint32_t image) const { return image - imagesForgotten; }
+    // The images the walk has listed, forgotten ones included.
+    uint32_t imagesListed() const { return imagesForgotten + imageDescriptors.size(); }
     int32_t beginStream(const uint8_t* data, uint32_t length);
     int32_t continueStream(const uint8_t* data, uint32_t length, bool last, uint32_t& stoppedAt);
     // Reads one block at readPosition into the model and returns its marker
@@ -212,7 +229,15 @@ private:
     void startParse(const uint8_t* data, uint32_t length, size_t expectedPartBytes);
     int32_t parseScreen();
     int32_t walkClassic();
-    int32_t walkStandard();
+    // `listed`: see parseStreamListing; null, every image is kept.
+    int32_t walkStandard(const std::function<void(uint32_t)>* listed = nullptr);
+    // The end of a standard walk, whole or in pieces: every image listed
+    // not yet decoded, the canvas grown to the first image; what the walk
+    // returns.
+    int32_t endStandardWalk();
+    // parseStreamListing's step after an image was listed: `listed` called
+    // on it, then the images held forgotten once they are a batch.
+    void giveListedImage(const std::function<void(uint32_t)>& listed);
     // canvasGrowsToFirstImage: the decoded screen grown to the union of
     // itself and `image`'s rectangle (rawScreenDescriptor keeps the file's).
     void growScreenToTakeIn(const gifImageDescriptor& image);

@@ -31,12 +31,9 @@ int32_t gifReader::continueStream(const uint8_t* data, uint32_t length, bool las
             break;
     }
     stoppedAt = streamWalked = readPosition;
-    for (uint32_t image = decodeResults.size(); image < imageDescriptors.size(); ++image)
-        decodeResults.append(notDecoded);
-    if (switches().canvasGrowsToFirstImage && imageDescriptors.size() > 0)
-        growScreenToTakeIn(*imageDescriptors.at(0));
+    const int32_t result = endStandardWalk();
     streamData = nullptr;
     streamLength = 0;
     readPosition = 0;
-    return imageDescriptors.size() > 0 ? 1 : 0;
+    return result;
 }

@@ -198,9 +198,10 @@ public:
     // of the frame repaints changed() alone.
     bool advance();
     // The frame given last (by next, advance or seek): width x height x 4
-    // bytes of straight-alpha RGBA, rows top to bottom; valid until the next
-    // call that moves the reader (next, advance, seek, rewind) or its end.
-    // Null before the first frame.
+    // bytes of straight-alpha RGBA, rows top to bottom. Null before the
+    // first frame and after rewind; else one address until the reader's
+    // end: each call that moves it (next, advance, seek) puts the frame it
+    // gives there.
     const std::uint8_t* canvas() const;
     // Where the frame given last may differ from the frame given before it:
     // every pixel that changed lies inside (the whole frame after rewind, a
@@ -215,11 +216,18 @@ public:
     // opaquely and is not put back by disposal 3, or the image before it is
     // disposed of by clearing the whole canvas). From its first seek on, the
     // reader saves the canvas of every seekInterval()-th frame as it passes
-    // it (32 MiB of them at most; a reader only stepped through saves
-    // nothing), so a seek costs at most seekInterval() - 1 frames once the
-    // reader has passed the frame, and at first the frames since the
-    // furthest one it reached or the nearest key frame; a seek forward to
-    // the next frame or back to frame 0 costs one frame. A frame that looks
+    // it (a reader only stepped through saves nothing), so a seek costs at
+    // most seekInterval() - 1 frames once the reader has passed the frame,
+    // and at first the frames since the furthest one it reached or the
+    // nearest key frame; a seek forward to the next frame or back to frame 0
+    // costs one frame. Canvases are kept as 16 x 16 tiles: of a saved one
+    // the tiles changed since the start before it, and of every start the
+    // tiles the frames after it change, copied before they change. Going to
+    // a start copies the tiles that differ from the frame on the canvas
+    // (where the tiles kept do not link the two, the key frame before it is
+    // built again or a whole canvas copied). Once the frames after a start
+    // change more than a quarter of the canvas, canvases are saved whole up
+    // to the next key frame. All of it is held to 32 MiB. A frame that looks
     // like a key frame in the file but whose first image's data falls short
     // costs one frame more, once. Under
     // classic every frame is built at load: a seek costs a copy. False, the

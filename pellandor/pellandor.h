@@ -143,8 +143,11 @@ typedef struct pellandor_frame {
      * rewind and after a seek. */
     pellandor_rect changed;
     /* The frame, in the reader's format: stride bytes per row. Owned by the
-     * reader and valid until the next call on it (into a caller's buffer:
-     * that buffer). */
+     * reader or decoder and valid until the next call on it (into a caller's
+     * buffer: that buffer). A reader gives every frame of its own (by
+     * pellandor_reader_next and pellandor_reader_seek) at one address, which
+     * holds the frame given last until the reader is closed: a caller may
+     * keep that address and read each frame there without a copy. */
     const uint8_t* pixels;
     size_t stride;
 } pellandor_frame;
@@ -176,9 +179,9 @@ PELLANDOR_EXPORT void pellandor_reader_close(pellandor_reader* reader);
 
 PELLANDOR_EXPORT pellandor_result pellandor_reader_info(const pellandor_reader* reader, pellandor_info* info);
 
-/* The next frame, on the reader's own canvas: frame->pixels is valid until
- * the next call on the reader. PELLANDOR_END after the last frame of a play
- * (pellandor_reader_rewind starts the next one), or the failure that
+/* The next frame, on the reader's own canvas, where every frame of the
+ * reader comes (see pellandor_frame). PELLANDOR_END after the last frame of
+ * a play (pellandor_reader_rewind starts the next one), or the failure that
  * stopped the reader. Costs the frame's own drawing, plus (for
  * PELLANDOR_FORMAT_BGRA_PREMULTIPLIED) converting its changed rectangle. */
 PELLANDOR_EXPORT pellandor_result pellandor_reader_next(pellandor_reader* reader, pellandor_frame* frame);
@@ -194,11 +197,18 @@ PELLANDOR_EXPORT pellandor_result pellandor_reader_next_into(pellandor_reader* r
  * needs no saved canvas: one whose first image covers the whole canvas
  * opaquely (and is not put back by disposal 3), or that follows an image
  * whose disposal clears the whole canvas. From its first seek on, the
- * reader saves a canvas every seek_interval frames as it first passes them
- * (at most 32 MiB of them), so a seek builds at most seek_interval - 1
- * frames once the reader has been there, and at first the frames since the
- * furthest it reached or the nearest key frame; seeking to the next frame
- * or to frame 0 builds one. A frame the file makes look like a key frame
+ * reader saves a canvas every seek_interval frames as it first passes them,
+ * so a seek builds at most seek_interval - 1 frames once the reader has
+ * been there, and at first the frames since the furthest it reached or the
+ * nearest key frame; seeking to the next frame or to frame 0 builds one.
+ * The canvases are kept as 16 x 16 tiles: of a saved canvas the tiles that
+ * changed since the start before it, and of every start the tiles the
+ * frames after it change, copied before they change. Moving the canvas to
+ * a start copies the tiles that differ from the frame on it (where those
+ * kept do not link the two: the key frame before it is built again, or a
+ * whole canvas copied). Once the frames after a start change more than a
+ * quarter of the canvas, canvases are saved whole up to the next key frame.
+ * All of it is held to 32 MiB. A frame the file makes look like a key frame
  * whose first image's data falls short is built once more than that.
  * Classic rules: every frame is built at load, a seek is a copy.
  * PELLANDOR_BAD_ARGUMENT for an index past the last frame. */

@@ -11,16 +11,32 @@
 
 #include "display/gifDisplayer.h"
 #include "display/memorySurface.h"
+#include "frames/canvasTiles.h"
 #include "frames/decodeAhead.h"
 #include "frames/frameSequence.h"
 #include "gif/gifReader.h"
 #include "pellandor/animation.h"
 
-// A frame saved for seeking back to it.
-struct savedFrame {
+// A frame a seek can start from without stepping up to it: a key frame,
+// built again from a cleared canvas, or a saved canvas (see seekStarts.cpp).
+// Its pixels are kept as tiles: those changed since an earlier start
+// (forward), and those the frames after it change, kept before they change
+// (backward), so a seek moves between starts by copying what differs.
+struct seekStart {
     std::int32_t index = -1;
     std::int32_t delay = 0;
-    gifCompositorSnapshot canvas;
+    bool key = false;   // built again from a cleared canvas: no forward tiles
+    bool whole = false; // forward holds every tile of the canvas
+    // Not key nor whole: forward holds, as at this frame, every tile that
+    // changed since frame `from` (a start before it).
+    std::int32_t from = -1;
+    gifKeptTiles forward;
+    // backward holds, as at this frame, every tile the frames after it up
+    // to frame backwardTo change (backwardTo == index: none yet; -1: no
+    // backward tiles are kept for this start).
+    std::int32_t backwardTo = -1;
+    gifKeptTiles backward;
+    gifCompositorCarry carry;
 };
 
 // Hidden: the reader's insides are no part of the shared library's exports.
@@ -55,11 +71,22 @@ struct __attribute__((visibility("hidden"))) pellandor::frameReader::state {
     std::vector<std::uint32_t> surfacePixels;
     std::vector<std::uint8_t> classicCanvas; // the frame given last, as RGBA
 
-    // Seeking under standard rules: the canvases saved at every
-    // seekInterval-th frame as the reader passes them (see frameSeek.cpp).
-    std::int32_t seekInterval = 0;       // 0: not planned yet
-    bool seeks = false;                  // asked to seek once: canvases are saved from then on
-    std::vector<savedFrame> savedFrames; // by frame, the earliest first
+    // Seeking under standard rules: the key frames and the canvases saved at
+    // every seekInterval-th frame as the reader passes them (see
+    // seekStarts.cpp), and the tiles their pixels are kept in.
+    std::int32_t seekInterval = 0; // 0: not planned yet
+    bool seeks = false;            // asked to seek once: starts are kept from then on
+    std::vector<seekStart> starts; // by frame, the earliest first
+    gifTileGrid tiles;             // the canvas's
+    std::uint64_t startBytes = 0;  // what the starts' tiles hold, within savedCanvasBudget
+    // The start whose backward tiles the frames being built add to (the
+    // reader stepped from it without a break); -1: none.
+    std::int32_t openStart = -1;
+    std::vector<std::uint8_t> openTiles; // by tile: 1 when the open start's backward holds it
+    // Whether a saved canvas keeps backward tiles: not once the frames after
+    // one changed more than a quarter of the canvas, until the next key frame.
+    bool keepsBackward = true;
+    std::vector<std::uint8_t> tileScratch; // by tile: put back already, while a seek puts tiles back
     // Key frames, which a seek builds from a cleared canvas: by frame, 1 a
     // frame seen to be one as it was built, 0 one seen not to be, -1 (or
     // past the end) not built since the first seek.
@@ -124,8 +151,29 @@ void releaseClassicFrame(frameReader::state& self);
 void copyFrame(const frameReader::state& self, frame& out);
 // After the open: how often the frames are saved for seeking.
 void planSeeking(frameReader::state& self);
+// Before the frame after the one on the canvas is built: the tiles it
+// changes kept for the start open, when one is.
+void keepBeforeChange(frameReader::state& self);
 // Saves the frame just built when it is one the seek plan keeps.
 void saveForSeeking(frameReader::state& self);
+// The start at frame `index`; null when there is none.
+seekStart* startAt(frameReader::state& self, std::int32_t index);
+// The latest start at or before `target`; null when none is.
+const seekStart* startAtOrBefore(const frameReader::state& self, std::int32_t target);
+// The canvas put back to start `to` as it was (its pixels and what it
+// carries), the reader on that frame. False, nothing done, when the tiles
+// kept cannot make it: the seek then builds it otherwise.
+bool putBackStart(frameReader::state& self, const seekStart& to);
+// Frame k starts from a cleared canvas (the image before it is disposed of
+// by clearing the whole canvas); may be a key frame (that, or what the file
+// says of its first image lets it cover the canvas opaquely).
+bool startsCleared(const frameReader::state& self, std::int32_t k);
+bool mayBeKey(const frameReader::state& self, std::int32_t k);
+// What the seek starts hold at most in all, in bytes.
+constexpr std::uint64_t savedCanvasBudget = std::uint64_t(32) << 20;
+// Frame `key` built from a cleared canvas. False when it proved to be no
+// key frame (its first image's data fell short): the canvas is then wrong.
+bool buildFromCleared(frameReader::state& self, std::int32_t key);
 // The canvas of a frame on the canvas, as RGBA (null before the first).
 const std::uint8_t* canvasOf(const frameReader::state& self);
 

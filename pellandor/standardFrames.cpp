@@ -110,6 +110,7 @@ bool advanceStandard(frameReader::state& self)
     if (self.seekInterval == 0)
         planSeeking(self);
     gifFrameSequence& sequence = self.sequence;
+    keepBeforeChange(self);
     if (!sequence.next())
         return false;
     // New warnings of the images just drawn, in the order found.

@@ -8,7 +8,13 @@
 #include "bench/common/longStreams.h"
 #include "platform/posix/wholeFile.h"
 
-std::string benchPath(const char* fileName) { return std::string(PELLANDOR_BENCH_DATA) + "/" + fileName; }
+std::string benchPath(const char* fileName)
+{
+    // The long animations are written at build time beside the build, not committed.
+    if (std::strncmp(fileName, "long/", 5) == 0)
+        return std::string(PELLANDOR_BENCH_LONG_DATA) + "/" + fileName;
+    return std::string(PELLANDOR_BENCH_DATA) + "/" + fileName;
+}
 
 std::vector<uint8_t> readBenchFile(const char* fileName)
 {

@@ -2,8 +2,9 @@
 // The top folder holds the files the classic rules read whole (GIF89a, at
 // most 128 blocks); standard/ those that only the standard rules read whole
 // (a GIF87a still, the 320-frame screen recording, the 1000-frame
-// dashboard), named "standard/NAME.gif" here. Each suite lists the files it
-// takes.
+// dashboard), named "standard/NAME.gif" here; "long/NAME.gif" names the
+// long animations gifgen writes into the build folder. Each suite lists
+// the files it takes.
 #pragma once
 
 #include <cstdint>

@@ -13,9 +13,10 @@
 // frames; the memory a load needs at its peak against what the loaded
 // displayer keeps; the library's decodeAnimation against Wuffs keeping
 // every frame; the library's reader stepping through every frame against
-// Wuffs in place; and the first decode of each kind in a fresh process
-// (coldRuns.h) beside the steady figures. A summary of medians and ratios
-// closes the run.
+// Wuffs in place; the first decode of each kind in a fresh process
+// (coldRuns.h) beside the steady figures; and whole loads of long
+// animations on 1, 2, 4 and 8 threads against Wuffs, with their peak
+// memory. A summary of medians and ratios closes the run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -79,6 +81,15 @@ const benchFile files[] = {
     {"dashboard_1000", "standard/dashboard-1000-800x600.gif", content::flat, true, true},
 };
 
+// The long animations in which most of the screen changes at every frame,
+// where a parallel load has enough to share out (gifgen writes them into the
+// build folder; a build without them skips their rows).
+const benchFile longFiles[] = {
+    {"screen_scroll_720p", "long/screen-scroll-330-1280x720.gif", content::flat, true, true},
+    {"charts_1000_800x600", "long/dashboard-charts-1000-800x600.gif", content::flat, true, true},
+    {"photo_pan_960x540", "long/landscape-pan-60-960x540.gif", content::photographic, true},
+};
+
 // The same frames, short and long: the cost of a frame should not grow with
 // the animation's length. Standard rules only (the classic walk reads at
 // most 128 blocks).
@@ -88,10 +99,23 @@ const benchFile lengthFiles[] = {
 };
 
 // The threads our whole loads are timed on: one (the "ours" rows), and the
-// images decoded ahead on 4 and on 8.
+// images decoded ahead on 4 and on 8; the long animations on 2 as well.
 constexpr int32_t parallelThreads[] = {1, 4, 8};
+constexpr int32_t longThreads[] = {1, 2, 4, 8};
 
-const char* threadsCase(int32_t threads) { return threads == 1 ? "ours" : threads == 4 ? "ours_4t" : "ours_8t"; }
+const char* threadsCase(int32_t threads)
+{
+    switch (threads) {
+    case 1:
+        return "ours";
+    case 2:
+        return "ours_2t";
+    case 4:
+        return "ours_4t";
+    default:
+        return "ours_8t";
+    }
+}
 
 // The two 640x480 displayers of the animation pass show this file.
 const char* const passFile = "anim-640x480.gif";
@@ -768,6 +792,104 @@ void printParallelLoads(const peerReporter& figures, const char* group, const ch
                 "   animations; 8t vs W: Wuffs' time over ours on 8 threads)\n");
 }
 
+constexpr summaryTarget longOn4{2.5, true};        // a long recording on 4 threads over one thread
+constexpr summaryTarget longOn8{3.0, true};        // the same on 8
+constexpr summaryTarget photoOn4{3.0, true};       // a photographic animation on 4 threads over one thread
+constexpr summaryTarget longVsWuffsOn8{6.0, true}; // Wuffs' time over ours on 8 threads
+
+// The long animations' whole loads on 1, 2, 4 and 8 threads: ms, each
+// speed-up over one thread and 8 threads against Wuffs, with their targets.
+void printLongLoads(const peerReporter& figures, const char* group, const char* title)
+{
+    std::printf("\n%s (ms per file)\n", title);
+    std::printf("  %-20s %9s %9s %9s %9s %9s %8s %-17s %-17s %-17s\n", "file", "1 thread", "2 threads",
+                "4 threads", "8 threads", "Wuffs", "2t x", "   4t x", "   8t x", "   8t vs Wuffs");
+    for (const benchFile& file : longFiles) {
+        double times[5];
+        for (int k = 0; k < 4; ++k)
+            times[k] = figures.seconds(caseName(group, file, threadsCase(longThreads[k])));
+        times[4] = figures.seconds(caseName(group, file, "wuffs"));
+        if (times[0] < 0)
+            continue;
+        std::printf("  %-20s", file.caseName);
+        for (double seconds : times)
+            printFigure(seconds > 0 ? seconds * 1e3 : -1, "%10.2f");
+        printFigure(ratio(times[0], times[1]), "  %6.2fx");
+        printRatio(ratio(times[0], times[2]), file.kind == content::photographic ? photoOn4 : longOn4);
+        printRatio(ratio(times[0], times[3]), longOn8);
+        printRatio(ratio(times[4], times[3]), longVsWuffsOn8);
+        std::printf("\n");
+    }
+    std::printf("  (Nt x: one thread's time over N threads'; the photographic pan is held to 3x on 4 threads)\n");
+}
+
+// Memory of one standard load of `file` on `threads`: parse, every frame
+// composited in turn, as the standard rows time it. `held` is what it keeps
+// once the last frame is drawn (parsed stream, canvas, decoder), before the
+// workers end.
+struct standardLoadMemory {
+    int64_t peak = -1;
+    int64_t held = -1;
+    int64_t largestImage = 0; // the pixels of the stream's largest image, a byte each decoded
+};
+
+standardLoadMemory measureStandardLoad(const benchFile& file, uint32_t threads)
+{
+    standardLoadMemory m;
+    const std::vector<uint8_t> stream = readBenchFile(file.fileName);
+    const int64_t start = memoryInUse();
+    resetMemoryPeak();
+    {
+        gifReader reader(initialDecodeCapacity);
+        const std::unique_ptr<gifDecodeAhead> ahead = gifDecodeAheadFor(reader, threads);
+        gifFrameSequence sequence;
+        if (!parseStandard(reader, stream))
+            return m;
+        sequence.open(reader);
+        while (sequence.next()) {
+        }
+        m.held = memoryInUse() - start;
+        m.peak = memoryPeak() - start;
+        for (uint32_t i = 0; i < reader.imageDescriptors.size(); ++i) {
+            const gifImageDescriptor& d = *reader.imageDescriptors.at(i);
+            m.largestImage = std::max<int64_t>(m.largestImage, int64_t(d.width) * d.height);
+        }
+        if (ahead)
+            ahead->end();
+    }
+    return m;
+}
+
+// The peak of a parallel load against what one thread keeps: at most 1.25
+// times that plus one image a thread.
+void printLongLoadMemory()
+{
+    if (!memoryCountAvailable())
+        return;
+    std::printf("\nPeak memory of a standard load on N threads against what one thread keeps (KiB)\n");
+    std::printf("  %-20s %10s %10s %10s %10s %10s %10s  %s\n", "file", "held 1t", "peak 1t", "peak 2t", "peak 4t",
+                "peak 8t", "bound 8t", "8t");
+    for (const benchFile& file : longFiles) {
+        if (!std::filesystem::exists(benchPath(file.fileName)))
+            continue;
+        int64_t peaks[4] = {-1, -1, -1, -1}, held = -1, largest = 0;
+        for (int k = 0; k < 4; ++k) {
+            const standardLoadMemory m = measureStandardLoad(file, uint32_t(longThreads[k]));
+            peaks[k] = m.peak;
+            largest = m.largestImage;
+            if (k == 0)
+                held = m.held;
+        }
+        const double bound = 1.25 * double(held) + double(longThreads[3]) * double(largest);
+        std::printf("  %-20s %10.0f", file.caseName, double(held) / 1024);
+        for (int64_t peak : peaks)
+            std::printf(" %10.0f", double(peak) / 1024);
+        std::printf(" %10.0f  %s\n", bound / 1024, double(peaks[3]) <= bound ? "met" : "MISSED");
+    }
+    std::printf("  (held: what a one-thread load keeps at its end, the parsed stream included; bound: 1.25\n"
+                "   times that plus one decoded image of the largest a thread)\n");
+}
+
 void printIndexDecoding(const peerReporter& figures)
 {
     std::printf("\nDecoding to indices (MB/s of indices; ratios: the peer's time over ours)%s%s\n",
@@ -1075,11 +1197,41 @@ void printSummary(const peerReporter& figures, const std::map<std::string, coldF
     printReaderStepping(figures);
     printParallelLoads(figures, "load", "Whole load, classic, its images decoded ahead on several threads");
     printParallelLoads(figures, "standard", "Whole load, standard, its images decoded ahead on several threads");
+    printLongLoads(figures, "standard", "Long animations, standard whole load on 1 to 8 threads");
+    printLongLoads(figures, "load", "Long animations, classic whole load on 1 to 8 threads");
     printPlaybackTicks(figures);
     printStartup(figures);
     printAnimationPass(figures);
     printLoadMemory();
+    printLongLoadMemory();
     printColdDecodes(figures, cold, coldRounds);
+}
+
+// The long animations' whole loads on 1, 2, 4 and 8 threads beside Wuffs':
+// under standard rules, and under classic rules too where the classic walk
+// reads them whole.
+void registerLongCases()
+{
+    for (const benchFile& file : longFiles) {
+        if (!std::filesystem::exists(benchPath(file.fileName)))
+            continue;
+        for (int32_t threads : longThreads) {
+            benchmark::RegisterBenchmark(caseName("standard", file, threadsCase(threads)).c_str(),
+                                         &oursStandardLoad, &file, uint32_t(threads))
+                ->Unit(benchmark::kMillisecond);
+            if (!file.standardOnly)
+                benchmark::RegisterBenchmark(caseName("load", file, threadsCase(threads)).c_str(), &oursLoad,
+                                             &file, threads)
+                    ->Unit(benchmark::kMillisecond);
+        }
+#if PELLANDOR_WITH_WUFFS
+        benchmark::RegisterBenchmark(caseName("standard", file, "wuffs").c_str(), &wuffsLoadInPlace, &file)
+            ->Unit(benchmark::kMillisecond);
+        if (!file.standardOnly)
+            benchmark::RegisterBenchmark(caseName("load", file, "wuffs").c_str(), &wuffsLoad, &file)
+                ->Unit(benchmark::kMillisecond);
+#endif
+    }
 }
 
 // The standard load of the short and the long stream of the same frames.
@@ -1187,6 +1339,7 @@ void registerCases()
     registerDecodeAnimationCases();
     registerLengthCases();
     registerReaderSteppingCases();
+    registerLongCases();
 }
 
 // The benchmark set as the cold runs take it.

@@ -2,12 +2,14 @@
 """Times the Python module pellandor, never as a test:
   pillow   every frame of the benchmark set (data/bench) through the module
            against Pillow's ImageSequence converting each frame to RGBA
-  capi     the module against the C interface's own time on the same files
-           (apiSharedBench, the C interface through libpellandor.so.1)
+  capi     the module against the C interface's own loops on every file of
+           the set, in this process (cLoops.c, through libpellandor.so.1):
+           module/C, and what the module adds a frame
   threads  the set decoded 8 times over on 1, 2 and 4 Python threads (the
            library runs without the GIL)
   dask     the cluster example's throughput on 1, 2, 4 and 8 local workers
-Each figure is the median of --repeat passes from memory (Pillow and the
+Each figure is the median of --repeat samples of passes from memory, a
+sample at least 20 ms of passes (Pillow and the
 module: the file's bytes decoded again each pass).
 
     bench/python/moduleBench.py [--build build/default] [pillow|capi|threads|dask ...]
@@ -17,12 +19,9 @@ Run it from the tree; it sets PELLANDOR_LIBRARY to the build's library.
 import argparse
 import importlib.util
 import io
-import json
 import os
 import pathlib
-import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
@@ -43,19 +42,26 @@ def bench_files():
 
 
 def median_seconds(work, repeat):
+    """The median of `repeat` samples of one run of `work`, each sample as
+    many runs as last 20 ms at least (a tiny file decodes in microseconds),
+    as Google Benchmark times the C loops."""
+    start = time.perf_counter()
+    work()
+    runs = max(1, int(0.02 / max(time.perf_counter() - start, 1e-7)))
     times = []
     for _ in range(repeat):
         start = time.perf_counter()
-        work()
-        times.append(time.perf_counter() - start)
+        for _ in range(runs):
+            work()
+        times.append((time.perf_counter() - start) / runs)
     return statistics.median(times)
 
 
 def module_pass(pellandor, data):
     def work():
         with pellandor.open(data) as animation:
-            for _ in animation:
-                pass
+            for frame in animation:
+                frame.pixels
     return work
 
 
@@ -90,49 +96,71 @@ def against_pillow(pellandor, repeat):
           f"{total_pillow / total_module:6.1f}")
 
 
-def bare_next_into(pellandor, data):
-    """The module's library calls alone, with no Python object a frame:
-    what its frames cost before the module's own work."""
+def bare_calls(pellandor, data):
+    """The library calls the module makes, through ctypes as it makes them,
+    with no Python object a frame: the floor under the module's frames."""
     import ctypes
-    from pellandor._library import Frame, Info, lib
+    from pellandor._library import Frame, lib, unconverted
+
+    next_frame = unconverted("pellandor_reader_next")
 
     def work():
         reader = ctypes.c_void_p()
         lib.pellandor_reader_open_bytes(data, len(data), None, ctypes.byref(reader))
-        info = Info()
-        lib.pellandor_reader_info(reader, ctypes.byref(info))
-        canvas = pellandor._canvas.Canvas(info.width, info.height)
         frame = Frame()
         argument = ctypes.byref(frame)
-        while lib.pellandor_reader_next_into(reader, canvas.address, canvas.stride_argument, argument) == 0:
+        while next_frame(reader, argument) == 0:
             pass
         lib.pellandor_reader_close(reader)
     return work
 
 
+def c_loops(build):
+    """The C loops (cLoops.c), loaded into this process: nextPass(bytes,
+    length) and intoPass(bytes, length, canvas, size)."""
+    import ctypes
+
+    loops = ctypes.CDLL(str(build / "bench" / "python" / "libmoduleBenchLoops.so"))
+    loops.nextPass.argtypes = [ctypes.c_char_p, ctypes.c_size_t]
+    loops.intoPass.argtypes = [ctypes.c_char_p, ctypes.c_size_t, ctypes.c_void_p, ctypes.c_size_t]
+    return loops
+
+
 def against_c_interface(pellandor, build, repeat):
-    program = build / "bench" / "api" / "apiSharedBench"
-    run = subprocess.run([str(program), "--benchmark_format=json", "--benchmark_filter=cInterfaceShared",
-                          f"--benchmark_repetitions={repeat}", "--benchmark_report_aggregates_only=true"],
-                         capture_output=True, text=True, check=True)
-    medians = {b["run_name"].split("/", 1)[1]: b["real_time"] / 1e3  # milliseconds to seconds
-               for b in json.loads(run.stdout)["benchmarks"] if b.get("aggregate_name") == "median"}
-    # C: pellandor_reader_next in C; into: pellandor_reader_next_into (the
-    # call the module makes, painting into Python's buffer) through ctypes
-    # with nothing else; module: the module's iteration.
-    print(f"{'file':44} {'C ms':>8} {'into ms':>8} {'module ms':>10} {'module/C':>8} {'module/into':>11}")
-    totals = [0.0, 0.0, 0.0]
-    for name, c_seconds in medians.items():
-        data = (BENCH_DATA / name).read_bytes()
-        into = median_seconds(bare_next_into(pellandor, data), repeat)
-        mine = median_seconds(module_pass(pellandor, data), repeat)
-        for at, seconds in enumerate((c_seconds, into, mine)):
+    """Every file of the set: the same work in C and through the module,
+    from the file's bytes in memory, in this one process: open a reader,
+    step every frame and take its pixels (C: the pointer
+    pellandor_reader_next gives; the module: the frame's NumPy array over
+    it), close."""
+    import ctypes
+
+    loops = c_loops(build)
+    # C: pellandor_reader_next in C, the measure; into:
+    # pellandor_reader_next_into in C, painting into a caller's buffer;
+    # ctypes: the module's own calls alone; module: the module's iteration;
+    # us/frame: what the module adds to C a frame.
+    print(f"{'file':44} {'frames':>6} {'C ms':>8} {'into ms':>8} {'ctypes ms':>9} {'module ms':>9} "
+          f"{'module/C':>8} {'us/frame':>8}")
+    totals = [0.0, 0.0, 0.0, 0.0]
+    for path in bench_files():
+        name = str(path.relative_to(BENCH_DATA))
+        data = path.read_bytes()
+        with pellandor.open(data) as animation:
+            frames = sum(1 for _ in animation)
+            size = animation.width * animation.height * 4
+        canvas = (ctypes.c_uint8 * max(size, 4))()
+        assert loops.nextPass(data, len(data)) == frames == loops.intoPass(data, len(data), canvas, len(canvas))
+        figures = (median_seconds(lambda: loops.nextPass(data, len(data)), repeat),
+                   median_seconds(lambda: loops.intoPass(data, len(data), canvas, len(canvas)), repeat),
+                   median_seconds(bare_calls(pellandor, data), repeat),
+                   median_seconds(module_pass(pellandor, data), repeat))
+        for at, seconds in enumerate(figures):
             totals[at] += seconds
-        print(f"{name:44} {c_seconds * 1e3:8.2f} {into * 1e3:8.2f} {mine * 1e3:10.2f} {mine / c_seconds:8.3f} "
-              f"{mine / into:11.3f}")
-    c_seconds, into, mine = totals
-    print(f"{'together':44} {c_seconds * 1e3:8.2f} {into * 1e3:8.2f} {mine * 1e3:10.2f} {mine / c_seconds:8.3f} "
-          f"{mine / into:11.3f}")
+        c, mine = figures[0], figures[3]
+        print(f"{name:44} {frames:6} " + " ".join(f"{s * 1e3:{w}.3f}" for s, w in zip(figures, (8, 8, 9, 9))) +
+              f" {mine / c:8.3f} {(mine - c) / frames * 1e6:8.2f}")
+    print(f"{'together':44} {'':6} " + " ".join(f"{s * 1e3:{w}.3f}" for s, w in zip(totals, (8, 8, 9, 9))) +
+          f" {totals[3] / totals[0]:8.3f}")
 
 
 def on_threads(pellandor, repeat):

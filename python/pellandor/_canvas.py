@@ -1,15 +1,15 @@
-"""The canvas the library paints each frame into, owned by Python, and the
-Frame objects handed out over it.
+"""The Frame objects the module hands out, and the canvas a Feed has the
+library paint each frame into, owned by Python.
 
 The library writes only a frame's changed rectangle into the caller's
 buffer, so one buffer serves a whole stream: every frame's `.pixels` is the
 same read-only NumPy array over it, made without a copy, and shows the next
 frame once the stream moves on (`.pixels.copy()` keeps one). Python owns
-the memory, so an array stays valid whatever becomes of the reader.
+the memory, so an array stays valid whatever becomes of the decoder.
 
 Decoding GIFs in bulk opens one stream after another: a fresh buffer for
 each would cost the system's zeroing of its pages, more than decoding a
-small animation. So a buffer nothing refers to any more (no reader, no
+small animation. So a buffer nothing refers to any more (no decoder, no
 array) goes back to a small pool, and the next canvas of no larger a size
 takes it from there."""
 import collections
@@ -17,6 +17,8 @@ import ctypes
 import threading
 
 import numpy
+
+from ._library import FRAME_DESCRIPTION
 
 Rect = collections.namedtuple("Rect", "x y width height")
 
@@ -61,13 +63,17 @@ class Frame:
     `dirty`, the rectangle where it may differ from the frame before it (the
     whole frame for frame 0 and after a seek or rewind), and `pixels`,
     (height, width, 4) uint8 in the stream's format."""
-    __slots__ = ("index", "delay_ms", "dirty", "pixels")
+    __slots__ = ("_described", "pixels")
 
-    def __init__(self, index, delay_ms, dirty, pixels):
-        self.index = index
-        self.delay_ms = delay_ms
-        self.dirty = dirty
+    def __init__(self, described, pixels):
+        # The library's frame as _library.FRAME_DESCRIPTION reads it, taken
+        # apart only when asked: a step makes this one object and no other.
+        self._described = described
         self.pixels = pixels
+
+    index = property(lambda self: self._described[0])
+    delay_ms = property(lambda self: self._described[1])
+    dirty = property(lambda self: Rect._make(self._described[2:6]))
 
     def __repr__(self):
         return f"<pellandor.Frame {self.index} delay_ms={self.delay_ms} dirty={tuple(self.dirty)}>"
@@ -87,20 +93,9 @@ class Canvas:
         self.address = ctypes.c_void_p(ctypes.addressof(memory))
         self.stride_argument = ctypes.c_size_t(self.stride)
         flat = numpy.asarray(_Block(memory, (size,)))
-        self._rows = flat[:height * width * 4].reshape(height, width * 4)
         self.pixels = flat[:height * width * 4].reshape(height, width, 4)
         self.pixels.flags.writeable = False
 
     def frame(self, painted):
         """The Frame for what the library just painted (a _library.Frame)."""
-        changed = painted.changed
-        return Frame(painted.index, painted.delay_ms, Rect(changed.x, changed.y, changed.width, changed.height),
-                     self.pixels)
-
-    def copy_from(self, painted):
-        """Takes a whole frame given on the library's own canvas (a seek)."""
-        if self.width and self.height:
-            rows = numpy.ctypeslib.as_array(ctypes.cast(painted.pixels, ctypes.POINTER(ctypes.c_uint8)),
-                                            shape=(self.height, painted.stride))
-            self._rows[:] = rows[:, :self.width * 4]
-        return self.frame(painted)
+        return Frame(FRAME_DESCRIPTION.unpack_from(painted), self.pixels)

@@ -8,6 +8,7 @@ ctypes.CDLL releases the GIL around every call, so threads decode at once.
 """
 import ctypes
 import os
+import struct
 
 LIBRARY_NAME = "libpellandor.so.1"
 LIBRARY_VARIABLE = "PELLANDOR_LIBRARY"
@@ -36,6 +37,15 @@ class Info(ctypes.Structure):
 class Frame(ctypes.Structure):
     _fields_ = [("index", ctypes.c_int32), ("delay_ms", ctypes.c_int32), ("changed", Rect),
                 ("pixels", ctypes.POINTER(ctypes.c_uint8)), ("stride", ctypes.c_size_t)]
+
+
+# A Frame's fields read in one call, as a tuple, rather than field by field:
+# FRAME_FIELDS all of them (index, delay_ms, the changed rectangle's x, y,
+# width and height, the pixels' address and the stride), FRAME_DESCRIPTION
+# the first six, all a step needs once the pixels' address is known.
+FRAME_FIELDS = struct.Struct("@6iPN")
+FRAME_DESCRIPTION = struct.Struct("@6i")
+assert FRAME_FIELDS.size == ctypes.sizeof(Frame)
 
 
 class Image(ctypes.Structure):
@@ -96,3 +106,11 @@ def _load():
 
 
 lib = _load()
+
+
+def unconverted(name):
+    """The library's function `name` returning an int, called without
+    argtypes: ctypes then only checks each argument's type, at half the cost
+    of converting it, which is most of a tiny frame's step. For the calls
+    made each frame, with exactly a c_void_p handle and byref() structs."""
+    return lib[name]

@@ -16,9 +16,24 @@ def _named(table, what, value):
     return table[value]
 
 
+# Options without limits given, by rule set and format, made once: the
+# library only reads them, and making them anew costs a tiny GIF's open
+# several percent.
+_unlimited = {}
+
+
 def options_of(rules="standard", format="rgba", **limits):
-    """The options for these arguments; ValueError or TypeError for ones
-    that cannot be."""
+    """The options for these arguments, not to be changed; ValueError or
+    TypeError for ones that cannot be."""
+    if not limits and type(rules) is str and type(format) is str:
+        options = _unlimited.get((rules, format))
+        if options is None:
+            options = _unlimited[rules, format] = _made(rules, format, {})
+        return options
+    return _made(rules, format, limits)
+
+
+def _made(rules, format, limits):
     options = Options()
     lib.pellandor_options_init(ctypes.byref(options))
     options.rules = _named(RULES, "rules", rules)

@@ -6,14 +6,16 @@ import threading
 
 import numpy
 
-from . import _canvas
+from ._canvas import Frame
 from ._handle import OwnedHandle
 from ._errors import Result, reader_error
+from ._library import FRAME_DESCRIPTION, FRAME_FIELDS, Info, lib, unconverted
 from ._library import Frame as _CFrame
-from ._library import Info, lib
 from ._options import options_of
+from ._readerCanvas import ReaderHandle, canvas_pixels
 
-_next_into = lib.pellandor_reader_next_into
+_next = unconverted("pellandor_reader_next")
+_described = FRAME_DESCRIPTION.unpack_from
 
 
 def _open_reader(source, options):
@@ -24,9 +26,13 @@ def _open_reader(source, options):
         if b"\0" in path:
             raise ValueError("a path with a NUL byte")
         result = lib.pellandor_reader_open_file(path, ctypes.byref(options), ctypes.byref(handle))
+    elif type(source) is bytes:
+        # ctypes passes the bytes' own buffer (never null, even when empty):
+        # a tiny GIF's open costs about a microsecond less than the way below.
+        result = lib.pellandor_reader_open_bytes(source, len(source), ctypes.byref(options), ctypes.byref(handle))
     else:
-        # Bytes, bytearray, memoryview, a NumPy array: any contiguous
-        # buffer, read during the call and not kept.
+        # Bytearray, memoryview, a NumPy array: any contiguous buffer, read
+        # during the call and not kept.
         try:
             view = memoryview(source)
         except TypeError:
@@ -48,7 +54,8 @@ class Animation(OwnedHandle):
 
     One thread at a time steps it (each Animation holds a lock); threads
     with an Animation each decode in parallel. Close it, or use it in a
-    `with` block, to free its memory at once."""
+    `with` block, to free its memory at once (what a frame's pixels view
+    stays until they are gone)."""
 
     def __init__(self, source, rules="standard", format="rgba", **limits):
         self._lock = threading.Lock()
@@ -57,6 +64,7 @@ class Animation(OwnedHandle):
         if not handle:
             raise reader_error(result if result != Result.OK else Result.OUT_OF_MEMORY, None)
         self._handle = handle
+        self._reader = ReaderHandle(handle)
         if result != Result.OK:
             error = reader_error(result, handle)
             self.close()
@@ -66,9 +74,9 @@ class Animation(OwnedHandle):
         self.width, self.height = info.width, info.height
         self.frame_count, self.plays = info.frame_count, info.plays
         self.image_count, self.seek_interval = info.image_count, info.seek_interval
-        self._canvas = _canvas.Canvas(info.width, info.height)
         self._painted = _CFrame()
         self._painted_argument = ctypes.byref(self._painted)
+        self._pixels = None  # the array over the reader's canvas, from the first frame on
 
     def _live(self):
         if not self._handle:
@@ -86,17 +94,22 @@ class Animation(OwnedHandle):
         return self
 
     def __next__(self):
-        # The path every frame takes: the library's call and little else.
-        with self._lock:
-            handle, canvas = self._handle, self._canvas
+        # The path every frame takes, the library's call and little else:
+        # on a tiny frame each further Python step here costs a few percent.
+        lock = self._lock
+        lock.acquire()
+        try:
+            handle = self._handle
             if not handle:
                 raise ValueError("the animation is closed")
-            result = _next_into(handle, canvas.address, canvas.stride_argument, self._painted_argument)
+            result = _next(handle, self._painted_argument)
             if result == 0:  # Result.OK
-                return canvas.frame(self._painted)
+                return self._given()
             if result == Result.END:
                 raise StopIteration
             raise reader_error(result, handle)
+        finally:
+            lock.release()
 
     def seek(self, index):
         """Frame `index` (from 0), exactly as stepping there gives it; the
@@ -110,7 +123,21 @@ class Animation(OwnedHandle):
             result = lib.pellandor_reader_seek(handle, index, self._painted_argument)
             if result != Result.OK:
                 raise reader_error(result, handle)
-            return self._canvas.copy_from(self._painted)
+            return self._given()
+
+    def _given(self):
+        """The Frame the library just gave."""
+        pixels = self._pixels
+        if pixels is None:
+            pixels = self._view_canvas()
+        return Frame(_described(self._painted), pixels)
+
+    def _view_canvas(self):
+        """The array over the canvas, made at the first frame given: the
+        library gives every frame of a reader at this one address."""
+        fields = FRAME_FIELDS.unpack_from(self._painted)
+        self._pixels = canvas_pixels(self._reader, fields[6], fields[7], self.height, self.width)
+        return self._pixels
 
     def rewind(self):
         """Back before frame 0: iterating again gives the play from the start."""
@@ -121,7 +148,8 @@ class Animation(OwnedHandle):
                 raise reader_error(result, handle)
 
     def _close_handle(self, handle):
-        lib.pellandor_reader_close(handle)
+        # The reader is closed now, or once no frame's pixels view its canvas.
+        self._reader = self._pixels = None
 
     def __repr__(self):
         return f"<pellandor.Animation {self.width}x{self.height}, {self.frame_count} frames>"

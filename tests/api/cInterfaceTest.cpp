@@ -20,12 +20,20 @@ namespace {
 // Opens a C reader on the bytes; the test fails when the open does.
 struct cReader {
     explicit cReader(const std::vector<std::uint8_t>& bytes, pellandor_format format = PELLANDOR_FORMAT_RGBA)
+        : cReader(bytes, optionsIn(format))
+    {
+    }
+    cReader(const std::vector<std::uint8_t>& bytes, const pellandor_options& options)
+    {
+        status = pellandor_reader_open_bytes(bytes.data(), bytes.size(), &options, &reader);
+        pellandor_reader_info(reader, &info);
+    }
+    static pellandor_options optionsIn(pellandor_format format)
     {
         pellandor_options options;
         pellandor_options_init(&options);
         options.format = format;
-        status = pellandor_reader_open_bytes(bytes.data(), bytes.size(), &options, &reader);
-        pellandor_reader_info(reader, &info);
+        return options;
     }
     ~cReader() { pellandor_reader_close(reader); }
     cReader(const cReader&) = delete;
@@ -296,6 +304,47 @@ TEST_P(cInterface, keptBytesAndFilesGiveTheFramesOfACopy)
         pellandor_reader_close(reader);
     }
     fs::remove(gif);
+}
+
+// A reader gives every frame at one address, stepping, seeking back and
+// forth and again after a rewind, whatever its rules, format and threads: a
+// caller may keep the address and read each frame there without a copy.
+TEST_P(cInterface, everyFrameComesAtOneAddress)
+{
+    struct way {
+        const char* name;
+        pellandor_rules rules;
+        pellandor_format format;
+        std::uint32_t threads;
+    };
+    const way ways[] = {
+        {"standard", PELLANDOR_RULES_STANDARD, PELLANDOR_FORMAT_RGBA, 1},
+        {"premultiplied", PELLANDOR_RULES_STANDARD, PELLANDOR_FORMAT_BGRA_PREMULTIPLIED, 1},
+        {"decoded ahead", PELLANDOR_RULES_STANDARD, PELLANDOR_FORMAT_RGBA, 3},
+        {"classic", PELLANDOR_RULES_CLASSIC, PELLANDOR_FORMAT_RGBA, 1},
+    };
+    for (const way& w : ways) {
+        SCOPED_TRACE(w.name);
+        pellandor_options options = cReader::optionsIn(w.format);
+        options.rules = w.rules;
+        options.threads = w.threads;
+        cReader reader(GetParam().bytes, options);
+        pellandor_frame frame;
+        // The classic reader refuses some of the streams.
+        if (reader.status != PELLANDOR_OK || pellandor_reader_next(reader.reader, &frame) != PELLANDOR_OK)
+            continue;
+        const std::uint8_t* const first = frame.pixels;
+        while (pellandor_reader_next(reader.reader, &frame) == PELLANDOR_OK)
+            ASSERT_EQ(frame.pixels, first) << "frame " << frame.index;
+        const std::int32_t last = reader.info.frame_count - 1;
+        for (const std::int32_t index : {last, 0, last / 2, last}) {
+            ASSERT_EQ(pellandor_reader_seek(reader.reader, index, &frame), PELLANDOR_OK) << "seek to " << index;
+            ASSERT_EQ(frame.pixels, first) << "seek to " << index;
+        }
+        ASSERT_EQ(pellandor_reader_rewind(reader.reader), PELLANDOR_OK);
+        ASSERT_EQ(pellandor_reader_next(reader.reader, &frame), PELLANDOR_OK);
+        EXPECT_EQ(frame.pixels, first) << "after a rewind";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(everyStream, cInterface, testing::ValuesIn(streamCases()),

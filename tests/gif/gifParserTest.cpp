@@ -429,17 +429,24 @@ TEST_F(gifReaderFile, failsWithoutAMessageWhenTheFileCannotBeRead)
     EXPECT_EQ(reader.imageDescriptors.size(), 0u);
 }
 
+// What a standard parse made of image `image` (a number in the stream,
+// wherever the reader holds it): its joined data and its decode.
+void addImageModel(gifReader& reader, uint32_t image, std::vector<std::string>& model)
+{
+    const uint32_t at = reader.heldIndex(image);
+    model.push_back(joinedImageData(reader, at));
+    const gifDecodedImage decoded = reader.decodeImage(image);
+    model.push_back(std::string(decoded.indices, decoded.indices + decoded.length) + " " +
+                    std::to_string(decoded.result));
+}
+
 // What a standard parse made of a stream: per image its joined data and the
 // decode, then the warnings.
 std::vector<std::string> standardModelOf(gifReader& reader)
 {
     std::vector<std::string> model;
-    for (uint32_t i = 0; i < reader.imageDescriptors.size(); ++i) {
-        model.push_back(joinedImageData(reader, i));
-        const gifDecodedImage decoded = reader.decodeImage(i);
-        model.push_back(std::string(decoded.indices, decoded.indices + decoded.length) + " " +
-                        std::to_string(decoded.result));
-    }
+    for (uint32_t i = 0; i < reader.imageDescriptors.size(); ++i)
+        addImageModel(reader, i, model);
     model.insert(model.end(), reader.warnings.begin(), reader.warnings.end());
     return model;
 }
@@ -535,6 +542,101 @@ TEST(gifReaderKeptBytes, imagesReadWhereTheyLieDecodeAsTheirJoinedCopy)
                     EXPECT_TRUE(data >= bytes.data() && data < bytes.data() + bytes.size());
             }
         }
+    }
+}
+
+// A listing parse of kept bytes reads every batch's images where they lie,
+// and lists them as the parse that copies them does.
+TEST(gifReaderKeptBytes, aListingParseReadsEveryBatchWhereItLies)
+{
+    gifWriter writer;
+    writer.header().screen({.width = 2, .height = 2, .globalTable = gifGrayPalette(4)});
+    for (uint32_t i = 0; i < 1500; ++i)
+        writer.image({.width = 2, .height = 2}, {uint8_t(i % 4), 1, 2, 3}, {.subBlockSize = 1});
+    const std::vector<uint8_t> bytes = writer.trailer().bytes;
+    gifReader kept(initialDecodeCapacity), copied(initialDecodeCapacity);
+    kept.rules = copied.rules = gifRules::standard;
+    kept.callerKeepsBytes = true;
+    std::vector<std::string> keptImages, copiedImages;
+    copied.parseStreamListing(bytes.data(), uint32_t(bytes.size()),
+                              [&](uint32_t image) { addImageModel(copied, image, copiedImages); });
+    kept.parseStreamListing(bytes.data(), uint32_t(bytes.size()), [&](uint32_t image) {
+        const uint8_t* data = kept.imageData.at(kept.heldIndex(image));
+        EXPECT_TRUE(kept.imageDataInSubBlocks && data >= bytes.data() && data < bytes.data() + bytes.size())
+            << "image " << image;
+        addImageModel(kept, image, keptImages);
+    });
+    EXPECT_EQ(keptImages.size(), 3000u);
+    EXPECT_EQ(keptImages, copiedImages);
+    EXPECT_EQ(kept.warnings, copied.warnings);
+}
+
+// A parse that lists each image to a caller and forgets it a batch at a
+// time gives every image, every warning and every stream-wide value the
+// whole parse gives, numbered past the images it forgot: over three
+// batches, with damaged images at a batch's edges, a loop count late in
+// the stream, and the walk ended by the images limit or cut inside an image.
+TEST(gifReaderListing, givesEveryImageAsTheWholeParseListsIt)
+{
+    gifWriter writer;
+    writer.header().screen({.width = 2, .height = 2, .globalTable = gifGrayPalette(4)});
+    const std::vector<uint8_t> short2x2 = gifLzwEncode({1}, {.minimumCodeSize = 2});
+    for (uint32_t i = 0; i < 2600; ++i) {
+        if (i % 3 == 0)
+            writer.graphicControl({.delayTime = uint16_t(i % 7)});
+        if (i == 1023 || i == 1024 || i == 2049) // one pixel of four: a decoding warning
+            writer.imageDescriptor({.width = 2, .height = 2}).imageData(2, short2x2);
+        else
+            image(writer);
+        if (i == 2300)
+            writer.loopForever(3);
+    }
+    const std::vector<uint8_t> whole = writer.trailer().bytes;
+    const std::vector<uint8_t> cut(whole.begin(), whole.end() - 3);
+    struct listingCase {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        uint64_t images; // the images limit
+    };
+    const listingCase cases[] = {{"whole", whole, 1u << 20},
+                                 {"past the images limit", whole, 2100},
+                                 {"cut inside the last image", cut, 1u << 20}};
+    for (const listingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        gifReader held(initialDecodeCapacity), listing(initialDecodeCapacity);
+        held.rules = listing.rules = gifRules::standard;
+        held.limits.images = listing.limits.images = c.images;
+        // The whole parse: the walk's warnings, then each image and its decoding's.
+        const int32_t heldResult = held.parseStream(c.bytes.data(), uint32_t(c.bytes.size()));
+        const std::vector<std::string> heldWalk = held.warnings;
+        held.warnings.clear();
+        std::vector<std::string> heldImages;
+        for (uint32_t i = 0; i < held.imageDescriptors.size(); ++i)
+            addImageModel(held, i, heldImages);
+        std::vector<std::string> walk, images, decoding;
+        auto take = [&](std::vector<std::string>& into) {
+            into.insert(into.end(), listing.warnings.begin(), listing.warnings.end());
+            listing.warnings.clear();
+        };
+        uint32_t next = 0;
+        const int32_t result =
+            listing.parseStreamListing(c.bytes.data(), uint32_t(c.bytes.size()), [&](uint32_t image) {
+                EXPECT_EQ(image, next++);
+                EXPECT_LE(listing.imageDescriptors.size(), 1024u);
+                take(walk);
+                addImageModel(listing, image, images);
+                take(decoding);
+            });
+        take(walk);
+        EXPECT_EQ(result, heldResult);
+        EXPECT_EQ(next, held.imageDescriptors.size());
+        EXPECT_EQ(listing.imagesListed(), next);
+        EXPECT_GT(listing.imagesForgotten, 0u);
+        EXPECT_EQ(images, heldImages);
+        EXPECT_EQ(walk, heldWalk);
+        EXPECT_EQ(decoding, held.warnings);
+        EXPECT_EQ(listing.plays, held.plays);
+        EXPECT_EQ(listing.limitPassed, held.limitPassed);
     }
 }
 

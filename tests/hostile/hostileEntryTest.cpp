@@ -12,8 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -54,13 +58,19 @@ std::string lastLine(const fs::path& file)
     return last;
 }
 
-childRun runChild(const std::vector<std::string>& arguments, const fs::path& scratch)
+// `output`, when given, is handed the child's standard output as it comes
+// (through a pipe, never held whole); else it goes to /dev/null.
+childRun runChild(const std::vector<std::string>& arguments, const fs::path& scratch,
+                  const std::function<void(std::string_view)>& output = {})
 {
     childRun run;
     const fs::path errors = scratch / "stderr.txt";
+    int pipeEnds[2] = {-1, -1};
+    if (output && ::pipe(pipeEnds) != 0)
+        return run;
     const pid_t child = ::fork();
     if (child == 0) {
-        const int out = ::open("/dev/null", O_WRONLY);
+        const int out = output ? pipeEnds[1] : ::open("/dev/null", O_WRONLY);
         const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, 1);
         ::dup2(err, 2);
@@ -70,6 +80,16 @@ childRun runChild(const std::vector<std::string>& arguments, const fs::path& scr
         argv.push_back(nullptr);
         ::execv(argv[0], argv.data());
         ::_exit(127);
+    }
+    if (output) {
+        ::close(pipeEnds[1]);
+        char chunk[1 << 16];
+        for (ssize_t got; child > 0 && (got = ::read(pipeEnds[0], chunk, sizeof chunk)) != 0;)
+            if (got > 0)
+                output(std::string_view(chunk, size_t(got)));
+            else if (errno != EINTR)
+                break;
+        ::close(pipeEnds[0]);
     }
     if (child < 0)
         return run;
@@ -274,5 +294,105 @@ TEST_F(hostileEntries, eachLimitOptionStopsTheFileAndIsNamed)
                 EXPECT_NE(all.str().find(c.says), std::string::npos) << all.str();
             }
         }
+    }
+}
+
+namespace {
+
+// Occurrences of `word` in a text given piece by piece.
+class wordCounter {
+public:
+    explicit wordCounter(std::string word) : word(std::move(word)) { }
+    void add(std::string_view piece)
+    {
+        // The end of the last piece, so that a word split between two is counted.
+        std::string text = tail + std::string(piece);
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size()))
+            ++count;
+        const size_t keep = std::min(text.size(), word.size() - 1);
+        tail = text.substr(text.size() - keep);
+    }
+    uint64_t count = 0;
+
+private:
+    std::string word;
+    std::string tail;
+};
+
+// The peak peakProbe read for its child, from the last line it wrote; 0 when there is none.
+uint64_t probedPeakBytes(const childRun& run)
+{
+    unsigned long kib = 0;
+    return std::sscanf(run.lastError.c_str(), "peak %lu KiB", &kib) == 1 ? uint64_t(kib) << 10 : 0;
+}
+
+// The sanitizers' options for the children of one test: AddressSanitizer
+// then gives freed memory back at once instead of keeping a quarantine of
+// up to 256 MiB, so a child's peak is what it holds.
+class childSanitizerOptions {
+public:
+    childSanitizerOptions()
+    {
+        const char* given = std::getenv("ASAN_OPTIONS");
+        if (given)
+            saved = given;
+        const std::string options = (given ? saved + ":" : "") + "quarantine_size_mb=0";
+        ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+        hadOptions = given != nullptr;
+    }
+    ~childSanitizerOptions()
+    {
+        if (hadOptions)
+            ::setenv("ASAN_OPTIONS", saved.c_str(), 1);
+        else
+            ::unsetenv("ASAN_OPTIONS");
+    }
+
+private:
+    std::string saved;
+    bool hadOptions = false;
+};
+
+} // namespace
+
+// info describes a file of a million one-pixel images in flat memory: each
+// image summarised as it is read and written out, none held, under every
+// rule set and in both of info's forms. The peak is read through peakProbe,
+// so that it is info's own (about the file's 15 MB and a few more), where
+// holding the images took 1.4 GB. Under the sanitizers, which make the walk
+// slow, a tenth of the images: holding them would still take over 140 MiB.
+TEST_F(hostileEntries, infoOnAMillionImagesKeepsItsMemoryFlat)
+{
+    const fs::path scratch = *folder / "flat";
+    fs::create_directories(scratch);
+    const uint32_t images = sanitized ? 100000 : 1000000;
+    fs::path file = paths["million-images"];
+    if (sanitized) {
+        file = scratch / "many-images.gif";
+        const std::vector<uint8_t> bytes = onePixelImages(images);
+        ASSERT_TRUE(writeWholeFile(file, bytes.data(), bytes.size()).ok());
+    }
+    struct flatCase {
+        const char* rules;
+        bool lines;
+        uint64_t described; // images in the document
+    };
+    // The classic walk stops after its 128 blocks, each an image here.
+    const flatCase flatCases[] = {{"standard", false, images}, {"gif89a", true, images}, {"classic", false, 128}};
+    const childSanitizerOptions sanitizerOptions;
+    for (const flatCase& c : flatCases) {
+        std::vector<std::string> arguments = {PEAK_PROBE_PATH, GIFFRAMES_PATH, "info",         file.string(),
+                                              "--rules",       c.rules,        "--max-images", "2000000"};
+        if (c.lines)
+            arguments.push_back("--lines");
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        // Every image object has one "minimumCodeSize" member, in either form.
+        wordCounter described("\"minimumCodeSize\"");
+        const childRun run = runChild(arguments, scratch, [&](std::string_view text) { described.add(text); });
+        EXPECT_EQ(run.status, 0) << run.lastError;
+        EXPECT_EQ(described.count, c.described);
+        const uint64_t peak = probedPeakBytes(run);
+        EXPECT_GT(peak, 0u) << run.lastError;
+        EXPECT_LT(peak, uint64_t(64) << 20);
     }
 }

@@ -90,6 +90,10 @@ def test_pixels_are_a_view_of_the_canvas_not_a_copy():
         assert not first.pixels.flags.writeable and not first.pixels.flags.owndata
         second = next(animation)
         assert numpy.shares_memory(first.pixels, second.pixels)
+        # A seek gives its frame in the same place, and the view refuses writes.
+        assert numpy.shares_memory(first.pixels, animation.seek(0).pixels)
+        with pytest.raises(ValueError):
+            first.pixels.flags.writeable = True
 
 
 def test_premultiplied_bgra_is_the_rgba_frame_converted():

@@ -3,6 +3,7 @@
 // not UTF-8, letters beyond ASCII), entries that are not files, zooms past
 // every limit, and output folders shared by runs at the same time or left
 // with an earlier run's files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -257,8 +258,10 @@ TEST_F(gifframesFiles, concurrentRendersIntoOneFolderLeaveItComplete)
             const fs::path& gif = round % 4 == 3 ? gifs[0] : gifs[(k + round) % 3];
             runs[k] = fork();
             if (runs[k] == 0) {
-                freopen("/dev/null", "w", stdout);
-                freopen("/dev/null", "w", stderr);
+                // After fork only descriptor calls are safe; a child that cannot be silenced does not run.
+                const int quiet = open("/dev/null", O_WRONLY);
+                if (quiet < 0 || dup2(quiet, STDOUT_FILENO) < 0 || dup2(quiet, STDERR_FILENO) < 0)
+                    _exit(126);
                 execl(GIFFRAMES_PATH, GIFFRAMES_PATH, "render", gif.c_str(), out.c_str(), "-q", nullptr);
                 _exit(127);
             }

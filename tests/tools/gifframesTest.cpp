@@ -643,6 +643,9 @@ TEST_F(gifframesProgram, usageErrorsNameTheArgumentAndWhatWasExpected)
         {{"info", gif, "--rules=browser"},
          "gifframes info: '--rules=browser': expected classic, standard or gif89a"},
         {{"indices", gif}, "gifframes indices: missing DIR; expected FILE DIR"},
+        {{"indices", gif, "-"},
+         "gifframes indices: '-': standard output cannot take a folder of files; expected DIR (./- for a folder "
+         "named -)"},
         {{"bench", gif, "--repeat=0"},
          "gifframes bench: '--repeat=0': expected a whole number of passes from 1 to 1000000"},
         {{"render", gif, "out", "--zoom", "17"},

@@ -22,6 +22,7 @@
 #include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/jsonWriter.h"
 #include "tools/gifframes/limitOptions.h"
 #include "tools/gifframes/loadBench.h"
 #include "tools/gifframes/rulesOption.h"

@@ -1,6 +1,7 @@
 // What the reporting commands share: loading a file the way the component
 // does under either rule set (once it was read whole, see inputFile.h), the result of each image's decoding, and
-// the JSON description of the loaded model that `info` prints and `indices` stores as info.json.
+// how a load ended (the exit status and its reason). The info document is
+// infoDocument.h's.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,6 @@
 
 #include "gif/gifReader.h"
 #include "gif/gifRules.h"
-#include "tools/gifframes/jsonWriter.h"
 
 // The decoder's initial output buffer, as the program's displayers have it.
 
@@ -61,18 +61,6 @@ void loadGifStream(const std::string& path, const std::vector<uint8_t>& bytes, g
 // The images the parser counted: those with a descriptor, a code size and data.
 uint32_t countedImages(const gifReader& reader);
 
-// The info document: version, screen, result and one object per image;
-// under standard rules also rules, plays and warnings (see writeInfo).
-void writeInfo(jsonWriter& json, const loadedGif& loaded);
-// The members of the info document, inside an object the caller opened.
-void writeInfoMembers(jsonWriter& json, const loadedGif& loaded);
-
-// One file's line of `info --lines`: a compact document with "file" (the
-// path as given) first, then the info members when the file could be read
-// at all, and an "error" member (with "result": 0) when it did not load.
-// Standard error gets what `info` writes for the file. True when it loaded.
-bool writeInfoLine(jsonWriter& json, const std::string& path, gifRules rules);
-
 // "empty file" or "not a GIF file" for bytes that begin no GIF at all, else "".
 std::string notAGifProblem(const uint8_t* bytes, uint64_t length);
 // What is wrong with a stream's first bytes ("empty file", "not a GIF file",
@@ -80,11 +68,28 @@ std::string notAGifProblem(const uint8_t* bytes, uint64_t length);
 // (standard: GIF87a too).
 std::string headerProblem(const uint8_t* bytes, uint64_t length, gifRules rules = gifRules::classic);
 
+// How a load ended, as whyNotLoaded and loadStatus need it: from a model
+// held whole (outcomeOf) or from a walk that held no image (infoSource.h).
+struct loadOutcome {
+    std::string path;
+    uint64_t fileSize = 0;
+    gifRules rules = gifRules::classic;
+    uint8_t header[6] = {}; // the stream's first bytes, as the reader kept them
+    int32_t result = 0;
+    std::string canvasProblem;  // see loadedGif
+    std::string limitPassed;    // the reader's
+    uint32_t images = 0;        // counted
+    uint32_t decodedImages = 0; // classic: the images the parse decoded
+};
+loadOutcome outcomeOf(const loadedGif& loaded);
+
 // A one-line reason for a result other than 1, for standard error.
+std::string whyNotLoaded(const loadOutcome& outcome);
 std::string whyNotLoaded(const loadedGif& loaded);
 
 // The exit status of a command that loaded the file: 0 when loadFile
 // returned 1 (standard: the header and screen were read and at least one
-// image was listed) and the canvas is within its limit; else 1, with
-// whyNotLoaded reported first.
+// image was listed), the canvas is within its limit and no limit stopped
+// the parse; else 1, with whyNotLoaded reported first.
+int loadStatus(const loadOutcome& outcome);
 int loadStatus(const loadedGif& loaded);

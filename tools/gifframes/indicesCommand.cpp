@@ -1,6 +1,6 @@
 // gifframes indices FILE DIR [--rules classic|standard|gif89a]: the decoded index
 // bytes of every counted image in DIR/image-NNN.idx (NNN from 000) and the
-// info document in DIR/info.json, written as an outputFolder: info.json goes
+// info document in DIR/info.json (DIR "-" is refused as bad usage), written as an outputFolder: info.json goes
 // in place last and marks a complete output. Classic: the bytes exactly as
 // the parse decoded them. Standard: each image decoded when it is written,
 // its usable indices (at most width x height).
@@ -9,6 +9,7 @@
 #include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
 #include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/infoDocument.h"
 #include "tools/gifframes/limitOptions.h"
 #include "tools/gifframes/outputFolder.h"
 #include "tools/gifframes/rulesOption.h"
@@ -23,6 +24,11 @@ int runIndices(int argc, char** argv)
     if (!line.parse(argc, argv))
         return usageStatus;
     const std::vector<std::string>& positional = line.words();
+    // "-" is standard output for render's frames; a folder of files cannot
+    // go there, and a folder named "-" is more likely a slip than meant.
+    if (positional[1] == "-")
+        return line.refuse("-", "standard output cannot take a folder of files; expected DIR (./- for a folder "
+                                "named -)");
     loadedGif loaded;
     if (!loadGif(positional[0], rules, loaded))
         return 1;
@@ -53,7 +59,8 @@ int runIndices(int argc, char** argv)
     }
     if (ok) {
         jsonWriter json;
-        writeInfo(json, loaded);
+        heldInfoSource source(loaded);
+        writeInfo(json, source);
         std::string document = json.finished();
         out.write("info.json", document.data(), document.size());
     }

@@ -1,13 +1,18 @@
 // gifframes info FILE [--rules classic|standard|gif89a]: loads the file as the
 // component does and prints one JSON document describing the model (see
-// gifSummary.h). Exit status 0 when the load returned 1, else 1 (the
-// document is still printed).
+// infoDocument.h), written as it is made: a file of any number of images
+// takes the memory of its bytes and one batch of images. Exit status 0 when
+// the load returned 1, else 1 (the document is still printed: how the load
+// ended is known before its first byte). When standard output fails, the
+// document stops there and the status is 1, with the reason.
 //
 // gifframes info FILE... --lines [--rules classic|standard|gif89a]: one compact
 // document a line for each file in turn, a file that fails included (see
-// writeInfoLine), each written as soon as it is known, so that batches can
-// be split among processes and their outputs joined. Exit status 0 when
-// every file loaded, else 1.
+// writeInfoLine), each written as soon as it is known, in one write call,
+// so that batches can be split among processes and their outputs joined
+// (a line of more than a mebibyte, a file of thousands of images, is
+// written in pieces as it is made). Exit status 0 when every file loaded,
+// else 1.
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,7 +23,7 @@
 #include "tools/gifframes/commandLine.h"
 #include "tools/gifframes/commandUsage.h"
 #include "tools/gifframes/commands.h"
-#include "tools/gifframes/gifSummary.h"
+#include "tools/gifframes/infoDocument.h"
 #include "tools/gifframes/limitOptions.h"
 #include "tools/gifframes/rulesOption.h"
 
@@ -41,19 +46,55 @@ bool writeWholeLine(const std::string& line)
     return true;
 }
 
+// A line that is longer than this is written as it comes, in pieces;
+// shorter ones are held and written whole.
+constexpr size_t heldLineBytes = size_t(1) << 20;
+
 int writeLines(const std::vector<std::string>& files, gifRules rules)
 {
     int status = 0;
     for (const std::string& file : files) {
+        std::string held;
         jsonWriter json;
+        json.out = [&](std::string_view text) {
+            held.append(text);
+            if (held.size() < heldLineBytes)
+                return true;
+            const bool written = writeWholeLine(held);
+            held.clear();
+            return written;
+        };
         if (!writeInfoLine(json, file, rules))
             status = 1;
-        if (!writeWholeLine(json.finished())) {
+        if (!json.finish() || !writeWholeLine(held)) {
             reportProblem("standard output", std::strerror(errno));
             return 1;
         }
     }
     return status;
+}
+
+// The document for one file, written to standard output as it goes. A
+// failure to write ends it with the reason and status 1; what was written
+// stays, cut short.
+int writeDocument(const std::string& file, gifRules rules)
+{
+    std::vector<uint8_t> bytes;
+    std::string problem;
+    if (!readGifFile(file, bytes, problem))
+        return 1;
+    jsonWriter json;
+    json.out = [](std::string_view text) {
+        return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    };
+    json.beginObject();
+    const loadOutcome outcome = writeStreamInfoMembers(json, file, bytes, rules);
+    json.endObject();
+    if (!json.finish() || std::fflush(stdout) != 0) {
+        reportProblem("standard output", std::strerror(errno));
+        return 1;
+    }
+    return loadStatus(outcome);
 }
 
 } // namespace
@@ -74,13 +115,5 @@ int runInfo(int argc, char** argv)
         return writeLines(files, rules);
     if (files.size() > 1)
         return line.refuse(files[1], "one FILE without --lines; expected FILE, or FILE... --lines");
-    loadedGif loaded;
-    if (!loadGif(files[0], rules, loaded))
-        return 1;
-    jsonWriter json;
-    writeInfo(json, loaded);
-    std::string document = json.finished();
-    std::fwrite(document.data(), 1, document.size(), stdout);
-    std::fflush(stdout);
-    return loadStatus(loaded);
+    return writeDocument(files[0], rules);
 }

@@ -180,3 +180,13 @@ void jsonWriter::boolean(bool value)
     beforeValue();
     text += value ? "true" : "false";
 }
+
+bool jsonWriter::drain(size_t atLeast)
+{
+    if (!out || text.size() < atLeast)
+        return !failed;
+    if (!failed && !out(text))
+        failed = true;
+    text.clear();
+    return !failed;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,21 @@ public:
 
     // The document followed by a newline.
     std::string finished() const { return text + "\n"; }
+
+    // For a document too long to hold: where its text goes as it is
+    // written. drain() hands `text` to `out` once it holds `atLeast` bytes
+    // and empties it; after `out` has failed once, `failed` stays set and
+    // the text is dropped. False once failed.
+    std::function<bool(std::string_view)> out;
+    bool failed = false;
+    static constexpr size_t drainBytes = size_t(64) << 10;
+    bool drain(size_t atLeast = drainBytes);
+    // The document's closing newline, and everything still held, to `out`.
+    bool finish()
+    {
+        text += '\n';
+        return drain(0);
+    }
 
 private:
     struct level {

@@ -228,6 +228,23 @@ std::vector<uint8_t> makeFullScreenAnimation(uint32_t width, uint32_t height, in
     return encodeAnimation(ballsFrames(width, height, frameCount, seed), 4, 0, {true, interlaced});
 }
 
+// A camera panning across a landscape, 8 pixels a frame: under one ordered
+// dither every pixel changes, so each frame after the first is stored
+// almost whole.
+std::vector<uint8_t> makeLandscapePan(uint32_t width, uint32_t height, int frameCount, uint32_t seed)
+{
+    const uint32_t step = 8;
+    const gifRgbImage land = paintLandscape(width + step * uint32_t(frameCount), height, seed);
+    std::vector<gifRgbImage> frames;
+    for (int f = 0; f < frameCount; ++f) {
+        gifRgbImage view = blankPicture(width, height, {0, 0, 0});
+        for (uint32_t y = 0; y < height; ++y)
+            std::copy_n(&land.at(step * uint32_t(f), y), width, &view.at(0, y));
+        frames.push_back(std::move(view));
+    }
+    return encodeAnimation(frames, 4, 0);
+}
+
 std::vector<uint8_t> makeCountrysideAnimation(uint32_t width, uint32_t height, int frameCount, uint32_t seed)
 {
     const gifRgbImage backdrop = paintLandscape(width, height, seed);

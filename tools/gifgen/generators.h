@@ -30,11 +30,17 @@ std::vector<uint8_t> makeBallsAnimation(uint32_t width, uint32_t height, int fra
 // screen, the pixels unchanged since the last frame transparent, disposal 1.
 std::vector<uint8_t> makeFullScreenAnimation(uint32_t width, uint32_t height, int frames, uint32_t seed,
                                              bool interlaced);
+// A camera panning across a landscape: every frame stored almost whole.
+std::vector<uint8_t> makeLandscapePan(uint32_t width, uint32_t height, int frameCount, uint32_t seed);
 std::vector<uint8_t> makeCountrysideAnimation(uint32_t width, uint32_t height, int frames, uint32_t seed);
 std::vector<uint8_t> makeMazeAnimation(uint32_t width, uint32_t height, int frames, uint32_t seed);
 std::vector<uint8_t> makeSprites(uint32_t width, uint32_t height, int frames, uint32_t seed);
 // Beyond the classic rules' 128 blocks (under bench/standard/).
 std::vector<uint8_t> makeScreenRecording(uint32_t width, uint32_t height, int frames, uint32_t seed);
 std::vector<uint8_t> makeDashboard(uint32_t width, uint32_t height, int frames, uint32_t seed);
+// Long animations in which most of the screen changes at every frame: a
+// page scrolled in a browser, and a dashboard of moving strip charts.
+std::vector<uint8_t> makeScrollingRecording(uint32_t width, uint32_t height, int frames, uint32_t seed);
+std::vector<uint8_t> makeStripChartDashboard(uint32_t width, uint32_t height, int frames, uint32_t seed);
 // A six-digit counter, one frame per value from 0 (at least 176 x 60).
 std::vector<uint8_t> makeCounter(uint32_t width, uint32_t height, int frames);

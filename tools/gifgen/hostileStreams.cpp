@@ -37,11 +37,13 @@ std::vector<uint8_t> classicBomb()
     return w.trailer().bytes;
 }
 
-std::vector<uint8_t> millionImages()
+std::vector<uint8_t> millionImages() { return onePixelImages(1000000); }
+
+std::vector<uint8_t> onePixelImages(uint32_t count)
 {
     gifWriter w = onScreen(1, 1);
     const std::vector<uint8_t> data = gifLzwEncode({1}, {.minimumCodeSize = 2});
-    for (int i = 0; i < 1000000; ++i)
+    for (uint32_t i = 0; i < count; ++i)
         w.imageDescriptor({}).imageData(2, data);
     return w.trailer().bytes;
 }

@@ -19,8 +19,10 @@ std::vector<uint8_t> lzwRunImage(uint16_t width, uint16_t height);
 // A 1 x 1 screen with 127 images of 8192 x 8192 runs (3 MB): the classic
 // rules would keep every image's 64 MiB of indices.
 std::vector<uint8_t> classicBomb();
-// A million images of one pixel each (17 MB).
+// A million images of one pixel each (15 MB).
 std::vector<uint8_t> millionImages();
+// `count` images of one pixel each on a 1 x 1 screen, 15 bytes an image.
+std::vector<uint8_t> onePixelImages(uint32_t count);
 // A screen of side x side and 64 pairs of a graphic control and a one-pixel
 // image, the second control's introducer a stray 0 byte: the standard rules
 // stop there (one frame), the classic rules read it as a control and go on

@@ -1,8 +1,8 @@
 // gifgen: writes the demo animations and the benchmark set under a data
 // folder, e.g. `gifgen data` from the top of the source tree. The output is
 // the same on every run, so the committed files can be rebuilt and compared.
-// The render benchmark's inputs are too large to commit: they are written
-// only when named, e.g. `gifgen /tmp/x render/`.
+// The render benchmark's inputs and the long animations are too large to
+// commit: they are written only when named, e.g. `gifgen /tmp/x render/`.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -41,6 +41,11 @@ const std::vector<outputFile>& outputs()
         {"bench/standard/still-87a-640x480.gif", [] { return makePhoto(640, 480, 81, "GIF87a"); }},
         {"bench/standard/screen-recording-1280x720.gif", [] { return makeScreenRecording(1280, 720, 320, 91); }},
         {"bench/standard/dashboard-1000-800x600.gif", [] { return makeDashboard(800, 600, 1000, 101); }},
+        // The long animations of the parallel load's figures (peerBench writes them in its build folder).
+        {"long/screen-scroll-330-1280x720.gif", [] { return makeScrollingRecording(1280, 720, 330, 111); }, true},
+        {"long/dashboard-charts-1000-800x600.gif", [] { return makeStripChartDashboard(800, 600, 1000, 121); },
+         true},
+        {"long/landscape-pan-60-960x540.gif", [] { return makeLandscapePan(960, 540, 60, 131); }, true},
         // The inputs of bench/render.sh.
         {"render/screen-recording-330-1280x720.gif", [] { return makeScreenRecording(1280, 720, 330, 91); }, true},
         {"render/counter-100000-180x64.gif", [] { return makeCounter(180, 64, 100000); }, true},
@@ -74,8 +79,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: gifgen DATA_DIR [NAME]\n  writes");
         for (const outputFile& f : outputs())
             std::fprintf(stderr, " %s", f.path);
-        std::fprintf(stderr, "\n  under DATA_DIR; NAME writes only the files whose path contains it (the render/\n"
-                             "  files are written only when named)\n");
+        std::fprintf(stderr,
+                     "\n  under DATA_DIR; NAME writes only the files whose path contains it (the render/ and\n"
+                     "  long/ files are written only when named)\n");
         return 2;
     }
     std::filesystem::path root = argv[1];
