@@ -10,6 +10,15 @@
 
 std::atomic<uint32_t> gifDecodeAhead::bytesPerWorker{256 * 1024};
 
+namespace {
+
+// The block a decoder of the window starts with: next to none, since each
+// decode makes its block as large as its image at once; so no block it
+// hands out is larger than the window counted it.
+constexpr uint32_t startingCapacity = 1;
+
+} // namespace
+
 gifDecodeAhead::gifDecodeAhead(uint32_t threads)
     : threads(std::max<uint32_t>(threads, 1)), window(std::max<uint32_t>(threads, 1) * 16)
 {
@@ -20,6 +29,22 @@ gifDecodeAhead::~gifDecodeAhead()
     end();
     for (const spareBlock& spare : spares)
         gifRelease(spare.block);
+}
+
+uint64_t gifDecodeAhead::heldBlockBytes() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    uint64_t held = spareBytes;
+    for (const slot& waiting : slots)
+        if (waiting.ready)
+            held += waiting.image.usable;
+    return held;
+}
+
+uint64_t gifDecodeAhead::blockBudget() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return byteBudget;
 }
 
 uint32_t gifDecodeAhead::running() const
@@ -58,7 +83,7 @@ void gifDecodeAhead::begin(const gifReader& stream, uint32_t first)
     try {
         slots.resize(window);
         while (decoders.size() < size_t(wanted) + 1) {
-            decoders.push_back(std::make_unique<gifDecompressor>(initialDecodeCapacity));
+            decoders.push_back(std::make_unique<gifDecompressor>(startingCapacity));
             if (decoders.back()->initOk != 1) {
                 decoders.pop_back();
                 break;
@@ -77,17 +102,15 @@ void gifDecodeAhead::begin(const gifReader& stream, uint32_t first)
         // Memory: a parallel load's peak stays within 1.25 times what a
         // one-thread load keeps (the image data and the canvas, and the
         // image due, which the one thread decodes too) plus one image a
-        // thread, the workers' decoders' own blocks included. Small images
-        // cost little: a large image a few frames on is decoded while the
-        // small ones before it are drawn.
+        // thread. Small images cost little: a large image a few frames on
+        // is decoded while the small ones before it are drawn.
         uint64_t largest = 1, data = 0;
         for (uint32_t image = first; image < imageEnd; ++image) {
             largest = std::max(largest, pixelsOf(image) + 1);
             data += stream.imageDataSizes.at(image);
         }
         const uint64_t canvas = uint64_t(stream.screenDescriptor.width) * stream.screenDescriptor.height * 4;
-        const uint64_t decoderBlocks = uint64_t(initialDecodeCapacity) * threads;
-        byteBudget = std::max(largest, largest * (threads - 1) + (data + canvas) / 4 - decoderBlocks);
+        byteBudget = std::max(largest, largest * (threads - 1) + (data + canvas) / 4);
         bytesInFlight = 0;
     }
     for (size_t w = 1; w < decoders.size() && w <= wanted; ++w) {

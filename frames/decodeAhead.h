@@ -48,6 +48,11 @@ public:
     uint32_t running() const;
     // The threads it was made for.
     uint32_t threadCount() const { return threads; }
+    // The usable bytes of the blocks it holds now, those of decoded images
+    // waiting and those given back for reuse; and what the window may hold
+    // (set by begin for its stream).
+    uint64_t heldBlockBytes() const;
+    uint64_t blockBudget() const;
 
 private:
     // A decoded image waiting in the window.

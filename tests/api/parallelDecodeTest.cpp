@@ -1,16 +1,20 @@
 // Decoding on several threads (limits::threads): every stream gives the same
 // frames, delays and warnings as on one thread under each rule set, a
 // damaged image in the middle stops the frames where one thread stops them,
-// and a reader destroyed mid-stream leaves no worker behind. Run under
+// a reader destroyed mid-stream leaves no worker behind, and the blocks the
+// window holds stay within its budget. Run under
 // ThreadSanitizer too, so the files are small; workers start on them however
 // little data they hold.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "frames/decodeAhead.h"
+#include "frames/frameSequence.h"
 #include "tests/api/apiFixtures.h"
 #include "tests/api/streamCases.h"
 #include "tools/gifwrite/gifWriter.h"
@@ -85,6 +89,32 @@ std::vector<std::uint8_t> damagedInTheMiddle()
         for (std::size_t p = 0; p < indices.size(); ++p)
             indices[p] = std::uint8_t((p / width + std::size_t(f)) % 4);
         w.image({.width = width, .height = height}, indices);
+    }
+    w.trailer();
+    return w.bytes;
+}
+
+// A 64 x 48 screen of 48 images, every fourth covering it and the others a
+// pixel each: the blocks of the small ones, given back, are later given the
+// large ones to decode into.
+std::vector<std::uint8_t> smallAndLargeImages()
+{
+    constexpr std::uint16_t width = 64, height = 48;
+    gifWriter w;
+    w.header();
+    w.screen({.width = width, .height = height, .globalTable = gifGrayPalette(16)});
+    for (int i = 0; i < 48; ++i) {
+        w.graphicControl({.disposalMethod = 1, .delayTime = 4});
+        const bool large = i % 4 == 0;
+        const std::uint16_t side = large ? width : 1, rows = large ? height : 1;
+        std::vector<std::uint8_t> indices(std::size_t(side) * rows);
+        for (std::size_t p = 0; p < indices.size(); ++p)
+            indices[p] = std::uint8_t((p * 7 + std::size_t(i)) % 16);
+        w.image({.left = std::uint16_t(large ? 0 : i),
+                 .top = std::uint16_t(large ? 0 : i % height),
+                 .width = side,
+                 .height = rows},
+                indices);
     }
     w.trailer();
     return w.bytes;
@@ -185,5 +215,44 @@ TEST(parallelDecodeThreads, readerDestroyedMidStreamLeavesNoThreadBehind)
             EXPECT_TRUE(pellandor::decodeAnimation(bytes.data(), bytes.size(), ruleSet, onThreads(threads)).ok);
             EXPECT_EQ(threadsOnceSettledTo(before), before) << threads << " threads, " << rulesName(ruleSet);
         }
+    }
+}
+
+// The blocks the window holds (decoded images waiting, blocks kept for
+// reuse) stay within its budget while small and large images alternate, and
+// the frames are those of one thread.
+TEST(parallelDecodeThreads, blocksHeldStayWithinTheWindowsBudget)
+{
+    everyStreamShared shared;
+    const std::vector<std::uint8_t> bytes = smallAndLargeImages();
+    auto framesOn = [&](std::uint32_t threads, const std::function<void(const gifDecodeAhead&)>& eachFrame) {
+        gifReader reader(initialDecodeCapacity);
+        reader.rules = gifRules::standard;
+        const std::unique_ptr<gifDecodeAhead> ahead = gifDecodeAheadFor(reader, threads);
+        std::vector<std::vector<std::uint32_t>> frames;
+        if (reader.parseStream(bytes.data(), std::uint32_t(bytes.size())) != 1)
+            return frames;
+        gifFrameSequence sequence;
+        sequence.open(reader);
+        while (sequence.next()) {
+            const std::uint32_t* canvas = sequence.compositor.pixels;
+            frames.emplace_back(canvas, canvas + std::size_t(sequence.width()) * sequence.height());
+            if (ahead)
+                eachFrame(*ahead);
+        }
+        if (ahead)
+            ahead->end();
+        return frames;
+    };
+    const auto alone = framesOn(1, [](const gifDecodeAhead&) {});
+    ASSERT_EQ(alone.size(), 48u);
+    for (std::uint32_t threads : threadCounts) {
+        std::uint64_t most = 0;
+        const auto parallel = framesOn(threads, [&](const gifDecodeAhead& ahead) {
+            EXPECT_LE(ahead.heldBlockBytes(), ahead.blockBudget()) << threads << " threads";
+            most = std::max(most, ahead.heldBlockBytes());
+        });
+        EXPECT_TRUE(parallel == alone) << threads << " threads";
+        EXPECT_GT(most, 0u) << threads << " threads: no block was ever held";
     }
 }
