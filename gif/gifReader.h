@@ -113,7 +113,8 @@ public:
     // listed are then forgotten a batch at a time, so the lists never hold
     // more than a batch whatever the number of images. The walk's
     // warnings gather in `warnings` as ever (`listed` may take them out).
-    // Returns what parseStream would.
+    // Returns what parseStream would. Decoding ahead is not for it: `ahead`
+    // stays null.
     int32_t parseStreamListing(const uint8_t* data, uint32_t length, const std::function<void(uint32_t)>& listed);
     // Images given up from the front of the lists by parseStreamListing;
     // 0 after any other parse.

@@ -115,9 +115,9 @@ def test_a_frame_after_the_end_stays_ended_until_rewound():
 
 
 def test_a_frame_kept_past_its_animation_keeps_its_pixels():
-    # The canvas goes back to the pool only once nothing refers to it: a
-    # frame kept after its animation is closed and dropped is not painted
-    # over by the next animations of the same size.
+    # A frame kept after its animation is closed and dropped keeps the
+    # reader's canvas, which the next animations of the same size do not
+    # paint over.
     path = FOREIGN_GIFS[0]
     with pellandor.open(path) as animation:
         kept = next(animation)
