@@ -189,6 +189,11 @@ public:
     // alone, whatever lay beneath, and so does the frame it starts.
     bool coveredCanvas = false;
 
+    // The reader may list images past its last one yet (a stream still
+    // coming in pieces): the last image drawn is kept as any other whose
+    // next image may repeat it, since that one is not known yet.
+    bool imagesMayFollow = false;
+
     uint64_t canvasPixelLimit = gifDefaultCanvasPixelLimit;
     gifCanvasLayout layout; // read by begin, which a new layout needs
     uint32_t width = 0;

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "gif/gifBlockLayout.h"
 #include "gif/gifDecompressor.h"
 #include "gif/gifLimits.h"
 #include "gif/gifPartDefenitions.h"
@@ -100,12 +101,23 @@ public:
     // beginStream reads the header, the screen descriptor and the global
     // table from the first `length` bytes (0 while they are not all there:
     // call again with more); continueStream walks on over the blocks that
-    // have come since, `data` being the same stream's first `length` bytes
-    // wherever they now lie (its image data is copied, as parseStream's is).
-    // Until `last` the walk stops where the bytes do, quietly, at the end of
-    // the blocks it could read whole; with `last` it ends as parseStream's
-    // does. Returns what parseStream would for the bytes walked, and where
-    // the walk stopped (a caller that gives whole blocks gets `length`).
+    // have come since, `data` being the `length` bytes of the same stream
+    // that follow those let go of (forgetStreamBefore), wherever they now
+    // lie (its image data is copied, as parseStream's is). Until `last` the
+    // walk reads no block that begins at or past `walkTo`, the end of the
+    // blocks the caller knows are whole (a block before it may read bytes
+    // past it, as a graphic control reads its 8 bytes); with `last` it
+    // walks to the end and ends as parseStream's does. Returns what
+    // parseStream would for the bytes walked, and where the walk stopped (a
+    // caller that gives whole blocks, found by gifBlockLayoutAt and
+    // gifWalkChain, gets `walkTo`).
+    int32_t beginStream(const uint8_t* data, uint32_t length);
+    int32_t continueStream(const uint8_t* data, uint32_t length, uint32_t walkTo, bool last, uint32_t& stoppedAt);
+    // Between two continueStream calls: the caller let go of the stream's
+    // first `dropped` bytes (at most where the walk stopped: the blocks
+    // before it are in the model, their image data copied), so the next
+    // call's `data` begins after them and its positions count from there.
+    void forgetStreamBefore(uint32_t dropped) { streamWalked -= dropped; }
     // Standard rules: parseStream, for a caller that looks at each image
     // once as the walk lists it and holds nothing: `listed` is called with
     // each image's number as soon as its parts are listed (at list index
@@ -123,8 +135,6 @@ public:
     uint32_t heldIndex(uint32_t image) const { return image - imagesForgotten; }
     // The images the walk has listed, forgotten ones included.
     uint32_t imagesListed() const { return imagesForgotten + imageDescriptors.size(); }
-    int32_t beginStream(const uint8_t* data, uint32_t length);
-    int32_t continueStream(const uint8_t* data, uint32_t length, bool last, uint32_t& stoppedAt);
     // Reads one block at readPosition into the model and returns its marker
     // byte (0x3B, 0x2C, 0xF9, 0xFE, 0x01, 0xFF; under standard rules 0x21
     // for an extension of any other label), overBudget or noBlock.
@@ -186,15 +196,17 @@ private:
     // The steps of readNextBlock, each at `start`, the block's first byte;
     // each returns what readNextBlock returns. n bytes at `at` lie inside
     // the stream (fits); a sub-block chain from `at` to just past its
-    // terminator, its payload bytes counted into `total` and copied to
-    // `into` when not null (walkSubBlocks: false, with `at` where the walk
-    // stopped, when the chain runs past the end).
+    // terminator, its payload bytes counted into `total` (measureSubBlocks,
+    // by gifWalkChain, the walk the incremental decoder finds blocks' ends
+    // by) and copied to `into` (walkSubBlocks); false, with `at` where the
+    // walk stopped, when the chain runs past the end.
     bool fits(uint32_t at, uint32_t n) const;
     // keepCutBlock: a sub-block that runs past the end counts with the bytes
     // that are there, and `at` ends at the end of the stream.
+    bool measureSubBlocks(uint32_t& at, uint32_t& total, bool keepCutBlock = false) const;
     bool walkSubBlocks(uint32_t& at, uint32_t& total, uint8_t* into, bool keepCutBlock = false) const;
     int32_t skipExtension(uint32_t start, uint32_t headerBytes, uint8_t kind);
-    int32_t readGraphicControl(uint32_t start);
+    int32_t readGraphicControl(uint32_t start, const gifBlockLayout& block);
     int32_t readImage(uint32_t start);
     // A NETSCAPE2.0 or ANIMEXTS1.0 loop count at `start` into plays: the
     // first one counts, or the last (lastLoopExtensionWins); one whose

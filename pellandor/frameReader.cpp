@@ -113,6 +113,8 @@ frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ru
     }
 }
 
+frameReader::frameReader(std::unique_ptr<state> insides) : self(std::move(insides)) { }
+
 frameReader::~frameReader() = default;
 frameReader::frameReader(frameReader&&) noexcept = default;
 frameReader& frameReader::operator=(frameReader&&) noexcept = default;
