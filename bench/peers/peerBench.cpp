@@ -146,6 +146,9 @@ void oursToIndices(benchmark::State& state, const benchFile* file, gifRules rule
     std::vector<uint8_t> stream = readBenchFile(file->fileName);
     gifReader reader(initialDecodeCapacity);
     reader.rules = rules;
+    // The stream outlives the reader: its images are decoded where they lie,
+    // as the peers decode them from the caller's buffer.
+    reader.callerKeepsBytes = true;
     uint64_t indexBytes = 0;
     for (auto _ : state) {
         if (reader.parseStream(stream.data(), uint32_t(stream.size())) != 1) {
@@ -300,6 +303,7 @@ bool parseStandard(gifReader& reader, const std::vector<uint8_t>& stream)
 {
     reader.clearParts();
     reader.rules = gifRules::standard;
+    reader.callerKeepsBytes = true; // the stream outlives the reader's use of it
     return reader.parseStream(stream.data(), uint32_t(stream.size())) == 1;
 }
 
