@@ -167,6 +167,71 @@ struct frameExtents {
     }
 };
 
+// Where a frame that starts from the one before it (disposal 1) is
+// composited at zoom 1: a DIB section of the frame's size, painted in place
+// as the standard compositor paints its canvas, then copied whole into the
+// frame's own bitmap. That copy stands in for the copy of the previous
+// frame the frame would start from, and the pixels stay as they are for the
+// next frame, so a run of such frames copies each frame once, as a frame
+// built on its own bitmap does, without a run length per stretch of pixels.
+// It lives only while frames are built this way: the memory it takes is
+// given back before a surface is asked for that could otherwise not be had.
+struct workingFrame {
+    canvas own;
+    uint32_t* pixels = nullptr;
+    HDC holds = nullptr; // the frame whose picture the pixels are, when any
+
+    workingFrame() = default;
+    workingFrame(const workingFrame&) = delete;
+    workingFrame& operator=(const workingFrame&) = delete;
+    ~workingFrame() { release(); }
+
+    bool exists() const { return pixels != nullptr; }
+    void release()
+    {
+        freeMemorySurface(own.bitmap, own.dc, own.saved);
+        pixels = nullptr;
+        holds = nullptr;
+    }
+
+    // Builds a frame from the previous picture (a finished frame of at least
+    // the frame's size) and `paint`, into `frameDc`; false, with nothing
+    // drawn, when no working frame can be had.
+    bool build(HDC reference, int32_t width, int32_t height, const previousPicture& previous,
+               const gifImagePaint& paint, HDC frameDc)
+    {
+        if (!pixels)
+            pixels = createSectionSurface(reference, width, height, own.bitmap, own.dc, own.saved);
+        if (!pixels)
+            return false;
+        if (holds != previous.frame)
+            previous.copyTo(own.dc);
+        const pixelRows rows{pixels, width, height, width};
+        const RECT painted = paintImagePixels(rows, paint);
+        if (painted.right > painted.left && painted.bottom > painted.top)
+            copyIntoFrame(own.dc, rows, painted.left, painted.top, painted.right, painted.bottom);
+        BitBlt(frameDc, 0, 0, width, height, own.dc, 0, 0, SRCCOPY);
+        holds = frameDc;
+        return true;
+    }
+};
+
+// The frame's own surface, as createMemorySurface makes it. When it cannot
+// be had while the working frame takes memory, that is given back and the
+// surface asked for again: the working frame never changes which frames
+// exist.
+void createFrameSurface(gifDisplayer& d, int32_t g, const frameExtents& extents, workingFrame& working)
+{
+    createMemorySurface(d.targetDc, extents.frameWidth, extents.frameHeight, d.frameBitmaps[g], d.frameDcs[g],
+                        d.frameSavedObjects[g]);
+    if ((d.frameBitmaps[g] && d.frameDcs[g]) || !working.exists())
+        return;
+    freeMemorySurface(d.frameBitmaps[g], d.frameDcs[g], d.frameSavedObjects[g]);
+    working.release();
+    createMemorySurface(d.targetDc, extents.frameWidth, extents.frameHeight, d.frameBitmaps[g], d.frameDcs[g],
+                        d.frameSavedObjects[g]);
+}
+
 // A frame's base: the previous picture, the window's own content where the
 // background is the transparent colour, or the background colour.
 void drawFrameBase(const gifDisplayer& d, HDC frameDc, const frameExtents& extents, bool startFromPrevious,
@@ -374,6 +439,7 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
     const uint8_t* background = globalColorTable + 3 * screenDescriptor.backgroundIndex;
     HBRUSH backgroundBrush = CreateSolidBrush(RGB(background[0], background[1], background[2]));
     paletteChoice palette;
+    workingFrame working;
 
     for (int32_t g = 0; g < toBuild; ++g) {
         if (!palette.choose(*this, g)) {
@@ -385,8 +451,7 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
         // by nothing below, nor read from: its context holds only the
         // platform's shared 1 x 1 stock bitmap.
         result = 1;
-        createMemorySurface(targetDc, extents.frameWidth, extents.frameHeight, frameBitmaps[g], frameDcs[g],
-                            frameSavedObjects[g]);
+        createFrameSurface(*this, g, extents, working);
         HDC frameDc = frameBitmaps[g] ? frameDcs[g] : nullptr;
 
         const frameControl control = readFrameControl(*this, g);
@@ -405,8 +470,7 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
         // in every frame) leaves the image opaque.
         const bool marksPixels = control.transparent && std::memchr(indices, control.transparentIndex,
                                                                     indexBufferLengths.at(g)) != nullptr;
-        if (!coversFrame(*image, marksPixels, extents))
-            drawFrameBase(*this, frameDc, extents, startFromPrevious, previous, control, backgroundBrush);
+        const bool covers = coversFrame(*image, marksPixels, extents);
 
         gifImagePaint paint;
         paint.indices = indices;
@@ -421,7 +485,22 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
         paint.zoom = zoom;
         paint.screenWidth = extents.screenWidth;
         paint.screenHeight = extents.screenHeight;
-        paintImage(frameDc, paint);
+        const bool fromWholeFrame = startFromPrevious && previous.frame &&
+                                    extents.canvasWidth >= extents.frameWidth &&
+                                    extents.canvasHeight >= extents.frameHeight;
+        // A working frame that does not hold the previous frame takes a copy
+        // of it first: worth it only when the next frame starts from this one.
+        const bool worthWorking = working.holds == previous.frame || control.disposal == 1;
+        if (!frameDc || covers || zoom != 1 || !fromWholeFrame || !worthWorking ||
+            !working.build(targetDc, extents.frameWidth, extents.frameHeight, previous, paint, frameDc)) {
+            if (!fromWholeFrame)
+                working.release();
+            if (!covers)
+                drawFrameBase(*this, frameDc, extents, startFromPrevious, previous, control, backgroundBrush);
+            paintImage(frameDc, paint);
+        }
+        if (control.disposal == 2)
+            working.release(); // the previous canvas may be made next
 
         startFromPrevious =
             applyDisposal(*this, g, extents, control.disposal, frameDc, previous, startFromPrevious);

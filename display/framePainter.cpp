@@ -15,6 +15,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/colourRows.h"
+
 int32_t deviceExtent(int64_t value)
 {
     if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
@@ -116,28 +118,23 @@ void markTransparent(const uint8_t* in, int64_t columns, uint8_t transparentInde
     int64_t c = 0;
 #ifdef __SSE2__
     const __m128i key = _mm_set1_epi8(char(transparentIndex));
-    for (; c + 64 <= columns; c += 64) {
-        uint64_t bits = 0;
-        for (int k = 0; k < 4; ++k) {
-            __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + c + 16 * k));
-            bits |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, key)))) << (16 * k);
-        }
-        marks[c / 64] = bits;
-    }
+    auto equalBits = [&](const uint8_t* at) {
+        return uint64_t(uint32_t(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), key))));
+    };
+    for (; c + 64 <= columns; c += 64)
+        marks[c / 64] = equalBits(in + c) | equalBits(in + c + 16) << 16 | equalBits(in + c + 32) << 32 |
+                        equalBits(in + c + 48) << 48;
     if (c < columns) {
         // The last word, 16 at a time; a last piece of fewer than 16 is read
         // as the row's last 16 bytes when it has that many, so nothing past
         // the row is read.
-        auto equalBits = [&](const uint8_t* at) {
-            return uint32_t(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), key)));
-        };
         uint64_t bits = 0;
         int64_t k = c;
         for (; k + 16 <= columns; k += 16)
-            bits |= uint64_t(equalBits(in + k)) << (k - c);
+            bits |= equalBits(in + k) << (k - c);
         if (const int64_t rest = columns - k; rest > 0) {
-            uint32_t last;
+            uint64_t last;
             if (columns >= 16) {
                 last = equalBits(in + columns - 16) >> (16 - rest);
             } else {
@@ -145,7 +142,7 @@ void markTransparent(const uint8_t* in, int64_t columns, uint8_t transparentInde
                 std::memcpy(piece, in + k, size_t(rest));
                 last = equalBits(piece) & ((1u << rest) - 1);
             }
-            bits |= uint64_t(last) << (k - c);
+            bits |= last << (k - c);
         }
         marks[c / 64] = bits;
         return;
@@ -159,19 +156,19 @@ void markTransparent(const uint8_t* in, int64_t columns, uint8_t transparentInde
     }
 }
 
-// Where the run from column x of pixels that are (`kept`) or are not
-// transparent ends: the first column whose mark differs, or `columns`.
-inline int64_t runEnd(const uint64_t* marks, int64_t x, int64_t columns, bool kept)
+// Where the run of pixels that are (`kept`) or are not transparent that ends
+// just before column x (x > 0) starts: one past the last column before x
+// whose mark differs, or 0.
+inline int64_t runStart(const uint64_t* marks, int64_t x, bool kept)
 {
-    const int64_t words = (columns + 63) / 64;
-    int64_t word = x / 64;
-    uint64_t ends = (kept ? ~marks[word] : marks[word]) & (~0ull << (x % 64));
-    while (ends == 0) {
-        if (++word >= words)
-            return columns;
-        ends = kept ? ~marks[word] : marks[word];
+    int64_t word = (x - 1) / 64;
+    uint64_t starts = (kept ? ~marks[word] : marks[word]) & (~0ull >> (63 - (x - 1) % 64));
+    while (starts == 0) {
+        if (--word < 0)
+            return 0;
+        starts = kept ? ~marks[word] : marks[word];
     }
-    return std::min(columns, word * 64 + std::countr_zero(ends));
+    return word * 64 + 64 - std::countl_zero(starts);
 }
 
 // Copies n bytes, 3 to 255 of them: in overlapping pieces of 16, 8 or 4
@@ -200,62 +197,76 @@ void copyShort(uint8_t* out, const uint8_t* in, int64_t n)
     }
 }
 
-// Bytes the stream has past what encodeRow writes: a stretch of drawn
-// pixels is copied as a whole block of this many, most of them rewritten
-// by what follows.
+// The stream is written from its end towards its start, and a stretch of
+// drawn pixels is copied as one block of this many bytes that ends where
+// the stretch ends: the bytes before it are not yet written, so the stream
+// keeps this many bytes of room before its start.
 constexpr int64_t copyBlock = 64;
 
 // Copies the n indices of a drawn stretch, 3 to 255 of them. Most
 // stretches are short: they are copied as one block of fixed size, which
 // needs no loop whose end a branch must foresee, when that reads nothing
-// past the image's indices (`inEnd`); the stream has room past its end.
-inline void copyDrawn(uint8_t* out, const uint8_t* in, int64_t n, const uint8_t* inEnd)
+// before the image's indices (`inBegin`).
+inline void copyDrawn(uint8_t* out, const uint8_t* in, int64_t n, const uint8_t* inBegin)
 {
-    if (n <= copyBlock && inEnd - in >= copyBlock)
-        std::memcpy(out, in, copyBlock);
+    if (n <= copyBlock && in + n - inBegin >= copyBlock)
+        std::memcpy(out + n - copyBlock, in + n - copyBlock, copyBlock);
     else
         copyShort(out, in, n);
 }
 
-// Appends one row as run lengths: its transparent pixels moved past, the
-// others drawn, the line ended (or left at once when the rest is kept).
-// At most 3 bytes a pixel plus 2, and copyBlock bytes past those may be
-// written over. `marks`: the row's from markTransparent; `inEnd`: the end
-// of the image's indices.
-uint8_t* encodeRow(const uint8_t* in, int64_t columns, const uint64_t* marks, uint8_t* out, const uint8_t* inEnd)
+// Puts one row as run lengths in front of `at` and returns where it starts:
+// its drawn pixels, the transparent ones between them moved past, the line
+// ended after its last drawn pixel. The row is encoded from its end, so it
+// lands before the rows below it, which run lengths store first. At most 3
+// bytes a pixel plus 2, and copyBlock bytes before those may be written
+// over. `marks`: the row's from markTransparent; `inBegin`: the start of
+// the image's indices.
+uint8_t* encodeRowBefore(uint8_t* at, const uint8_t* in, int64_t columns, const uint64_t* marks,
+                         const uint8_t* inBegin)
 {
-    int64_t x = 0;
-    while (x < columns) {
-        int64_t keptEnd = runEnd(marks, x, columns, true);
-        if (keptEnd >= columns)
-            break;
-        for (int64_t kept = keptEnd - x; kept > 0; kept -= 255) {
-            uint8_t step = uint8_t(std::min<int64_t>(kept, 255));
-            *out++ = 0, *out++ = 2, *out++ = step, *out++ = 0;
-        }
-        x = keptEnd;
-        for (int64_t drawn = runEnd(marks, x, columns, false) - x; drawn > 0;) {
-            int64_t n = std::min<int64_t>(drawn, 255);
+    at -= 2;
+    at[0] = 0, at[1] = 0;
+    int64_t x = runStart(marks, columns, true); // the kept pixels at the row's end need no move
+    while (x > 0) {
+        for (int64_t drawn = x - runStart(marks, x, false); drawn > 0;) {
+            const int64_t n = std::min<int64_t>(drawn, 255);
+            const uint8_t* from = in + x - n;
             if (n >= 3) {
-                *out++ = 0, *out++ = uint8_t(n);
-                copyDrawn(out, in + x, n, inEnd);
-                out += n;
                 if (n & 1)
-                    *out++ = 0;
+                    *--at = 0;
+                at -= n;
+                copyDrawn(at, from, n, inBegin);
+                at -= 2;
+                at[0] = 0, at[1] = uint8_t(n);
             } else {
-                for (int64_t i = 0; i < n; ++i)
-                    *out++ = 1, *out++ = in[x + i];
+                for (int64_t i = n - 1; i >= 0; --i) {
+                    at -= 2;
+                    at[0] = 1, at[1] = from[i];
+                }
             }
-            x += n;
+            x -= n;
             drawn -= n;
         }
+        if (x == 0)
+            break;
+        const int64_t keptStart = runStart(marks, x, true);
+        for (int64_t kept = x - keptStart; kept > 0; kept -= 255) {
+            at -= 4;
+            at[0] = 0, at[1] = 2, at[2] = uint8_t(std::min<int64_t>(kept, 255)), at[3] = 0;
+        }
+        x = keptStart;
     }
-    *out++ = 0, *out++ = 0;
-    return out;
+    return at;
 }
 
-// Rows are drawn in bands whose buffer (copied rows, or run lengths) stays
-// near this many bytes.
+// The run-length stream of drawWithHoles is drawn once it holds this many
+// bytes or the image is done: most images with holes in them (mostly
+// transparent) fit whole, and take one call.
+constexpr int64_t streamBytes = 64 * 1024;
+
+// Rows are drawn in bands whose buffer of copied rows stays near this many
+// bytes.
 constexpr int64_t bandBytes = 64 * 1024;
 
 // Opaque images: 8-bit rows, which are a multiple of 4 bytes long. Stored
@@ -282,53 +293,103 @@ void drawOpaque(HDC frameDc, const gifImagePaint& image, int64_t rows, int64_t c
 }
 
 // Images with transparent pixels: run lengths that move past them, so what
-// the frame holds there stays, in one pass. Run-length images store their
-// bottom row first, so each band's rows are encoded from its bottom row up,
-// straight into the stream; their transparent pixels are marked first, top
-// row first, which reads the indices in the order they lie in memory (the
-// cache reads ahead) and leaves them in cache for the encoding.
+// the frame holds there stays, in one pass. The rows are read top row first,
+// in the order they lie in memory (the cache reads ahead), each marked and
+// encoded at once while it is in cache, and laid into the stream from its
+// end towards its start, so that the stream holds them bottom row first as
+// run-length images store them. When the next row might not fit, the rows
+// so far are drawn as one band.
 void drawWithHoles(HDC frameDc, const gifImagePaint& image, int64_t rows, int64_t columns)
 {
     const int64_t rowBytes = 3 * columns + 2;
-    const int64_t bandRows = std::max<int64_t>(1, bandBytes / rowBytes);
-    const int64_t bandCapacity = std::min(bandRows, rows);
+    const int64_t capacity = copyBlock + std::max(streamBytes, rowBytes) + 2;
     // Not cleared: the stream is read only as far as it was written.
-    auto stream = std::make_unique_for_overwrite<uint8_t[]>(size_t(bandCapacity * rowBytes + 2 + copyBlock));
-    const int64_t words = (columns + 63) / 64;
-    std::vector<uint64_t> marks(size_t(bandCapacity * words));
-    const uint8_t* indicesEnd = image.indices + size_t(image.width) * image.height;
-    for (int64_t first = 0; first < rows; first += bandRows) {
-        int64_t count = std::min(bandRows, rows - first);
-        for (int64_t r = 0; r < count; ++r)
-            markTransparent(storedRow(image, first + r), columns, image.transparentIndex,
-                            &marks[size_t(r * words)]);
-        uint8_t* out = stream.get();
-        for (int64_t r = count - 1; r >= 0; --r)
-            out = encodeRow(storedRow(image, first + r), columns, &marks[size_t(r * words)], out, indicesEnd);
-        *out++ = 0, *out++ = 1;
-        indexedImage dib(image, LONG(columns), LONG(count), BI_RLE8, DWORD(out - stream.get()));
-        drawImageRows(frameDc, image, dib, stream.get(), first, count, columns);
+    auto stream = std::make_unique_for_overwrite<uint8_t[]>(size_t(capacity));
+    std::vector<uint64_t> marks(size_t((columns + 63) / 64));
+    const indexedImage colours(image, LONG(columns), 0, BI_RLE8, 0);
+    uint8_t* const end = stream.get() + capacity;
+    end[-2] = 0, end[-1] = 1; // the end of the image, after the band's top row
+    auto drawBand = [&](int64_t first, int64_t count, const uint8_t* from) {
+        indexedImage dib = colours;
+        dib.header.biHeight = LONG(count);
+        dib.header.biSizeImage = DWORD(end - from);
+        drawImageRows(frameDc, image, dib, from, first, count, columns);
+    };
+    uint8_t* at = end - 2;
+    int64_t first = 0;
+    for (int64_t r = 0; r < rows; ++r) {
+        if (at - stream.get() < copyBlock + rowBytes) {
+            drawBand(first, r - first, at);
+            at = end - 2;
+            first = r;
+        }
+        const uint8_t* in = storedRow(image, r);
+        markTransparent(in, columns, image.transparentIndex, marks.data());
+        at = encodeRowBefore(at, in, columns, marks.data(), image.indices);
     }
+    drawBand(first, rows - first, at);
+}
+
+} // namespace
+
+namespace {
+
+// The part of an image that is painted, in GIF pixels from its corner: cut
+// by the logical screen, where nothing can overflow, and by what device
+// coordinates can reach (pixels past the logical screen are past the frame
+// surface too). Empty (0 rows) when nothing is painted.
+struct paintedPart {
+    int64_t rows = 0;
+    int64_t columns = 0;
+};
+
+paintedPart paintedPartOf(const gifImagePaint& image)
+{
+    if (image.left >= image.screenWidth || image.top >= image.screenHeight || image.zoom < 1)
+        return {};
+    const int64_t reach = std::numeric_limits<int32_t>::max() / image.zoom;
+    if (image.left >= reach || image.top >= reach)
+        return {};
+    const int64_t columns = std::min<int64_t>({image.width, image.screenWidth - image.left, reach - image.left});
+    const int64_t rows = std::min<int64_t>({image.height, image.screenHeight - image.top, reach - image.top});
+    if (columns <= 0 || rows <= 0)
+        return {};
+    return {rows, columns};
 }
 
 } // namespace
 
 void paintImage(HDC frameDc, const gifImagePaint& image)
 {
-    // Pixels past the logical screen are past the frame surface too, so clip
-    // here, in GIF pixels, where nothing can overflow; and to what device
-    // coordinates can reach.
-    if (image.left >= image.screenWidth || image.top >= image.screenHeight || image.zoom < 1)
+    const paintedPart part = paintedPartOf(image);
+    if (part.rows == 0)
         return;
-    const int64_t reach = std::numeric_limits<int32_t>::max() / image.zoom;
-    if (image.left >= reach || image.top >= reach)
-        return;
-    const int64_t columns = std::min<int64_t>({image.width, image.screenWidth - image.left, reach - image.left});
-    const int64_t rows = std::min<int64_t>({image.height, image.screenHeight - image.top, reach - image.top});
-    if (columns <= 0 || rows <= 0)
-        return;
-    if (image.transparent && keepsAnyPixel(image, rows))
-        drawWithHoles(frameDc, image, rows, columns);
+    if (image.transparent && keepsAnyPixel(image, part.rows))
+        drawWithHoles(frameDc, image, part.rows, part.columns);
     else
-        drawOpaque(frameDc, image, rows, columns);
+        drawOpaque(frameDc, image, part.rows, part.columns);
+}
+
+RECT paintImagePixels(const pixelRows& frame, const gifImagePaint& image)
+{
+    paintedPart part = paintedPartOf(image);
+    if (image.zoom != 1 || part.rows == 0 || image.left >= uint32_t(std::max(frame.width, 0)) ||
+        image.top >= uint32_t(std::max(frame.height, 0)))
+        return RECT{0, 0, 0, 0};
+    part.rows = std::min<int64_t>(part.rows, frame.height - int64_t(image.top));
+    part.columns = std::min<int64_t>(part.columns, frame.width - int64_t(image.left));
+    uint32_t surfacePixels[256];
+    for (int i = 0; i < 256; ++i) {
+        const COLORREF c = image.palette[i];
+        surfacePixels[i] = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+    }
+    const paletteRows colours(surfacePixels);
+    for (int64_t r = 0; r < part.rows; ++r) {
+        uint32_t* out = frame.pixels + (image.top + r) * int64_t(frame.pitch) + image.left;
+        if (image.transparent)
+            colours.convertOver(out, storedRow(image, r), part.columns, image.transparentIndex);
+        else
+            colours.convert(out, storedRow(image, r), part.columns);
+    }
+    return RECT{LONG(image.left), LONG(image.top), LONG(image.left + part.columns), LONG(image.top + part.rows)};
 }

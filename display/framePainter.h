@@ -28,6 +28,14 @@ uint32_t interlacedImageRow(uint32_t storedRow, uint32_t height);
 // image row `imageRow`: the inverse of interlacedImageRow.
 uint32_t interlacedStoredRow(uint32_t imageRow, uint32_t height);
 
+// Rows of 0x00RRGGBB pixels, `pitch` pixels apart.
+struct pixelRows {
+    uint32_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t pitch = 0;
+};
+
 // One image to paint: its rectangle on the logical screen, its colour
 // indices in stored order (width x height bytes), and how they map to colours.
 struct gifImagePaint {
@@ -52,3 +60,11 @@ struct gifImagePaint {
 // the picture is the same, in one call per band of rows (transparent pixels
 // as run lengths that move past them).
 void paintImage(HDC frameDc, const gifImagePaint& image);
+
+// The same picture as paintImage at zoom 1, painted straight into the
+// pixels of a frame surface (a DIB section's) as the standard compositor
+// paints: transparent stretches cost a compare per group of pixels, not a
+// run length each. Clipped to the logical screen and to `frame`; returns
+// the rectangle of device pixels painted (empty when none, and at any
+// other zoom, which is not painted here).
+RECT paintImagePixels(const pixelRows& frame, const gifImagePaint& image);

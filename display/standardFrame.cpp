@@ -53,14 +53,6 @@ void paintOpaqueRow(uint32_t* line, const uint32_t* from, uint32_t count)
         line[x] = rgbaOpaque(from[x]) ? rgbaToSurfacePixel(from[x]) : line[x];
 }
 
-// Rows of 0x00RRGGBB pixels, `pitch` pixels apart.
-struct pixelRows {
-    uint32_t* pixels = nullptr;
-    int32_t width = 0;
-    int32_t height = 0;
-    int32_t pitch = 0;
-};
-
 // The opaque pixels of `area` of `canvas` (`width` pixels a row) as zoom x
 // zoom squares over the frame's pixels, clipped to the frame.
 void paintCanvas(const pixelRows& surface, const uint32_t* canvas, uint32_t width, const gifCanvasRect& area,
@@ -114,50 +106,6 @@ void putBackSnapshot(const pixelRows& frame, const std::vector<uint32_t>& snapsh
             snapshot.data() + size_t(y + originY) * size_t(snapshotWidth) + size_t(firstColumn + originX);
         std::copy_n(from, size_t(lastColumn - firstColumn), frame.pixels + size_t(y) * frame.pitch + firstColumn);
     }
-}
-
-// A 32-bit image of width x height pixels stored top row first, the
-// surfaces' own layout.
-BITMAPINFO topDownImage(int64_t width, int64_t height)
-{
-    BITMAPINFO image{};
-    image.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    image.bmiHeader.biWidth = LONG(width);
-    image.bmiHeader.biHeight = -LONG(height);
-    image.bmiHeader.biPlanes = 1;
-    image.bmiHeader.biBitCount = 32;
-    image.bmiHeader.biCompression = BI_RGB;
-    return image;
-}
-
-// The device rectangle `area` (left, top, right, bottom; within the frame)
-// of `source` into the frame bitmap, as one top-down 32-bit image. When
-// `source` is the bitmap's own pixels (a DIB section) nothing moves: the
-// drawing only tells the bitmap that the rectangle changed.
-void copyIntoFrame(HDC frameDc, const pixelRows& source, int64_t left, int64_t top, int64_t right, int64_t bottom)
-{
-    const BITMAPINFO image = topDownImage(source.pitch, bottom - top);
-    SetDIBitsToDevice(frameDc, int(left), int(top), DWORD(right - left), DWORD(bottom - top), int(left), 0, 0,
-                      UINT(bottom - top), source.pixels + size_t(top) * size_t(source.pitch), &image,
-                      DIB_RGB_COLORS);
-}
-
-// A DIB section of width x height selected into a new memory device
-// context, as createMemorySurface makes a bitmap: its pixels, for the caller
-// to paint in, or null, with nothing made, when it cannot be had.
-uint32_t* createSectionSurface(HDC reference, int32_t width, int32_t height, HBITMAP& bitmap, HDC& dc,
-                               HGDIOBJ& saved)
-{
-    const BITMAPINFO image = topDownImage(width, height);
-    void* bits = nullptr;
-    bitmap = CreateDIBSection(reference, &image, DIB_RGB_COLORS, &bits, nullptr, 0);
-    dc = bitmap ? CreateCompatibleDC(reference) : nullptr;
-    saved = dc ? SelectObject(dc, bitmap) : nullptr;
-    if (!saved) {
-        freeMemorySurface(bitmap, dc, saved);
-        return nullptr;
-    }
-    return static_cast<uint32_t*>(bits);
 }
 
 } // namespace

@@ -2,11 +2,27 @@
 #include "frames/canvasTiles.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+
+#include "gif/gifMemory.h"
 
 namespace {
 
 constexpr size_t tilePixels = size_t(gifTileSide) * gifTileSide;
+
+// A tile's rows, `width` pixels each, from rows `fromStride` apart to rows
+// `toStride` apart; a whole tile's rows at a size known here, which the
+// compiler copies without a call per row.
+void copyRows(const uint32_t* from, size_t fromStride, uint32_t* to, size_t toStride, uint32_t width,
+              uint32_t height)
+{
+    for (uint32_t y = 0; y < height; ++y, from += fromStride, to += toStride)
+        if (width == gifTileSide)
+            std::memcpy(to, from, gifTileSide * sizeof(uint32_t));
+        else
+            std::copy_n(from, width, to);
+}
 
 } // namespace
 
@@ -22,6 +38,8 @@ gifCanvasRect gifTileGrid::tileRect(uint32_t tile) const
     return {left, top, std::min(gifTileSide, width - left), std::min(gifTileSide, height - top)};
 }
 
+void gifKeptTiles::releaser::operator()(uint32_t* block) const { gifRelease(block); }
+
 bool gifKeptTiles::reserve(size_t count)
 {
     if (count <= room)
@@ -29,8 +47,13 @@ bool gifKeptTiles::reserve(size_t count)
     try {
         kept.reserve(kept.size() + count);
         slots.reserve(slots.size() + count);
-        blocks.push_back(std::make_unique_for_overwrite<uint32_t[]>(count * tilePixels));
+        blocks.emplace_back();
     } catch (const std::bad_alloc&) {
+        return false;
+    }
+    blocks.back().reset(static_cast<uint32_t*>(gifAllocate(count * tilePixels * sizeof(uint32_t))));
+    if (!blocks.back()) {
+        blocks.pop_back();
         return false;
     }
     blockTiles = room = count;
@@ -48,8 +71,8 @@ bool gifKeptTiles::keep(const gifTileGrid& grid, const uint32_t* canvas, uint32_
     kept.push_back(tile);
     slots.push_back(into);
     const gifCanvasRect rect = grid.tileRect(tile);
-    for (uint32_t y = 0; y < rect.height; ++y)
-        std::copy_n(canvas + size_t(rect.top + y) * grid.width + rect.left, rect.width, into + y * gifTileSide);
+    copyRows(canvas + size_t(rect.top) * grid.width + rect.left, grid.width, into, gifTileSide, rect.width,
+             rect.height);
     return true;
 }
 
@@ -61,8 +84,7 @@ void gifKeptTiles::putBack(const gifTileGrid& grid, uint32_t* canvas, std::vecto
             continue;
         done[tile] = 1;
         const gifCanvasRect rect = grid.tileRect(tile);
-        for (uint32_t y = 0; y < rect.height; ++y)
-            std::copy_n(slots[k] + y * gifTileSide, rect.width,
-                        canvas + size_t(rect.top + y) * grid.width + rect.left);
+        copyRows(slots[k], gifTileSide, canvas + size_t(rect.top) * grid.width + rect.left, grid.width, rect.width,
+                 rect.height);
     }
 }

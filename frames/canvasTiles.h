@@ -43,7 +43,8 @@ struct gifTileGrid {
 };
 
 // Tiles of a canvas with their pixels as they were when kept. The pixels lie
-// in blocks that are never moved nor cleared first: a block as large as all
+// in blocks of the GIF layer's (gif/gifMemory.h: large ones on pages kept
+// from load to load) that are never moved nor cleared first: a block as large as all
 // kept before it is added when the last is full, so keeping costs the copy
 // of the tiles and little else, and holds at most twice what it keeps.
 class gifKeptTiles {
@@ -63,8 +64,11 @@ public:
 private:
     std::vector<uint32_t> kept;
     std::vector<uint32_t*> slots; // each kept tile's pixels: gifTileSide rows of gifTileSide
-    std::vector<std::unique_ptr<uint32_t[]>> blocks;
-    size_t blockTiles = 0; // the last block's size in tiles
-    size_t room = 0;       // tiles it has room for still
+    struct releaser {
+        void operator()(uint32_t* block) const;
+    };
+    std::vector<std::unique_ptr<uint32_t[], releaser>> blocks; // the GIF layer's, large ones from its arenas
+    size_t blockTiles = 0;                                     // the last block's size in tiles
+    size_t room = 0;                                           // tiles it has room for still
     size_t held = 0;
 };

@@ -84,10 +84,13 @@ gifCanvasRect clippedRect(const gifImageDescriptor& image, uint32_t width, uint3
 bool gifStandardCompositor::begin(const gifReader& reader)
 {
     const uint64_t count = uint64_t(reader.screenDescriptor.width) * reader.screenDescriptor.height;
-    // A canvas of its own of the same size is kept and cleared when first
-    // drawn on; pixels given are filled now, whatever they held.
+    // A canvas of its own (kept at the same size, or new, its memory
+    // unwritten) is cleared when first drawn on, which the first image
+    // spares when it covers the canvas; pixels given are filled now,
+    // whatever they held.
     const bool given = layout.pixels != nullptr;
     const bool sameSize = !given && count <= canvasPixelLimit && ownPixels.size() == count;
+    const bool clearedWhenDrawn = !given && !layout.background && count <= canvasPixelLimit;
     width = height = 0;
     pixels = nullptr;
     if (given)
@@ -97,7 +100,7 @@ bool gifStandardCompositor::begin(const gifReader& reader)
     pendingDisposal = 0;
     pendingRect = {};
     changed = {};
-    clearPending = sameSize;
+    clearPending = sameSize || clearedWhenDrawn;
     forgetLastImage();
     if (count > canvasPixelLimit)
         return false;
@@ -109,7 +112,7 @@ bool gifStandardCompositor::begin(const gifReader& reader)
         else if (!sameSize && layout.background)
             ownPixels.assign(layout.background, layout.background + size_t(count));
         else if (!sameSize)
-            ownPixels.assign(size_t(count), transparentPixel);
+            ownPixels.resize(size_t(count)); // unwritten: cleared when first drawn on
     } catch (const std::bad_alloc&) {
         ownPixels = {};
         return false;
@@ -416,9 +419,10 @@ void gifStandardCompositor::keepForNextImage(gifReader& reader, uint32_t image, 
     const bool keepable = palette && decoded.indices && pendingDisposal <= 1 &&
                           !hasTransparency(controlOf(reader, image)) &&
                           decoded.length == uint64_t(descriptor.width) * descriptor.height;
-    const bool nextMayRepeat = image + 1 < reader.imageDescriptors.size() &&
-                               samePlace(*reader.imageDescriptors.at(image + 1), descriptor) &&
-                               !hasTransparency(controlOf(reader, image + 1));
+    const bool nextMayRepeat = image + 1 < reader.imageDescriptors.size()
+                                   ? samePlace(*reader.imageDescriptors.at(image + 1), descriptor) &&
+                                         !hasTransparency(controlOf(reader, image + 1))
+                                   : imagesMayFollow;
     if (!keepable || !nextMayRepeat || !reader.keepDecodedIndices(decoded, lastImage.indices)) {
         forgetLastImage();
         return;

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frames/canvasRect.h"
@@ -84,6 +85,32 @@ struct gifCompositorCarry {
     bool clearPending = false;
     bool keptLastImage = false;
     gifDrawnImage lastImage;
+};
+
+// The canvas's own memory: the GIF layer's large blocks, left unwritten
+// when the canvas is sized, as begin has the canvas cleared when first drawn
+// on (not at all when the first image covers it opaquely).
+template <typename T>
+struct gifCanvasAllocator : gifBlockAllocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = gifCanvasAllocator<U>;
+    };
+    gifCanvasAllocator() = default;
+    template <typename U>
+    gifCanvasAllocator(const gifCanvasAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* at) noexcept
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... values>
+    void construct(U* at, values&&... from)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<values>(from)...);
+    }
 };
 
 // Most pixels of a canvas unless told otherwise: 8192 x 8192, 256 MiB of
@@ -162,6 +189,11 @@ public:
     // alone, whatever lay beneath, and so does the frame it starts.
     bool coveredCanvas = false;
 
+    // The reader may list images past its last one yet (a stream still
+    // coming in pieces): the last image drawn is kept as any other whose
+    // next image may repeat it, since that one is not known yet.
+    bool imagesMayFollow = false;
+
     uint64_t canvasPixelLimit = gifDefaultCanvasPixelLimit;
     gifCanvasLayout layout; // read by begin, which a new layout needs
     uint32_t width = 0;
@@ -171,7 +203,7 @@ public:
     uint32_t* pixels = nullptr;
     // The canvas when the layout gives no pixels: a large block of the GIF
     // layer's, from pages kept from load to load.
-    std::vector<uint32_t, gifBlockAllocator<uint32_t>> ownPixels;
+    std::vector<uint32_t, gifCanvasAllocator<uint32_t>> ownPixels;
     size_t pixelCount() const { return size_t(width) * height; }
 
 private:

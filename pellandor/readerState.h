@@ -39,6 +39,16 @@ struct seekStart {
     gifCompositorCarry carry;
 };
 
+// The images a gif reader has listed, tallied once each as they come, so
+// that a stream parsed in pieces is not summed again at every piece.
+struct imageTally {
+    std::uint32_t images = 0;        // tallied, from the first
+    std::uint64_t pixels = 0;        // their pixels together
+    std::uint64_t largest = 0;       // the largest one's pixels
+    std::uint64_t restoredBytes = 0; // the largest one disposal 3 puts back, as RGBA
+    std::string overFrame;           // the first one past pixelsPerFrame, worded as that limit
+};
+
 // Hidden: the reader's insides are no part of the shared library's exports.
 struct __attribute__((visibility("hidden"))) pellandor::frameReader::state {
     rules ruleSet = rules::standard;
@@ -55,8 +65,12 @@ struct __attribute__((visibility("hidden"))) pellandor::frameReader::state {
     // What the reader holds at once once opened, in bytes (see limits::heldBytes).
     std::uint64_t heldBytes = 0;
 
+    // Whether the caller keeps the bytes until the reader goes (keptBytes):
+    // the parsed stream's images are then decoded where they lie in them.
+    bool bytesKept = false;
     // Standard rules: the parsed stream and its frames on one canvas.
     std::unique_ptr<gifReader> reader;
+    imageTally tally; // of reader's images
     gifFrameSequence sequence;
     std::size_t readerWarningsSeen = 0;
 
@@ -180,6 +194,9 @@ const std::uint8_t* canvasOf(const frameReader::state& self);
 // once, `what` saying by what.
 std::string screenWithinLimits(const gifReader& parsed, const limits& bounds);
 std::string imagesWithinLimits(const gifReader& parsed, const limits& bounds);
+// The same, the images tallied into `tally` from the first not tallied yet.
+std::string imagesWithinLimits(const gifReader& parsed, const limits& bounds, imageTally& tally);
+void tallyImages(const gifReader& parsed, const limits& bounds, imageTally& tally);
 std::string framesWithinLimits(std::uint64_t frames, const gifReader& parsed, const limits& bounds);
 // The decode-ahead `self` asks for (bounds.threads above 1), given to
 // `reader`; none otherwise.

@@ -264,8 +264,11 @@ bool putBackStart(frameReader::state& self, const seekStart& to)
     }
     // The key frame is a start already: building it adds none, so `to` and
     // the chain stay where they are.
-    if (key >= 0 && !buildFromCleared(self, key))
+    if (key >= 0 && !buildFromCleared(self, key)) {
+        self.sequence.reset(); // the canvas is no frame's: the seek starts from the start
+        self.index = -1;
         return false;
+    }
     for (const gifKeptTiles* tiles : chain)
         tiles->putBack(self.tiles, self.sequence.compositor.pixels, self.tileScratch);
     self.sequence.compositor.putBackCarry(to.carry);

@@ -320,6 +320,10 @@ public:
 
     void draw()
     {
+        if (oneClip && std::is_same_v<Op, copyPixel>) {
+            drawCopiesOnOneClip();
+            return;
+        }
         const uint8_t* at = image.bits;
         const uint8_t* end = image.bits + image.runLengthBytes;
         int64_t x = 0, scan = 0;
@@ -355,6 +359,78 @@ public:
     }
 
 private:
+    // draw for the commonest drawing, an image with holes copied unscaled
+    // into a frame: one loop over the stream with the row and the columns
+    // that land inside the clip worked out once per scan line, and short
+    // stretches looked up in place (most stretches of such an image are a
+    // few pixels between the ones it moves past).
+    void drawCopiesOnOneClip()
+    {
+        const uint8_t* at = image.bits;
+        const uint8_t* end = image.bits + image.runLengthBytes;
+        const int64_t shift = d.x - d.sourceX; // source column c lands on destination column c + shift
+        const int64_t bottomRow = d.y + d.sourceY + d.sourceHeight - 1; // where scan line 0 lands
+        int64_t x = 0, scan = 0;
+        uint32_t* line = nullptr; // the destination row of `scan` at column `shift`, null when outside
+        auto findLine = [&] {
+            const int64_t row = bottomRow - scan;
+            line = row >= firstRow && row < endRow
+                       ? target.surface->pixels + row * int64_t(target.surface->width) + shift
+                       : nullptr;
+        };
+        findLine();
+        // Source pixels [x, x + n) of the current scan line: the indices at
+        // `indices`, or all `index` when that is null.
+        auto stretch = [&](int64_t n, const uint8_t* indices, uint8_t index) {
+            const int64_t first = std::max(x, firstColumn), last = std::min(x + n, endColumn);
+            if (!line || first >= last)
+                return;
+            uint32_t* out = line + first;
+            const int64_t count = last - first;
+            if (!indices) {
+                std::fill_n(out, count, colours[index]);
+                return;
+            }
+            const uint8_t* in = indices + (first - x);
+            if (count > 16) {
+                palette.convert(out, in, count);
+                return;
+            }
+            for (int64_t i = 0; i < count; ++i)
+                out[i] = colours[in[i]];
+        };
+        while (end - at >= 2 && scan < image.height) {
+            const uint8_t count = at[0], value = at[1];
+            at += 2;
+            if (count > 0) {
+                stretch(count, nullptr, value);
+                x += count;
+            } else if (value >= 3) { // `value` indices follow, padded to an even count
+                const int64_t padded = (value + 1) & ~1;
+                if (end - at < padded)
+                    break;
+                stretch(value, at, 0);
+                x += value;
+                at += padded;
+            } else if (value == 0) { // end of line
+                x = 0;
+                ++scan;
+                findLine();
+            } else if (value == 1) { // end of image
+                break;
+            } else { // move
+                if (end - at < 2)
+                    break;
+                x += at[0];
+                scan += at[1];
+                at += 2;
+                if (at[-1] != 0)
+                    findLine();
+            }
+        }
+        noteChange(*target.surface);
+    }
+
     static int64_t ceilDivide(int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -(-a / b); }
 
     // The first destination column (or row, counted from the top) whose
