@@ -1030,9 +1030,10 @@ void printPlaybackTicks(const peerReporter& figures)
     }
     std::printf(
         "  (cost: the tick's time over decoding that frame's images alone, frame after frame; floor:\n"
-        "   decoding them, painting their opaque pixels through the palette and copying the rectangle they\n"
-        "   cover to a window; Wuffs: its in-place play of the whole file over the frames, each decoded and\n"
-        "   composited; vs Wuffs: that over the tick)\n");
+        "   decoding them, writing their 4 bytes a pixel at memory speed and copying the rectangle they\n"
+        "   cover to a window (tickFloor.h), below 1x where the tick writes only the pixels that change;\n"
+        "   of floor: the tick over that; Wuffs: its in-place play of the whole file over the frames, each\n"
+        "   decoded and composited; vs Wuffs: that over the tick)\n");
 }
 
 void printStartup(const peerReporter& figures)
