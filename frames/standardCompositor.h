@@ -85,6 +85,11 @@ struct gifCompositorCarry {
     bool clearPending = false;
     bool keptLastImage = false;
     gifDrawnImage lastImage;
+    // The memory held, in bytes.
+    size_t bytes() const
+    {
+        return savedRect.capacity() * sizeof(uint32_t) + (keptLastImage ? lastImage.indices.usable : 0);
+    }
 };
 
 // The canvas's own memory: the GIF layer's large blocks, left unwritten

@@ -131,14 +131,14 @@ bool gifReader::walkSubBlocks(uint32_t& at, uint32_t& total, uint8_t* into, bool
             if (keepCutBlock) {
                 length = streamLength - at;
                 if (into)
-                    std::memmove(into + total, streamData + at, length);
+                    std::memcpy(into + total, streamData + at, length);
                 at = streamLength;
                 total += length;
             }
             return false;
         }
-        if (into) // memmove: `into` may be the stream itself, a little behind `at`
-            std::memmove(into + total, streamData + at, length);
+        if (into)
+            std::memcpy(into + total, streamData + at, length);
         at += length;
         total += length;
     }
@@ -387,18 +387,17 @@ int32_t gifReader::readImage(uint32_t start)
         return fail("the image has no data");
     }
     uint8_t* data = nullptr;
-    if (total > 0) {
-        if (joinsInPlace()) {
-            // The payloads move down over their length bytes, where the walk
-            // has passed; the block is the arena's from the first image on.
-            if (!streamAdopted) {
-                partArena.adopt(ownStreamBlock);
-                streamAdopted = true;
-            }
-            data = const_cast<uint8_t*>(streamData) + readPosition;
-        } else {
-            data = allocateImageData(total);
+    if (total > 0 && imageDataInSubBlocks) {
+        // Read where it lies: the entry is the first length byte. loadFile's
+        // block is the arena's from the first image on.
+        if (streamInOwnBlock() && !streamAdopted) {
+            partArena.adopt(ownStreamBlock);
+            streamAdopted = true;
         }
+        data = const_cast<uint8_t*>(streamData) + readPosition;
+        readPosition = at;
+    } else if (total > 0) {
+        data = allocateImageData(total);
         if (!data)
             return fail("out of memory");
         walkSubBlocks(readPosition, total, data, standard);

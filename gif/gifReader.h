@@ -93,7 +93,8 @@ public:
     // when the file could not be read, fileProblem says why.
     int32_t loadFile(wideString path);
     // Parses a whole stream held by the caller into an empty model. Does not
-    // keep or take over the bytes. Classic: 1 when the walk succeeded and the
+    // take over the bytes, and keeps no pointer into them unless
+    // callerKeepsBytes says they stay. Classic: 1 when the walk succeeded and the
     // last image decoded. Standard: 1 when the header and the screen
     // descriptor were read and at least one image was listed, else 0.
     int32_t parseStream(const uint8_t* data, uint32_t length);
@@ -163,6 +164,13 @@ public:
     // What a stream may cost (see gifLimits.h); set before a load.
     gifLimits limits;
     uint64_t& pixelBudget; // limits.decodedPixels, by the name the standard walk knew it by first
+    // Set before a standard parse by a caller whose bytes stay where they
+    // are, unchanged, as long as the model is decoded from (until clearParts
+    // or the next parse): each image's data is then read where it lies, in
+    // its sub-blocks, instead of being joined into a copy. loadFile's own
+    // buffer is always read so. Not for the parse in pieces, or with
+    // imageDataApart.
+    bool callerKeepsBytes = false;
     // Classic: the walk only, for a caller that checks what a stream lists
     // before it is decoded; nothing is decoded and the parse gives 1 when an
     // image was counted.
@@ -264,16 +272,19 @@ private:
     uint32_t streamWalked = 0; // continueStream: where the walk goes on from
     uint64_t pixelsListed;
     // While loadFile's standard parse runs: the block (see gifPartArena)
-    // holding the file's bytes, which the parse may take into the part
-    // arena and join each image's data in (streamAdopted once it has), so
-    // the file is not held twice; null otherwise.
+    // holding the file's bytes, which the parse takes into the part arena
+    // once an image's data is read where it lies there (streamAdopted once
+    // it has), so the file is not held twice; null otherwise.
     uint8_t* ownStreamBlock;
     bool streamAdopted;
-    // Whether the stream being parsed is the bytes of ownStreamBlock, and
-    // whether its image data is then joined where it lies.
+    // Whether the stream being parsed is the bytes of ownStreamBlock.
     bool streamInOwnBlock() const
     {
         return ownStreamBlock && streamData == gifPartArena::usableBytesOf(ownStreamBlock);
     }
-    bool joinsInPlace() const { return partsInArena && streamInOwnBlock(); }
+    // Whether the images of the parse starting are read where they lie.
+    bool readsInPlace() const
+    {
+        return partsInArena && !imageDataApart && (callerKeepsBytes || streamInOwnBlock());
+    }
 };

@@ -166,6 +166,14 @@ PELLANDOR_EXPORT pellandor_result pellandor_reader_open_file(const char* path, c
 PELLANDOR_EXPORT pellandor_result pellandor_reader_open_bytes(const uint8_t* bytes, size_t length,
                                                               const pellandor_options* options,
                                                               pellandor_reader** reader);
+/* The same on `length` bytes that the caller keeps, unchanged and where they
+ * are, until it closes the reader: the reader decodes each image where it
+ * lies in them and holds no copy of their data (pellandor_reader_open_bytes
+ * holds one, and pellandor_reader_open_file reads the file's bytes where
+ * they lie, in a buffer of its own). */
+PELLANDOR_EXPORT pellandor_result pellandor_reader_open_kept_bytes(const uint8_t* bytes, size_t length,
+                                                                   const pellandor_options* options,
+                                                                   pellandor_reader** reader);
 /* Frees the reader and everything it handed out; null is allowed. */
 PELLANDOR_EXPORT void pellandor_reader_close(pellandor_reader* reader);
 

@@ -65,6 +65,9 @@ struct __attribute__((visibility("hidden"))) pellandor::frameReader::state {
     // What the reader holds at once once opened, in bytes (see limits::heldBytes).
     std::uint64_t heldBytes = 0;
 
+    // Whether the caller keeps the bytes until the reader goes (keptBytes):
+    // the parsed stream's images are then decoded where they lie in them.
+    bool bytesKept = false;
     // Standard rules: the parsed stream and its frames on one canvas.
     std::unique_ptr<gifReader> reader;
     imageTally tally; // of reader's images

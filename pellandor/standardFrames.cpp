@@ -28,6 +28,7 @@ void prepareStandard(frameReader::state& self)
     gifReader& reader = *self.reader;
     reader.rules = gifRulesOf(self.ruleSet);
     reader.limits = readerLimits(self.bounds);
+    reader.callerKeepsBytes = self.bytesKept;
     // When each image is a frame, the walk stops at the frames limit as it reads too.
     if (reader.switches().everyImageIsAFrame)
         reader.limits.images = std::min(self.bounds.images, self.bounds.frames);

@@ -146,6 +146,9 @@ void oursToIndices(benchmark::State& state, const benchFile* file, gifRules rule
     std::vector<uint8_t> stream = readBenchFile(file->fileName);
     gifReader reader(initialDecodeCapacity);
     reader.rules = rules;
+    // The stream outlives the reader: its images are decoded where they lie,
+    // as the peers decode them from the caller's buffer.
+    reader.callerKeepsBytes = true;
     uint64_t indexBytes = 0;
     for (auto _ : state) {
         if (reader.parseStream(stream.data(), uint32_t(stream.size())) != 1) {
@@ -300,6 +303,7 @@ bool parseStandard(gifReader& reader, const std::vector<uint8_t>& stream)
 {
     reader.clearParts();
     reader.rules = gifRules::standard;
+    reader.callerKeepsBytes = true; // the stream outlives the reader's use of it
     return reader.parseStream(stream.data(), uint32_t(stream.size())) == 1;
 }
 
@@ -1026,9 +1030,10 @@ void printPlaybackTicks(const peerReporter& figures)
     }
     std::printf(
         "  (cost: the tick's time over decoding that frame's images alone, frame after frame; floor:\n"
-        "   decoding them, painting their opaque pixels through the palette and copying the rectangle they\n"
-        "   cover to a window; Wuffs: its in-place play of the whole file over the frames, each decoded and\n"
-        "   composited; vs Wuffs: that over the tick)\n");
+        "   decoding them, writing their 4 bytes a pixel at memory speed and copying the rectangle they\n"
+        "   cover to a window (tickFloor.h), below 1x where the tick writes only the pixels that change;\n"
+        "   of floor: the tick over that; Wuffs: its in-place play of the whole file over the frames, each\n"
+        "   decoded and composited; vs Wuffs: that over the tick)\n");
 }
 
 void printStartup(const peerReporter& figures)
