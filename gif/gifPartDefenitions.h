@@ -7,7 +7,8 @@
 // and released by clearParts and the destructor, never by readers. Each is a
 // separate malloc'd block of exactly its element's size (see gifMemory.h),
 // except while partsInArena is set (a standard parse): then the parts are
-// carved from partArena and released with it as one.
+// carved from partArena and released with it as one; and imageData's, under
+// imageDataInSubBlocks, point into the parsed stream and are not the model's.
 //
 // Pairing after a parse: entry i of every per-image list belongs to counted
 // image i. An image block that fails part-way leaves nothing behind in the
