@@ -110,7 +110,7 @@ void gifDecodeAhead::begin(const gifReader& stream, uint32_t first)
             data += stream.imageDataSizes.at(image);
         }
         const uint64_t canvas = uint64_t(stream.screenDescriptor.width) * stream.screenDescriptor.height * 4;
-        byteBudget = std::max(largest, largest * (threads - 1) + (data + canvas) / 4);
+        byteBudget = largest * (threads - 1) + (data + canvas) / 4;
         bytesInFlight = 0;
     }
     for (size_t w = 1; w < decoders.size() && w <= wanted; ++w) {
@@ -149,9 +149,11 @@ bool gifDecodeAhead::workWaiting() const
     return nextToDecode == nextToTake || bytesInFlight + costOf(nextToDecode) <= byteBudget;
 }
 
-bool gifDecodeAhead::halfEmpty() const
+bool gifDecodeAhead::roomToWake() const
 {
-    return 2 * bytesInFlight <= byteBudget && 2 * (nextToDecode - nextToTake) <= window;
+    // A window of fewer images than threads has no half to wait for.
+    const uint32_t held = nextToDecode - nextToTake;
+    return held < threads || (2 * bytesInFlight <= byteBudget && 2 * held <= window);
 }
 
 void gifDecodeAhead::decodeNext(gifDecompressor& decoder, std::unique_lock<std::mutex>& lock)
@@ -245,10 +247,11 @@ bool gifDecodeAhead::take(uint32_t image, gifAheadImage& out)
     waiting.image = gifAheadImage{};
     bytesInFlight -= waiting.cost;
     ++nextToTake;
-    // Idle workers are woken once the window has drained to half, not at
-    // every image: each wake costs the thread that draws a system call, and
-    // the worker woken wakes the next while it finds room.
-    if (idleWorkers > 0 && workWaiting() && halfEmpty())
+    // Idle workers are woken once the window has drained to half (or holds
+    // fewer images than threads), not at every image: each wake costs the
+    // thread that draws a system call, and the worker woken wakes the next
+    // while it finds room.
+    if (idleWorkers > 0 && workWaiting() && roomToWake())
         workAvailable.notify_one();
     return true;
 }

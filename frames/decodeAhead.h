@@ -8,12 +8,12 @@
 // the image it takes is not ready, it decodes the next image no worker has
 // begun, so it sleeps only when every image in the window is being decoded.
 // Idle workers are woken one at a time, each waking the next while there is
-// room, and only once the window has drained to half: a wake costs the
-// thread that draws a system call. A worker costs its start, so only as
-// many start as the stream's image data gives bytesPerWorker each (none for
-// one image: the reader decodes it alone). Destroying it (or end()) stops
-// and joins every worker. Threads through std::thread; the GIF layer sees
-// only its gifImageAhead.
+// room, and only once the window has drained to half (or below an image a
+// thread): a wake costs the thread that draws a system call. A worker costs
+// its start, so only as many start as the stream's image data gives
+// bytesPerWorker each (none for one image: the reader decodes it alone).
+// Destroying it (or end()) stops and joins every worker. Threads through
+// std::thread; the GIF layer sees only its gifImageAhead.
 #pragma once
 
 #include <atomic>
@@ -75,8 +75,9 @@ private:
     uint32_t workersFor(const gifReader& stream, uint32_t first) const;
     // Whether a worker may start on nextToDecode; with `mutex` held.
     bool workWaiting() const;
-    // Whether the window holds at most half the images and pixels it may; with `mutex` held.
-    bool halfEmpty() const;
+    // Whether the window has drained enough to wake an idle worker: to half
+    // its images and bytes, or below an image a thread; with `mutex` held.
+    bool roomToWake() const;
     void freeHeld();
     // end() but for what begin found: the workers stopped and joined.
     void stopWorkers();

@@ -31,9 +31,10 @@ void scheduleFrames(const gifReader& reader, bool loopExtension, std::vector<gif
             frames.push_back(frame);
 }
 
-frameScheduler::frameScheduler(const gifSwitches& switches, uint32_t images, bool anyDelay, bool loopExtension)
+frameScheduler::frameScheduler(const gifSwitches& switches, uint32_t images, bool anyDelay, bool loopExtension,
+                               uint32_t firstImage)
     : images(images), oneImageAFrame(switches.everyImageIsAFrame || (!anyDelay && loopExtension)),
-      delaysOfTheirOwn(switches.everyImageIsAFrame)
+      delaysOfTheirOwn(switches.everyImageIsAFrame), image(firstImage), first(firstImage), ended(firstImage)
 {
 }
 
@@ -51,6 +52,20 @@ bool frameScheduler::next(uint32_t delay, gifDisplayedFrame& frame)
     }
     ++ended;
     return true;
+}
+
+void scheduleFramesOnward(const gifReader& reader, bool loopExtension, std::vector<gifDisplayedFrame>& frames)
+{
+    const uint32_t images = reader.imageDescriptors.size();
+    if (!reader.switches().everyImageIsAFrame || frames.size() > images) {
+        scheduleFrames(reader, loopExtension, frames);
+        return;
+    }
+    frameScheduler scheduler(reader.switches(), images, true, loopExtension, uint32_t(frames.size()));
+    gifDisplayedFrame frame;
+    for (uint32_t i = uint32_t(frames.size()); i < images; ++i)
+        if (scheduler.next(imageDelay(reader, i), frame))
+            frames.push_back(frame);
 }
 
 uint32_t playbackDelayMs(uint32_t delayMs, const gifSwitches& switches)

@@ -24,6 +24,12 @@ struct gifDisplayedFrame {
 
 // Fills `frames` (emptied first) from the reader's images.
 void scheduleFrames(const gifReader& reader, bool loopExtension, std::vector<gifDisplayedFrame>& frames);
+// The same, `frames` being what it gave for fewer of the same reader's
+// images (a stream still coming): with every image a frame, the frames
+// there stay and those of the images since are added, so a stream
+// scheduled at every piece costs each frame once; otherwise, where a later
+// delay can regroup every frame, all are scheduled again.
+void scheduleFramesOnward(const gifReader& reader, bool loopExtension, std::vector<gifDisplayedFrame>& frames);
 
 // The same framing told one image at a time, for a caller that does not
 // hold the images: made with what framing needs of the whole stream (how
@@ -31,7 +37,10 @@ void scheduleFrames(const gifReader& reader, bool loopExtension, std::vector<gif
 // loop extension), then given each image's delay in order.
 class frameScheduler {
 public:
-    frameScheduler(const gifSwitches& switches, uint32_t images, bool anyDelay, bool loopExtension);
+    // firstImage: the image it starts at, with every image a frame of its
+    // own (the frames of the images before it told already).
+    frameScheduler(const gifSwitches& switches, uint32_t images, bool anyDelay, bool loopExtension,
+                   uint32_t firstImage = 0);
     // The next image's delay in hundredths of a second (0 without a graphic
     // control): true, with `frame` set, when a frame ends with that image.
     bool next(uint32_t delay, gifDisplayedFrame& frame);

@@ -12,13 +12,16 @@ struct gifRowPainter {
     const paletteRows* lookup = nullptr;
     bool transparent = false;
     uint8_t transparentIndex = 0;
+    // The lookup's way, taken once per painter rather than once per row (an
+    // image of short rows paints thousands of them).
+    const paletteRowsNamedWay* way = &paletteRowsChosenWay();
 
     // `count` indices painted at `to`: a whole row or any stretch of one.
     void paint(uint32_t* to, const uint8_t* indices, uint32_t count) const
     {
         if (transparent)
-            lookup->convertOver(to, indices, count, transparentIndex);
+            way->convertOver(*lookup, to, indices, count, transparentIndex);
         else
-            lookup->convert(to, indices, count);
+            way->convert(*lookup, to, indices, count);
     }
 };

@@ -419,9 +419,10 @@ void gifStandardCompositor::keepForNextImage(gifReader& reader, uint32_t image, 
     const bool keepable = palette && decoded.indices && pendingDisposal <= 1 &&
                           !hasTransparency(controlOf(reader, image)) &&
                           decoded.length == uint64_t(descriptor.width) * descriptor.height;
-    const bool nextMayRepeat = image + 1 < reader.imageDescriptors.size() &&
-                               samePlace(*reader.imageDescriptors.at(image + 1), descriptor) &&
-                               !hasTransparency(controlOf(reader, image + 1));
+    const bool nextMayRepeat = image + 1 < reader.imageDescriptors.size()
+                                   ? samePlace(*reader.imageDescriptors.at(image + 1), descriptor) &&
+                                         !hasTransparency(controlOf(reader, image + 1))
+                                   : imagesMayFollow;
     if (!keepable || !nextMayRepeat || !reader.keepDecodedIndices(decoded, lastImage.indices)) {
         forgetLastImage();
         return;

@@ -85,6 +85,11 @@ struct gifCompositorCarry {
     bool clearPending = false;
     bool keptLastImage = false;
     gifDrawnImage lastImage;
+    // The memory held, in bytes.
+    size_t bytes() const
+    {
+        return savedRect.capacity() * sizeof(uint32_t) + (keptLastImage ? lastImage.indices.usable : 0);
+    }
 };
 
 // The canvas's own memory: the GIF layer's large blocks, left unwritten
@@ -188,6 +193,11 @@ public:
     // is not to be put back by disposal 3: the canvas then holds that image
     // alone, whatever lay beneath, and so does the frame it starts.
     bool coveredCanvas = false;
+
+    // The reader may list images past its last one yet (a stream still
+    // coming in pieces): the last image drawn is kept as any other whose
+    // next image may repeat it, since that one is not known yet.
+    bool imagesMayFollow = false;
 
     uint64_t canvasPixelLimit = gifDefaultCanvasPixelLimit;
     gifCanvasLayout layout; // read by begin, which a new layout needs

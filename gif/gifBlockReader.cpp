@@ -4,16 +4,15 @@
 // is the result noBlock with the position the next call reads on from.
 #include <cstring>
 
+#include "gif/gifBlockLayout.h"
 #include "gif/gifMemory.h"
 #include "gif/gifReader.h"
 
 namespace {
-constexpr uint32_t graphicControlBytes = 8;
+constexpr uint32_t graphicControlBytes = gifGraphicControlBytes;
 constexpr uint32_t imageDescriptorBytes = 10;
 constexpr uint32_t colorTableBytes = 768;
-constexpr uint32_t extensionHeaderBytes = 2;    // introducer, label
-constexpr uint32_t plainTextHeaderBytes = 15;   // introducer, label, size, text grid and colours
-constexpr uint32_t applicationHeaderBytes = 14; // introducer, label, size, identifier, authentication
+constexpr uint32_t extensionHeaderBytes = 2; // introducer, label
 constexpr uint32_t applicationIdentifierBytes = 11;
 
 uint16_t littleEndian16(const uint8_t* bytes) { return uint16_t(bytes[0] | (bytes[1] << 8)); }
@@ -85,52 +84,35 @@ std::string gifReader::listedImageWithinLimits(uint32_t image, const gifImageDes
 
 int32_t gifReader::readNextBlock()
 {
-    const bool standard = switches().readsLikeBrowsers;
     const uint32_t start = readPosition;
-    if (!fits(start, 1)) {
-        warn("the stream ends without a trailer");
-        return noBlock;
-    }
-    const uint8_t first = streamData[start];
-    readPosition = start + 1;
-    if (first == trailer)
-        return trailer;
-    if (standard && first != graphicControlMarker[0] && first != imageSeparator) {
-        readPosition = start;
-        warn("an unknown block (byte " + std::to_string(first) + ") at offset " + std::to_string(start) +
-             " ends the walk");
-        return noBlock;
-    }
-    if (!fits(start, 2)) {
+    const gifBlockLayout block =
+        gifBlockLayoutAt(streamData + start, fits(start, 0) ? streamLength - start : 0, switches());
+    switch (block.kind) {
+    case gifBlockKind::unknown:
+        if (!fits(start, 1)) {
+            warn("the stream ends without a trailer");
+            return noBlock;
+        }
+        readPosition = start + 1;
         warn("the stream ends inside a block");
         return noBlock;
-    }
-    const uint8_t label = streamData[start + 1];
-    readPosition = start;
-    if (standard) {
-        if (first == imageSeparator)
-            return readImage(start);
-        if (label == graphicControlMarker[1])
-            return readGraphicControl(start);
-        // Every other extension is its label and sub-blocks, whatever the label.
-        if (label == applicationMarker[1])
-            readLoopCount(start);
-        bool known = label == commentMarker[1] || label == plainTextMarker[1] || label == applicationMarker[1];
-        return skipExtension(start, extensionHeaderBytes, known ? label : graphicControlMarker[0]);
-    }
-
-    // Classic: the second byte names the block unless the first is an image separator.
-    const uint8_t kind = first == imageSeparator ? imageSeparator : label;
-    if (kind == graphicControlMarker[1])
-        return readGraphicControl(start);
-    if (kind == imageSeparator)
+    case gifBlockKind::trailer:
+        readPosition = start + 1;
+        return trailer;
+    case gifBlockKind::none:
+        // Read like browsers a stray byte; classic an unknown label (no warning there).
+        warn("an unknown block (byte " + std::to_string(streamData[start]) + ") at offset " +
+             std::to_string(start) + " ends the walk");
+        return noBlock;
+    case gifBlockKind::image:
         return readImage(start);
-    if (kind == commentMarker[1])
-        return skipExtension(start, extensionHeaderBytes, kind);
-    if (kind == plainTextMarker[1])
-        return skipExtension(start, plainTextHeaderBytes, kind);
-    if (kind == applicationMarker[1])
-        return skipExtension(start, applicationHeaderBytes, kind);
+    case gifBlockKind::graphicControl:
+        return readGraphicControl(start, block);
+    case gifBlockKind::extension:
+        if (block.marker == applicationMarker[1] && switches().readsLikeBrowsers)
+            readLoopCount(start);
+        return skipExtension(start, block.chainAt, block.marker);
+    }
     return noBlock;
 }
 
@@ -149,17 +131,35 @@ bool gifReader::walkSubBlocks(uint32_t& at, uint32_t& total, uint8_t* into, bool
             if (keepCutBlock) {
                 length = streamLength - at;
                 if (into)
-                    std::memmove(into + total, streamData + at, length);
+                    std::memcpy(into + total, streamData + at, length);
                 at = streamLength;
                 total += length;
             }
             return false;
         }
-        if (into) // memmove: `into` may be the stream itself, a little behind `at`
-            std::memmove(into + total, streamData + at, length);
+        if (into)
+            std::memcpy(into + total, streamData + at, length);
         at += length;
         total += length;
     }
+}
+
+bool gifReader::measureSubBlocks(uint32_t& at, uint32_t& total, bool keepCutBlock) const
+{
+    size_t position = at, payload = 0;
+    const bool whole = gifWalkChain(streamData, streamLength, position, payload);
+    if (!whole && position < streamLength) {
+        // The sub-block whose length byte is at `position` runs past the end.
+        if (keepCutBlock) {
+            payload += streamLength - position - 1;
+            position = streamLength;
+        } else {
+            ++position; // the walk stops past the length byte
+        }
+    }
+    at = uint32_t(position);
+    total = uint32_t(payload);
+    return whole;
 }
 
 // An extension passed over: `headerBytes` from `start`, then its sub-blocks.
@@ -169,7 +169,7 @@ int32_t gifReader::skipExtension(uint32_t start, uint32_t headerBytes, uint8_t k
         return noBlock;
     uint32_t at = start + headerBytes;
     uint32_t total;
-    bool whole = walkSubBlocks(at, total, nullptr);
+    bool whole = measureSubBlocks(at, total);
     readPosition = at;
     if (!whole)
         warn("the stream ends inside an extension");
@@ -212,21 +212,22 @@ int32_t gifReader::appendGraphicControl(const uint8_t* raw)
     return 1;
 }
 
-// Classic: the control goes onto the lists at once. Standard: it is held
-// until the next image (a later control replaces it), and the block is
-// stepped over by its sub-blocks, whatever its size byte says.
-int32_t gifReader::readGraphicControl(uint32_t start)
+// The control's 8 bytes, whatever its size byte says (`block` their layout).
+// Classic: the control goes onto the lists at once and the block ends there.
+// Standard: it is held until the next image (a later control replaces it),
+// and the block is stepped over by its sub-blocks from its size byte on.
+int32_t gifReader::readGraphicControl(uint32_t start, const gifBlockLayout& block)
 {
     const uint8_t kind = graphicControlMarker[1];
-    if (!fits(start, graphicControlBytes)) {
+    if (!fits(start, block.fixedBytes)) {
         warn("the stream ends inside a graphic control");
         return noBlock;
     }
     std::memcpy(lastRawGraphicControl, streamData + start, graphicControlBytes);
     readPosition = start + graphicControlBytes;
-    if (switches().readsLikeBrowsers) {
+    if (block.chainAt != 0) {
         controlPending = false;
-        int32_t skipped = skipExtension(start, extensionHeaderBytes, kind);
+        int32_t skipped = skipExtension(start, block.chainAt, kind);
         controlPending = skipped == kind;
         return skipped;
     }
@@ -373,7 +374,7 @@ int32_t gifReader::readImage(uint32_t start)
     // Measured first, then copied once into a buffer of exactly its size.
     uint32_t at = readPosition;
     uint32_t total;
-    const bool whole = walkSubBlocks(at, total, nullptr, standard);
+    const bool whole = measureSubBlocks(at, total, standard);
     if (standard) {
         std::string over = listedImageWithinLimits(imagesBefore, decoded, total, *minimumCodeSizes.at(held));
         if (!over.empty())
@@ -386,18 +387,17 @@ int32_t gifReader::readImage(uint32_t start)
         return fail("the image has no data");
     }
     uint8_t* data = nullptr;
-    if (total > 0) {
-        if (joinsInPlace()) {
-            // The payloads move down over their length bytes, where the walk
-            // has passed; the block is the arena's from the first image on.
-            if (!streamAdopted) {
-                partArena.adopt(ownStreamBlock);
-                streamAdopted = true;
-            }
-            data = const_cast<uint8_t*>(streamData) + readPosition;
-        } else {
-            data = allocateImageData(total);
+    if (total > 0 && imageDataInSubBlocks) {
+        // Read where it lies: the entry is the first length byte. loadFile's
+        // block is the arena's from the first image on.
+        if (streamInOwnBlock() && !streamAdopted) {
+            partArena.adopt(ownStreamBlock);
+            streamAdopted = true;
         }
+        data = const_cast<uint8_t*>(streamData) + readPosition;
+        readPosition = at;
+    } else if (total > 0) {
+        data = allocateImageData(total);
         if (!data)
             return fail("out of memory");
         walkSubBlocks(readPosition, total, data, standard);

@@ -18,6 +18,12 @@
 // untouched. It lives in a function of its own, where all it works on fits
 // in registers.
 //
+// The data is read where it lies: joined, or in the sub-blocks of the stream
+// itself (gifCodeData), whose length bytes the code reader steps over. The
+// fast loop reads codes within one sub-block's payload and takes the code
+// that straddles two from its few gathered bytes, so the bytes are never
+// copied to be decoded.
+//
 // The edges where decoders differ (gifLzwEdges) are all met in the general
 // loop, at codes the fast loop never takes: it runs only with a whole margin
 // of data left (so every code it reads is complete), hands back every code
@@ -66,35 +72,68 @@ GIF_ALWAYS_INLINE void copyString(uint8_t* to, const uint8_t* from, uint32_t len
         copy16(to + done, from + done);
 }
 
+// The run of data bytes the codes are read from: the whole data when it is
+// joined, else one sub-block's payload, which the next follows after its
+// length byte.
+struct dataRun {
+    const uint8_t* data;
+    uint32_t length;
+    uint32_t after;  // payload bytes in the runs after this one (0: the last)
+    uint64_t before; // payload bytes in the runs before it
+};
+
+// The first run of `source`.
+dataRun firstRun(const gifCodeData& source)
+{
+    if (!source.inSubBlocks || source.length == 0)
+        return {source.data, source.length, 0, 0};
+    const uint32_t length = source.data[0] < source.length ? source.data[0] : source.length;
+    return {source.data + 1, length, source.length - length, 0};
+}
+
+// Steps over the length byte past `run` to the next sub-block (run.after is
+// not 0, so that one holds at least one byte).
+GIF_ALWAYS_INLINE void nextRun(dataRun& run)
+{
+    const uint8_t* lengthByte = run.data + run.length;
+    run.before += run.length;
+    run.data = lengthByte + 1;
+    run.length = *lengthByte < run.after ? *lengthByte : run.after;
+    run.after -= run.length;
+}
+
 // GIF's code stream, least significant bit first, held in a 64-bit buffer
 // refilled a word at a time. Bits past the data read as 0. Kept in the
 // decode loop's own variables so that the output's byte stores, which may
-// alias anything, do not send them back to memory.
+// alias anything, do not send them back to memory. The buffer holds bits of
+// one run only, except while a code that straddles the run's end is taken:
+// that code uses up every bit of the run before.
 struct codeStream {
-    const uint8_t* data;
-    uint64_t length;
-    uint64_t nextByte;
+    dataRun run;
+    uint64_t nextByte; // in the run
     uint64_t bits;
     uint32_t held;
 };
 
 // Bits taken from the stream so far: all loaded, less those still held (the
 // wide-code skip keeps this true too).
-GIF_ALWAYS_INLINE uint64_t bitsTaken(const codeStream& s) { return 8 * s.nextByte - s.held; }
+GIF_ALWAYS_INLINE uint64_t bitsTaken(const codeStream& s) { return 8 * (s.run.before + s.nextByte) - s.held; }
 
+// Fills the buffer from the run: up to its end while a run follows it, bits
+// of 0 past the end of the last.
 GIF_ALWAYS_INLINE void refill(codeStream& s)
 {
-    if (s.nextByte + 8 <= s.length) {
+    if (s.nextByte + 8 <= s.run.length) {
         uint64_t word;
-        std::memcpy(&word, s.data + s.nextByte, 8);
+        std::memcpy(&word, s.run.data + s.nextByte, 8);
         if constexpr (std::endian::native == std::endian::big)
             word = __builtin_bswap64(word);
         s.bits |= word << s.held;
         s.nextByte += (63 - s.held) >> 3;
         s.held |= 56;
     } else {
-        while (s.held <= 55) { // at most 63 bits held
-            uint64_t byte = s.nextByte < s.length ? s.data[s.nextByte] : 0;
+        while (s.held <= 55 && (s.nextByte < s.run.length || s.run.after == 0)) { // at most 63 bits held
+            uint64_t byte = s.nextByte < s.run.length ? s.run.data[s.nextByte] : 0;
             s.bits |= byte << s.held;
             s.held += 8;
             ++s.nextByte;
@@ -105,12 +144,15 @@ GIF_ALWAYS_INLINE void refill(codeStream& s)
 // Goes on from bit `position` of the data.
 GIF_ALWAYS_INLINE void seekTo(codeStream& s, uint64_t position)
 {
-    s.nextByte = position / 8;
+    while (s.run.after != 0 && position >= 8 * (s.run.before + s.run.length))
+        nextRun(s.run);
+    const uint64_t inRun = position - 8 * s.run.before;
+    s.nextByte = inRun / 8;
     s.bits = 0;
     s.held = 0;
     refill(s);
-    s.bits >>= position % 8;
-    s.held -= uint32_t(position % 8);
+    s.bits >>= inRun % 8;
+    s.held -= uint32_t(inRun % 8);
 }
 
 // The low min(width, 16) bits of the next code (`mask` selects them); all
@@ -119,10 +161,16 @@ GIF_ALWAYS_INLINE uint32_t takeCode(codeStream& s, uint32_t width, uint32_t mask
 {
     if (s.held < width) {
         refill(s);
+        while (__builtin_expect(s.held < width && s.run.after != 0 && s.nextByte == s.run.length, 0)) {
+            // The code goes on in the next sub-block.
+            s.nextByte = 0;
+            nextRun(s.run);
+            refill(s);
+        }
         if (__builtin_expect(s.held < width, 0)) {
             // Wider than the buffer: keep 16 bits, skip the rest of the code.
             uint32_t code = uint32_t(s.bits) & mask;
-            seekTo(s, 8 * s.nextByte + (width - s.held));
+            seekTo(s, bitsTaken(s) + width);
             return code;
         }
     }
@@ -282,7 +330,9 @@ struct fastCodes {
 };
 
 // Bits the fast loop leaves unread: an 8-byte read at the byte of its last
-// code stays inside the data, and there is room for one code of 12 bits.
+// code stays inside the data (whose sub-blocks' length bytes lie between its
+// payloads, so the bytes past a payload are as many as the payload bits
+// left, or more), and there is room for one code of 12 bits.
 constexpr uint64_t fastTailBits = 64;
 constexpr uint64_t fastMarginBits = fastTailBits + 12;
 
@@ -297,62 +347,165 @@ GIF_ALWAYS_INLINE uint32_t codeAt(const uint8_t* data, uint64_t position, uint32
     return uint32_t(word >> (position % 8)) & mask;
 }
 
+// The code of at most 12 bits at bit `position` of `run` that runs past its
+// end into the sub-blocks after it: its bytes gathered from them.
+uint32_t straddlingCode(dataRun run, uint64_t position, uint32_t mask)
+{
+    uint32_t staged = 0;
+    uint64_t byte = position / 8;
+    for (uint32_t taken = 0; taken < 3; ++taken) { // 7 bits of offset and 12 of code
+        if (byte == run.length && run.after != 0) {
+            nextRun(run);
+            byte = 0;
+        }
+        staged |= uint32_t(byte < run.length ? run.data[byte] : 0) << (8 * taken);
+        ++byte;
+    }
+    return (staged >> (position % 8)) & mask;
+}
+
+// What the fast loop works on as it takes the codes of one run.
+struct runCodes {
+    const uint8_t* data; // the run's
+    uint64_t position;   // of the next code, in bits from the run's start
+    uint32_t width;
+    uint32_t mask;
+    gifCodeEntry* table;
+    uint8_t* out;
+    uint32_t size;      // of the table
+    uint32_t at;        // the output's length
+    uint32_t room;      // left below the write end
+    gifCodeEntry added; // the entry the next code adds
+};
+
+// One code's output and entry; false (nothing done) for a code that goes
+// back. A code past the table's last entry finds an entry of length 0 there
+// (see forgetEntries), as the clear and end codes do, so one test of the
+// length sends these, the code not yet in the table and strings that do not
+// fit to a path of their own.
+GIF_ALWAYS_INLINE bool takeOne(runCodes& r, uint32_t code)
+{
+    gifCodeEntry entry = r.table[code];
+    if (__builtin_expect(entry.length - 1 >= r.room, 0)) {
+        // The code not yet in the table is the previous string and its own
+        // first byte: the entry it adds. Anything else goes back.
+        if (code != r.size || r.added.length > r.room)
+            return false;
+        entry = r.added;
+        writeString(r.out, r.at, entry.offset, entry.length, true);
+    } else {
+        copyLongOrShort(r.out + r.at, r.out + entry.offset, entry.length);
+    }
+    r.table[r.size++] = r.added;
+    r.added = {r.at, entry.length + 1};
+    r.at += entry.length;
+    r.room -= entry.length;
+    return true;
+}
+
+// Up to `count` codes, each read from its bit position in the run (all of
+// its bits and the 8 bytes from its first are there); the codes of the count
+// not taken. A function of its own, where all it works on fits in registers.
+__attribute__((noinline)) uint32_t takeRunCodes(runCodes& state, uint32_t count)
+{
+    runCodes r = state;
+    uint32_t left = count;
+    for (; left != 0; --left) {
+        if (!takeOne(r, codeAt(r.data, r.position, r.mask)))
+            break;
+        r.position += r.width;
+    }
+    state = r;
+    return left;
+}
+
+// The code at bit `position` of `run` that starts in its last 2 bytes and
+// runs past its end, or starts in the next sub-block (`tail`: the run's
+// bytes from the code's first, 0 to 2). Where that one holds 2 bytes or
+// more, the code lies in the 8 bytes from its first, less the length byte
+// between; past tiny sub-blocks its bytes are gathered one by one.
+GIF_ALWAYS_INLINE uint32_t codeAtRunEnd(const dataRun& run, uint64_t position, uint32_t mask)
+{
+    const uint32_t tail = run.length - uint32_t(position / 8);
+    const uint32_t nextLength = run.data[run.length] < run.after ? run.data[run.length] : run.after;
+    if (__builtin_expect(nextLength < 2, 0))
+        return straddlingCode(run, position, mask);
+    uint64_t word;
+    std::memcpy(&word, run.data + position / 8, 8);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    const uint64_t before = (uint64_t(1) << (8 * tail)) - 1;
+    return uint32_t((((word >> 8) & ~before) | (word & before)) >> (position % 8)) & mask;
+}
+
 // The fast loop. It runs only once a code of the loop has been handled (not
 // at a first code), with the previous code in the table, codes of at most
-// 12 bits and at least fastMarginBits of data unread. It reads each code
-// from its bit position and counts down the codes it may take before the
-// end of the data is near or an entry would grow the width or not fit,
-// which keeps all it works on in registers. A code past the table's last
-// entry finds an entry of length 0 there (see forgetEntries), as the clear
-// and end codes do, so one test of the length sends these, the code not
-// yet in the table and strings that do not fit to a path of their own.
+// 12 bits and at least fastMarginBits of data unread. It counts down the
+// codes it may take before the end of the run (the data, or a sub-block) or
+// of the data is near or an entry would grow the width or not fit, and
+// takes them in takeRunCodes. At a sub-block's end it takes the code that
+// straddles it from its gathered bytes and goes on in the next.
 __attribute__((noinline)) void takeFastCodes(codeStream& stream, fastCodes& state)
 {
-    const uint8_t* const data = stream.data;
-    const uint64_t start = bitsTaken(stream);
-    const uint64_t byCodes = (8 * stream.length - fastTailBits - start) / 12; // the margin is there
-    const uint32_t byEntries = state.stopAt > state.tableSize ? state.stopAt - state.tableSize : 0;
+    dataRun run = stream.run;
+    const int64_t inRun = int64_t(8 * stream.nextByte) - int64_t(stream.held);
+    if (inRun < 0)
+        return;
     const uint32_t width = state.width;
     const uint32_t mask = state.mask;
-    gifCodeEntry* const table = state.table;
-    uint8_t* const out = state.out;
-    uint64_t position = start;
-    uint32_t size = state.tableSize;
-    uint32_t at = state.outLength;
-    uint32_t room = state.writeEnd - state.outLength;
-    gifCodeEntry added = {state.previous.offset, state.previous.length + 1};
-
-    for (uint64_t left = byCodes < byEntries ? byCodes : byEntries; left != 0; --left) {
-        const uint32_t code = codeAt(data, position, mask);
-        gifCodeEntry entry = table[code];
-        if (__builtin_expect(entry.length - 1 >= room, 0)) {
-            // The code not yet in the table is the previous string and its
-            // own first byte: the entry it adds. Anything else goes back.
-            if (code != size || added.length > room)
-                break;
-            entry = added;
-            writeString(out, at, entry.offset, entry.length, true);
-        } else {
-            copyLongOrShort(out + at, out + entry.offset, entry.length);
+    runCodes r = {run.data,
+                  uint64_t(inRun),
+                  width,
+                  mask,
+                  state.table,
+                  state.out,
+                  state.tableSize,
+                  state.outLength,
+                  state.writeEnd - state.outLength,
+                  {state.previous.offset, state.previous.length + 1}};
+    uint32_t carried = state.previousCode; // the code before the run's first, once one has been taken
+    uint32_t entriesLeft = state.stopAt > state.tableSize ? state.stopAt - state.tableSize : 0;
+    const uint64_t perWidth = ((uint64_t(1) << 32) + width - 1) / width; // 2^32 / width, rounded up
+    while (entriesLeft != 0) {
+        const int64_t runBits = int64_t(8 * uint64_t(run.length));
+        const int64_t dataBits = int64_t(8 * (uint64_t(run.length) + run.after)) - int64_t(fastTailBits);
+        const int64_t end = runBits < dataBits ? runBits : dataBits;
+        const uint64_t span = end > int64_t(r.position) ? uint64_t(end) - r.position : 0;
+        // A sub-block's span is divided by a multiplication (exact for spans
+        // below 2^32 / width), joined data's once by a division.
+        const uint64_t byCodes = span < (uint64_t(1) << 20) ? (span * perWidth) >> 32 : span / width;
+        const uint32_t codes = byCodes < entriesLeft ? uint32_t(byCodes) : entriesLeft;
+        const uint32_t left = codes != 0 ? takeRunCodes(r, codes) : 0;
+        entriesLeft -= codes - left;
+        if (left != 0 || entriesLeft == 0 || end < runBits || int64_t(r.position + width) > dataBits)
+            break;
+        // At the end of a sub-block: the next code straddles it and the
+        // next one, or starts in the next one.
+        const uint32_t code = codeAtRunEnd(run, r.position, mask);
+        if (!takeOne(r, code))
+            break;
+        carried = code;
+        r.position += width;
+        while (r.position > 8 * uint64_t(run.length)) {
+            r.position -= 8 * uint64_t(run.length);
+            nextRun(run);
         }
-        position += width;
-        table[size++] = added;
-        added = {at, entry.length + 1};
-        at += entry.length;
-        room -= entry.length;
+        r.data = run.data;
+        --entriesLeft;
     }
-    if (position == start)
+    if (r.size == state.tableSize)
         return;
-    seekTo(stream, position);
-    state.tableSize = size;
-    state.previousCode = codeAt(data, position - width, mask);
-    state.outLength = at;
-    state.previous = {added.offset, added.length - 1};
+    stream.run = run;
+    seekTo(stream, 8 * run.before + r.position);
+    state.tableSize = r.size;
+    state.previousCode = r.position >= width ? codeAt(run.data, r.position - width, mask) : carried;
+    state.outLength = r.at;
+    state.previous = {r.added.offset, r.added.length - 1};
 }
 
 // Decodes the whole stream into the decoder's output block; the result of
 // the decode (1, or 0 after a failure that has been shown).
-int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t length, uint16_t minimumCodeSize)
+int32_t decodeStream(gifDecompressor& decoder, const gifCodeData& source, uint16_t minimumCodeSize)
 {
     const gifLzwEdges edges = decoder.lzwEdges;
     if (edges.anyMinimumCodeSize && minimumCodeSize > gifWidestMinimumCodeSize) {
@@ -372,8 +525,8 @@ int32_t decodeStream(gifDecompressor& decoder, const uint8_t* data, uint32_t len
     decoder.endCode = uint16_t(endCode);
     decoder.outputPristine = 0;
 
-    codeStream stream{data, length, 0, 0, 0};
-    const uint64_t totalBits = uint64_t(length) * 8;
+    codeStream stream{firstRun(source), 0, 0, 0};
+    const uint64_t totalBits = uint64_t(source.length) * 8;
     gifCodeEntry* table = decoder.codeTable;
     uint32_t stored = decoder.codeTableEntries;
     uint8_t* out = decoder.outputBuffer;
@@ -580,6 +733,12 @@ uint8_t* takeDecodeBlock(gifDecompressor& decoder)
 int32_t gifDecompressor::decompress(const uint8_t* data, uint32_t length, uint8_t** outBuffer, uint32_t* outLength,
                                     uint16_t minimumCodeSize)
 {
+    return decompress(gifCodeData{data, length, false}, outBuffer, outLength, minimumCodeSize);
+}
+
+int32_t gifDecompressor::decompress(const gifCodeData& data, uint8_t** outBuffer, uint32_t* outLength,
+                                    uint16_t minimumCodeSize)
+{
     gifResetState(*this);
     const uint32_t resetCapacity = outputCapacity;
     uint8_t* resetBlock = takeDecodeBlock(*this);
@@ -589,7 +748,7 @@ int32_t gifDecompressor::decompress(const uint8_t* data, uint32_t length, uint8_
         resetTable();
         return 0;
     }
-    int32_t result = decodeStream(*this, data, length, minimumCodeSize);
+    int32_t result = decodeStream(*this, data, minimumCodeSize);
     gifGiveOutput(*this, outBuffer, outLength);
     // The reset that ends every decode. The block set aside is still the
     // zero-filled one a reset gives, unless the capacity has grown past it.
@@ -607,6 +766,11 @@ int32_t gifDecompressor::decompress(const uint8_t* data, uint32_t length, uint8_
 
 int32_t gifDecompressor::decompressHeld(const uint8_t* data, uint32_t length, uint16_t minimumCodeSize)
 {
+    return decompressHeld(gifCodeData{data, length, false}, minimumCodeSize);
+}
+
+int32_t gifDecompressor::decompressHeld(const gifCodeData& data, uint16_t minimumCodeSize)
+{
     gifResetState(*this);
     if (initOk == 1 && !outputBuffer && !gifResizeOutput(*this, outputCapacity))
         initOk = 0;
@@ -614,5 +778,5 @@ int32_t gifDecompressor::decompressHeld(const uint8_t* data, uint32_t length, ui
         showMessage(u"failed to init string table", u"gifDecompressor");
         return 0;
     }
-    return decodeStream(*this, data, length, minimumCodeSize);
+    return decodeStream(*this, data, minimumCodeSize);
 }

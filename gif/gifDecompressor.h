@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <string>
 
+#include "gif/gifCodeData.h"
 #include "gif/gifImageAhead.h"
 #include "platform/containers.h"
 
@@ -85,6 +86,10 @@ public:
     // ends the decode: no block is zeroed per decode.
     int32_t decompress(const uint8_t* data, uint32_t length, uint8_t** outBuffer, uint32_t* outLength,
                        uint16_t minimumCodeSize);
+    // The same decode of data joined or in its sub-blocks (see gifCodeData):
+    // both give the same indices, result and messages.
+    int32_t decompress(const gifCodeData& data, uint8_t** outBuffer, uint32_t* outLength,
+                       uint16_t minimumCodeSize);
 
     // The same decode into the decoder's own block, for a caller that reads
     // the indices and lets them go before the next decode: they are
@@ -94,6 +99,7 @@ public:
     // overwrites what it reads back). The result and messages are
     // decompress's; the table is left empty, the block is no reset's own.
     int32_t decompressHeld(const uint8_t* data, uint32_t length, uint16_t minimumCodeSize);
+    int32_t decompressHeld(const gifCodeData& data, uint16_t minimumCodeSize);
 
     // Empties the table, zeroes the output length and bit position, and gives
     // the decoder a zero-filled output buffer of outputCapacity bytes and

@@ -52,8 +52,8 @@ void gifDecodeListedImage(const gifReader& listed, uint32_t image, gifDecompress
                           bool keepMessages)
 {
     const gifImageDescriptor& descriptor = *listed.imageDescriptors.at(image);
-    const uint8_t* data = listed.imageData.at(image);
-    const uint32_t size = listed.imageDataSizes.at(image);
+    const gifCodeData data = listed.codeDataOf(image);
+    const uint32_t size = data.length;
     const uint16_t codeSize = *listed.minimumCodeSizes.at(image);
     decoder.lzwEdges = listed.lzwEdges;
     out.ran = false;
@@ -65,14 +65,14 @@ void gifDecodeListedImage(const gifReader& listed, uint32_t image, gifDecompress
                                 keepMessages ? &out.messages : nullptr);
         out.block = nullptr;
         out.ran = true;
-        out.sound = decoder.decompress(data, size, &out.block, &out.decoded, codeSize);
+        out.sound = decoder.decompress(data, &out.block, &out.decoded, codeSize);
         return;
     }
     if (uint64_t(descriptor.width) * descriptor.height == 0 || size == 0)
         return;
     decodeSettings settings(decoder, outputLimitFor(descriptor), true, nullptr);
     decoder.recordedProblem.clear();
-    out.sound = decoder.decompressHeld(data, size, codeSize);
+    out.sound = decoder.decompressHeld(data, codeSize);
     out.decoded = decoder.outputLength;
     out.ran = true;
     if (!decoder.recordedProblem.empty())

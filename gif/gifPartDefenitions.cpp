@@ -116,6 +116,7 @@ void gifPartDefenitions::clearParts()
     releaseElements(minimumCodeSizes, owned);
     partArena.release();
     keepPartsFor(false, 0); // an emptied model is as a new one
+    imageDataInSubBlocks = false;
     imageDataSizes.removeAll();
     indexBufferLengths.removeAll();
     decodeResults.removeAll();

@@ -7,7 +7,8 @@
 // and released by clearParts and the destructor, never by readers. Each is a
 // separate malloc'd block of exactly its element's size (see gifMemory.h),
 // except while partsInArena is set (a standard parse): then the parts are
-// carved from partArena and released with it as one.
+// carved from partArena and released with it as one; and imageData's, under
+// imageDataInSubBlocks, point into the parsed stream and are not the model's.
 //
 // Pairing after a parse: entry i of every per-image list belongs to counted
 // image i. An image block that fails part-way leaves nothing behind in the
@@ -22,6 +23,7 @@
 
 #include <cstdint>
 
+#include "gif/gifCodeData.h"
 #include "gif/gifPartArena.h"
 #include "platform/containers.h"
 
@@ -101,8 +103,8 @@ public:
     growableArray<gifImageDescriptor*> imageDescriptors;
     growableArray<uint8_t*> localColorTables; // 768 bytes each (undeclared entries zero); null: no local table
     growableArray<uint8_t*> minimumCodeSizes; // one byte each
-    growableArray<uint8_t*> imageData;        // the data sub-blocks' payloads, joined
-    growableArray<uint32_t> imageDataSizes;   // bytes of the matching imageData entry (at least 1)
+    growableArray<uint8_t*> imageData;        // the data sub-blocks' payloads, joined (see imageDataInSubBlocks)
+    growableArray<uint32_t> imageDataSizes;   // payload bytes of the matching imageData entry (at least 1)
     growableArray<uint8_t*> indexBuffers;     // one colour index per pixel, as decoded (see above for null)
     growableArray<uint32_t> indexBufferLengths;
     // Per image, what its decoding returned: under classic rules filled by
@@ -110,6 +112,18 @@ public:
     // entry per image, notDecoded until gifReader::decodeImage first decodes it.
     growableArray<int32_t> decodeResults;
     static constexpr int32_t notDecoded = -1;
+
+    // How imageData holds the images of the parse that made the model:
+    // false, each one's payloads joined; true (a standard parse of bytes
+    // that stay where they are, see gifReader::callerKeepsBytes), where they
+    // lie in the stream: each entry points at its image's first length
+    // byte, and imageDataSizes still counts the payloads' bytes.
+    bool imageDataInSubBlocks = false;
+    // Image `image`'s data as the decoder reads it.
+    gifCodeData codeDataOf(uint32_t image) const
+    {
+        return {imageData.at(image), imageDataSizes.at(image), imageDataInSubBlocks};
+    }
 
     bool partsInArena = false;
     gifPartArena partArena;

@@ -112,6 +112,8 @@ void gifReader::startParse(const uint8_t* data, uint32_t length, size_t expected
     imagesForgotten = 0;
     limitPassed.clear();
     keepPartsFor(switches().readsLikeBrowsers, expectedPartBytes);
+    if (imageData.empty())
+        imageDataInSubBlocks = readsInPlace();
     lzwEdges = {switches().lzwCompleteCodesOnly, switches().lzwEndsAtCodePastNextSlot,
                 switches().lzwAnyMinimumCodeSize};
 }
@@ -124,8 +126,8 @@ int32_t gifReader::parseStream(const uint8_t* data, uint32_t length)
     uint32_t savedPosition = readPosition;
     // Under standard rules the parts come from one arena; the joined data,
     // the largest of them, never passes the stream's length, and takes no
-    // room there at all when it is joined in the stream's own block.
-    startParse(data, length, streamInOwnBlock() ? 0 : length);
+    // room there at all when it is read where it lies.
+    startParse(data, length, streamInOwnBlock() || callerKeepsBytes ? 0 : length);
 
     int32_t result = parseScreen();
     if (result == 1)
@@ -318,6 +320,7 @@ void gifReader::giveListedImage(const std::function<void(uint32_t)>& listed)
     imagesForgotten += imageDescriptors.size();
     clearParts();
     keepPartsFor(true, 0);
+    imageDataInSubBlocks = readsInPlace(); // the next batch's data lies where the first's did
 }
 
 void gifReader::growScreenToTakeIn(const gifImageDescriptor& image)

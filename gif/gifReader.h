@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "gif/gifBlockLayout.h"
 #include "gif/gifDecompressor.h"
 #include "gif/gifLimits.h"
 #include "gif/gifPartDefenitions.h"
@@ -92,7 +93,8 @@ public:
     // when the file could not be read, fileProblem says why.
     int32_t loadFile(wideString path);
     // Parses a whole stream held by the caller into an empty model. Does not
-    // keep or take over the bytes. Classic: 1 when the walk succeeded and the
+    // take over the bytes, and keeps no pointer into them unless
+    // callerKeepsBytes says they stay. Classic: 1 when the walk succeeded and the
     // last image decoded. Standard: 1 when the header and the screen
     // descriptor were read and at least one image was listed, else 0.
     int32_t parseStream(const uint8_t* data, uint32_t length);
@@ -100,12 +102,23 @@ public:
     // beginStream reads the header, the screen descriptor and the global
     // table from the first `length` bytes (0 while they are not all there:
     // call again with more); continueStream walks on over the blocks that
-    // have come since, `data` being the same stream's first `length` bytes
-    // wherever they now lie (its image data is copied, as parseStream's is).
-    // Until `last` the walk stops where the bytes do, quietly, at the end of
-    // the blocks it could read whole; with `last` it ends as parseStream's
-    // does. Returns what parseStream would for the bytes walked, and where
-    // the walk stopped (a caller that gives whole blocks gets `length`).
+    // have come since, `data` being the `length` bytes of the same stream
+    // that follow those let go of (forgetStreamBefore), wherever they now
+    // lie (its image data is copied, as parseStream's is). Until `last` the
+    // walk reads no block that begins at or past `walkTo`, the end of the
+    // blocks the caller knows are whole (a block before it may read bytes
+    // past it, as a graphic control reads its 8 bytes); with `last` it
+    // walks to the end and ends as parseStream's does. Returns what
+    // parseStream would for the bytes walked, and where the walk stopped (a
+    // caller that gives whole blocks, found by gifBlockLayoutAt and
+    // gifWalkChain, gets `walkTo`).
+    int32_t beginStream(const uint8_t* data, uint32_t length);
+    int32_t continueStream(const uint8_t* data, uint32_t length, uint32_t walkTo, bool last, uint32_t& stoppedAt);
+    // Between two continueStream calls: the caller let go of the stream's
+    // first `dropped` bytes (at most where the walk stopped: the blocks
+    // before it are in the model, their image data copied), so the next
+    // call's `data` begins after them and its positions count from there.
+    void forgetStreamBefore(uint32_t dropped) { streamWalked -= dropped; }
     // Standard rules: parseStream, for a caller that looks at each image
     // once as the walk lists it and holds nothing: `listed` is called with
     // each image's number as soon as its parts are listed (at list index
@@ -113,7 +126,8 @@ public:
     // listed are then forgotten a batch at a time, so the lists never hold
     // more than a batch whatever the number of images. The walk's
     // warnings gather in `warnings` as ever (`listed` may take them out).
-    // Returns what parseStream would.
+    // Returns what parseStream would. Decoding ahead is not for it: `ahead`
+    // stays null.
     int32_t parseStreamListing(const uint8_t* data, uint32_t length, const std::function<void(uint32_t)>& listed);
     // Images given up from the front of the lists by parseStreamListing;
     // 0 after any other parse.
@@ -122,8 +136,6 @@ public:
     uint32_t heldIndex(uint32_t image) const { return image - imagesForgotten; }
     // The images the walk has listed, forgotten ones included.
     uint32_t imagesListed() const { return imagesForgotten + imageDescriptors.size(); }
-    int32_t beginStream(const uint8_t* data, uint32_t length);
-    int32_t continueStream(const uint8_t* data, uint32_t length, bool last, uint32_t& stoppedAt);
     // Reads one block at readPosition into the model and returns its marker
     // byte (0x3B, 0x2C, 0xF9, 0xFE, 0x01, 0xFF; under standard rules 0x21
     // for an extension of any other label), overBudget or noBlock.
@@ -152,6 +164,13 @@ public:
     // What a stream may cost (see gifLimits.h); set before a load.
     gifLimits limits;
     uint64_t& pixelBudget; // limits.decodedPixels, by the name the standard walk knew it by first
+    // Set before a standard parse by a caller whose bytes stay where they
+    // are, unchanged, as long as the model is decoded from (until clearParts
+    // or the next parse): each image's data is then read where it lies, in
+    // its sub-blocks, instead of being joined into a copy. loadFile's own
+    // buffer is always read so. Not for the parse in pieces, or with
+    // imageDataApart.
+    bool callerKeepsBytes = false;
     // Classic: the walk only, for a caller that checks what a stream lists
     // before it is decoded; nothing is decoded and the parse gives 1 when an
     // image was counted.
@@ -185,15 +204,17 @@ private:
     // The steps of readNextBlock, each at `start`, the block's first byte;
     // each returns what readNextBlock returns. n bytes at `at` lie inside
     // the stream (fits); a sub-block chain from `at` to just past its
-    // terminator, its payload bytes counted into `total` and copied to
-    // `into` when not null (walkSubBlocks: false, with `at` where the walk
-    // stopped, when the chain runs past the end).
+    // terminator, its payload bytes counted into `total` (measureSubBlocks,
+    // by gifWalkChain, the walk the incremental decoder finds blocks' ends
+    // by) and copied to `into` (walkSubBlocks); false, with `at` where the
+    // walk stopped, when the chain runs past the end.
     bool fits(uint32_t at, uint32_t n) const;
     // keepCutBlock: a sub-block that runs past the end counts with the bytes
     // that are there, and `at` ends at the end of the stream.
+    bool measureSubBlocks(uint32_t& at, uint32_t& total, bool keepCutBlock = false) const;
     bool walkSubBlocks(uint32_t& at, uint32_t& total, uint8_t* into, bool keepCutBlock = false) const;
     int32_t skipExtension(uint32_t start, uint32_t headerBytes, uint8_t kind);
-    int32_t readGraphicControl(uint32_t start);
+    int32_t readGraphicControl(uint32_t start, const gifBlockLayout& block);
     int32_t readImage(uint32_t start);
     // A NETSCAPE2.0 or ANIMEXTS1.0 loop count at `start` into plays: the
     // first one counts, or the last (lastLoopExtensionWins); one whose
@@ -251,16 +272,19 @@ private:
     uint32_t streamWalked = 0; // continueStream: where the walk goes on from
     uint64_t pixelsListed;
     // While loadFile's standard parse runs: the block (see gifPartArena)
-    // holding the file's bytes, which the parse may take into the part
-    // arena and join each image's data in (streamAdopted once it has), so
-    // the file is not held twice; null otherwise.
+    // holding the file's bytes, which the parse takes into the part arena
+    // once an image's data is read where it lies there (streamAdopted once
+    // it has), so the file is not held twice; null otherwise.
     uint8_t* ownStreamBlock;
     bool streamAdopted;
-    // Whether the stream being parsed is the bytes of ownStreamBlock, and
-    // whether its image data is then joined where it lies.
+    // Whether the stream being parsed is the bytes of ownStreamBlock.
     bool streamInOwnBlock() const
     {
         return ownStreamBlock && streamData == gifPartArena::usableBytesOf(ownStreamBlock);
     }
-    bool joinsInPlace() const { return partsInArena && streamInOwnBlock(); }
+    // Whether the images of the parse starting are read where they lie.
+    bool readsInPlace() const
+    {
+        return partsInArena && !imageDataApart && (callerKeepsBytes || streamInOwnBlock());
+    }
 };

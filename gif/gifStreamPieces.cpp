@@ -17,14 +17,15 @@ int32_t gifReader::beginStream(const uint8_t* data, uint32_t length)
     return result;
 }
 
-int32_t gifReader::continueStream(const uint8_t* data, uint32_t length, bool last, uint32_t& stoppedAt)
+int32_t gifReader::continueStream(const uint8_t* data, uint32_t length, uint32_t walkTo, bool last,
+                                  uint32_t& stoppedAt)
 {
     streamData = data;
     streamLength = length;
     readPosition = streamWalked;
     for (;;) {
-        // Before the last piece, the end of the bytes is where the walk waits.
-        if (!last && !fits(readPosition, 1))
+        // Before the last piece, the end of the whole blocks is where the walk waits.
+        if (!last && readPosition >= walkTo)
             break;
         const int32_t block = readNextBlock();
         if (block == trailer || block == noBlock || block == overBudget)

@@ -30,7 +30,8 @@ animation decodeAnimation(const std::uint8_t* bytes, std::size_t length, rules r
 animation decodeAnimation(const std::uint8_t* bytes, std::size_t length, rules ruleSet, const limits& bounds)
 {
     try {
-        frameReader reader(bytes, length, ruleSet, bounds);
+        // The bytes stay through the call, which the reader does not outlive.
+        frameReader reader(keptBytes{}, bytes, length, ruleSet, bounds);
         // Under classic rules each frame's bitmap is given back once it is
         // copied out, so the frames move from the reader to the result:
         // beside what the reader holds, one frame more at most.

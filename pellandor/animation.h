@@ -161,16 +161,25 @@ PELLANDOR_EXPORT animation decodeAnimation(const std::uint8_t* bytes, std::size_
 PELLANDOR_EXPORT animation loadAnimation(const std::string& path, rules = rules::standard);
 PELLANDOR_EXPORT animation loadAnimation(const std::string& path, rules, const limits& bounds);
 
+// Given to a frameReader's constructor by a caller that keeps the bytes,
+// unchanged and where they are, until the reader is destroyed.
+struct keptBytes { };
+
 // The displayed frames one at a time. Standard: each next() builds the next
 // frame on one canvas, so memory is the canvas, one saved rectangle and the
 // frame table however many frames there are. Classic: the handheld builds
 // every frame at load, so the reader holds them all (at most 128 frames of
 // the screen's size) and next() copies them out. The bytes are read by the
-// constructor and not kept: they may be freed once it returns.
+// constructor and not kept: they may be freed once it returns, and the
+// reader holds a copy of the images' compressed data meanwhile. Over
+// keptBytes the reader holds no copy: it decodes each image where it lies in
+// the caller's bytes, which must stay until the reader is destroyed.
 class PELLANDOR_EXPORT frameReader {
 public:
     frameReader(const std::uint8_t* bytes, std::size_t length, rules = rules::standard);
     frameReader(const std::uint8_t* bytes, std::size_t length, rules, const limits& bounds);
+    frameReader(keptBytes, const std::uint8_t* bytes, std::size_t length, rules = rules::standard);
+    frameReader(keptBytes, const std::uint8_t* bytes, std::size_t length, rules, const limits& bounds);
     ~frameReader();
     // A reader moved from gives no frames and says so in problem().
     frameReader(frameReader&&) noexcept;
@@ -266,6 +275,11 @@ private:
     friend class streamDecoder;
     // decodeAnimation adds the frames it keeps to what the reader holds.
     friend animation decodeAnimation(const std::uint8_t*, std::size_t, rules, const limits&);
+    // Every public constructor's work; `kept`: over keptBytes.
+    frameReader(const std::uint8_t* bytes, std::size_t length, rules, const limits& bounds, bool kept);
+    // A reader on insides made elsewhere: the decoder's, which parses the
+    // stream as it comes.
+    explicit frameReader(std::unique_ptr<state> insides);
     std::unique_ptr<state> self;
 };
 
@@ -275,13 +289,14 @@ private:
 // caller's may go once append returns) and, each time the caller asks for a
 // frame that has come complete since, parses the blocks that have come since
 // it last did, each block once (the frames already built stay on the canvas
-// and are not built again). What it holds of the input: the stream's bytes
-// so far (a parse in pieces that reads the blocks unlike the block walk, as
-// a graphic control of the wrong size makes it, falls back to parsing the
-// whole stream from the start) and, parsed, the compressed data (without its
-// sub-block framing) of each image not drawn yet: a decoder neither rewinds
-// nor seeks, so an image's data is let go of once its frame has been given.
-// Under classic rules the stream is parsed whole. The limits are checked on what has come: a stream
+// and are not built again). What it holds of the input: the bytes of the
+// blocks not parsed yet (a block still coming, or blocks come since the last
+// frame asked for; the bytes of parsed blocks are let go of) and, parsed,
+// the compressed data (without its sub-block framing) of each image not
+// drawn yet: a decoder neither rewinds nor seeks, so an image's data is let
+// go of once its frame has been given. What stays is the images'
+// descriptors, tables and controls. Under classic rules every byte is kept
+// and the stream parsed whole. The limits are checked on what has come: a stream
 // that a reader on the whole of it refuses the decoder refuses too, once the bytes that show it are in, having
 // given the frames before them. Under classic rules the handheld builds every frame at load: the frames come once
 // the stream has ended.

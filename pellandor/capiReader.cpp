@@ -5,12 +5,16 @@
 
 #include "pellandor/capiFrames.h"
 #include "pellandor/capiOptions.h"
+#include "pellandor/readerState.h"
 
 struct pellandor_reader {
     explicit pellandor_reader(pellandor::frameReader&& from, pellandor_format in)
         : reader(std::move(from)), format(in)
     {
     }
+    // A file's bytes, which the reader reads where they lie: before it, so
+    // that they go after it.
+    pellandor::streamFile file;
     pellandor::frameReader reader;
     pellandor_format format;
     std::vector<std::uint8_t> converted; // the canvas in `format`, when it is not RGBA
@@ -25,12 +29,17 @@ using pellandor::result;
 
 pellandor_result cResult(result r) { return pellandor_result(r); }
 
-// A reader on the bytes, or null without the memory.
-pellandor_reader* newReader(const std::uint8_t* bytes, std::size_t length, const pellandor_options& options)
+// A reader on the bytes, or null without the memory; `kept`: bytes that stay
+// until the reader is closed, read where they lie.
+pellandor_reader* newReader(const std::uint8_t* bytes, std::size_t length, const pellandor_options& options,
+                            bool kept = false)
 {
-    return new (std::nothrow) pellandor_reader(
-        pellandor::frameReader(bytes, length, pellandor::rulesOf(options), pellandor::limitsOf(options)),
-        options.format);
+    const pellandor::rules rules = pellandor::rulesOf(options);
+    const pellandor::limits bounds = pellandor::limitsOf(options);
+    return new (std::nothrow)
+        pellandor_reader(kept ? pellandor::frameReader(pellandor::keptBytes{}, bytes, length, rules, bounds)
+                              : pellandor::frameReader(bytes, length, rules, bounds),
+                         options.format);
 }
 
 pellandor_result opened(pellandor_reader* made, pellandor_reader** reader)
@@ -77,6 +86,19 @@ pellandor_result pellandor_reader_open_bytes(const uint8_t* bytes, size_t length
     }
 }
 
+pellandor_result pellandor_reader_open_kept_bytes(const uint8_t* bytes, size_t length,
+                                                  const pellandor_options* options, pellandor_reader** reader)
+{
+    if (!reader)
+        return PELLANDOR_BAD_ARGUMENT;
+    *reader = nullptr;
+    try {
+        return opened(newReader(bytes, length, pellandor::optionsOrDefaults(options), true), reader);
+    } catch (...) {
+        return PELLANDOR_OUT_OF_MEMORY;
+    }
+}
+
 pellandor_result pellandor_reader_open_file(const char* path, const pellandor_options* options,
                                             pellandor_reader** reader)
 {
@@ -98,7 +120,14 @@ pellandor_result pellandor_reader_open_file(const char* path, const pellandor_op
             }
             return opened(made, reader);
         }
-        return opened(newReader(file.bytes.get(), file.length, chosen), reader);
+        // A reader that decodes its images as it goes keeps the file's bytes
+        // and reads them where they lie; the classic one has built every
+        // frame once it is open, and needs them no more.
+        const bool keeps = gifSwitchesOf(pellandor::gifRulesOf(pellandor::rulesOf(chosen))).readsLikeBrowsers;
+        pellandor_reader* made = newReader(file.bytes.get(), file.length, chosen, keeps);
+        if (made && keeps)
+            made->file = std::move(file);
+        return opened(made, reader);
     } catch (...) {
         return PELLANDOR_OUT_OF_MEMORY;
     }

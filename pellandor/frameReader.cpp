@@ -88,6 +88,23 @@ frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ru
 }
 
 frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ruleSet, const limits& bounds)
+    : frameReader(bytes, length, ruleSet, bounds, false)
+{
+}
+
+frameReader::frameReader(keptBytes, const std::uint8_t* bytes, std::size_t length, rules ruleSet)
+    : frameReader(bytes, length, ruleSet, limits(), true)
+{
+}
+
+frameReader::frameReader(keptBytes, const std::uint8_t* bytes, std::size_t length, rules ruleSet,
+                         const limits& bounds)
+    : frameReader(bytes, length, ruleSet, bounds, true)
+{
+}
+
+frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ruleSet, const limits& bounds,
+                         bool kept)
 {
     try {
         self = std::make_unique<state>();
@@ -96,6 +113,7 @@ frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ru
     }
     self->ruleSet = ruleSet;
     self->bounds = bounds;
+    self->bytesKept = kept;
     try {
         if (!bytes && length > 0)
             self->fail(result::badArgument, "no bytes to read");
@@ -112,6 +130,8 @@ frameReader::frameReader(const std::uint8_t* bytes, std::size_t length, rules ru
         self->failOnException();
     }
 }
+
+frameReader::frameReader(std::unique_ptr<state> insides) : self(std::move(insides)) { }
 
 frameReader::~frameReader() = default;
 frameReader::frameReader(frameReader&&) noexcept = default;

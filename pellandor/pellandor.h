@@ -166,6 +166,14 @@ PELLANDOR_EXPORT pellandor_result pellandor_reader_open_file(const char* path, c
 PELLANDOR_EXPORT pellandor_result pellandor_reader_open_bytes(const uint8_t* bytes, size_t length,
                                                               const pellandor_options* options,
                                                               pellandor_reader** reader);
+/* The same on `length` bytes that the caller keeps, unchanged and where they
+ * are, until it closes the reader: the reader decodes each image where it
+ * lies in them and holds no copy of their data (pellandor_reader_open_bytes
+ * holds one, and pellandor_reader_open_file reads the file's bytes where
+ * they lie, in a buffer of its own). */
+PELLANDOR_EXPORT pellandor_result pellandor_reader_open_kept_bytes(const uint8_t* bytes, size_t length,
+                                                                   const pellandor_options* options,
+                                                                   pellandor_reader** reader);
 /* Frees the reader and everything it handed out; null is allowed. */
 PELLANDOR_EXPORT void pellandor_reader_close(pellandor_reader* reader);
 
@@ -245,11 +253,10 @@ PELLANDOR_EXPORT pellandor_result pellandor_reader_image(pellandor_reader* reade
  * exactly those of a reader on the whole stream. It copies the bytes it is
  * given (the caller may free them once append returns) and, each time a
  * frame has come complete that the caller asks for, parses the blocks that
- * have come since it last did, each block once. It keeps the stream's bytes
- * (a parse in pieces that reads the blocks otherwise than the block walk
- * falls back to parsing from the start) and lets go of each image's parsed
- * compressed data once its frame has been given (what the C++
- * streamDecoder says in full). The limits are checked on what has come: a stream
+ * have come since it last did, each block once; then it lets go of their
+ * bytes, keeping of them each image's compressed data until its frame has
+ * been given (what the C++ streamDecoder says in full; under classic rules
+ * every byte is kept). The limits are checked on what has come: a stream
  * a reader refuses is refused, once the bytes that show it are in, after the frames before them. */
 typedef struct pellandor_decoder pellandor_decoder;
 

@@ -39,6 +39,16 @@ struct seekStart {
     gifCompositorCarry carry;
 };
 
+// The images a gif reader has listed, tallied once each as they come, so
+// that a stream parsed in pieces is not summed again at every piece.
+struct imageTally {
+    std::uint32_t images = 0;        // tallied, from the first
+    std::uint64_t pixels = 0;        // their pixels together
+    std::uint64_t largest = 0;       // the largest one's pixels
+    std::uint64_t restoredBytes = 0; // the largest one disposal 3 puts back, as RGBA
+    std::string overFrame;           // the first one past pixelsPerFrame, worded as that limit
+};
+
 // Hidden: the reader's insides are no part of the shared library's exports.
 struct __attribute__((visibility("hidden"))) pellandor::frameReader::state {
     rules ruleSet = rules::standard;
@@ -55,8 +65,12 @@ struct __attribute__((visibility("hidden"))) pellandor::frameReader::state {
     // What the reader holds at once once opened, in bytes (see limits::heldBytes).
     std::uint64_t heldBytes = 0;
 
+    // Whether the caller keeps the bytes until the reader goes (keptBytes):
+    // the parsed stream's images are then decoded where they lie in them.
+    bool bytesKept = false;
     // Standard rules: the parsed stream and its frames on one canvas.
     std::unique_ptr<gifReader> reader;
+    imageTally tally; // of reader's images
     gifFrameSequence sequence;
     std::size_t readerWarningsSeen = 0;
 
@@ -75,7 +89,7 @@ struct __attribute__((visibility("hidden"))) pellandor::frameReader::state {
     bool seeks = false;            // asked to seek once: starts are kept from then on
     std::vector<seekStart> starts; // by frame, the earliest first
     gifTileGrid tiles;             // the canvas's
-    std::uint64_t startBytes = 0;  // what the starts' tiles hold, within savedCanvasBudget
+    std::uint64_t startBytes = 0;  // what the starts hold (tiles, carries), within savedCanvasBudget
     // The start whose backward tiles the frames being built add to (the
     // reader stepped from it without a break); -1: none.
     std::int32_t openStart = -1;
@@ -158,8 +172,10 @@ seekStart* startAt(frameReader::state& self, std::int32_t index);
 // The latest start at or before `target`; null when none is.
 const seekStart* startAtOrBefore(const frameReader::state& self, std::int32_t target);
 // The canvas put back to start `to` as it was (its pixels and what it
-// carries), the reader on that frame. False, nothing done, when the tiles
-// kept cannot make it: the seek then builds it otherwise.
+// carries), the reader on that frame. False when the tiles kept cannot make
+// it (nothing done: the seek then builds it otherwise), or the key frame
+// they start from could not be built again (the reader is then before
+// frame 0).
 bool putBackStart(frameReader::state& self, const seekStart& to);
 // Frame k starts from a cleared canvas (the image before it is disposed of
 // by clearing the whole canvas); may be a key frame (that, or what the file
@@ -180,6 +196,9 @@ const std::uint8_t* canvasOf(const frameReader::state& self);
 // once, `what` saying by what.
 std::string screenWithinLimits(const gifReader& parsed, const limits& bounds);
 std::string imagesWithinLimits(const gifReader& parsed, const limits& bounds);
+// The same, the images tallied into `tally` from the first not tallied yet.
+std::string imagesWithinLimits(const gifReader& parsed, const limits& bounds, imageTally& tally);
+void tallyImages(const gifReader& parsed, const limits& bounds, imageTally& tally);
 std::string framesWithinLimits(std::uint64_t frames, const gifReader& parsed, const limits& bounds);
 // The decode-ahead `self` asks for (bounds.threads above 1), given to
 // `reader`; none otherwise.

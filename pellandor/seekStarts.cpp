@@ -75,11 +75,15 @@ void keyStart(frameReader::state& self, std::int32_t index)
     start.delay = self.delay;
     start.key = true;
     start.backwardTo = index;
-    if (!self.sequence.compositor.takeCarry(start.carry)) {
+    // Within the budget, or no start: the seek then builds the key frame again.
+    if (!self.sequence.compositor.takeCarry(start.carry) ||
+        self.startBytes + start.carry.bytes() > savedCanvasBudget) {
         self.openStart = -1;
         return;
     }
-    insertStart(self, std::move(start));
+    const std::size_t bytes = start.carry.bytes();
+    if (insertStart(self, std::move(start)))
+        self.startBytes += bytes;
 }
 
 // The canvas of frame `index` saved: the tiles the open start's backward
@@ -101,9 +105,10 @@ void saveCanvas(frameReader::state& self, std::int32_t index)
         return;
     for (std::uint32_t k = 0; k < count; ++k)
         start.forward.keep(self.tiles, canvas, from ? from->backward.tiles()[k] : k);
-    if (!self.sequence.compositor.takeCarry(start.carry))
+    if (!self.sequence.compositor.takeCarry(start.carry) ||
+        self.startBytes + start.forward.bytes() + start.carry.bytes() > savedCanvasBudget)
         return;
-    const std::size_t bytes = start.forward.bytes();
+    const std::size_t bytes = start.forward.bytes() + start.carry.bytes();
     if (insertStart(self, std::move(start))) {
         self.startBytes += bytes;
         self.lastStart = index;
@@ -264,8 +269,11 @@ bool putBackStart(frameReader::state& self, const seekStart& to)
     }
     // The key frame is a start already: building it adds none, so `to` and
     // the chain stay where they are.
-    if (key >= 0 && !buildFromCleared(self, key))
+    if (key >= 0 && !buildFromCleared(self, key)) {
+        self.sequence.reset(); // the canvas is no frame's: the seek starts from the start
+        self.index = -1;
         return false;
+    }
     for (const gifKeptTiles* tiles : chain)
         tiles->putBack(self.tiles, self.sequence.compositor.pixels, self.tileScratch);
     self.sequence.compositor.putBackCarry(to.carry);

@@ -11,22 +11,13 @@ namespace {
 
 // The canvas, the copy a disposal 3 saves of its image's rectangle, and the
 // largest image's indices (images are decoded one at a time).
-std::uint64_t standardHeldBytes(const frameReader::state& self)
+std::uint64_t standardHeldBytes(frameReader::state& self)
 {
-    const gifReader& reader = *self.reader;
-    std::uint64_t largest = 0, saved = 0;
-    for (std::uint32_t image = 0; image < reader.imageDescriptors.size(); ++image) {
-        const gifImageDescriptor& d = *reader.imageDescriptors.at(image);
-        const std::uint64_t pixels = std::uint64_t(d.width) * d.height;
-        largest = std::max(largest, pixels);
-        const gifGraphicControl* control =
-            image < reader.graphicControls.size() ? reader.graphicControls.at(image) : nullptr;
-        if (control && control->disposalMethod == 3)
-            saved = std::max(saved, pixels * 4);
-    }
+    tallyImages(*self.reader, self.bounds, self.tally);
     // Decoding ahead, every thread holds up to two images besides.
     const std::uint64_t ahead = self.bounds.threads > 1 ? std::uint64_t(self.bounds.threads) * 2 : 0;
-    return std::uint64_t(self.sequence.width()) * self.sequence.height() * 4 + saved + largest * (1 + ahead);
+    return std::uint64_t(self.sequence.width()) * self.sequence.height() * 4 + self.tally.restoredBytes +
+           self.tally.largest * (1 + ahead);
 }
 
 } // namespace
@@ -37,6 +28,7 @@ void prepareStandard(frameReader::state& self)
     gifReader& reader = *self.reader;
     reader.rules = gifRulesOf(self.ruleSet);
     reader.limits = readerLimits(self.bounds);
+    reader.callerKeepsBytes = self.bytesKept;
     // When each image is a frame, the walk stops at the frames limit as it reads too.
     if (reader.switches().everyImageIsAFrame)
         reader.limits.images = std::min(self.bounds.images, self.bounds.frames);
@@ -75,7 +67,7 @@ bool parsedWithinLimits(frameReader::state& self, std::int32_t parsed, const std
 
     std::string over = screenWithinLimits(reader, self.bounds);
     if (over.empty())
-        over = imagesWithinLimits(reader, self.bounds);
+        over = imagesWithinLimits(reader, self.bounds, self.tally);
     if (!over.empty()) {
         self.failLimit(over);
         return false;

@@ -6,30 +6,30 @@
 // blocks (its walk taken up where it stopped, so each block is parsed once)
 // and the frames are scheduled again; the canvas, and so the frames already
 // built, stay. Once the stream has ended the walk ends as a whole parse's
-// does, so the last frames are exactly a whole-stream reader's. The bytes of
-// the blocks the gif reader has taken in are let go of (it copied what it
-// needs), so the decoder holds the blocks still to come, not a second copy
-// of the stream: that copy's growth and page faults made input in pieces
-// cost twice a whole-buffer decode. Should the gif reader ever stop
-// elsewhere than the block walk says the complete blocks end (no limit
-// passed) before any byte was let go of, the decoder falls back to parsing
-// the bytes again from the start each time, into a new gif reader the frame
-// sequence takes over; after, it stops as damaged.
+// does, so the last frames are exactly a whole-stream reader's. The block
+// walk and the gif reader find each block's end by the same functions
+// (gif/gifBlockLayout.h), so the gif reader stops where the walk says the
+// complete blocks end; the bytes of the blocks it has taken in are then let
+// go of (it copied what it needs), and the decoder holds the blocks still to
+// come, not a second copy of the stream: that copy's growth and page faults
+// made input in pieces cost twice a whole-buffer decode. Should the gif
+// reader still stop elsewhere (out of memory, say) before any byte was let
+// go of, the decoder falls back to parsing the bytes again from the start
+// each time, into a new gif reader the frame sequence takes over; after,
+// it stops as damaged.
 #include <new>
 
 #include "frames/frameSchedule.h"
 #include "pellandor/readerState.h"
+#include "pellandor/streamBytes.h"
 #include "pellandor/streamWalk.h"
 
 struct __attribute__((visibility("hidden"))) pellandor::streamDecoder::state {
     rules ruleSet = rules::standard;
     limits bounds;
-    // The stream's bytes so far: kept whole, since a walk in pieces that
-    // reads the blocks otherwise than the block walk falls back to a parse
-    // from the start (the block walk reads an extension by its sub-blocks,
-    // the gif reader a graphic control by its fixed size).
-    std::vector<std::uint8_t> bytes;
-    streamWalk walk; // on `bytes`
+    streamBytes bytes;       // the stream's bytes from `dropped` on
+    std::size_t dropped = 0; // the first bytes, let go of once the gif reader took them in
+    streamWalk walk;         // on `bytes`: its positions count from `dropped`
     bool finished = false;
     std::unique_ptr<frameReader> reader; // on the bytes parsed last; null before the first parse
     std::uint32_t imagesParsed = 0;      // complete images when they were parsed last
@@ -42,9 +42,9 @@ struct __attribute__((visibility("hidden"))) pellandor::streamDecoder::state {
 
     // The reader's insides, which the decoder, its friend, takes over.
     static frameReader::state* of(const frameReader& reader) { return reader.self.get(); }
-    static void give(frameReader& reader, std::unique_ptr<frameReader::state> insides)
+    static std::unique_ptr<frameReader> readerOn(std::unique_ptr<frameReader::state> insides)
     {
-        reader.self = std::move(insides);
+        return std::unique_ptr<frameReader>(new frameReader(std::move(insides)));
     }
 };
 
@@ -58,10 +58,10 @@ const std::vector<std::string> noWarnings;
 bool classicRules(rules ruleSet) { return !gifSwitchesOf(gifRulesOf(ruleSet)).readsLikeBrowsers; }
 
 // Whether the stream is over: told so, or no GIF, or (read like browsers)
-// walked to its end. The classic rules read blocks otherwise than the walk
-// does (past a byte that starts no block, a graphic control by its fixed
-// size), so a trailer the walk finds may lie inside what they read: under
-// them only the caller says the stream is whole.
+// walked to its end. The classic walk ends otherwise than at the trailer
+// (after 128 reads, the failed ones counted, which read on from where each
+// failure leaves them), so under the classic rules only the caller says the
+// stream is whole.
 bool streamEnded(const streamDecoder::state& s)
 {
     return s.finished || s.walk.notAGif() || (!classicRules(s.ruleSet) && s.walk.ended());
@@ -101,6 +101,7 @@ void reparse(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t 
         return;
     }
     self.reader = std::move(fresh.reader);
+    self.tally = std::move(fresh.tally);
     gifReader& reader = *self.reader;
     self.width = fresh.width;
     self.height = fresh.height;
@@ -128,6 +129,18 @@ void reparse(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t 
     framedWithinLimits(self);
 }
 
+// What the gif reader has taken in (every complete block, each image's data
+// copied into its own memory) let go of: only the blocks still coming stay,
+// so the decoder holds what is to come, not the stream again. The tail moves
+// to the front of the same block, which keeps its size.
+void dropWalked(streamDecoder::state& s, frameReader::state& r, std::uint32_t length)
+{
+    s.bytes.dropFront(length);
+    s.walk.forget(length);
+    r.reader->forgetStreamBefore(length);
+    s.dropped += length;
+}
+
 // The reader's gif reader walked on over the blocks that have come since it
 // last walked (a reader made for it, its walk begun, at the first call),
 // and its frames scheduled again; the canvas and the frames built stay.
@@ -146,16 +159,25 @@ bool walkOn(streamDecoder::state& s, std::uint32_t length, bool whole)
         // A header or screen the reader refuses: the whole-stream reading says why.
         if (insides->reader->beginStream(s.bytes.data(), length) != 1)
             return false;
-        s.reader = std::make_unique<frameReader>(nullptr, 0, s.ruleSet, s.bounds);
-        streamDecoder::state::give(*s.reader, std::move(insides));
+        s.reader = streamDecoder::state::readerOn(std::move(insides));
     }
     frameReader::state& r = *streamDecoder::state::of(*s.reader);
     std::uint32_t stopped = 0;
-    const std::int32_t parsed = r.reader->continueStream(s.bytes.data(), length, whole, stopped);
-    if (!whole && stopped != length && r.reader->limitPassed.empty())
-        return false;
+    // Every byte in: a block before `length` may read past it (a graphic
+    // control's 8 bytes, when its sub-blocks end sooner).
+    const std::int32_t parsed =
+        r.reader->continueStream(s.bytes.data(), std::uint32_t(s.bytes.size()), length, whole, stopped);
+    if (!whole && stopped != length && r.reader->limitPassed.empty()) {
+        if (s.dropped == 0)
+            return false;
+        // The bytes a parse from the start would need are gone.
+        r.fail(result::damaged, "the stream's blocks could not be read as they came");
+        return true;
+    }
     if (!parsedWithinLimits(r, parsed, s.bytes.data(), length))
         return true;
+    if (!whole)
+        dropWalked(s, r, length);
     gifReader& reader = *r.reader;
     if (!r.sequence.reader) {
         r.sequence.compositor.canvasPixelLimit = r.bounds.pixelsPerFrame;
@@ -163,8 +185,11 @@ bool walkOn(streamDecoder::state& s, std::uint32_t length, bool whole)
     } else {
         r.sequence.plays = reader.plays;
         r.sequence.loopExtension = reader.loopExtension;
-        scheduleFrames(reader, reader.loopExtension, r.sequence.frames);
+        scheduleFramesOnward(reader, reader.loopExtension, r.sequence.frames);
     }
+    // Until the stream has ended the next image may repeat the last one
+    // listed, and be painted only where it differs, as in a whole parse.
+    r.sequence.compositor.imagesMayFollow = !whole;
     r.frames = std::int32_t(r.sequence.frameCount());
     framedWithinLimits(r);
     return true;
@@ -188,9 +213,9 @@ void releaseDrawn(streamDecoder::state& s)
 
 void parseAgain(streamDecoder::state& s, std::size_t length)
 {
-    if (length > UINT32_MAX) {
+    if (s.bytes.size() > UINT32_MAX) { // the gif reader's positions are 32-bit
         s.status = result::badArgument;
-        s.problem = "a stream of 4 GiB or more";
+        s.problem = s.dropped == 0 ? "a stream of 4 GiB or more" : "4 GiB or more of a stream held at once";
         return;
     }
     const bool whole = length == s.bytes.size() && streamEnded(s);
@@ -220,6 +245,7 @@ streamDecoder::streamDecoder(rules ruleSet, const limits& bounds)
         self = std::make_unique<state>();
         self->ruleSet = ruleSet;
         self->bounds = bounds;
+        self->walk = streamWalk(gifSwitchesOf(gifRulesOf(ruleSet)));
     } catch (...) {
     }
 }
@@ -236,11 +262,9 @@ result streamDecoder::append(const std::uint8_t* bytes, std::size_t length)
         return result::badArgument;
     if (self->finished || length == 0)
         return result::ok;
-    try {
-        self->bytes.insert(self->bytes.end(), bytes, bytes + length);
-    } catch (...) {
+    if (!self->bytes.append(bytes, length)) {
         self->status = result::outOfMemory;
-        self->problem = problemOfException();
+        self->problem = "out of memory";
         return result::outOfMemory;
     }
     self->walk.walk(self->bytes.data(), self->bytes.size());

@@ -1,21 +1,19 @@
-// The block walk: header, screen descriptor and global table, then blocks by
-// their first byte (0x21 an extension, 0x2C an image, 0x3B the trailer), each
-// walked to the end of its sub-block chain. Each byte is looked at about once
-// however the stream is cut, so walking a stream that comes in pieces costs
-// what walking it whole does.
+// The block walk: header, screen descriptor and global table, then block
+// after block as gifBlockLayoutAt names it, each walked to the end of its
+// sub-block chain by gifWalkChain, the functions the gif reader reads the
+// blocks by. Each byte is looked at about once however the stream is cut,
+// so walking a stream that comes in pieces costs what walking it whole does.
 #include "pellandor/streamWalk.h"
 
 #include <cstring>
+
+#include "gif/gifBlockLayout.h"
 
 namespace pellandor {
 namespace {
 
 constexpr std::size_t headerBytes = 6;
 constexpr std::size_t screenBytes = 7;
-constexpr std::size_t imageDescriptorBytes = 10;
-
-// Bytes of the colour table a packed field of a screen or image descriptor declares.
-std::size_t tableBytes(std::uint8_t packed) { return packed & 0x80 ? 3u << ((packed & 7) + 1) : 0; }
 
 bool gifHeader(const std::uint8_t* bytes)
 {
@@ -24,15 +22,38 @@ bool gifHeader(const std::uint8_t* bytes)
 
 } // namespace
 
-bool streamWalk::walkChain(const std::uint8_t* bytes, std::size_t length)
+void streamWalk::forget(std::size_t dropped)
 {
-    while (chainAt < length) {
-        const std::uint8_t size = bytes[chainAt];
-        chainAt += std::size_t(size) + 1;
-        if (size == 0)
-            return true;
+    blockStart -= dropped;
+    if (chainAt != 0)
+        chainAt -= dropped; // still past blockStart, so never 0
+}
+
+bool streamWalk::beginBlock(const std::uint8_t* bytes, std::size_t length)
+{
+    const std::size_t available = length - blockStart;
+    const gifBlockLayout block = gifBlockLayoutAt(bytes + blockStart, available, *switches);
+    if (block.kind == gifBlockKind::unknown || available < block.fixedBytes)
+        return false;
+    if (block.kind == gifBlockKind::trailer || block.kind == gifBlockKind::none) {
+        // The trailer, or a byte no reader reads on past.
+        streamEnded = true;
+        atTrailer = block.kind == gifBlockKind::trailer;
+        blockStart += atTrailer ? 1 : 0;
+        return false;
     }
-    return false;
+    std::size_t chain = block.chainAt;
+    inImage = block.kind == gifBlockKind::image;
+    if (inImage) {
+        chain = gifImageHeadBytes(bytes + blockStart);
+        if (available < chain)
+            return false;
+    }
+    if (chain == 0)
+        blockStart += block.fixedBytes; // a classic graphic control: its 8 bytes are all of it
+    else
+        chainAt = blockStart + chain;
+    return true;
 }
 
 void streamWalk::walk(const std::uint8_t* bytes, std::size_t length)
@@ -50,37 +71,23 @@ void streamWalk::walk(const std::uint8_t* bytes, std::size_t length)
             return;
         width = bytes[6] | bytes[7] << 8;
         height = bytes[8] | bytes[9] << 8;
-        const std::size_t end = headerBytes + screenBytes + tableBytes(bytes[headerBytes + 4]);
+        const std::size_t end = headerBytes + screenBytes + gifColorTableBytes(bytes[headerBytes + 4]);
         if (length < end)
             return;
         screenDone = true;
         blockStart = end;
     }
     while (blockStart < length) {
-        const std::uint8_t kind = bytes[blockStart];
         if (chainAt == 0) {
-            // The block's fixed part, up to where its sub-blocks begin.
-            std::size_t fixed;
-            if (kind == 0x21) {
-                fixed = 2;
-            } else if (kind == 0x2C) {
-                if (length - blockStart < imageDescriptorBytes)
-                    return;
-                fixed = imageDescriptorBytes + tableBytes(bytes[blockStart + 9]) + 1; // and the LZW code size
-            } else {
-                // The trailer, or a byte no reader reads on past.
-                streamEnded = true;
-                atTrailer = kind == 0x3B;
-                blockStart += atTrailer ? 1 : 0;
+            if (!beginBlock(bytes, length))
                 return;
-            }
-            if (length - blockStart < fixed)
-                return;
-            chainAt = blockStart + fixed;
+            if (chainAt == 0)
+                continue;
         }
-        if (!walkChain(bytes, length))
+        std::size_t payload = 0;
+        if (!gifWalkChain(bytes, length, chainAt, payload))
             return;
-        if (kind == 0x2C)
+        if (inImage)
             ++images;
         blockStart = chainAt;
         chainAt = 0;

@@ -146,6 +146,9 @@ void oursToIndices(benchmark::State& state, const benchFile* file, gifRules rule
     std::vector<uint8_t> stream = readBenchFile(file->fileName);
     gifReader reader(initialDecodeCapacity);
     reader.rules = rules;
+    // The stream outlives the reader: its images are decoded where they lie,
+    // as the peers decode them from the caller's buffer.
+    reader.callerKeepsBytes = true;
     uint64_t indexBytes = 0;
     for (auto _ : state) {
         if (reader.parseStream(stream.data(), uint32_t(stream.size())) != 1) {
@@ -300,6 +303,7 @@ bool parseStandard(gifReader& reader, const std::vector<uint8_t>& stream)
 {
     reader.clearParts();
     reader.rules = gifRules::standard;
+    reader.callerKeepsBytes = true; // the stream outlives the reader's use of it
     return reader.parseStream(stream.data(), uint32_t(stream.size())) == 1;
 }
 
@@ -326,6 +330,19 @@ void oursStandardLoad(benchmark::State& state, const benchFile* file, uint32_t t
         benchmark::DoNotOptimize(sequence.compositor.pixels);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * frames);
+}
+
+// The parse alone, under standard rules: the part of a load that comes
+// before any image is decoded, on the reader's thread however many there are.
+void oursParseOnly(benchmark::State& state, const benchFile* file)
+{
+    std::vector<uint8_t> stream = readBenchFile(file->fileName);
+    gifReader reader(initialDecodeCapacity);
+    for (auto _ : state)
+        if (!parseStandard(reader, stream)) {
+            state.SkipWithError("the file did not parse");
+            break;
+        }
 }
 
 // One displayer tick under standard rules whose frame time is up: the shown
@@ -794,10 +811,15 @@ constexpr summaryTarget photoOn4{3.0, true};       // a photographic animation o
 constexpr summaryTarget longVsWuffsOn8{6.0, true}; // Wuffs' time over ours on 8 threads
 
 // The long animations' whole loads on 1, 2, 4 and 8 threads: ms, each
-// speed-up over one thread and 8 threads against Wuffs, with their targets.
+// speed-up over one thread and 8 threads against Wuffs, with their targets;
+// under standard rules also the parts of one thread's load, and the most a
+// load on 4 and on 8 threads could gain from them.
 void printLongLoads(const peerReporter& figures, const char* group, const char* title)
 {
-    std::printf("\n%s (ms per file)\n", title);
+    double load[3] = {-1, -1, -1};
+    getloadavg(load, 3);
+    std::printf("\n%s (ms per file; machine load %.1f %.1f %.1f on %u cores)\n", title, load[0], load[1], load[2],
+                gifMachineThreads());
     std::printf("  %-20s %9s %9s %9s %9s %9s %8s %-17s %-17s %-17s\n", "file", "1 thread", "2 threads",
                 "4 threads", "8 threads", "Wuffs", "2t x", "   4t x", "   8t x", "   8t vs Wuffs");
     for (const benchFile& file : longFiles) {
@@ -817,6 +839,28 @@ void printLongLoads(const peerReporter& figures, const char* group, const char* 
         std::printf("\n");
     }
     std::printf("  (Nt x: one thread's time over N threads'; the photographic pan is held to 3x on 4 threads)\n");
+    if (std::strcmp(group, "standard") != 0)
+        return;
+    std::printf("  One thread's load in parts (ms) and the most N threads could gain from them:\n");
+    std::printf("  %-20s %9s %9s %9s %9s %9s\n", "file", "parse", "decode", "composite", "ceil 4t", "ceil 8t");
+    for (const benchFile& file : longFiles) {
+        const double whole = figures.seconds(caseName(group, file, "ours"));
+        const double parse = figures.seconds(caseName(group, file, "parse"));
+        const double indices = figures.seconds(caseName(group, file, "indices"));
+        if (whole < 0 || parse < 0 || indices < 0)
+            continue;
+        const double decode = std::max(indices - parse, 0.0), composite = std::max(whole - indices, 0.0);
+        // The parse comes first on the reader's thread; then it composites
+        // every frame while all the threads share the decoding.
+        auto ceiling = [&](double threads) {
+            return whole / (parse + std::max(composite, (decode + composite) / threads));
+        };
+        std::printf("  %-20s %9.2f %9.2f %9.2f %8.2fx %8.2fx\n", file.caseName, parse * 1e3, decode * 1e3,
+                    composite * 1e3, ceiling(4), ceiling(8));
+    }
+    std::printf("  (decode: the decode to indices less the parse; composite: the whole load less both, all on\n"
+                "   one thread; ceil: one thread's time over the parse plus the longer of compositing and an\n"
+                "   even share of decoding and compositing)\n");
 }
 
 // Memory of one standard load of `file` on `threads`: parse, every frame
@@ -986,9 +1030,10 @@ void printPlaybackTicks(const peerReporter& figures)
     }
     std::printf(
         "  (cost: the tick's time over decoding that frame's images alone, frame after frame; floor:\n"
-        "   decoding them, painting their opaque pixels through the palette and copying the rectangle they\n"
-        "   cover to a window; Wuffs: its in-place play of the whole file over the frames, each decoded and\n"
-        "   composited; vs Wuffs: that over the tick)\n");
+        "   decoding them, writing their 4 bytes a pixel at memory speed and copying the rectangle they\n"
+        "   cover to a window (tickFloor.h), below 1x where the tick writes only the pixels that change;\n"
+        "   of floor: the tick over that; Wuffs: its in-place play of the whole file over the frames, each\n"
+        "   decoded and composited; vs Wuffs: that over the tick)\n");
 }
 
 void printStartup(const peerReporter& figures)
@@ -1230,6 +1275,13 @@ void registerLongCases()
                                              &file, threads)
                     ->Unit(benchmark::kMillisecond);
         }
+        // What the reader's thread does alone (the parse, then compositing),
+        // and what is shared out: the parse and the decode to indices.
+        benchmark::RegisterBenchmark(caseName("standard", file, "parse").c_str(), &oursParseOnly, &file)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(caseName("standard", file, "indices").c_str(), &oursToIndices, &file,
+                                     gifRules::standard)
+            ->Unit(benchmark::kMillisecond);
 #if PELLANDOR_WITH_WUFFS
         benchmark::RegisterBenchmark(caseName("standard", file, "wuffs").c_str(), &wuffsLoadInPlace, &file)
             ->Unit(benchmark::kMillisecond);

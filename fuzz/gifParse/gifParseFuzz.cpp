@@ -4,10 +4,12 @@
 // lengths, messages in the order the parser shows them), then emptied with
 // clearParts and a second, fixed stream parsed into it, which must come out
 // whole. Standard: the model checked and every image decoded, twice, without
-// a single message box.
+// a single message box; then the same bytes parsed as kept by the caller,
+// whose images, read where they lie, decode as the joined copies do.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "gif/gifReader.h"
@@ -56,5 +58,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     problem = gifChecks::checkStandardModel(standard, result, capture.messages());
     if (!problem.empty())
         fail("after the standard parse", problem);
+
+    // Bytes the caller keeps: every image read where it lies decodes as the
+    // joined copy does, with the same warnings.
+    std::vector<uint8_t> kept(data, data + size); // exactly the bytes, so a read past them shows
+    gifReader inPlace(initialDecodeCapacity);
+    inPlace.rules = gifRules::standard;
+    inPlace.callerKeepsBytes = true;
+    if (inPlace.parseStream(kept.data(), uint32_t(size)) != result ||
+        inPlace.imageDescriptors.size() != standard.imageDescriptors.size())
+        fail("the parse of kept bytes", "lists other images than the parse that joins them");
+    for (uint32_t image = 0; image < standard.imageDescriptors.size(); ++image) {
+        const gifDecodedImage a = standard.decodeImage(image);
+        const std::vector<uint8_t> joined(a.indices, a.indices + a.length);
+        const gifDecodedImage b = inPlace.decodeImage(image);
+        if (a.result != b.result || std::vector<uint8_t>(b.indices, b.indices + b.length) != joined)
+            fail("the parse of kept bytes", "image " + std::to_string(image) + " decodes unlike its joined copy");
+    }
+    if (inPlace.warnings != standard.warnings)
+        fail("the parse of kept bytes", "warns unlike the parse that joins the data");
     return 0;
 }

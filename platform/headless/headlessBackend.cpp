@@ -125,6 +125,8 @@ const screenBackend headlessScreenBackend{
     &headlessRaise,
     nullptr, // each process's screen is its own
     &headlessDesktopArea,
+    nullptr, // a screen of a fixed size
+    nullptr, // no full screen to go to
 };
 
 void headlessKey(uint32_t virtualKey, bool control, bool shift, bool alt)

@@ -446,8 +446,9 @@ bool hasVbmi()
 
 const paletteRowsNamedWay plainWay = {"plain", &convertPlain, &convertOverPlain};
 
-// The widest way here, chosen once.
-const paletteRowsNamedWay& chosenWay()
+} // namespace
+
+const paletteRowsNamedWay& paletteRowsChosenWay()
 {
     static const paletteRowsNamedWay chosen = [] {
         const std::vector<paletteRowsNamedWay> ways = paletteRowsWaysHere();
@@ -455,8 +456,6 @@ const paletteRowsNamedWay& chosenWay()
     }();
     return chosen;
 }
-
-} // namespace
 
 paletteRows::paletteRows(const uint32_t* table) { setColours(table); }
 
@@ -498,13 +497,13 @@ void paletteRows::setColours(const uint32_t* table)
 
 void paletteRows::convert(uint32_t* __restrict out, const uint8_t* in, int64_t count) const
 {
-    chosenWay().convert(*this, out, in, count);
+    paletteRowsChosenWay().convert(*this, out, in, count);
 }
 
 void paletteRows::convertOver(uint32_t* __restrict out, const uint8_t* in, int64_t count,
                               uint8_t transparentIndex) const
 {
-    chosenWay().convertOver(*this, out, in, count, transparentIndex);
+    paletteRowsChosenWay().convertOver(*this, out, in, count, transparentIndex);
 }
 
 std::vector<paletteRowsNamedWay> paletteRowsWaysHere()

@@ -51,3 +51,7 @@ struct paletteRowsNamedWay {
     paletteRowsOverWay convertOver;
 };
 std::vector<paletteRowsNamedWay> paletteRowsWaysHere();
+// The widest of them, which convert and convertOver take, chosen once: for a
+// caller that paints many short stretches through one table and calls it
+// itself, without a choice per stretch.
+const paletteRowsNamedWay& paletteRowsChosenWay();

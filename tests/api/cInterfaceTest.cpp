@@ -269,6 +269,43 @@ TEST_P(cInterface, imagesIndicesAreGifframesIndices)
     fs::remove(gif);
 }
 
+// A reader over bytes the caller keeps, and one on a file, decode the
+// images where they lie: their frames are those of a reader holding a copy,
+// and so are they again after a seek back to the start, which decodes the
+// images once more from those bytes.
+TEST_P(cInterface, keptBytesAndFilesGiveTheFramesOfACopy)
+{
+    const streamCase& stream = GetParam();
+    const std::vector<pellandor::frame> want = wholeFrames(stream.bytes);
+    const fs::path gif = scratchFolder() / ("capi-kept-" + testName(stream.name) + ".gif");
+    {
+        std::FILE* file = std::fopen(gif.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(stream.bytes.data(), 1, stream.bytes.size(), file);
+        std::fclose(file);
+    }
+    const std::vector<std::uint8_t> kept(stream.bytes); // exactly the stream's bytes
+    pellandor_reader* readers[2] = {nullptr, nullptr};
+    ASSERT_EQ(pellandor_reader_open_kept_bytes(kept.data(), kept.size(), nullptr, &readers[0]), PELLANDOR_OK);
+    ASSERT_EQ(pellandor_reader_open_file(gif.c_str(), nullptr, &readers[1]), PELLANDOR_OK);
+    for (pellandor_reader* reader : readers) {
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(::testing::Message()
+                         << (reader == readers[0] ? "kept bytes" : "a file") << ", pass " << pass);
+            for (std::size_t f = 0; f < want.size(); ++f) {
+                pellandor_frame frame;
+                ASSERT_EQ(f == 0 ? pellandor_reader_seek(reader, 0, &frame)
+                                 : pellandor_reader_next(reader, &frame),
+                          PELLANDOR_OK)
+                    << "frame " << f;
+                ASSERT_TRUE(std::equal(want[f].rgba.begin(), want[f].rgba.end(), frame.pixels)) << "frame " << f;
+            }
+        }
+        pellandor_reader_close(reader);
+    }
+    fs::remove(gif);
+}
+
 // A reader gives every frame at one address, stepping, seeking back and
 // forth and again after a rewind, whatever its rules, format and threads: a
 // caller may keep the address and read each frame there without a copy.

@@ -537,8 +537,9 @@ TEST_F(frameCompositor, framesPaintedInPlaceAreTheFramesAndNeverTakeTheirMemory)
         ASSERT_EQ(d.frameCount, 7);
         for (int32_t g = 0; g < 7; ++g) {
             EXPECT_EQ(d.frameBitmaps[g] != nullptr, g < c.framesMade) << g;
-            if (d.frameBitmaps[g])
+            if (d.frameBitmaps[g]) {
                 EXPECT_EQ(frameLetters(d, g), frames[size_t(g)]) << g;
+            }
         }
         d.releaseResources();
     }

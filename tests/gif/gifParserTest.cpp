@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "gif/gifReader.h"
 #include "tests/gif/gifTestSupport.h"
+#include "tools/gifwrite/gifLzwEncoder.h"
 #include "tools/gifwrite/gifWriter.h"
 #include "tests/support/scratchFolder.h"
 
@@ -432,8 +434,7 @@ TEST_F(gifReaderFile, failsWithoutAMessageWhenTheFileCannotBeRead)
 void addImageModel(gifReader& reader, uint32_t image, std::vector<std::string>& model)
 {
     const uint32_t at = reader.heldIndex(image);
-    const uint8_t* data = reader.imageData.at(at);
-    model.push_back(std::string(data, data + reader.imageDataSizes.at(at)));
+    model.push_back(joinedImageData(reader, at));
     const gifDecodedImage decoded = reader.decodeImage(image);
     model.push_back(std::string(decoded.indices, decoded.indices + decoded.length) + " " +
                     std::to_string(decoded.result));
@@ -485,6 +486,89 @@ TEST_F(gifReaderFile, aStandardLoadGivesWhatTheParseOfTheSameBytesGives)
     EXPECT_EQ(reader.loadFile(widen(path)), 1);
     EXPECT_EQ(reader.imageDescriptors.size(), 3u);
     EXPECT_EQ(boxes.messages(), std::vector<recordedMessage>{});
+}
+
+// A caller that keeps its bytes gets each image's data read where it lies,
+// in its sub-blocks: no copy of it is made, and the data, indices and
+// warnings are those of the joined copy, with sub-blocks of 1, 2 and 255
+// bytes (a code then spans up to three), an empty sub-block that ends the
+// data early, and the stream cut at every length.
+TEST(gifReaderKeptBytes, imagesReadWhereTheyLieDecodeAsTheirJoinedCopy)
+{
+    std::mt19937 random(3);
+    std::vector<uint8_t> noise(64 * 48);
+    for (uint8_t& pixel : noise)
+        pixel = uint8_t(random() % 16);
+    struct keptCase {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool cutEverywhere;
+    };
+    std::vector<keptCase> cases;
+    for (int size : {1, 2, 255, 7}) {
+        gifWriter writer;
+        writer.header().screen({.width = 64, .height = 48, .globalTable = gifGrayPalette(16)});
+        writer.image({.width = 64, .height = 48}, noise, {.subBlockSize = size});
+        writer.image({.left = 1, .width = 4, .height = 2}, {1, 2, 3, 4, 5, 6, 7, 8}, {.subBlockSize = size});
+        writer.trailer();
+        cases.push_back({"sub-blocks of one size", writer.bytes, size <= 2});
+    }
+    {
+        // An empty sub-block after the first ends the image's data there;
+        // what follows it is no block, and the walk ends.
+        gifWriter writer;
+        writer.header().screen({.width = 4, .height = 4, .globalTable = gifGrayPalette(4)});
+        const std::vector<uint8_t> data = gifLzwEncode(std::vector<uint8_t>(16, 2), {.minimumCodeSize = 2});
+        writer.imageDescriptor({.width = 4, .height = 4}).u8(2);
+        writer.subBlockList({{data.begin(), data.begin() + 1}, {}, {data.begin() + 1, data.end()}}).trailer();
+        cases.push_back({"an empty sub-block inside the data", writer.bytes, true});
+    }
+    for (const keptCase& c : cases) {
+        for (size_t length = c.cutEverywhere ? 13 : c.bytes.size(); length <= c.bytes.size(); ++length) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", " << c.bytes.size() << " bytes cut to " << length);
+            // Exactly the bytes given, so a read past them shows.
+            const std::vector<uint8_t> bytes(c.bytes.begin(), c.bytes.begin() + long(length));
+            gifReader kept(initialDecodeCapacity), copied(initialDecodeCapacity);
+            kept.rules = copied.rules = gifRules::standard;
+            kept.callerKeepsBytes = true;
+            EXPECT_EQ(kept.parseStream(bytes.data(), uint32_t(bytes.size())),
+                      copied.parseStream(bytes.data(), uint32_t(bytes.size())));
+            EXPECT_EQ(standardModelOf(kept), standardModelOf(copied));
+            EXPECT_TRUE(kept.imageDataInSubBlocks);
+            EXPECT_FALSE(copied.imageDataInSubBlocks);
+            for (uint32_t i = 0; i < kept.imageData.size(); ++i) {
+                const uint8_t* data = kept.imageData.at(i);
+                if (data) // no copy: the data lies in the caller's bytes
+                    EXPECT_TRUE(data >= bytes.data() && data < bytes.data() + bytes.size());
+            }
+        }
+    }
+}
+
+// A listing parse of kept bytes reads every batch's images where they lie,
+// and lists them as the parse that copies them does.
+TEST(gifReaderKeptBytes, aListingParseReadsEveryBatchWhereItLies)
+{
+    gifWriter writer;
+    writer.header().screen({.width = 2, .height = 2, .globalTable = gifGrayPalette(4)});
+    for (uint32_t i = 0; i < 1500; ++i)
+        writer.image({.width = 2, .height = 2}, {uint8_t(i % 4), 1, 2, 3}, {.subBlockSize = 1});
+    const std::vector<uint8_t> bytes = writer.trailer().bytes;
+    gifReader kept(initialDecodeCapacity), copied(initialDecodeCapacity);
+    kept.rules = copied.rules = gifRules::standard;
+    kept.callerKeepsBytes = true;
+    std::vector<std::string> keptImages, copiedImages;
+    copied.parseStreamListing(bytes.data(), uint32_t(bytes.size()),
+                              [&](uint32_t image) { addImageModel(copied, image, copiedImages); });
+    kept.parseStreamListing(bytes.data(), uint32_t(bytes.size()), [&](uint32_t image) {
+        const uint8_t* data = kept.imageData.at(kept.heldIndex(image));
+        EXPECT_TRUE(kept.imageDataInSubBlocks && data >= bytes.data() && data < bytes.data() + bytes.size())
+            << "image " << image;
+        addImageModel(kept, image, keptImages);
+    });
+    EXPECT_EQ(keptImages.size(), 3000u);
+    EXPECT_EQ(keptImages, copiedImages);
+    EXPECT_EQ(kept.warnings, copied.warnings);
 }
 
 // A parse that lists each image to a caller and forgets it a batch at a

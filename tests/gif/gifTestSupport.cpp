@@ -2,6 +2,7 @@
 // plain decoder and the random code streams.
 #include "tests/gif/gifTestSupport.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -290,4 +291,15 @@ std::ostream& operator<<(std::ostream& out, const lzwOutcome& outcome)
     for (const recordedMessage& message : outcome.messages)
         out << ", box \"" << message.caption << "\": \"" << message.text << "\"";
     return out;
+}
+
+std::string joinedImageData(const gifPartDefenitions& model, uint32_t image)
+{
+    const gifCodeData data = model.codeDataOf(image);
+    if (!data.inSubBlocks)
+        return data.data ? std::string(data.data, data.data + data.length) : std::string();
+    std::string joined;
+    for (const uint8_t* at = data.data; joined.size() < data.length; at += 1 + *at)
+        joined.append(at + 1, at + 1 + std::min<size_t>(*at, data.length - joined.size()));
+    return joined;
 }

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "gif/gifDecompressor.h"
+#include "gif/gifPartDefenitions.h"
 #include "gif/gifRules.h"
 #include "tests/support/messageRecorder.h"
 
@@ -85,6 +87,10 @@ std::vector<uint8_t> randomCodeStream(std::mt19937& random, uint16_t minimumCode
 // The GIF89a header and a logical screen descriptor of `width` x `height`
 // without a global table.
 std::vector<uint8_t> streamStart(uint16_t width = 4, uint16_t height = 4, uint8_t packed = 0);
+
+// Image `image`'s data of a parsed model, its payloads joined, however the
+// model holds them (joined, or where they lie in their sub-blocks).
+std::string joinedImageData(const gifPartDefenitions& model, uint32_t image);
 
 // Appends `more` to `bytes`.
 void append(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& more);

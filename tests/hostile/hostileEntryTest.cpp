@@ -238,10 +238,12 @@ TEST_F(hostileEntries, eachEntryPointRefusesOrLoadsWithinAGibibyteAndSaysWhy)
             const childRun run = runChild(entry.arguments(paths[c.input].string(), c.rules, scratch), scratch);
             EXPECT_FALSE(run.blocked);
             EXPECT_EQ(run.status, wants[e]->status) << run.lastError;
-            if (wants[e]->status != 0)
+            if (wants[e]->status != 0) {
                 EXPECT_NE(run.lastError.find(wants[e]->says), std::string::npos) << run.lastError;
-            if (!sanitized)
+            }
+            if (!sanitized) {
                 EXPECT_LT(run.peakBytes, uint64_t(1) << 30);
+            }
         }
     }
 }

@@ -138,17 +138,19 @@ protected:
         return p;
     }
 
-    runResult run(const std::vector<std::string>& args)
+    // `outputTo`, when given, is where standard output goes instead (then read as "").
+    runResult run(const std::vector<std::string>& args, const fs::path& outputTo = {})
     {
         std::string command = std::string("'") + GIFFRAMES_PATH + "'";
         for (const std::string& a : args)
             command += " '" + a + "'";
-        fs::path out = dir / "stdout", err = dir / "stderr", status = dir / "status";
+        fs::path out = outputTo.empty() ? dir / "stdout" : outputTo, err = dir / "stderr", status = dir / "status";
         // std::system runs the line with sh; the status comes back through a file.
         command += " >'" + out.string() + "' 2>'" + err.string() + "'; echo $? >'" + status.string() + "'";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        runResult r{std::stoi(readText(status)), readText(out), readText(err)};
-        fs::remove(out);
+        runResult r{std::stoi(readText(status)), outputTo.empty() ? readText(out) : "", readText(err)};
+        if (outputTo.empty())
+            fs::remove(out);
         fs::remove(err);
         fs::remove(status);
         return r;
@@ -163,6 +165,25 @@ TEST_F(gifframesProgram, infoDescribesEveryImageInStreamOrder)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, expectedTwoImageInfo);
     EXPECT_EQ(r.err, "");
+}
+
+// A document that standard output cannot take is a failure with its
+// reason, never a success with the document lost, in either form and
+// under either rule set.
+TEST_F(gifframesProgram, infoThatCannotWriteItsDocumentFailsWithTheReason)
+{
+    const std::string gif = file("two.gif", twoImageGif()).string();
+    for (const char* rules : {"standard", "classic"}) {
+        for (bool lines : {false, true}) {
+            std::vector<std::string> args = {"info", gif, "--rules", rules};
+            if (lines)
+                args.push_back("--lines");
+            SCOPED_TRACE(testing::PrintToString(args));
+            runResult r = run(args, "/dev/full");
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "gifframes: standard output: No space left on device\n");
+        }
+    }
 }
 
 TEST_F(gifframesProgram, infoReportsEachImagesDecodeResultAndTheComponentsMessagesInOrder)

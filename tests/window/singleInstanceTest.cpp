@@ -231,8 +231,9 @@ TEST_F(singleInstanceTest, aFolderAnotherUserCouldEnterIsNeverUsed)
         }
         chmod(squatted.c_str(), kind == made::openFolder ? 0777 : 0700);
         // The squatter's own folder, or one this user left open to it.
-        if (kind != made::openFolder)
+        if (kind != made::openFolder) {
             ASSERT_EQ(chown(squatted.c_str(), 65534, 65534), 0);
+        }
         socketPeer squatter(true);
         ASSERT_TRUE(squatter.squat({(squatted / name).string()}));
 
@@ -327,8 +328,9 @@ TEST_F(singleInstanceTest, theListenerServesItsOwnUserWhateverOthersDo)
     const std::string name = instanceEndpointPath(u"SINGLETEST", u"Single Test");
 
     socketPeer foreignRequest(true), ownSilent(false);
-    if (crossUser)
+    if (crossUser) {
         EXPECT_FALSE(foreignRequest.connectTo(name, 'R'));
+    }
     ASSERT_TRUE(ownSilent.connectTo(name, 0));
 
     HWND found = FindWindowW(u"SINGLETEST", u"Single Test");

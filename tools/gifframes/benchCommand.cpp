@@ -44,6 +44,7 @@ double onePass(fileFigures& f, gifRules rules, bool keepFigures)
     gifReader reader(initialDecodeCapacity);
     reader.rules = rules;
     reader.limits = commandLimits();
+    reader.callerKeepsBytes = true; // the file's bytes outlive the reader: its images are read where they lie
     int before = messagesRaised;
     uint64_t indexBytes = 0;
     auto start = std::chrono::steady_clock::now();

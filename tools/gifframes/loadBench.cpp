@@ -79,6 +79,7 @@ double standardLoad(const std::vector<uint8_t>& stream, HDC, uint32_t threads, l
     gifReader reader(initialDecodeCapacity);
     reader.rules = gifRules::standard;
     reader.limits = commandLimits();
+    reader.callerKeepsBytes = true; // the stream outlives the reader: its images are read where they lie
     auto start = std::chrono::steady_clock::now();
     int32_t result = reader.parseStream(stream.data(), uint32_t(stream.size()));
     std::unique_ptr<gifDecodeAhead> ahead = gifDecodeAheadFor(reader, threads);

@@ -199,6 +199,7 @@ int32_t renderStandard(const std::string& file, const std::vector<uint8_t>& stre
     gifReader reader(initialDecodeCapacity);
     reader.rules = rules;
     reader.limits = commandLimits();
+    reader.callerKeepsBytes = true; // the stream outlives the reader: its images are read where they lie
     int32_t result = reader.parseStream(stream.data(), uint32_t(stream.size()));
     if (!reader.limitPassed.empty()) {
         // Frames past a limit would be missing: nothing is written.
