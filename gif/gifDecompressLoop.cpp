@@ -465,13 +465,15 @@ __attribute__((noinline)) void takeFastCodes(codeStream& stream, fastCodes& stat
                   {state.previous.offset, state.previous.length + 1}};
     uint32_t carried = state.previousCode; // the code before the run's first, once one has been taken
     uint32_t entriesLeft = state.stopAt > state.tableSize ? state.stopAt - state.tableSize : 0;
+    const uint64_t perWidth = ((uint64_t(1) << 32) + width - 1) / width; // 2^32 / width, rounded up
     while (entriesLeft != 0) {
         const int64_t runBits = int64_t(8 * uint64_t(run.length));
         const int64_t dataBits = int64_t(8 * (uint64_t(run.length) + run.after)) - int64_t(fastTailBits);
         const int64_t end = runBits < dataBits ? runBits : dataBits;
         const uint64_t span = end > int64_t(r.position) ? uint64_t(end) - r.position : 0;
-        // A sub-block's span fits 32 bits, whose division is the quicker.
-        const uint64_t byCodes = span <= 0xFFFFFFFFu ? uint32_t(span) / width : span / width;
+        // A sub-block's span is divided by a multiplication (exact for spans
+        // below 2^32 / width), joined data's once by a division.
+        const uint64_t byCodes = span < (uint64_t(1) << 20) ? (span * perWidth) >> 32 : span / width;
         const uint32_t codes = byCodes < entriesLeft ? uint32_t(byCodes) : entriesLeft;
         const uint32_t left = codes != 0 ? takeRunCodes(r, codes) : 0;
         entriesLeft -= codes - left;

@@ -89,7 +89,7 @@ struct __attribute__((visibility("hidden"))) pellandor::frameReader::state {
     bool seeks = false;            // asked to seek once: starts are kept from then on
     std::vector<seekStart> starts; // by frame, the earliest first
     gifTileGrid tiles;             // the canvas's
-    std::uint64_t startBytes = 0;  // what the starts' tiles hold, within savedCanvasBudget
+    std::uint64_t startBytes = 0;  // what the starts hold (tiles, carries), within savedCanvasBudget
     // The start whose backward tiles the frames being built add to (the
     // reader stepped from it without a break); -1: none.
     std::int32_t openStart = -1;
@@ -172,8 +172,10 @@ seekStart* startAt(frameReader::state& self, std::int32_t index);
 // The latest start at or before `target`; null when none is.
 const seekStart* startAtOrBefore(const frameReader::state& self, std::int32_t target);
 // The canvas put back to start `to` as it was (its pixels and what it
-// carries), the reader on that frame. False, nothing done, when the tiles
-// kept cannot make it: the seek then builds it otherwise.
+// carries), the reader on that frame. False when the tiles kept cannot make
+// it (nothing done: the seek then builds it otherwise), or the key frame
+// they start from could not be built again (the reader is then before
+// frame 0).
 bool putBackStart(frameReader::state& self, const seekStart& to);
 // Frame k starts from a cleared canvas (the image before it is disposed of
 // by clearing the whole canvas); may be a key frame (that, or what the file

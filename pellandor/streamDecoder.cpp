@@ -21,14 +21,15 @@
 
 #include "frames/frameSchedule.h"
 #include "pellandor/readerState.h"
+#include "pellandor/streamBytes.h"
 #include "pellandor/streamWalk.h"
 
 struct __attribute__((visibility("hidden"))) pellandor::streamDecoder::state {
     rules ruleSet = rules::standard;
     limits bounds;
-    std::vector<std::uint8_t> bytes; // the stream's bytes from `dropped` on
-    std::size_t dropped = 0;         // the first bytes, let go of once the gif reader took them in
-    streamWalk walk;                 // on `bytes`: its positions count from `dropped`
+    streamBytes bytes;       // the stream's bytes from `dropped` on
+    std::size_t dropped = 0; // the first bytes, let go of once the gif reader took them in
+    streamWalk walk;         // on `bytes`: its positions count from `dropped`
     bool finished = false;
     std::unique_ptr<frameReader> reader; // on the bytes parsed last; null before the first parse
     std::uint32_t imagesParsed = 0;      // complete images when they were parsed last
@@ -131,10 +132,10 @@ void reparse(frameReader::state& self, const std::uint8_t* bytes, std::uint32_t 
 // What the gif reader has taken in (every complete block, each image's data
 // copied into its own memory) let go of: only the blocks still coming stay,
 // so the decoder holds what is to come, not the stream again. The tail moves
-// to the front of the same buffer, which keeps its size.
+// to the front of the same block, which keeps its size.
 void dropWalked(streamDecoder::state& s, frameReader::state& r, std::uint32_t length)
 {
-    s.bytes.erase(s.bytes.begin(), s.bytes.begin() + std::ptrdiff_t(length));
+    s.bytes.dropFront(length);
     s.walk.forget(length);
     r.reader->forgetStreamBefore(length);
     s.dropped += length;
@@ -261,11 +262,9 @@ result streamDecoder::append(const std::uint8_t* bytes, std::size_t length)
         return result::badArgument;
     if (self->finished || length == 0)
         return result::ok;
-    try {
-        self->bytes.insert(self->bytes.end(), bytes, bytes + length);
-    } catch (...) {
+    if (!self->bytes.append(bytes, length)) {
         self->status = result::outOfMemory;
-        self->problem = problemOfException();
+        self->problem = "out of memory";
         return result::outOfMemory;
     }
     self->walk.walk(self->bytes.data(), self->bytes.size());

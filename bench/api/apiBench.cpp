@@ -1,10 +1,14 @@
 // The library API's costs: every frame stepped on the reader's canvas (the
 // C++ reader and the C interface, both linked statically), the same stream
 // fed to the incremental decoder in 4 KiB pieces (the two on every file of
-// the benchmark set, set against each other in a table at the end), a fresh reader's first
+// the benchmark set, set against each other in a table at the end, and the
+// most memory the decoder holds at once against the file's size), a fresh reader's first
 // seek to the middle frame (from the nearest key frame) against stepping
 // there, and on the screen recording a seek back to its middle frame against
 // stepping there from frame 0. apiSharedBench runs the C pass through the shared library.
+#include <malloc.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +17,7 @@
 
 #include "bench/api/apiCases.h"
 #include "bench/common/benchFiles.h"
+#include "gif/gifMemory.h"
 #include "pellandor/animation.h"
 
 namespace {
@@ -64,6 +69,39 @@ void incremental4KiB(benchmark::State& state, const std::string& name)
     const std::vector<std::uint8_t> bytes = readBenchFile(name.c_str());
     for (auto _ : state)
         state.counters["frames"] = piecesPass(bytes);
+}
+
+// The memory in use: glibc's count (mapped blocks included) and the GIF
+// layer's large blocks, which come from its pixel arenas.
+std::size_t heapInUse()
+{
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd + std::size_t(gifLargeBytesInUse());
+}
+
+// What a decoder fed 4 KiB pieces holds at once: the most memory in use after
+// a piece and the frames it completed, above what was in use before it was
+// made (its canvas, the blocks still coming, the data of images not drawn
+// yet), against the file's size.
+void incrementalHeld(benchmark::State& state, const std::string& name)
+{
+    const std::vector<std::uint8_t> bytes = readBenchFile(name.c_str());
+    for (auto _ : state) {
+        const std::size_t before = heapInUse();
+        std::size_t most = 0;
+        pellandor::streamDecoder decoder;
+        for (std::size_t at = 0; at < bytes.size(); at += 4096) {
+            decoder.append(bytes.data() + at, std::min<std::size_t>(4096, bytes.size() - at));
+            while (decoder.advance() == pellandor::result::ok) {
+            }
+            most = std::max(most, heapInUse() - before);
+        }
+        decoder.finish();
+        while (decoder.advance() == pellandor::result::ok) {
+        }
+        state.counters["heldKiB"] = double(std::max(most, heapInUse() - before)) / 1024;
+        state.counters["fileKiB"] = double(bytes.size()) / 1024;
+    }
 }
 
 // The benchmark set's files, named as readBenchFile takes them, in order.
@@ -144,6 +182,9 @@ const bool registered = [] {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("incremental4KiB/" + name).c_str(), incremental4KiB, name)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("incrementalHeld/" + name).c_str(), incrementalHeld, name)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
     }
     for (const char* name : apiBenchFiles) {
         benchmark::RegisterBenchmark((std::string("cInterfaceStatic/") + name).c_str(), cInterfaceStatic, name)
@@ -162,6 +203,9 @@ const bool registered = [] {
 // incremental4KiB's time over cppReader's (the medians when repeated).
 class piecesAgainstWholeReporter : public benchmark::ConsoleReporter {
 public:
+    // In colour on a terminal only, as the library's own report is.
+    piecesAgainstWholeReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) { }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
