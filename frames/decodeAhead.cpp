@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "gif/gifDecompressorOutput.h"
 #include "gif/gifMemory.h"
 #include "gif/gifReader.h"
 
@@ -100,13 +99,14 @@ void gifDecodeAhead::begin(const gifReader& stream, uint32_t first)
         listed = &stream;
         nextToDecode = nextToTake = first;
         stopping = false;
-        // Memory: a parallel load's peak stays within 1.25 times what a
-        // one-thread load keeps (the canvas, the image data when the parse
-        // joined it into a copy of its own, and the image due, which the
-        // one thread decodes too) plus one image a thread, the window's
-        // decoders' code tables among them. Small images cost little: a
-        // large image a few frames on is decoded while the small ones
-        // before it are drawn.
+        // Memory: an image of the largest a thread, so that every thread
+        // can decode at once, as many again up to four for images finished
+        // out of turn (with fewer, threads sit idle behind the one image
+        // the reader waits for: two threads then gain nothing on large
+        // images), and a quarter of what a one-thread load keeps (the
+        // canvas, and the image data when the parse joined it into a copy
+        // of its own). Small images cost little: a large image a few frames
+        // on is decoded while the small ones before it are drawn.
         uint64_t largest = 1, data = 0;
         for (uint32_t image = first; image < imageEnd; ++image) {
             largest = std::max(largest, pixelsOf(image) + 1);
@@ -114,9 +114,7 @@ void gifDecodeAhead::begin(const gifReader& stream, uint32_t first)
         }
         const uint64_t canvas = uint64_t(stream.screenDescriptor.width) * stream.screenDescriptor.height * 4;
         const uint64_t joined = stream.imageDataInSubBlocks ? 0 : data;
-        const uint64_t tables = uint64_t(sizeof(gifCodeEntry)) * gifBaseTableEntries * threads;
-        const uint64_t room = largest * (threads - 1) + (joined + canvas) / 4;
-        byteBudget = std::max(largest, room > tables ? room - tables : 0);
+        byteBudget = largest * (threads + std::min<uint32_t>(threads, 4)) + (joined + canvas) / 4;
         bytesInFlight = 0;
     }
     for (size_t w = 1; w < decoders.size() && w <= wanted; ++w) {
