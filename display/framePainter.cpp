@@ -1,6 +1,8 @@
 // The frame compositor's pixel work: overflow-free extents, delays, interlace
 // row placement and the painting of one image into a frame, drawn as an
-// 8-bit device-independent image with the image's colours.
+// 8-bit device-independent image with the image's colours (run lengths
+// where it has transparent pixels), or painted straight into a frame's
+// pixels through the colour-row kernel.
 #include "display/framePainter.h"
 
 #include <algorithm>
