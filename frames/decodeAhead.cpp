@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "gif/gifDecompressorOutput.h"
 #include "gif/gifMemory.h"
 #include "gif/gifReader.h"
 
@@ -100,17 +101,22 @@ void gifDecodeAhead::begin(const gifReader& stream, uint32_t first)
         nextToDecode = nextToTake = first;
         stopping = false;
         // Memory: a parallel load's peak stays within 1.25 times what a
-        // one-thread load keeps (the image data and the canvas, and the
-        // image due, which the one thread decodes too) plus one image a
-        // thread. Small images cost little: a large image a few frames on
-        // is decoded while the small ones before it are drawn.
+        // one-thread load keeps (the canvas, the image data when the parse
+        // joined it into a copy of its own, and the image due, which the
+        // one thread decodes too) plus one image a thread, the window's
+        // decoders' code tables among them. Small images cost little: a
+        // large image a few frames on is decoded while the small ones
+        // before it are drawn.
         uint64_t largest = 1, data = 0;
         for (uint32_t image = first; image < imageEnd; ++image) {
             largest = std::max(largest, pixelsOf(image) + 1);
             data += stream.imageDataSizes.at(image);
         }
         const uint64_t canvas = uint64_t(stream.screenDescriptor.width) * stream.screenDescriptor.height * 4;
-        byteBudget = largest * (threads - 1) + (data + canvas) / 4;
+        const uint64_t joined = stream.imageDataInSubBlocks ? 0 : data;
+        const uint64_t tables = uint64_t(sizeof(gifCodeEntry)) * gifBaseTableEntries * threads;
+        const uint64_t room = largest * (threads - 1) + (joined + canvas) / 4;
+        byteBudget = std::max(largest, room > tables ? room - tables : 0);
         bytesInFlight = 0;
     }
     for (size_t w = 1; w < decoders.size() && w <= wanted; ++w) {

@@ -1,8 +1,9 @@
 // Images decoded on several threads ahead of the one that draws them: the
 // workers take the listed images in order, each decodes with a decoder of
-// its own, and the decoded images wait in a bounded window (blocks of a
-// decoded image of the largest a thread plus a quarter of the stream's
-// image data and canvas, and at most 16 images a thread) until the reader
+// its own, and the decoded images wait in a bounded window (past the image
+// due, blocks of about a decoded image of the largest a worker and a
+// quarter of the canvas and of the image data the parse copied, and at
+// most 16 images a thread) until the reader
 // takes them, one by one and in order, so the frames come out exactly as
 // they do on one thread. The reader's thread is one of the `threads`: while
 // the image it takes is not ready, it decodes the next image no worker has
