@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gif/gifMemory.h"
 #include "platform/software/surfaceAccess.h"
 #include "tests/display/displayFixtures.h"
 #include "tests/support/messageRecorder.h"
@@ -374,7 +375,7 @@ TEST_F(frameCompositor, imageThatDecodedToNothingIsReported)
                                    .bytes;
     ASSERT_EQ(displayer.parseStream(gif.data(), uint32_t(gif.size())), 1);
     ASSERT_EQ(displayer.indexBuffers.size(), 2u);
-    std::free(displayer.indexBuffers.at(0));
+    gifRelease(displayer.indexBuffers.at(0));
     displayer.indexBuffers.setAt(0, nullptr);
     displayer.indexBufferLengths.setAt(0, 0);
     testSurface window(1, 1);
