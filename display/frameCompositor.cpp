@@ -196,9 +196,12 @@ struct workingFrame {
 
     // Builds a frame from the previous picture (a finished frame of at least
     // the frame's size) and `paint`, into `frameDc`; false, with nothing
-    // drawn, when no working frame can be had.
+    // drawn, when no working frame can be had. With `putBack` (a disposal 3:
+    // the next frame starts from the same previous picture) the painted
+    // rectangle takes the previous picture's pixels again afterwards, so the
+    // working frame goes on holding that picture.
     bool build(HDC reference, int32_t width, int32_t height, const previousPicture& previous,
-               const gifImagePaint& paint, HDC frameDc)
+               const gifImagePaint& paint, HDC frameDc, bool putBack)
     {
         if (!pixels)
             pixels = createSectionSurface(reference, width, height, own.bitmap, own.dc, own.saved);
@@ -208,10 +211,17 @@ struct workingFrame {
             previous.copyTo(own.dc);
         const pixelRows rows{pixels, width, height, width};
         const RECT painted = paintImagePixels(rows, paint);
-        if (painted.right > painted.left && painted.bottom > painted.top)
+        const bool paintedAny = painted.right > painted.left && painted.bottom > painted.top;
+        if (paintedAny)
             copyIntoFrame(own.dc, rows, painted.left, painted.top, painted.right, painted.bottom);
         BitBlt(frameDc, 0, 0, width, height, own.dc, 0, 0, SRCCOPY);
         holds = frameDc;
+        if (putBack) {
+            if (paintedAny)
+                BitBlt(own.dc, painted.left, painted.top, painted.right - painted.left,
+                       painted.bottom - painted.top, previous.frame, painted.left, painted.top, SRCCOPY);
+            holds = previous.frame;
+        }
         return true;
     }
 };
@@ -489,10 +499,12 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
                                     extents.canvasWidth >= extents.frameWidth &&
                                     extents.canvasHeight >= extents.frameHeight;
         // A working frame that does not hold the previous frame takes a copy
-        // of it first: worth it only when the next frame starts from this one.
-        const bool worthWorking = working.holds == previous.frame || control.disposal == 1;
+        // of it first: worth it only when the next frame starts from this
+        // one, or from the same previous frame again.
+        const bool putBack = control.disposal == 3;
+        const bool worthWorking = working.holds == previous.frame || control.disposal == 1 || putBack;
         if (!frameDc || covers || zoom != 1 || !fromWholeFrame || !worthWorking ||
-            !working.build(targetDc, extents.frameWidth, extents.frameHeight, previous, paint, frameDc)) {
+            !working.build(targetDc, extents.frameWidth, extents.frameHeight, previous, paint, frameDc, putBack)) {
             if (!fromWholeFrame)
                 working.release();
             if (!covers)

@@ -1,6 +1,8 @@
 // The frame compositor's pixel work: overflow-free extents, delays, interlace
 // row placement and the painting of one image into a frame, drawn as an
-// 8-bit device-independent image with the image's colours.
+// 8-bit device-independent image with the image's colours (run lengths
+// where it has transparent pixels), or painted straight into a frame's
+// pixels through the colour-row kernel.
 #include "display/framePainter.h"
 
 #include <algorithm>
@@ -302,7 +304,8 @@ void drawOpaque(HDC frameDc, const gifImagePaint& image, int64_t rows, int64_t c
 void drawWithHoles(HDC frameDc, const gifImagePaint& image, int64_t rows, int64_t columns)
 {
     const int64_t rowBytes = 3 * columns + 2;
-    const int64_t capacity = copyBlock + std::max(streamBytes, rowBytes) + 2;
+    // No more than the whole image can take: a small image asks for little.
+    const int64_t capacity = copyBlock + std::min(std::max(streamBytes, rowBytes), rows * rowBytes) + 2;
     // Not cleared: the stream is read only as far as it was written.
     auto stream = std::make_unique_for_overwrite<uint8_t[]>(size_t(capacity));
     std::vector<uint64_t> marks(size_t((columns + 63) / 64));

@@ -1,6 +1,7 @@
 // The pixel work of the frame compositor: device-pixel extents computed
 // without overflow, GIF delays in milliseconds, interlaced row placement and
-// the painting of one image's colour indices into a frame bitmap.
+// the painting of one image's colour indices into a frame bitmap, or
+// straight into a frame's pixels.
 #pragma once
 
 #include <cstdint>

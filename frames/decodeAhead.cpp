@@ -99,18 +99,22 @@ void gifDecodeAhead::begin(const gifReader& stream, uint32_t first)
         listed = &stream;
         nextToDecode = nextToTake = first;
         stopping = false;
-        // Memory: a parallel load's peak stays within 1.25 times what a
-        // one-thread load keeps (the image data and the canvas, and the
-        // image due, which the one thread decodes too) plus one image a
-        // thread. Small images cost little: a large image a few frames on
-        // is decoded while the small ones before it are drawn.
+        // Memory: an image of the largest a thread, so that every thread
+        // can decode at once, as many again up to four for images finished
+        // out of turn (with fewer, threads sit idle behind the one image
+        // the reader waits for: two threads then gain nothing on large
+        // images), and a quarter of what a one-thread load keeps (the
+        // canvas, and the image data when the parse joined it into a copy
+        // of its own). Small images cost little: a large image a few frames
+        // on is decoded while the small ones before it are drawn.
         uint64_t largest = 1, data = 0;
         for (uint32_t image = first; image < imageEnd; ++image) {
             largest = std::max(largest, pixelsOf(image) + 1);
             data += stream.imageDataSizes.at(image);
         }
         const uint64_t canvas = uint64_t(stream.screenDescriptor.width) * stream.screenDescriptor.height * 4;
-        byteBudget = largest * (threads - 1) + (data + canvas) / 4;
+        const uint64_t joined = stream.imageDataInSubBlocks ? 0 : data;
+        byteBudget = largest * (threads + std::min<uint32_t>(threads, 4)) + (joined + canvas) / 4;
         bytesInFlight = 0;
     }
     for (size_t w = 1; w < decoders.size() && w <= wanted; ++w) {

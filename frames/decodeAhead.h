@@ -1,12 +1,13 @@
 // Images decoded on several threads ahead of the one that draws them: the
 // workers take the listed images in order, each decodes with a decoder of
 // its own, and the decoded images wait in a bounded window (blocks of a
-// decoded image of the largest a thread plus a quarter of the stream's
-// image data and canvas, and at most 16 images a thread) until the reader
-// takes them, one by one and in order, so the frames come out exactly as
-// they do on one thread. The reader's thread is one of the `threads`: while
-// the image it takes is not ready, it decodes the next image no worker has
-// begun, so it sleeps only when every image in the window is being decoded.
+// decoded image of the largest a thread, up to four more, a quarter of the
+// canvas and of the image data the parse copied, and at most 16 images a
+// thread) until the reader takes them, one by one and in order, so the
+// frames come out exactly as they do on one thread. The reader's thread is
+// one of the `threads`: while the image it takes is not ready, it decodes
+// the next image no worker has begun, so it sleeps only when every image in
+// the window is being decoded.
 // Idle workers are woken one at a time, each waking the next while there is
 // room, and only once the window has drained to half (or below an image a
 // thread): a wake costs the thread that draws a system call. A worker costs

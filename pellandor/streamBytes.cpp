@@ -21,8 +21,8 @@ bool streamBytes::append(const std::uint8_t* bytes, std::size_t length)
     if (length > SIZE_MAX - used)
         return false;
     if (used + length > capacity) {
-        const std::size_t grown = std::max({used + length, capacity > SIZE_MAX / 2 ? SIZE_MAX : capacity * 2,
-                                            smallestBlock});
+        const std::size_t grown =
+            std::max({used + length, capacity > SIZE_MAX / 2 ? SIZE_MAX : capacity * 2, smallestBlock});
         auto* larger = static_cast<std::uint8_t*>(gifReallocate(block, grown));
         if (!larger)
             return false;

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 void sortPair(gdiLock** pair)
@@ -320,6 +324,49 @@ RECT rectOf(const span& s) { return RECT{LONG(s.left), LONG(s.top), LONG(s.right
 
 } // namespace
 
+namespace {
+
+// A copy from a DIB section that makes all of a surface no drawing has
+// reached yet, this large or larger, goes around the cache: that is how a
+// compositor painting in a section of its own keeps each frame it made,
+// which is shown later rather than read at once, and whose bytes would
+// only push the section and what the next frame is made from out of the
+// cache. Other copies stay as they are: a new surface made by a copy from
+// a device surface (a snapshot of the window) is read again soon, and its
+// memory is often still in the cache. Below this size (a core's own cache)
+// the frames of a load may all stay in the shared cache, where streaming
+// them out measured slower.
+constexpr size_t streamedCopyBytes = 1024 * 1024;
+
+// memcpy, with the destination written past the cache (16-byte streaming
+// stores where SSE2 is, everywhere on x86-64).
+void copyPastTheCache(uint32_t* out, const uint32_t* in, size_t bytes)
+{
+#if defined(__SSE2__)
+    auto* to = reinterpret_cast<uint8_t*>(out);
+    const auto* from = reinterpret_cast<const uint8_t*>(in);
+    const size_t head = (16 - (reinterpret_cast<uintptr_t>(to) & 15)) & 15;
+    std::memcpy(to, from, head);
+    size_t at = head;
+    for (; at + 64 <= bytes; at += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + at), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + at + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + at + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + at + 48), d);
+    }
+    _mm_sfence(); // the streamed bytes are seen before the surface's lock is let go
+    std::memcpy(to + at, from + at, bytes - at);
+#else
+    std::memcpy(out, in, bytes);
+#endif
+}
+
+} // namespace
+
 void copyTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t width, int64_t height,
                 const drawTarget& source, int64_t sourceX, int64_t sourceY)
 {
@@ -333,8 +380,9 @@ void copyTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t wid
     // The part of the destination whose source pixels exist.
     span area{readable.left - sx + dx, readable.top - sy + dy, readable.right - sx + dx,
               readable.bottom - sy + dy};
-    settleBeforeDrawing(destination, area);
     gdiSurface* to = destination.surface;
+    const bool untouched = to->changeCount == 0;
+    settleBeforeDrawing(destination, area);
     const RECT reached = rectOf(area);
     // A copy within one surface, or through more clips than a record
     // holds, is not recorded (its change is counted as any other).
@@ -366,7 +414,12 @@ void copyTarget(const drawTarget& destination, int64_t x, int64_t y, int64_t wid
             if (count == to->width && count == from.pitch) {
                 // Whole rows on both sides lie end to end: one copy, which the
                 // library makes with its fastest way for large blocks.
-                std::memcpy(out, in, size_t(count) * 4 * size_t(s.bottom - s.top));
+                const size_t bytes = size_t(count) * 4 * size_t(s.bottom - s.top);
+                if (untouched && source.surface->callerWritten && s.top == 0 && s.bottom == to->height &&
+                    bytes >= streamedCopyBytes)
+                    copyPastTheCache(out, in, bytes);
+                else
+                    std::memcpy(out, in, bytes);
             } else {
                 for (int64_t row = s.top; row < s.bottom; ++row, out += to->width, in += from.pitch)
                     copyRow(out, in, count);

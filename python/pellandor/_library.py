@@ -69,6 +69,7 @@ _PROTOTYPES = {
     "pellandor_options_init": (None, [_P(Options)]),
     "pellandor_reader_open_file": (_result, [ctypes.c_char_p, _P(Options), _P(_reader)]),
     "pellandor_reader_open_bytes": (_result, [_bytes, ctypes.c_size_t, _P(Options), _P(_reader)]),
+    "pellandor_reader_open_kept_bytes": (_result, [_bytes, ctypes.c_size_t, _P(Options), _P(_reader)]),
     "pellandor_reader_close": (None, [_reader]),
     "pellandor_reader_info": (_result, [_reader, _P(Info)]),
     "pellandor_reader_next_into": (_result, [_reader, _bytes, ctypes.c_size_t, _P(Frame)]),

@@ -19,17 +19,22 @@ _described = FRAME_DESCRIPTION.unpack_from
 
 
 def _open_reader(source, options):
-    """A reader handle on a path or a bytes-like object, and its result."""
+    """A reader handle on a path or a bytes-like object, its result, and
+    the object whose bytes the reader reads where they lie (or None)."""
     handle = ctypes.c_void_p()
+    kept = None
     if isinstance(source, (str, os.PathLike)):
         path = os.fsencode(source)
         if b"\0" in path:
             raise ValueError("a path with a NUL byte")
         result = lib.pellandor_reader_open_file(path, ctypes.byref(options), ctypes.byref(handle))
     elif type(source) is bytes:
-        # ctypes passes the bytes' own buffer (never null, even when empty):
-        # a tiny GIF's open costs about a microsecond less than the way below.
-        result = lib.pellandor_reader_open_bytes(source, len(source), ctypes.byref(options), ctypes.byref(handle))
+        # ctypes passes the bytes' own buffer (never null, even when empty).
+        # Bytes never change, so the reader decodes them where they lie,
+        # holding them instead of a copy of their image data.
+        result = lib.pellandor_reader_open_kept_bytes(source, len(source), ctypes.byref(options),
+                                                      ctypes.byref(handle))
+        kept = source
     else:
         # Bytearray, memoryview, a NumPy array: any contiguous buffer, read
         # during the call and not kept.
@@ -41,7 +46,7 @@ def _open_reader(source, options):
         data = numpy.frombuffer(view, numpy.uint8) if length else numpy.zeros(1, numpy.uint8)
         result = lib.pellandor_reader_open_bytes(data.ctypes.data, length, ctypes.byref(options),
                                                  ctypes.byref(handle))
-    return handle, result
+    return handle, result, kept
 
 
 class Animation(OwnedHandle):
@@ -60,11 +65,11 @@ class Animation(OwnedHandle):
     def __init__(self, source, rules="standard", format="rgba", **limits):
         self._lock = threading.Lock()
         self._handle = None
-        handle, result = _open_reader(source, options_of(rules, format, **limits))
+        handle, result, kept = _open_reader(source, options_of(rules, format, **limits))
         if not handle:
             raise reader_error(result if result != Result.OK else Result.OUT_OF_MEMORY, None)
         self._handle = handle
-        self._reader = ReaderHandle(handle)
+        self._reader = ReaderHandle(handle, kept)
         if result != Result.OK:
             error = reader_error(result, handle)
             self.close()

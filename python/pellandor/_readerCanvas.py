@@ -13,11 +13,13 @@ from ._library import lib
 
 class ReaderHandle:
     """Owns a reader handle: it is closed once neither its Animation nor an
-    array over its canvas refers to this any more."""
-    __slots__ = ("handle",)
+    array over its canvas refers to this any more. `kept` is the object
+    whose bytes the reader reads where they lie, held as long as it."""
+    __slots__ = ("handle", "kept")
 
-    def __init__(self, handle):
+    def __init__(self, handle, kept=None):
         self.handle = handle
+        self.kept = kept
 
     def __del__(self, close=lib.pellandor_reader_close):
         # `close` bound now: at the interpreter's exit this module's names

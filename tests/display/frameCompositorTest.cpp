@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gif/gifMemory.h"
 #include "platform/software/surfaceAccess.h"
 #include "tests/display/displayFixtures.h"
 #include "tests/support/messageRecorder.h"
@@ -374,7 +375,7 @@ TEST_F(frameCompositor, imageThatDecodedToNothingIsReported)
                                    .bytes;
     ASSERT_EQ(displayer.parseStream(gif.data(), uint32_t(gif.size())), 1);
     ASSERT_EQ(displayer.indexBuffers.size(), 2u);
-    std::free(displayer.indexBuffers.at(0));
+    gifRelease(displayer.indexBuffers.at(0));
     displayer.indexBuffers.setAt(0, nullptr);
     displayer.indexBufferLengths.setAt(0, 0);
     testSurface window(1, 1);
@@ -503,23 +504,26 @@ TEST_F(frameCompositor, framesPaintedInPlaceAreTheFramesAndNeverTakeTheirMemory)
 {
     // Frames that start from the frame before them are painted in a working
     // surface of the frame's size (12 bytes here, as every frame and the
-    // snapshot); under a total that leaves no room for it, the frames that
-    // can be had are still had, and hold the same pixels.
+    // snapshot), which after a disposal 3 holds the frame before again;
+    // under a total that leaves no room for it, the frames that can be had
+    // are still had, and hold the same pixels.
     const std::vector<uint8_t> gif = stripGif({
         {.disposal = 1, .indices = {0, 0, 0}},
         {.disposal = 1, .transparentIndex = 3, .indices = {1, 3, 3}},
         {.disposal = 1, .transparentIndex = 3, .indices = {3, 2, 3}},
         {.disposal = 1, .transparentIndex = 3, .indices = {3, 3, 4}},
+        {.disposal = 3, .transparentIndex = 3, .indices = {3, 0, 3}},
         {.disposal = 2, .transparentIndex = 3, .indices = {5}},
         {.transparentIndex = 3, .indices = {3, 3, 0}},
     });
-    const std::vector<std::vector<std::string>> frames = {{"RRR"}, {"GRR"}, {"GBR"}, {"GBY"}, {"CBY"}, {"SBR"}};
+    const std::vector<std::vector<std::string>> frames = {{"RRR"}, {"GRR"}, {"GBR"}, {"GBY"},
+                                                          {"GRY"}, {"CBY"}, {"SBR"}};
     struct {
         const char* name;
         uint64_t extraTotal; // bytes all surfaces may have beyond those in use before the load
         int32_t framesMade;
     } cases[] = {
-        {"room for everything", 1000, 6},
+        {"room for everything", 1000, 7},
         {"room for the snapshot and three frames", 12 + 3 * 12, 3},
         {"room for the snapshot, four frames and the working surface", 12 + 4 * 12 + 12, 5},
     };
@@ -531,8 +535,8 @@ TEST_F(frameCompositor, framesPaintedInPlaceAreTheFramesAndNeverTakeTheirMemory)
         const int32_t loaded = loadGif(d, gif, window.dc);
         setSurfaceMemoryLimits(uint64_t(256) << 20, uint64_t(2) << 30);
         ASSERT_EQ(loaded, 1);
-        ASSERT_EQ(d.frameCount, 6);
-        for (int32_t g = 0; g < 6; ++g) {
+        ASSERT_EQ(d.frameCount, 7);
+        for (int32_t g = 0; g < 7; ++g) {
             EXPECT_EQ(d.frameBitmaps[g] != nullptr, g < c.framesMade) << g;
             if (d.frameBitmaps[g]) {
                 EXPECT_EQ(frameLetters(d, g), frames[size_t(g)]) << g;

@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "gif/gifMemory.h"
 #include "gif/gifDecompressor.h"
 #include "gif/gifReader.h"
 #include "tests/gif/gifReferenceDecoder.h"
@@ -212,7 +213,7 @@ lzwOutcome decodeWith(gifDecompressor& decoder, const std::vector<uint8_t>& data
             : decoder.decompress(bytes, uint32_t(data.size()), &indices, &count, minimumCodeSize);
     if (indices)
         outcome.indices.assign(indices, indices + count);
-    std::free(indices);
+    gifRelease(indices);
     outcome.messages = boxes.messages();
     return outcome;
 }

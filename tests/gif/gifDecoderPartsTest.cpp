@@ -168,7 +168,7 @@ TEST(gifDecompressorParts, resetTableHandsOutAZeroFilledBufferWhateverWasWritten
         uint8_t* indices = nullptr;
         uint32_t length = 0;
         EXPECT_EQ(decoder.decompress(data, 2, &indices, &length, 2), 1);
-        std::free(indices);
+        gifRelease(indices);
     }
 }
 

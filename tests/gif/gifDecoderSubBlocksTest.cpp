@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "gif/gifMemory.h"
 #include "gif/gifDecompressor.h"
 #include "tests/gif/gifTestSupport.h"
 #include "tools/gifwrite/gifLzwEncoder.h"
@@ -54,7 +55,7 @@ lzwOutcome decodeOf(gifDecompressor& decoder, const gifCodeData& data, uint16_t 
         outcome.result = decoder.decompress(data, &indices, &count, minimumCodeSize);
         if (indices)
             outcome.indices.assign(indices, indices + count);
-        std::free(indices);
+        gifRelease(indices);
     }
     outcome.messages = boxes.messages();
     return outcome;

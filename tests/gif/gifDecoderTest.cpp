@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "gif/gifMemory.h"
 #include "gif/gifDecompressor.h"
 #include "tests/gif/gifTestSupport.h"
 #include "tools/gifwrite/gifLzwEncoder.h"
@@ -24,7 +25,7 @@ lzwOutcome decode(gifDecompressor& decoder, const std::vector<uint8_t>& data, ui
     EXPECT_NE(indices, nullptr);
     if (indices)
         outcome.indices.assign(indices, indices + length);
-    std::free(indices);
+    gifRelease(indices);
     outcome.messages = boxes.messages();
     return outcome;
 }
@@ -194,7 +195,7 @@ TEST(gifDecompressor, growsTheBufferToTheOutputAndStartsTheNextDecodeThere)
     EXPECT_EQ(decoder.decompress(small.data(), uint32_t(small.size()), &indices, &length, 2), 1);
     EXPECT_EQ(length, 3u);
     EXPECT_LT(malloc_usable_size(indices), 1000u);
-    std::free(indices);
+    gifRelease(indices);
     EXPECT_EQ(decoder.outputCapacity, 5000u);
 
     // The limit bounds the growth too.

@@ -128,3 +128,17 @@ def test_a_frame_kept_past_its_animation_keeps_its_pixels():
             last = stepped(other)[-1][3]
     assert not numpy.array_equal(last, want), "choose a fixture whose last frame differs from its first"
     assert numpy.array_equal(kept.pixels, want)
+
+
+def test_bytes_read_where_they_lie_are_held_by_the_animation():
+    # The reader decodes a bytes object where it lies: the animation holds
+    # it, so frames stay right when the caller's last reference is gone and
+    # its memory would otherwise be given to other objects.
+    path = next(p for p in FOREIGN_GIFS if p.name == "pillow-transparency.gif")
+    with pellandor.open(path) as from_file:
+        want = stepped(from_file)
+    animation = pellandor.open(bytes(path.read_bytes()))
+    churn = [bytes([n % 251]) * len(path.read_bytes()) for n in range(64)]
+    assert same_frames(stepped(animation), want)
+    animation.close()
+    del churn
