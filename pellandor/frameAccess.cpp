@@ -4,6 +4,7 @@
 #include <new>
 
 #include "pellandor/readerState.h"
+#include "platform/memoryCalls.h"
 
 namespace pellandor {
 namespace {
@@ -27,10 +28,19 @@ void copyFrame(const frameReader::state& self, frame& out)
 {
     // One pass, no zero fill first: a fresh frame's memory is written once.
     const std::uint8_t* pixels = canvasOf(self);
-    if (pixels)
-        out.rgba.assign(pixels, pixels + std::size_t(self.width) * std::size_t(self.height) * 4);
-    else
+    if (pixels) {
+        const std::size_t bytes = std::size_t(self.width) * std::size_t(self.height) * 4;
+        if (out.rgba.capacity() < bytes && bytes >= prefaultThreshold) {
+            // New storage, faulted in with one call: page by page as the copy
+            // wrote it, a first frame in a fresh process cost more than the copy.
+            out.rgba.clear();
+            out.rgba.reserve(bytes);
+            prefaultFreshForWriting(out.rgba.data(), bytes);
+        }
+        out.rgba.assign(pixels, pixels + bytes);
+    } else {
         out.rgba.clear();
+    }
     out.delayMs = self.delay;
 }
 
