@@ -122,12 +122,15 @@ struct paletteChoice {
     uint8_t lastLocalTable[768];
     bool lastLocalValid = false;
     COLORREF colors[256];
+    paletteRows pixels;                     // `colors` as the surfaces' pixels
     const uint8_t* convertedFrom = nullptr; // the table `colors` hold, while it stays as it is
 
     void convert(const uint8_t* table)
     {
-        if (table != convertedFrom)
+        if (table != convertedFrom) {
             toColors(table, colors);
+            surfaceColours(colors, pixels);
+        }
         convertedFrom = table;
     }
 
@@ -524,6 +527,7 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
         paint.height = image->height;
         paint.interlaced = image->interlaceFlag == 1;
         paint.palette = palette.colors;
+        paint.surfaceColours = &palette.pixels;
         paint.transparent = marksPixels;
         paint.transparentIndex = control.transparentIndex;
         paint.zoom = zoom;
