@@ -655,9 +655,10 @@ struct summaryTarget {
     double value;
     bool atLeast;
 };
-constexpr summaryTarget loadVsWuffs{2.0, true};           // a whole load against Wuffs, per file and over the set
+constexpr summaryTarget loadVsWuffs{2.0, true};        // a whole load against Wuffs, per file (and classic's set)
+constexpr summaryTarget standardSetVsWuffs{4.0, true}; // a standard whole load over the whole set
 constexpr summaryTarget indicesVsWuffsPerFile{1.2, true}; // decoding to indices against Wuffs, each file
-constexpr summaryTarget indicesVsWuffsOverSet{1.5, true}; // the same over the whole set
+constexpr summaryTarget indicesVsWuffsOverSet{2.5, true}; // the same over the whole set
 constexpr summaryTarget readerVsWuffs{2.0, true};         // the reader stepping every frame against Wuffs in place
 constexpr summaryTarget tickVsWuffs{1.0, true};           // Wuffs decoding and compositing a frame over our tick
 constexpr summaryTarget startupOverPlainC{1.5, false};    // gifframes info against a plain C program
@@ -725,7 +726,7 @@ void printLoads(const peerReporter& figures, const char* group, const char* titl
         std::printf("  %-16s", "whole set");
         for (double seconds : {setOurs, setWuffs, setStb, setCopy})
             printFigure(seconds > 0 ? seconds * 1e3 : -1, "%11.3f");
-        printRatio(ratio(setWuffs, setOurs), loadVsWuffs);
+        printRatio(ratio(setWuffs, setOurs), classic ? loadVsWuffs : standardSetVsWuffs);
         printFigure(ratio(setStb, setOurs), "  %7.2fx");
         printFigure(ratio(setCopy, setOurs), "  %8.3fx");
         std::printf("\n");
