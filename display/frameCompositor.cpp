@@ -29,14 +29,17 @@ struct canvas {
 // only when that picture must change in place (disposal 2). When no canvas
 // of that size can be had, the picture is a surface that does not exist:
 // nothing is written to it and nothing read from it (its context holds only
-// the platform's shared stock bitmap, which nothing may touch).
+// the platform's shared stock bitmap, which nothing may touch). The canvas
+// is a DIB section, so that a frame starting from it can be painted in it.
 struct previousPicture {
     HDC reference; // what the canvas is made compatible with
     int32_t canvasWidth, canvasHeight;
     int32_t frameWidth, frameHeight;
     bool canvasPossible; // a surface of the canvas size can be had
     canvas own;
-    HDC frame = nullptr; // when set, the picture is this frame's
+    uint32_t* pixels = nullptr; // the canvas's, once made
+    bool canvasAsked = false;   // made once at most: one that could not be had stays so
+    HDC frame = nullptr;        // when set, the picture is this frame's
 
     previousPicture(HDC referenceDc, int32_t width, int32_t height, int32_t frameW, int32_t frameH, bool possible)
         : reference(referenceDc), canvasWidth(width), canvasHeight(height), frameWidth(frameW),
@@ -53,8 +56,10 @@ struct previousPicture {
     {
         if (!canvasPossible)
             return nullptr;
-        if (!own.dc)
-            createMemorySurface(reference, canvasWidth, canvasHeight, own.bitmap, own.dc, own.saved);
+        if (!canvasAsked) {
+            canvasAsked = true;
+            pixels = createSectionSurface(reference, canvasWidth, canvasHeight, own.bitmap, own.dc, own.saved);
+        }
         if (!own.bitmap)
             return nullptr;
         if (frame) {
@@ -69,6 +74,26 @@ struct previousPicture {
     {
         if (canvasPossible)
             frame = frameDc;
+    }
+
+    // Builds a frame that starts from the canvas and whose disposal gives
+    // its rectangle the window again (disposal 2): `paint` goes into the
+    // canvas in place and the canvas is copied into `frameDc`, one copy as
+    // a frame built on its own bitmap takes. The disposal then covers every
+    // pixel painted (both are the image's rectangle within the logical
+    // screen), so the canvas ends as it would have without them. False,
+    // with nothing drawn, when the picture is not the canvas or the canvas
+    // does not reach over the whole frame.
+    bool paintInCanvas(const gifImagePaint& paint, HDC frameDc)
+    {
+        if (frame || !pixels || canvasWidth < frameWidth || canvasHeight < frameHeight)
+            return false;
+        const pixelRows rows{pixels, frameWidth, frameHeight, canvasWidth};
+        const RECT painted = paintImagePixels(rows, paint);
+        if (painted.right > painted.left && painted.bottom > painted.top)
+            copyIntoFrame(own.dc, rows, painted.left, painted.top, painted.right, painted.bottom);
+        BitBlt(frameDc, 0, 0, frameWidth, frameHeight, own.dc, 0, 0, SRCCOPY);
+        return true;
     }
 
     // The base of a frame starting from the picture; a canvas never written
@@ -91,11 +116,23 @@ void toColors(const uint8_t* table, COLORREF* colors)
 
 // The palette of one frame: its own table, else the global one, else the
 // colours of the latest frame that had a table of its own. False when there
-// is none of these: the frame is not built.
+// is none of these: the frame is not built. The colours are converted when
+// the table they come from changes, not for every frame.
 struct paletteChoice {
     uint8_t lastLocalTable[768];
     bool lastLocalValid = false;
     COLORREF colors[256];
+    paletteRows pixels;                     // `colors` as the surfaces' pixels
+    const uint8_t* convertedFrom = nullptr; // the table `colors` hold, while it stays as it is
+
+    void convert(const uint8_t* table)
+    {
+        if (table != convertedFrom) {
+            toColors(table, colors);
+            surfaceColours(colors, pixels);
+        }
+        convertedFrom = table;
+    }
 
     bool choose(const gifDisplayer& d, int32_t g)
     {
@@ -106,11 +143,11 @@ struct paletteChoice {
         if (localTable) {
             std::memcpy(lastLocalTable, localTable, sizeof lastLocalTable);
             lastLocalValid = true;
-            toColors(localTable, colors);
+            convert(localTable);
         } else if (d.screenDescriptor.globalTableFlag == 1) {
-            toColors(d.globalColorTable, colors);
+            convert(d.globalColorTable);
         } else if (lastLocalValid) {
-            toColors(lastLocalTable, colors);
+            convert(lastLocalTable);
         } else {
             return false;
         }
@@ -490,6 +527,7 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
         paint.height = image->height;
         paint.interlaced = image->interlaceFlag == 1;
         paint.palette = palette.colors;
+        paint.surfaceColours = &palette.pixels;
         paint.transparent = marksPixels;
         paint.transparentIndex = control.transparentIndex;
         paint.zoom = zoom;
@@ -503,10 +541,15 @@ int32_t gifDisplayer::buildFrames(int32_t allFrames)
         // one, or from the same previous frame again.
         const bool putBack = control.disposal == 3;
         const bool worthWorking = working.holds == previous.frame || control.disposal == 1 || putBack;
-        if (!frameDc || covers || zoom != 1 || !fromWholeFrame || !worthWorking ||
-            !working.build(targetDc, extents.frameWidth, extents.frameHeight, previous, paint, frameDc, putBack)) {
-            if (!fromWholeFrame)
-                working.release();
+        const bool inPlace = frameDc && !covers && zoom == 1;
+        bool built =
+            inPlace && fromWholeFrame && worthWorking &&
+            working.build(targetDc, extents.frameWidth, extents.frameHeight, previous, paint, frameDc, putBack);
+        if (!built && !fromWholeFrame)
+            working.release();
+        if (!built && inPlace && startFromPrevious && control.disposal == 2)
+            built = previous.paintInCanvas(paint, frameDc);
+        if (!built) {
             if (!covers)
                 drawFrameBase(*this, frameDc, extents, startFromPrevious, previous, control, backgroundBrush);
             paintImage(frameDc, paint);

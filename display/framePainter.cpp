@@ -381,12 +381,10 @@ RECT paintImagePixels(const pixelRows& frame, const gifImagePaint& image)
         return RECT{0, 0, 0, 0};
     part.rows = std::min<int64_t>(part.rows, frame.height - int64_t(image.top));
     part.columns = std::min<int64_t>(part.columns, frame.width - int64_t(image.left));
-    uint32_t surfacePixels[256];
-    for (int i = 0; i < 256; ++i) {
-        const COLORREF c = image.palette[i];
-        surfacePixels[i] = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
-    }
-    const paletteRows colours(surfacePixels);
+    paletteRows made;
+    if (!image.surfaceColours)
+        surfaceColours(image.palette, made);
+    const paletteRows& colours = image.surfaceColours ? *image.surfaceColours : made;
     for (int64_t r = 0; r < part.rows; ++r) {
         uint32_t* out = frame.pixels + (image.top + r) * int64_t(frame.pitch) + image.left;
         if (image.transparent)
@@ -395,4 +393,14 @@ RECT paintImagePixels(const pixelRows& frame, const gifImagePaint& image)
             colours.convert(out, storedRow(image, r), part.columns);
     }
     return RECT{LONG(image.left), LONG(image.top), LONG(image.left + part.columns), LONG(image.top + part.rows)};
+}
+
+void surfaceColours(const COLORREF* palette, paletteRows& colours)
+{
+    uint32_t surfacePixels[256];
+    for (int i = 0; i < 256; ++i) {
+        const COLORREF c = palette[i];
+        surfacePixels[i] = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+    }
+    colours.setColours(surfacePixels);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/colourRows.h"
 #include "platform/containers.h"
 #include "platform/drawingCalls.h"
 #include "platform/messageCalls.h"
@@ -47,6 +48,9 @@ struct gifImagePaint {
     uint32_t height = 0;
     bool interlaced = false;
     const COLORREF* palette = nullptr; // 256 entries
+    // When set, `palette` as surfaceColours makes it: paintImagePixels then
+    // takes it rather than making it again for each image.
+    const paletteRows* surfaceColours = nullptr;
     bool transparent = false;
     uint8_t transparentIndex = 0;
     int32_t zoom = 1;
@@ -69,3 +73,7 @@ void paintImage(HDC frameDc, const gifImagePaint& image);
 // the rectangle of device pixels painted (empty when none, and at any
 // other zoom, which is not painted here).
 RECT paintImagePixels(const pixelRows& frame, const gifImagePaint& image);
+
+// A palette's 256 colours as the frame surfaces' pixels (0x00RRGGBB), ready
+// for painting rows of indices with them.
+void surfaceColours(const COLORREF* palette, paletteRows& colours);

@@ -3,6 +3,7 @@
 // clipping, zoom squares, interlace placement, delays and bad data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -542,6 +543,56 @@ TEST_F(frameCompositor, framesPaintedInPlaceAreTheFramesAndNeverTakeTheirMemory)
                 EXPECT_EQ(frameLetters(d, g), frames[size_t(g)]) << g;
             }
         }
+        d.releaseResources();
+    }
+}
+
+TEST_F(frameCompositor, framesStartingFromTheRestoredCanvasAreItsPictureAndTheirImage)
+{
+    // After a disposal 2 the frames start from the canvas, which the next
+    // disposal 2 restores again; at zoom 1 they are painted in the canvas
+    // itself, with the canvas wider than the frame when the animation sits
+    // right of the window's corner. Every frame must hold the same pixels
+    // at every zoom and origin.
+    struct image {
+        int disposal;     // -1: none
+        bool transparent; // index 5
+        uint16_t left, top, width, height;
+        std::vector<uint8_t> indices;
+    };
+    const image images[] = {
+        {1, false, 0, 0, 3, 2, {0, 0, 0, 0, 0, 0}}, {2, false, 1, 1, 1, 1, {1}},
+        {2, true, 0, 0, 3, 2, {5, 5, 5, 5, 2, 5}},  {2, false, 2, 1, 1, 1, {4}},
+        {-1, true, 0, 0, 3, 2, {5, 5, 5, 5, 5, 1}},
+    };
+    gifWriter w;
+    w.header().screen({.width = 3, .height = 2, .globalTable = testPalette(), .backgroundIndex = 3});
+    for (const image& i : images) {
+        if (i.disposal >= 0 || i.transparent)
+            w.graphicControl({.disposalMethod = uint8_t(std::max(i.disposal, 0)),
+                              .transparencyFlag = uint8_t(i.transparent),
+                              .transparentIndex = 5});
+        w.image({.left = i.left, .top = i.top, .width = i.width, .height = i.height}, i.indices);
+    }
+    const std::vector<uint8_t> gif = w.trailer().bytes;
+    const std::vector<std::vector<std::string>> frames = {
+        {"RRR", "RRR"}, {"RRR", "RGR"}, {"RRR", "RBR"}, {"SSS", "SSY"}, {"SSS", "SSG"}};
+    struct {
+        const char* name;
+        int32_t zoom, x, y;
+    } cases[] = {
+        {"zoom 1 at the corner", 1, 0, 0},
+        {"zoom 1 right of and below the corner", 1, 1, 2},
+        {"zoom 2", 2, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testSurface window(10, 10);
+        gifDisplayer d(initialDecodeCapacity);
+        ASSERT_EQ(loadGif(d, gif, window.dc, 1, c.zoom, c.x, c.y), 1);
+        ASSERT_EQ(d.frameCount, 5);
+        for (int32_t g = 0; g < 5; ++g)
+            EXPECT_EQ(frameLetters(d, g), zoomed(frames[size_t(g)], c.zoom)) << g;
         d.releaseResources();
     }
 }
