@@ -47,6 +47,16 @@ std::string testName(const std::string& text)
     return name;
 }
 
+std::vector<pellandor::frame> framesOf(const std::vector<std::uint8_t>& bytes, pellandor::rules rules)
+{
+    pellandor::frameReader reader(bytes.data(), bytes.size(), rules);
+    std::vector<pellandor::frame> frames;
+    pellandor::frame f{};
+    while (reader.next(f))
+        frames.push_back(f);
+    return frames;
+}
+
 std::string firstFrameDifference(const std::vector<pellandor::frame>& got,
                                  const std::vector<pellandor::frame>& want)
 {

@@ -23,6 +23,9 @@ void PrintTo(rules rules, std::ostream* out);
 // A test name's characters: letters and digits, '_' for the rest.
 std::string testName(const std::string& text);
 
+// Every frame of one play of a reader on `bytes`, stepped in order.
+std::vector<pellandor::frame> framesOf(const std::vector<std::uint8_t>& bytes, pellandor::rules rules);
+
 // Empty when the two frame lists are equal, else the first difference.
 std::string firstFrameDifference(const std::vector<pellandor::frame>& got,
                                  const std::vector<pellandor::frame>& want);

@@ -141,17 +141,6 @@ gifRules gifRulesFor(pellandor::rules rules)
     return rules == pellandor::rules::gif89a ? gifRules::gif89a : gifRules::standard;
 }
 
-// The frames of a reader on the whole stream.
-std::vector<pellandor::frame> wholeFramesUnder(const std::vector<std::uint8_t>& bytes, pellandor::rules rules)
-{
-    pellandor::frameReader reader(bytes.data(), bytes.size(), rules);
-    std::vector<pellandor::frame> frames;
-    pellandor::frame f{};
-    while (reader.next(f))
-        frames.push_back(f);
-    return frames;
-}
-
 // The decoder fed the stream in pieces that end at each of `cuts` (then at
 // its end), every frame asked for after each piece; finish() once the bytes
 // are all in and the end has not come. `ends` counts the ends said, and a
@@ -219,8 +208,9 @@ TEST_P(blockShapes, theReaderStopsWhereTheWalkSaysTheCompleteBlocksEnd)
         ASSERT_EQ(pieced.imageDescriptors.size(), walk.completeImages()) << "with " << length << " bytes in";
     }
     const auto n = std::uint32_t(bytes.size());
-    if (!begun)
+    if (!begun) {
         ASSERT_EQ(pieced.beginStream(bytes.data(), n), 1);
+    }
     std::uint32_t stopped = 0;
     const std::int32_t piecedResult = pieced.continueStream(bytes.data(), n, n, true, stopped);
 
@@ -236,11 +226,13 @@ TEST_P(blockShapes, theReaderStopsWhereTheWalkSaysTheCompleteBlocksEnd)
         SCOPED_TRACE("image " + std::to_string(i));
         const std::uint8_t* control = whole.rawGraphicControls.at(i);
         ASSERT_EQ(pieced.rawGraphicControls.at(i) == nullptr, control == nullptr);
-        if (control)
+        if (control) {
             EXPECT_EQ(std::memcmp(pieced.rawGraphicControls.at(i), control, gifGraphicControlBytes), 0);
+        }
         ASSERT_EQ(pieced.imageDataSizes.at(i), whole.imageDataSizes.at(i));
-        if (whole.imageDataSizes.at(i) > 0)
+        if (whole.imageDataSizes.at(i) > 0) {
             EXPECT_EQ(std::memcmp(pieced.imageData.at(i), whole.imageData.at(i), whole.imageDataSizes.at(i)), 0);
+        }
     }
 }
 
@@ -248,7 +240,7 @@ TEST_P(blockShapes, piecesCutAnywhereGiveTheWholeBuffersFrames)
 {
     const auto& [shape, rules] = GetParam();
     const std::vector<std::uint8_t>& bytes = shape.bytes;
-    const std::vector<pellandor::frame> want = wholeFramesUnder(bytes, rules);
+    const std::vector<pellandor::frame> want = framesOf(bytes, rules);
     // Where the first image is complete: a piece ending there is parsed
     // and its bytes let go of, so a later piece read otherwise than the walk
     // reads it shows, with no parse from the start to fall back on.

@@ -10,16 +10,6 @@ namespace {
 
 class seeking : public testing::TestWithParam<streamCase> { };
 
-std::vector<pellandor::frame> framesOf(const std::vector<std::uint8_t>& bytes, pellandor::rules rules)
-{
-    pellandor::frameReader reader(bytes.data(), bytes.size(), rules);
-    std::vector<pellandor::frame> frames;
-    pellandor::frame f{};
-    while (reader.next(f))
-        frames.push_back(f);
-    return frames;
-}
-
 // The frame on the reader's canvas after a seek to `target`.
 std::string seekDifference(pellandor::frameReader& reader, std::int32_t target, const pellandor::frame& want)
 {

@@ -99,16 +99,10 @@ std::vector<uint8_t> makeScreenRecording(uint32_t width, uint32_t height, int fr
 
 std::vector<uint8_t> makeDashboard(uint32_t width, uint32_t height, int frameCount, uint32_t seed)
 {
-    enum : uint8_t { night, panel, edge, ink, green, orange, alarm, dim };
-    const std::vector<gifColor> palette = {{20, 24, 40},   {40, 48, 72},   {70, 80, 110}, {200, 210, 230},
-                                           {60, 200, 120}, {240, 150, 40}, {220, 60, 60}, {60, 66, 96},
-                                           {0, 0, 0},      {0, 0, 0},      {0, 0, 0},     {0, 0, 0},
-                                           {0, 0, 0},      {0, 0, 0},      {0, 0, 0},     {255, 0, 255}};
+    using namespace dashboardColours;
+    const std::vector<gifColor>& palette = dashboardPalette();
     seededRandom random(seed);
-    const int w = int(width);
-    indexCanvas scene(width, height, night);
-    scene.fill(0, 0, w, 40, panel);
-    textLine(scene, 16, 16, 240, ink, random);
+    indexCanvas scene = dashboardBackdrop(width, height, random);
     // Six panels of still charts round the live one in the middle.
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) {

@@ -92,16 +92,11 @@ std::vector<uint8_t> makeScrollingRecording(uint32_t width, uint32_t height, int
 
 std::vector<uint8_t> makeStripChartDashboard(uint32_t width, uint32_t height, int frameCount, uint32_t seed)
 {
-    enum : uint8_t { night, panel, edge, ink, green, orange, alarm, dim };
-    const std::vector<gifColor> palette = {{20, 24, 40},   {40, 48, 72},   {70, 80, 110}, {200, 210, 230},
-                                           {60, 200, 120}, {240, 150, 40}, {220, 60, 60}, {60, 66, 96},
-                                           {0, 0, 0},      {0, 0, 0},      {0, 0, 0},     {0, 0, 0},
-                                           {0, 0, 0},      {0, 0, 0},      {0, 0, 0},     {255, 0, 255}};
+    using namespace dashboardColours;
+    const std::vector<gifColor>& palette = dashboardPalette();
     seededRandom random(seed);
     const int w = int(width), h = int(height);
-    indexCanvas scene(width, height, night);
-    scene.fill(0, 0, w, 40, panel);
-    textLine(scene, 16, 16, 240, ink, random);
+    indexCanvas scene = dashboardBackdrop(width, height, random);
     // Four panels, each a chart of two traces that move left 3 pixels a frame.
     const int columns = 2, rows = 2, gap = 16, top = 56;
     const int panelW = (w - gap * (columns + 1)) / columns, panelH = (h - top - gap * rows) / rows;

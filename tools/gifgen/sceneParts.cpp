@@ -95,3 +95,21 @@ void sevenSegmentDigit(indexCanvas& c, int x, int y, int digit, uint8_t lit, uin
         c.fill(x + segments[s][0], y + segments[s][1], segments[s][2], segments[s][3],
                shown[digit] >> s & 1 ? lit : dim);
 }
+
+const std::vector<gifColor>& dashboardPalette()
+{
+    static const std::vector<gifColor> palette = {{20, 24, 40},   {40, 48, 72},   {70, 80, 110}, {200, 210, 230},
+                                                  {60, 200, 120}, {240, 150, 40}, {220, 60, 60}, {60, 66, 96},
+                                                  {0, 0, 0},      {0, 0, 0},      {0, 0, 0},     {0, 0, 0},
+                                                  {0, 0, 0},      {0, 0, 0},      {0, 0, 0},     {255, 0, 255}};
+    return palette;
+}
+
+indexCanvas dashboardBackdrop(uint32_t width, uint32_t height, seededRandom& random)
+{
+    using namespace dashboardColours;
+    indexCanvas scene(width, height, night);
+    scene.fill(0, 0, int(width), 40, panel);
+    textLine(scene, 16, 16, 240, ink, random);
+    return scene;
+}

@@ -31,3 +31,12 @@ void window(indexCanvas& c, int x, int y, int w, int h, uint8_t face, uint8_t sh
 void pointer(indexCanvas& c, int x, int y, uint8_t outline, uint8_t inside);
 // One digit of a seven-segment display at (x, y), 20 x 36; unlit segments dim.
 void sevenSegmentDigit(indexCanvas& c, int x, int y, int digit, uint8_t lit, uint8_t dim);
+
+// The dashboards' colours by name, their palette (index 15 the transparent
+// one, never drawn), and their backdrop: the night screen with its title bar
+// and a title drawn from `random`.
+namespace dashboardColours {
+enum : uint8_t { night, panel, edge, ink, green, orange, alarm, dim };
+}
+const std::vector<gifColor>& dashboardPalette();
+indexCanvas dashboardBackdrop(uint32_t width, uint32_t height, seededRandom& random);
