@@ -20,11 +20,8 @@ double towards(double from, double to, double t) { return from + (to - from) * t
 
 std::vector<uint8_t> makeScreenRecording(uint32_t width, uint32_t height, int frameCount, uint32_t seed)
 {
-    enum : uint8_t { desktop, white, black, face, shadow, title, text, red, green, yellow, lightBlue };
-    const std::vector<gifColor> palette = {{0, 96, 120},    {255, 255, 255}, {0, 0, 0},       {212, 208, 200},
-                                           {128, 128, 128}, {10, 36, 106},   {30, 30, 30},    {200, 40, 40},
-                                           {40, 160, 60},   {240, 200, 40},  {166, 202, 240}, {0, 0, 0},
-                                           {0, 0, 0},       {0, 0, 0},       {0, 0, 0},       {255, 0, 255}};
+    using namespace desktopColours;
+    const std::vector<gifColor>& palette = desktopPalette();
     seededRandom random(seed);
     const int w = int(width), h = int(height);
     indexCanvas scene(width, height, desktop);

@@ -96,6 +96,15 @@ void sevenSegmentDigit(indexCanvas& c, int x, int y, int digit, uint8_t lit, uin
                shown[digit] >> s & 1 ? lit : dim);
 }
 
+const std::vector<gifColor>& desktopPalette()
+{
+    static const std::vector<gifColor> palette = {
+        {0, 96, 120}, {255, 255, 255}, {0, 0, 0},     {212, 208, 200}, {128, 128, 128}, {10, 36, 106},
+        {30, 30, 30}, {200, 40, 40},   {40, 160, 60}, {240, 200, 40},  {166, 202, 240}, {0, 0, 0},
+        {0, 0, 0},    {0, 0, 0},       {0, 0, 0},     {255, 0, 255}};
+    return palette;
+}
+
 const std::vector<gifColor>& dashboardPalette()
 {
     static const std::vector<gifColor> palette = {{20, 24, 40},   {40, 48, 72},   {70, 80, 110}, {200, 210, 230},

@@ -32,6 +32,13 @@ void pointer(indexCanvas& c, int x, int y, uint8_t outline, uint8_t inside);
 // One digit of a seven-segment display at (x, y), 20 x 36; unlit segments dim.
 void sevenSegmentDigit(indexCanvas& c, int x, int y, int digit, uint8_t lit, uint8_t dim);
 
+// The desktop recordings' colours by name and their palette (index 15 the
+// transparent one, never drawn).
+namespace desktopColours {
+enum : uint8_t { desktop, white, black, face, shadow, title, text, red, green, yellow, lightBlue };
+}
+const std::vector<gifColor>& desktopPalette();
+
 // The dashboards' colours by name, their palette (index 15 the transparent
 // one, never drawn), and their backdrop: the night screen with its title bar
 // and a title drawn from `random`.
