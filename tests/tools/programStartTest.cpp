@@ -78,6 +78,12 @@ TEST_F(programStart, withoutProcPlayNeverRunsAViewerFromTheCurrentFolder)
 TEST_F(programStart, animateSaysSoWhenItsThreadCannotStart)
 {
     const std::string gif = writeGif();
+    // A copy the other user can run: the build tree may lie in a folder only
+    // its owner may enter (a checkout under mktemp -d, for one).
+    const fs::path program = dir / "gifframes";
+    fs::copy_file(GIFFRAMES_PATH, program);
+    fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
     // The guard outside: under the limit not even it could start a child.
     // A leak checker's own thread at exit (sanitizer builds) is denied by the
     // limit too, so it is told not to check.
@@ -85,7 +91,7 @@ TEST_F(programStart, animateSaysSoWhenItsThreadCannotStart)
         runCommand("timeout",
                    {"60", "setpriv", std::string("--reuid=") + unusedUser, std::string("--regid=") + unusedUser,
                     "--clear-groups", "env", "ASAN_OPTIONS=detect_leaks=0", "prlimit", "--nproc=1", "--",
-                    GIFFRAMES_PATH, "animate", gif, "--ticks", "3"},
+                    program.string(), "animate", gif, "--ticks", "3"},
                    dir);
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_EQ(run.err.rfind("gifframes: animate: the animation thread could not be started\n", 0), 0u) << run.err;
